@@ -1,0 +1,42 @@
+# One static library per subsystem folder. Every *.cpp directly in the folder
+# belongs to it; main.cpp and stand-ins live in subfolders and are added by the
+# executable that needs them.
+function(qjn_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS} Threads::Threads)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PUBLIC_LIBS} Threads::Threads)
+  endif()
+endfunction()
+
+# Each tests/*_test.cpp is its own GoogleTest program, registered with CTest
+# under <library>.<file>. Extra sources for a folder's tests (test doubles of
+# functions a higher library defines) go in tests/support/*.cpp.
+function(qjn_unit_tests lib)
+  if(NOT QJN_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+  if(support)
+    add_library(${lib}_testsupport STATIC ${support})
+    target_link_libraries(${lib}_testsupport PUBLIC ${lib} GTest::gtest)
+    set(support_lib ${lib}_testsupport)
+  endif()
+  foreach(t ${tests})
+    get_filename_component(base ${t} NAME_WE)
+    set(exe ${lib}_${base})
+    add_executable(${exe} ${t})
+    target_link_libraries(${exe} PRIVATE ${support_lib} ${lib} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${exe} PRIVATE QJN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    add_test(NAME ${lib}.${base} COMMAND ${exe})
+    set_tests_properties(${lib}.${base} PROPERTIES TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,80 @@
+#include "platform/BoxRoot.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::mutex g_rootMutex;
+std::string g_testRoot;
+
+std::string workingDirectory() {
+  std::vector<char> buf(4096);
+  if (!getcwd(buf.data(), buf.size())) return ".";
+  return buf.data();
+}
+
+std::string trimTrailingSlashes(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+std::string boxRoot() {
+  {
+    std::lock_guard<std::mutex> lock(g_rootMutex);
+    if (!g_testRoot.empty()) return g_testRoot;
+  }
+  const char* env = std::getenv("QJNBOX_ROOT");
+  std::string root = (env && *env) ? env : "root";
+  if (root[0] != '/') root = workingDirectory() + "/" + root;
+  return trimTrailingSlashes(root);
+}
+
+void setBoxRootForTest(const std::string& root) {
+  std::lock_guard<std::mutex> lock(g_rootMutex);
+  g_testRoot = root.empty() ? root : trimTrailingSlashes(root);
+}
+
+std::string resolvePath(const std::string& boxPath) {
+  if (boxPath.empty() || boxPath[0] != '/') return boxPath;
+  // Fold the components so "/../etc" stays "/etc" inside the root.
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < boxPath.size()) {
+    size_t j = boxPath.find('/', i);
+    if (j == std::string::npos) j = boxPath.size();
+    std::string part = boxPath.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out = boxRoot();
+  for (const auto& p : parts) out += "/" + p;
+  if (boxPath.size() > 1 && boxPath.back() == '/') out += "/";
+  return out;
+}
+
+bool makeParentDirs(const std::string& hostPath) {
+  size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  std::string dir = hostPath.substr(0, slash);
+  for (size_t pos = 1; pos <= dir.size(); ++pos) {
+    if (pos != dir.size() && dir[pos] != '/') continue;
+    std::string prefix = dir.substr(0, pos);
+    if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+}  // namespace platform

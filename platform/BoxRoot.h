@@ -1,0 +1,26 @@
+// The box root: every absolute path the box uses lives under one directory,
+// named by QJNBOX_ROOT (default: "root" under the working directory), so the
+// simulated box never touches the machine's own files.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// The box root directory, without a trailing slash.
+std::string boxRoot();
+
+// Maps a box path onto this machine. Absolute paths ("/dev/fb0",
+// "/tmp/x") are placed under the box root; relative paths (the working
+// directory's "config.ini") are returned unchanged. Every "." and ".."
+// component of an absolute path is folded so the result never climbs out
+// of the root.
+std::string resolvePath(const std::string& boxPath);
+
+// Creates the folders above a resolved path (mode 0755). Returns false and
+// leaves errno set when one cannot be made.
+bool makeParentDirs(const std::string& hostPath);
+
+// For tests: names a different root for this process (empty = environment).
+void setBoxRootForTest(const std::string& root);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what the box needs to build and run; with --test also the test peers.
+# Safe to re-run; needs root and no standard input.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+
+run_pkgs=(build-essential cmake ninja-build pkg-config ccache git
+  libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libdirectfb-dev libdirectfb-extra libmozjs-102-dev libasound2-dev
+  fonts-liberation2 fonts-dejavu-core ffmpeg python3)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev python3-pytest
+  clang libclang-rt-14-dev imagemagick nginx vsftpd tinyproxy
+  python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-bad gstreamer1.0-libav)
+
+want=("${run_pkgs[@]}")
+if [ "${1:-}" = "--test" ]; then want+=("${test_pkgs[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -q </dev/null
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+fi
