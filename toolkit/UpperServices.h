@@ -1,0 +1,16 @@
+// Functions the toolkit calls that higher libraries define (the media player
+// and the box's applications). The executable links the real ones; until a
+// library exists, toolkit/standin/ supplies a stand-in for the executable and
+// toolkit/tests/support/ a recording double for the toolkit's unit tests.
+#pragma once
+
+// Applications' start-up, called once by the GUI thread before the main loop.
+int zelShell_PrepareApps();
+
+// Media layer's platform start, called between the frame-buffer mode set and
+// its mapping. Returns 0 on success.
+int nxp_fb_init();
+
+// Initial volume (0..100) and aspect ratio (0 = 16:9, 1 = 4:3) from the settings.
+void tvHostApp_sound_setVolume(int volume);
+void tvHostApp_initAspectRatio(int flag);

@@ -1,0 +1,28 @@
+#include "toolkit/tests/support/UpperServicesDouble.h"
+
+#include <mutex>
+
+#include "toolkit/UpperServices.h"
+
+namespace testdouble {
+std::vector<std::string>& upperCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+int nxpFbInitResult = 0;
+}  // namespace testdouble
+
+int zelShell_PrepareApps() {
+  testdouble::upperCalls().push_back("zelShell_PrepareApps");
+  return 0;
+}
+int nxp_fb_init() {
+  testdouble::upperCalls().push_back("nxp_fb_init");
+  return testdouble::nxpFbInitResult;
+}
+void tvHostApp_sound_setVolume(int volume) {
+  testdouble::upperCalls().push_back("setVolume " + std::to_string(volume));
+}
+void tvHostApp_initAspectRatio(int flag) {
+  testdouble::upperCalls().push_back("aspect " + std::to_string(flag));
+}
