@@ -9,5 +9,9 @@ bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQJN_SANITIZE=O
 bash "$here/scripts/prepare-box.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The fuzz targets, a short fixed number of runs each, in a clang tree of their own.
+if compgen -G "$here/*/fuzz/*_fuzz.cpp" >/dev/null; then
+  bash "$here/scripts/fuzz.sh" "${QJN_FUZZ_RUNS:-20000}"
+fi
 cd "$build"
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900
