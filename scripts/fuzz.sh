@@ -12,7 +12,11 @@ targets=("$dir"/fuzz/*_fuzz)
 for t in "${targets[@]}"; do
   name=$(basename "$t")
   corpus="$here/$(dirname "$(cd "$here" && ls -d */fuzz/"$name".cpp | head -n1)")/corpus/$name"
-  args=()
+  # New inputs go to a scratch folder (libFuzzer writes into the first one);
+  # the seeds in the source tree are only read.
+  scratch="$dir/corpus/$name"
+  rm -rf "$scratch"; mkdir -p "$scratch"
+  args=("$scratch")
   [ -d "$corpus" ] && args+=("$corpus")
   echo "fuzz: $name ($runs runs)"
   "$t" -runs="$runs" -max_len=4096 -seed=1 "${args[@]}" >"$dir/$name.log" 2>&1 || { tail -n 40 "$dir/$name.log"; exit 1; }

@@ -5,6 +5,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 box="$here/box"
 mkdir -p "$box/root/dev/input" "$box/root/var/log" "$box/root/media/disk" "$box/root/tmp"
+# The remote-control protocol device (the remote FIFO is made by the box).
+touch "$box/root/dev/input/protocol"
 link_font() { # link_font NAME CANDIDATE...
   local name=$1; shift
   for f in "$@"; do

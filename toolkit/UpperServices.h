@@ -14,3 +14,18 @@ int nxp_fb_init();
 // Initial volume (0..100) and aspect ratio (0 = 16:9, 1 = 4:3) from the settings.
 void tvHostApp_sound_setVolume(int volume);
 void tvHostApp_initAspectRatio(int flag);
+
+// Media layer's platform end, called before the frame buffer is unmapped.
+void nxp_fb_uninit();
+
+// The media layer's DirectFB main interface, made by nxp_fb_init; null
+// before. The remote's event buffer is created on it.
+struct _IDirectFB;
+typedef struct _IDirectFB IDirectFB;
+extern IDirectFB* pgfx_dfb;
+
+// The key-click flag `keyBeep` of the player's state record `appControlInfo`.
+bool appControlInfo_keyBeep();
+// The key click on the audio device that nxp_fb_init opened
+// (tmdlAudioIO_AudioBeep with `value`).
+void nxp_audioBeep(int value);

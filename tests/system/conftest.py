@@ -1,10 +1,13 @@
 """Shared fixtures of the system tests: a temporary box (working directory and
 box root) and a runner for the real qjnbox process."""
 import os
+import re
 import shutil
 import socket
 import subprocess
 import tempfile
+import threading
+import time
 from pathlib import Path
 
 import pytest
@@ -23,6 +26,11 @@ class Box:
         self.root = base / "root"
         self.work.mkdir()
         self.root.mkdir()
+        # A prepared box has the remote's protocol device; tests of its
+        # absence remove it.
+        self.protocol_device = self.host("/dev/input/protocol")
+        self.protocol_device.parent.mkdir(parents=True)
+        self.protocol_device.touch()
 
     def write(self, name, text):
         path = self.work / name
@@ -56,9 +64,82 @@ class Box:
             raise AssertionError(f"qjnbox did not end in {timeout} s\n{out}\n{err}")
         return proc.returncode, out, err
 
+    def sendkey(self, *events):
+        """Presses remote keys on the running box (tools/sendkey)."""
+        subprocess.run([str(BUILD_DIR / "tools" / "sendkey"), *events], env=self.env(),
+                       check=True, timeout=10)
+
     def log(self, name):
         path = self.host(f"/var/log/{name}")
         return path.read_text().splitlines() if path.exists() else []
+
+    def screenshot(self, rect=None):
+        """The frame buffer (or the rectangle (x, y, w, h) of it) as tools/fbshot
+        writes it, read back as (width, height, RGBA bytes)."""
+        png = self.work.parent / "shot.png"
+        args = [str(BUILD_DIR / "tools" / "fbshot")]
+        if rect:
+            args += ["-r", ",".join(str(v) for v in rect)]
+        subprocess.run(args + [str(png)], env=self.env(), check=True, timeout=30)
+        size = subprocess.run(["/usr/bin/identify-im6.q16", "-format", "%w %h", str(png)],
+                              check=True, capture_output=True, text=True).stdout.split()
+        rgba = subprocess.run(["/usr/bin/convert-im6.q16", str(png), "-depth", "8", "rgba:-"],
+                              check=True, capture_output=True).stdout
+        return int(size[0]), int(size[1]), rgba
+
+
+VISIBLE = "[screen]\nvisible=1\nwidth=640\nheight=480\n"
+
+
+class Running:
+    """qjnbox running on a visible screen with test applications
+    (QJNBOX_TEST_APPS); stdout lines are collected as they arrive."""
+
+    def __init__(self, box, apps, config=VISIBLE, **env):
+        box.write("config.ini", config)
+        self.box = box
+        self.proc = box.start(env=box.env(QJNBOX_TEST_APPS=apps, **env))
+        self.lines = []
+        self.err = []
+        self.cond = threading.Condition()
+        self.readers = [threading.Thread(target=self._read_out), threading.Thread(target=self._read_err)]
+        for r in self.readers:
+            r.start()
+
+    def _read_out(self):
+        for line in self.proc.stdout:
+            with self.cond:
+                self.lines.append(line.rstrip("\n"))
+                self.cond.notify_all()
+
+    def _read_err(self):
+        self.err.append(self.proc.stderr.read())
+
+    def wait_for(self, pattern, count=1, timeout=15):
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while len([l for l in self.lines if re.search(pattern, l)]) < count:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise AssertionError(f"no {count} x {pattern!r}:\n" + "\n".join(self.lines))
+                self.cond.wait(left)
+
+    def finish(self, timeout=40):
+        try:
+            rc = self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise AssertionError("qjnbox did not end:\n" + "\n".join(self.lines))
+        for r in self.readers:
+            r.join()
+        err = "".join(self.err)
+        assert "Sanitizer" not in err and "runtime error" not in err, err
+        return rc
+
+    def key_messages(self, index=0, kind="keys"):
+        pat = re.compile(rf"testapp {index} {kind} msg (\d+) p1 (-?\d+) p2 0x([0-9a-f]+)$")
+        return [(int(m[1]), int(m[2]), int(m[3], 16)) for m in map(pat.match, self.lines) if m]
 
 
 @pytest.fixture

@@ -26,3 +26,10 @@ void tvHostApp_sound_setVolume(int volume) {
 void tvHostApp_initAspectRatio(int flag) {
   testdouble::upperCalls().push_back("aspect " + std::to_string(flag));
 }
+
+IDirectFB* pgfx_dfb = nullptr;
+namespace testdouble {
+bool keyBeep = false;
+}  // namespace testdouble
+bool appControlInfo_keyBeep() { return testdouble::keyBeep; }
+void nxp_audioBeep(int value) { testdouble::upperCalls().push_back("beep " + std::to_string(value)); }

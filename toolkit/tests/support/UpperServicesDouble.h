@@ -8,4 +8,7 @@ namespace testdouble {
 std::vector<std::string>& upperCalls();
 // What nxp_fb_init returns (default 0).
 extern int nxpFbInitResult;
+// What appControlInfo_keyBeep answers (default false); nxp_audioBeep
+// records "beep <value>".
+extern bool keyBeep;
 }  // namespace testdouble

@@ -1,0 +1,177 @@
+// Drawing speed at 1920 x 1080: fills through a view port with 1 and 50
+// visible rectangles, a true-colour blit, a 1280 x 720 -> 1920 x 1080
+// stretch, and glyphs per second. Fills and blits also report their time as
+// a ratio to memset / memcpy of the same bytes, measured in the same run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/TempBoxRoot.h"
+#include "toolkit/Bitmap.h"
+#include "toolkit/Desktop.h"
+#include "toolkit/Display.h"
+#include "toolkit/Font.h"
+#include "toolkit/Graphic.h"
+#include "toolkit/PaintPort.h"
+#include "toolkit/Region.h"
+#include "toolkit/Shell.h"
+#include "toolkit/UpperServices.h"
+#include "toolkit/View.h"
+#include "toolkit/ViewPort.h"
+#include "toolkit/WinSys.h"
+
+// The benchmark runs the toolkit alone: the higher libraries' start-up calls
+// do nothing here.
+int zelShell_PrepareApps() { return 0; }
+int nxp_fb_init() { return 0; }
+void nxp_fb_uninit() {}
+void tvHostApp_sound_setVolume(int) {}
+void tvHostApp_initAspectRatio(int) {}
+
+namespace {
+
+constexpr int kW = 1920;
+constexpr int kH = 1080;
+
+// A 1920 x 1080 box with the window system and one full-screen view.
+struct Screen1080 {
+  Screen1080() {
+    oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(root.path());
+    std::ofstream("config.ini") << "[screen]\nwidth=1920\nheight=1080\nvisible=1\n[system]\nsetup_file=\"setup.ini\"\n";
+    std::ofstream("setup.ini") << "[video]\nresolution=\"1920x1080\"\n";
+    winSys = std::make_unique<WinSys>(WinSys::kWithDevices);
+    shell = std::make_unique<Shell>();
+    desktop = std::make_unique<Desktop>(shell.get());
+    view = new View(zelRect(0, 0, kW - 1, kH - 1), &depute);
+    WinSysLock lock;
+    desktop->Add(view);
+    view->setVisible(true);
+  }
+  ~Screen1080() {
+    desktop.reset();
+    shell.reset();
+    winSys.reset();
+    std::filesystem::current_path(oldCwd);
+  }
+  // The view's region as `n` horizontal bands covering the screen.
+  void bands(int n) {
+    zelRegion* r = view->visibleRegion();
+    r->flush();
+    for (int i = 0; i < n; ++i) r->append(zelRect(0, kH * i / n, kW - 1, kH * (i + 1) / n - 1));
+  }
+
+  class NullDepute : public Depute {
+   public:
+    void Deliver(const Event&) override {}
+  } depute;
+  platform::TempBoxRoot root;
+  std::filesystem::path oldCwd;
+  std::unique_ptr<WinSys> winSys;
+  std::unique_ptr<Shell> shell;
+  std::unique_ptr<Desktop> desktop;
+  View* view = nullptr;
+};
+
+Screen1080& screen() {
+  static Screen1080 s;
+  return s;
+}
+
+// Seconds per call of a plain memory operation on a full screen of bytes.
+template <class Op>
+double secondsPer(Op op) {
+  const int runs = 20;
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < runs; ++i) op();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / runs;
+}
+
+template <class Draw>
+void timed(benchmark::State& state, double reference, const char* name, Draw draw) {
+  double total = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    draw();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters[name] = total / state.iterations() / reference;
+  state.SetBytesProcessed(state.iterations() * int64_t{kW} * kH * 4);
+}
+
+void BM_FillViewPort(benchmark::State& state) {
+  Screen1080& s = screen();
+  s.bands(static_cast<int>(state.range(0)));
+  // The same bytes: the frame buffer itself.
+  const double memsetTime = secondsPer([&] {
+    std::memset(CP::base, 0x5a, size_t{kW} * kH * 4);
+    benchmark::ClobberMemory();
+  });
+  ViewPort vp(*s.view);
+  int colour = 0;
+  timed(state, memsetTime, "x_memset", [&] { vp.FillBackground(colour++ & 0xffffff); });
+}
+BENCHMARK(BM_FillViewPort)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_BlitTrueColour(benchmark::State& state) {
+  Screen1080& s = screen();
+  s.bands(1);
+  std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH, 0x00336699);
+  const double memcpyTime = secondsPer([&] {
+    std::memcpy(CP::base, pixels.data(), pixels.size() * 4);
+    benchmark::ClobberMemory();
+  });
+  Bitmap bmp(kW, kH, 0x1000000, reinterpret_cast<unsigned char*>(pixels.data()), nullptr);
+  ViewPort vp(*s.view);
+  timed(state, memcpyTime, "x_memcpy", [&] {
+    vp.MoveTo(0, 0);
+    vp.Draw(bmp);
+  });
+}
+BENCHMARK(BM_BlitTrueColour)->Unit(benchmark::kMillisecond);
+
+void BM_Stretch720To1080(benchmark::State& state) {
+  Screen1080& s = screen();
+  s.bands(1);
+  std::vector<uint32_t> pixels(1280u * 720u, 0x00336699);
+  Bitmap bmp(1280, 720, 0x1000000, reinterpret_cast<unsigned char*>(pixels.data()), nullptr);
+  ViewPort vp(*s.view);
+  for (auto _ : state) {
+    vp.MoveTo(0, 0);
+    vp.StretchBitmap(kW, kH, bmp);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kW} * kH);
+}
+BENCHMARK(BM_Stretch720To1080)->Unit(benchmark::kMillisecond);
+
+void BM_Glyphs(benchmark::State& state) {
+  Screen1080& s = screen();
+  const int size = static_cast<int>(state.range(0));
+  static ZEL_DRVFONT* font = [] {
+    if (!FNT_SysFont) FNT_SysFont = new Font;
+    std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                               std::filesystem::current_path() / "sans.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    return zelGUI_AddFont(zeldrv_freetype_CreateFont("sans.ttf", 16, 16), "bench");
+  }();
+  (void)s;
+  const char* text = "The quick brown fox jumps over the lazy dog 0123456789";
+  const int n = static_cast<int>(std::strlen(text));
+  PaintPort port(kW, 64);
+  port.ForeColor(static_cast<int>(zelWHITE));
+  for (auto _ : state) {
+    port.MoveTo(0, 0);
+    port.SizeDrawString(text, n, size, size, font);
+  }
+  state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Glyphs)->Arg(16)->Arg(32);
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Markup tokenizer throughput over every HTML page of Debian's Python
+// documentation (python3.11-doc), concatenated, side by side with libxml2's
+// HTML reader on the same bytes. Prints the ratio at the end.
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "webbase/HTMLAttr.h"
+#include "webbase/HTMLSourStream.h"
+#include "webbase/HTMLSource.h"
+#include "webbase/TagNames.h"
+
+#ifdef QJN_HAVE_LIBXML2
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+#endif
+
+namespace {
+
+void collectPages(const std::string& dir, std::vector<std::string>& out) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = dir + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode))
+      collectPages(path, out);
+    else if (S_ISREG(st.st_mode) && name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0)
+      out.push_back(path);
+  }
+  closedir(d);
+}
+
+struct Corpus {
+  std::string bytes;
+  std::vector<size_t> pageEnds;
+};
+
+const Corpus& pages() {
+  static const Corpus all = [] {
+    std::vector<std::string> paths;
+    collectPages("/usr/share/doc/python3.11/html", paths);
+    Corpus c;
+    for (const std::string& p : paths) {
+      std::ifstream in(p, std::ios::binary);
+      c.bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      c.pageEnds.push_back(c.bytes.size());
+    }
+    return c;
+  }();
+  return all;
+}
+
+const std::string& corpus() { return pages().bytes; }
+
+bool haveCorpus(benchmark::State& state) {
+  if (!corpus().empty()) return true;
+  state.SkipWithError("python3.11-doc is not installed");
+  return false;
+}
+
+// What every reader does: each token with the text before it.
+void BM_HTMLSource(benchmark::State& state) {
+  if (!haveCorpus(state)) return;
+  initPaser();
+  const String text(corpus().data(), 0, static_cast<long>(corpus().size()));
+  long tokens = 0;
+  for (auto _ : state) {
+    _HTMLSource src(text, tagName2ID);
+    _TagInfor tag;
+    while (src.getNextTag(&tag)) {
+      String before = text.subString(src.m_lTextStart, src.m_lTagStart);
+      benchmark::DoNotOptimize(before);
+      ++tokens;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(corpus().size()));
+  state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HTMLSource)->Unit(benchmark::kMillisecond);
+
+// The HTML parser's stream, texts and attribute texts filled, with every
+// attribute read the way elements read them.
+void BM_HTMLSourStream(benchmark::State& state) {
+  if (!haveCorpus(state)) return;
+  initPaser();
+  const String text(corpus().data(), 0, static_cast<long>(corpus().size()));
+  for (auto _ : state) {
+    _HTMLSourStream stream;
+    stream.add(text);
+    _TagInfor tag;
+    while (stream.getNextTag(&tag)) {
+      long pos = 0, end = 0;
+      while (_HTMLAttr::getLToken(pos, end, tag.m_strAttr)) {
+        String value;
+        long at = end;
+        _HTMLAttr::parseString(at, tag.m_strAttr, value);
+        benchmark::DoNotOptimize(value);
+        pos = end + 1;
+      }
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(corpus().size()));
+}
+BENCHMARK(BM_HTMLSourStream)->Unit(benchmark::kMillisecond);
+
+#ifdef QJN_HAVE_LIBXML2
+void BM_libxml2_htmlReadMemory(benchmark::State& state) {
+  if (!haveCorpus(state)) return;
+  const std::string& bytes = corpus();
+  for (auto _ : state) {
+    htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                    HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_libxml2_htmlReadMemory)->Unit(benchmark::kMillisecond);
+
+// The same bytes read page by page, as a browser would meet them.
+void BM_libxml2_htmlReadMemory_PerPage(benchmark::State& state) {
+  if (!haveCorpus(state)) return;
+  const Corpus& c = pages();
+  for (auto _ : state) {
+    size_t from = 0;
+    for (size_t end : c.pageEnds) {
+      htmlDocPtr doc = htmlReadMemory(c.bytes.data() + from, static_cast<int>(end - from), nullptr, nullptr,
+                                      HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+      benchmark::DoNotOptimize(doc);
+      xmlFreeDoc(doc);
+      from = end;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c.bytes.size()));
+}
+BENCHMARK(BM_libxml2_htmlReadMemory_PerPage)->Unit(benchmark::kMillisecond);
+#endif
+
+// Keeps the console output and remembers each benchmark's bytes per second.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      auto it = run.counters.find("bytes_per_second");
+      if (it != run.counters.end() && !run.error_occurred) rate[run.benchmark_name()] = it->second.value;
+    }
+  }
+  std::map<std::string, double> rate;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("corpus: %.1f MB\n", static_cast<double>(corpus().size()) / 1e6);
+  for (const char* ours : {"BM_HTMLSource", "BM_HTMLSourStream"}) {
+    const double r = reporter.rate[ours];
+    if (r <= 0) continue;
+    for (const char* theirs : {"BM_libxml2_htmlReadMemory", "BM_libxml2_htmlReadMemory_PerPage"}) {
+      const double x = reporter.rate[theirs];
+      if (x > 0) std::printf("%s %.0f MB/s vs %s %.1f MB/s: ratio %.1f\n", ours, r / 1e6, theirs, x / 1e6, r / x);
+    }
+  }
+  return 0;
+}

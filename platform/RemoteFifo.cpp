@@ -1,0 +1,308 @@
+#include "platform/RemoteFifo.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <directfb_keynames.h>
+#pragma GCC diagnostic pop
+
+#include "platform/BoxRoot.h"
+
+namespace platform {
+namespace {
+
+// -1: follow the environment; 0 or 1: set by a test.
+std::atomic<int> g_rawOverride{-1};
+
+bool rawMode() {
+  int forced = g_rawOverride.load();
+  if (forced >= 0) return forced != 0;
+  const char* env = getenv("QJNBOX_REMOTE_RAW");
+  return env && strcmp(env, "1") == 0;
+}
+
+bool parseNumber(const std::string& word, unsigned* value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long v = strtoul(word.c_str(), &end, 0);
+  if (errno || *end != '\0' || v > 0xFFFFFFFFUL) return false;
+  *value = static_cast<unsigned>(v);
+  return true;
+}
+
+bool lookUpKeyName(const std::string& word, DFBInputDeviceKeySymbol* symbol) {
+  static const DirectFBKeySymbolNames(names);
+  for (const auto& entry : names) {
+    if (entry.name && strcasecmp(entry.name, word.c_str()) == 0) {
+      *symbol = entry.symbol;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "sym N", "id N" in any order, or a single key name.
+bool parseKey(const std::vector<std::string>& words, size_t from, DFBInputEvent* event) {
+  if (from >= words.size()) return false;
+  if (words.size() - from == 1) {
+    DFBInputDeviceKeySymbol symbol;
+    if (!lookUpKeyName(words[from], &symbol)) return false;
+    event->flags = static_cast<DFBInputEventFlags>(event->flags | DIEF_KEYSYMBOL);
+    event->key_symbol = symbol;
+    return true;
+  }
+  for (size_t i = from; i < words.size(); i += 2) {
+    unsigned value;
+    if (i + 1 >= words.size() || !parseNumber(words[i + 1], &value)) return false;
+    if (words[i] == "sym") {
+      event->flags = static_cast<DFBInputEventFlags>(event->flags | DIEF_KEYSYMBOL);
+      event->key_symbol = static_cast<DFBInputDeviceKeySymbol>(value);
+    } else if (words[i] == "id") {
+      event->flags = static_cast<DFBInputEventFlags>(event->flags | DIEF_KEYID);
+      event->key_id = static_cast<DFBInputDeviceKeyIdentifier>(value);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+typedef DFBResult (*WaitFn)(IDirectFBEventBuffer*, unsigned int, unsigned int);
+typedef DirectResult (*ReleaseFn)(IDirectFBEventBuffer*);
+
+// Reads the FIFO on a thread of its own and hands its events to one buffer.
+class RemoteFeeder {
+ public:
+  RemoteFeeder(IDirectFBEventBuffer* buffer, bool raw)
+      : m_pBuffer(buffer), m_fRaw(raw), m_pfnWait(buffer->WaitForEventWithTimeout),
+        m_pfnRelease(buffer->Release) {}
+  ~RemoteFeeder() { Stop(); }
+  RemoteFeeder(const RemoteFeeder&) = delete;
+  RemoteFeeder& operator=(const RemoteFeeder&) = delete;
+
+  void Start();
+  void Stop();
+  DFBResult Wait(unsigned seconds, unsigned milliseconds);
+  ReleaseFn OriginalRelease() const { return m_pfnRelease; }
+
+ private:
+  void Run();
+  void OnLine(const std::string& line);
+  void Post(const DFBInputEvent& event) {
+    DFBEvent e;
+    memset(&e, 0, sizeof e);
+    e.input = event;
+    m_pBuffer->PostEvent(m_pBuffer, &e);
+  }
+
+  IDirectFBEventBuffer* m_pBuffer;
+  bool m_fRaw;
+  WaitFn m_pfnWait;
+  ReleaseFn m_pfnRelease;
+  std::mutex m_Mutex;
+  std::deque<DFBInputEvent> m_Pending;
+  bool m_fWaiting = false;
+  int m_nFifo = -1;
+  int m_Stop[2] = {-1, -1};
+  std::thread m_Thread;
+};
+
+std::mutex g_feedersMutex;
+std::map<IDirectFBEventBuffer*, RemoteFeeder*>& feeders() {
+  static std::map<IDirectFBEventBuffer*, RemoteFeeder*> map;
+  return map;
+}
+
+RemoteFeeder* feederOf(IDirectFBEventBuffer* buffer) {
+  std::lock_guard<std::mutex> hold(g_feedersMutex);
+  auto it = feeders().find(buffer);
+  return it == feeders().end() ? nullptr : it->second;
+}
+
+int openFifo() {
+  std::string path = resolvePath(kRemoteFifo);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (!makeParentDirs(path) || (mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST)) {
+      fprintf(stderr, "remote: cannot make %s: %s\n", path.c_str(), strerror(errno));
+      return -1;
+    }
+  } else if (!S_ISFIFO(st.st_mode)) {
+    fprintf(stderr, "remote: %s is no FIFO\n", path.c_str());
+    return -1;
+  }
+  // Read and write, so the FIFO stays open between writers instead of
+  // reporting an end after each one.
+  int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fprintf(stderr, "remote: cannot open %s: %s\n", path.c_str(), strerror(errno));
+  return fd;
+}
+
+void RemoteFeeder::Start() {
+  m_nFifo = openFifo();
+  if (m_nFifo < 0 || pipe2(m_Stop, O_CLOEXEC) != 0) return;
+  m_Thread = std::thread([this] { Run(); });
+}
+
+void RemoteFeeder::Stop() {
+  if (m_Thread.joinable()) {
+    char c = 0;
+    (void)!write(m_Stop[1], &c, 1);
+    m_Thread.join();
+  }
+  for (int* fd : {&m_nFifo, &m_Stop[0], &m_Stop[1]}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
+void RemoteFeeder::Run() {
+  std::string partial;
+  char chunk[512];
+  for (;;) {
+    pollfd fds[2] = {{m_nFifo, POLLIN, 0}, {m_Stop[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    ssize_t n = read(m_nFifo, chunk, sizeof chunk);
+    if (n <= 0) continue;
+    partial.append(chunk, static_cast<size_t>(n));
+    size_t nl;
+    while ((nl = partial.find('\n')) != std::string::npos) {
+      OnLine(partial.substr(0, nl));
+      partial.erase(0, nl + 1);
+    }
+    // A writer that never ends its line must not grow the buffer forever.
+    if (partial.size() > 4096) partial.clear();
+  }
+}
+
+void RemoteFeeder::OnLine(const std::string& line) {
+  DFBInputEvent event;
+  if (!parseRemoteLine(line, &event)) {
+    if (line.find_first_not_of(" \t\r") != std::string::npos)
+      fprintf(stderr, "remote: no event in \"%s\"\n", line.c_str());
+    return;
+  }
+  std::lock_guard<std::mutex> hold(m_Mutex);
+  if (m_fRaw || (m_fWaiting && m_Pending.empty())) {
+    // One event per key wait: the wait that takes this one is over.
+    if (!m_fRaw) m_fWaiting = false;
+    Post(event);
+  } else {
+    m_Pending.push_back(event);
+  }
+}
+
+DFBResult RemoteFeeder::Wait(unsigned seconds, unsigned milliseconds) {
+  // Drain waits (under a second) see only what is already in the buffer.
+  if (m_fRaw || seconds == 0) return m_pfnWait(m_pBuffer, seconds, milliseconds);
+  {
+    std::lock_guard<std::mutex> hold(m_Mutex);
+    if (!m_Pending.empty()) {
+      Post(m_Pending.front());
+      m_Pending.pop_front();
+    } else {
+      m_fWaiting = true;
+    }
+  }
+  DFBResult result = m_pfnWait(m_pBuffer, seconds, milliseconds);
+  // Taken under the lock, so an event posted for this wait is in the buffer
+  // before the reader asks whether there is one.
+  std::lock_guard<std::mutex> hold(m_Mutex);
+  m_fWaiting = false;
+  return result;
+}
+
+DFBResult waitWrapper(IDirectFBEventBuffer* thiz, unsigned int seconds, unsigned int milliseconds) {
+  RemoteFeeder* feeder = feederOf(thiz);
+  return feeder ? feeder->Wait(seconds, milliseconds) : DFB_DEAD;
+}
+
+DirectResult releaseWrapper(IDirectFBEventBuffer* thiz) {
+  RemoteFeeder* feeder = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_feedersMutex);
+    auto it = feeders().find(thiz);
+    if (it == feeders().end()) return DR_DEAD;
+    feeder = it->second;
+    feeders().erase(it);
+  }
+  ReleaseFn release = feeder->OriginalRelease();
+  delete feeder;
+  return release(thiz);
+}
+
+}  // namespace
+
+bool parseRemoteLine(const std::string& line, DFBInputEvent* event) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  if (words.empty()) return false;
+
+  memset(event, 0, sizeof *event);
+  event->clazz = DFEC_INPUT;
+  event->type = DIET_KEYPRESS;
+  struct timeval now;
+  gettimeofday(&now, nullptr);
+  event->timestamp = now;
+
+  if (words[0] == "button") {
+    if (words.size() != 1) return false;
+    event->type = DIET_BUTTONPRESS;
+    event->flags = DIEF_NONE;
+    event->button = DIBI_LEFT;
+    return true;
+  }
+  size_t from = 0;
+  if (words[0] == "release") {
+    event->type = DIET_KEYRELEASE;
+    from = 1;
+  }
+  return parseKey(words, from, event);
+}
+
+DFBResult createRemoteEventBuffer(IDirectFB* dfb, IDirectFBEventBuffer** buffer) {
+  if (!dfb || !buffer) return DFB_INVARG;
+  IDirectFBEventBuffer* made = nullptr;
+  DFBResult result = dfb->CreateEventBuffer(dfb, &made);
+  if (result != DFB_OK) return result;
+  auto* feeder = new RemoteFeeder(made, rawMode());
+  {
+    std::lock_guard<std::mutex> hold(g_feedersMutex);
+    feeders()[made] = feeder;
+  }
+  // The buffer's operations are per instance: these two of this buffer
+  // alone go through the feeder.
+  made->WaitForEventWithTimeout = waitWrapper;
+  made->Release = releaseWrapper;
+  feeder->Start();
+  *buffer = made;
+  return DFB_OK;
+}
+
+void setRemoteRawMode(bool raw) { g_rawOverride = raw ? 1 : 0; }
+
+}  // namespace platform

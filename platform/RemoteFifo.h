@@ -1,0 +1,40 @@
+// The remote control's infrared receiver on this machine: the FIFO
+// $QJNBOX_ROOT/dev/input/remote, one event per line, fed into a real DirectFB
+// event buffer as DFBInputEvents. The buffer is made with CreateEventBuffer
+// because DirectFB's input buffers drop posted input events and the dummy
+// system has no input device; the box reads it with DirectFB's own
+// WaitForEventWithTimeout, HasEvent and GetEvent.
+//
+// Line forms (numbers in hexadecimal with 0x, or decimal):
+//   sym 0xF00F              a key symbol
+//   id 0xF66B               a key id (front-panel keys)
+//   id 0xF66B sym 0xF052    both
+//   OK, MENU, POWER, 0..9   a DirectFB key symbol name (any case)
+//   release <key>           a key release
+//   button                  a button press
+//
+// A person presses keys one at a time while the box waits for one. So the
+// layer queues what arrives and hands one event to the buffer only when the
+// reader waits a second or more (its key wait), never on its short drain
+// waits. In raw mode (QJNBOX_REMOTE_RAW=1, or setRemoteRawMode) every event
+// goes into the buffer as soon as it arrives, as a burst of keys would.
+#pragma once
+#include <string>
+
+#include "platform/DirectFb.h"
+
+namespace platform {
+
+inline constexpr const char* kRemoteFifo = "/dev/input/remote";
+
+// Fills `event` from one line; false for a line that names no event.
+bool parseRemoteLine(const std::string& line, DFBInputEvent* event);
+
+// Creates the remote's event buffer on `dfb` and starts feeding it from the
+// FIFO (made when missing). Releasing the buffer stops the feed.
+DFBResult createRemoteEventBuffer(IDirectFB* dfb, IDirectFBEventBuffer** buffer);
+
+// For tests: raw mode for buffers created from now on; unset = environment.
+void setRemoteRawMode(bool raw);
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+"""Widgets worked with the remote on the real qjnbox: digits type letters into
+a focused text field, and a form of a text field, a button, a list box and a
+combo box notifies its view; screenshots show the combo box's drop-down where
+its rectangle lies. The "form" test application is described in
+toolkit/standin/InputTestApps.h."""
+import subprocess
+import time
+
+import pytest
+
+from conftest import BUILD_DIR, SOURCE_DIR, Running
+
+TEXTENTER, CLICKED, LISTTOGGLE, COMBOSELCHANGE = 1210, 1200, 1206, 1205
+DOWN = "sym 0xF003"
+
+
+FONT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+
+
+def start_form(box):
+    """The form on the sample box's settings and fonts, screen visible."""
+    for f in (SOURCE_DIR / "box").iterdir():
+        if f.is_file() and f.suffix in (".ini", ".bmp"):
+            box.write(f.name, f.read_text(errors="surrogateescape")) if f.suffix == ".ini" else \
+                (box.work / f.name).write_bytes(f.read_bytes())
+    (box.work / "arial.ttf").symlink_to(FONT)
+    config = (box.work / "config.ini").read_text().replace("visible=0", "visible=1")
+    run = Running(box, "form", config=config)
+    run.wait_for(r"testapp 0 form ready")
+    return run
+
+
+def texts(run):
+    return [l[len("testapp 0 form text ["):-1] for l in run.lines if l.startswith("testapp 0 form text [")]
+
+
+def test_digits_type_letters_into_the_focused_field(box):
+    run = start_form(box)
+    # Each case ends with OK, which hands the field's text to the view.
+    box.sendkey("2", "2", "2", "OK")
+    run.wait_for(r"form text \[", count=1)
+    box.sendkey("2")
+    time.sleep(1.3)
+    box.sendkey("2", "OK")
+    run.wait_for(r"form text \[", count=2)
+    box.sendkey(*["7"] * 9, "OK")
+    run.wait_for(r"form text \[", count=3)
+    box.sendkey(*["7"] * 10, "OK")
+    run.wait_for(r"form text \[", count=4)
+    box.sendkey("2", "3", "OK")
+    run.wait_for(r"form text \[", count=5)
+    box.sendkey("POWER")
+    assert run.finish() == 0
+    assert texts(run) == ["b", "22", "S", "7", "23"]
+
+
+def pixel(png, x, y):
+    out = subprocess.run(["/usr/bin/convert-im6.q16", str(png), "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return out.strip()
+
+
+def screenshot(box, name):
+    path = box.work / name
+    subprocess.run([str(BUILD_DIR / "tools" / "fbshot"), str(path)], env=box.env(), check=True, timeout=20)
+    return path
+
+
+BLACK = {"black", "srgba(0,0,0,1)", "srgb(0,0,0)"}
+
+
+def test_form_navigation_notifies_the_view(box):
+    run = start_form(box)
+    box.sendkey("1", "2", "3", "OK")
+    run.wait_for(r"form text \[")
+    box.sendkey("TAB", "OK")
+    run.wait_for(rf"form msg {CLICKED} p1 2")
+    box.sendkey("TAB", "OK")
+    run.wait_for(rf"form msg {LISTTOGGLE} p1 3")
+    box.sendkey("TAB")
+    run.wait_for(r"form focus 4")
+    time.sleep(1.5)
+    have_convert = subprocess.run(["test", "-x", "/usr/bin/convert-im6.q16"]).returncode == 0
+    open_png = screenshot(box, "open.png") if have_convert else None
+    box.sendkey(DOWN, DOWN, "OK")
+    run.wait_for(rf"form msg {COMBOSELCHANGE} p1 4", count=2)
+    time.sleep(1.5)
+    closed_png = screenshot(box, "closed.png") if have_convert else None
+    box.sendkey("POWER")
+    assert run.finish() == 0
+    assert texts(run) == ["123"]
+    msgs = [l for l in run.lines if l.startswith("testapp 0 form msg")]
+    # Value key 12 at start: 1203 then 1205; the rest comes from the keys.
+    assert [m for m in msgs if not m.startswith(("testapp 0 form msg 1013", "testapp 0 form msg 1014"))] == [
+        "testapp 0 form msg 1203 p1 4", "testapp 0 form msg 1205 p1 4",
+        f"testapp 0 form msg {TEXTENTER} p1 1", "testapp 0 form msg 1005 p1 9",
+        f"testapp 0 form msg {CLICKED} p1 2", "testapp 0 form msg 1005 p1 9",
+        f"testapp 0 form msg {LISTTOGGLE} p1 3", "testapp 0 form msg 1005 p1 9",
+        f"testapp 0 form msg {COMBOSELCHANGE} p1 4",
+    ]
+    if not have_convert:
+        pytest.skip("no ImageMagick to read the screenshots")
+    # The combo box lies at (20, 200)-(219, 219) with rows of 16 pixels: its
+    # drop-down of three rows is a panel 58 high centred on the box's bottom
+    # edge, 5 pixels wider on each side: (15, 191)-(224, 248).
+    # (Its right and bottom edges are drawn dark, so the corners are
+    # checked where the light edges meet them.)
+    for x, y in [(15, 191), (224, 191), (15, 248), (120, 245)]:
+        assert pixel(open_png, x, y) not in BLACK, (x, y)
+    for x, y in [(14, 191), (225, 191), (15, 249), (120, 190)]:
+        assert pixel(open_png, x, y) in BLACK, (x, y)
+    # Closed: only the box itself is left.
+    for x, y in [(20, 200), (219, 200), (20, 219), (219, 219)]:
+        assert pixel(closed_png, x, y) not in BLACK, (x, y)
+    for x, y in [(15, 191), (224, 248), (120, 245), (19, 210), (220, 210)]:
+        assert pixel(closed_png, x, y) in BLACK, (x, y)

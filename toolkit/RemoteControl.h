@@ -1,0 +1,36 @@
+// Remote-control input: the protocol device, the remote's DirectFB event
+// buffer, reading one key at a time, and turning scan codes into window-system
+// key messages (with multi-tap letters on the digit keys and the power key).
+// Everything here runs on the GUI thread.
+#pragma once
+#include <cstdint>
+
+// Selects the remote's protocol on "/dev/input/protocol" and opens the event
+// buffer; ends the process with status 1 when the device cannot be opened.
+// Returns -1 (the device is not kept open).
+int ir_open(void* arg);
+void ir_close();
+// The remote's event buffer on `pgfx_dfb`, replacing (and releasing) the one
+// made before. 0, or -1 when it cannot be made.
+int nxp_ir_open();
+// Waits about one second for a key; its scan code, or 0.
+int nxp_ir_read();
+// nxp_ir_read, with a "key %d" line for a key.
+int ir_read(int timeout);
+// 1 when the scan code was handled, else 0.
+int ir_handler(int scanCode);
+// Hands Event(msg, p1, p2, 0, 0) to the window system's key-event handler.
+void ir_sendMessage(int msg, int p1, int p2);
+
+// The power key asks for a reboot; it runs once the main loop has ended, so
+// that the shut-down (and any settings save in it) is never cut short.
+bool ir_rebootPending();
+// Runs "reboot" through the command runner when it was asked for.
+void ir_runPendingReboot();
+
+namespace remote {
+// ir_handler at a given time (milliseconds of the monotonic clock).
+int handleScanCode(int scanCode, uint32_t nowMs);
+// Forgets the multi-tap state and a pending reboot, and releases the buffer.
+void resetForTest();
+}  // namespace remote

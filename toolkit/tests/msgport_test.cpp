@@ -1,0 +1,230 @@
+// The message port: paint merging by containment, one waiting timer per pane
+// and slot, ordinary messages first, full queues, removals, and several
+// producer threads.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "toolkit/Message.h"
+#include "toolkit/RemoteDepute.h"
+#include "toolkit/tests/support/CoreWinSys.h"
+
+namespace {
+
+Pane* const kPaneA = reinterpret_cast<Pane*>(0x1000);
+Pane* const kPaneB = reinterpret_cast<Pane*>(0x2000);
+
+Event ev(int msg, Pane* pane, intptr_t p1 = 0, intptr_t p2 = 0, intptr_t p3 = 0, intptr_t p4 = 0) {
+  Event e(msg, p1, p2, p3, p4);
+  e.pane() = pane;
+  return e;
+}
+
+Event paint(Pane* pane, intptr_t l, intptr_t t, intptr_t r, intptr_t b) {
+  return ev(zelMSG_PAINT, pane, l, t, r, b);
+}
+
+struct Rect {
+  intptr_t l, t, r, b;
+  Pane* pane = kPaneA;
+};
+
+// Takes every queued message (never blocks: takes only what is counted).
+std::vector<Event> drain(RemoteDepute& port) {
+  std::vector<Event> out;
+  Event e;
+  while (port.PeekMessage(e, 1)) out.push_back(e);
+  return out;
+}
+
+struct PaintCase {
+  const char* name;
+  std::vector<Rect> posted;
+  std::vector<Rect> expected;  // in queue order
+};
+
+class PaintMerge : public ::testing::TestWithParam<PaintCase> {};
+
+TEST_P(PaintMerge, LeavesTheExpectedRectanglesInOrder) {
+  RemoteDepute port;
+  for (const Rect& r : GetParam().posted) port.AddMessage(paint(r.pane, r.l, r.t, r.r, r.b));
+  std::vector<Event> got = drain(port);
+  ASSERT_EQ(got.size(), GetParam().expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    const Rect& want = GetParam().expected[i];
+    EXPECT_EQ(got[i].msg(), zelMSG_PAINT);
+    EXPECT_EQ(got[i].pane(), want.pane) << i;
+    EXPECT_EQ((std::vector<intptr_t>{got[i][0], got[i][1], got[i][2], got[i][3]}),
+              (std::vector<intptr_t>{want.l, want.t, want.r, want.b}))
+        << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Port, PaintMerge,
+    ::testing::Values(
+        PaintCase{"SmallThenCovering", {{10, 10, 20, 20}, {0, 0, 100, 100}}, {{0, 0, 100, 100}}},
+        PaintCase{"CoveringThenSmall", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
+        PaintCase{"EqualReplaces", {{0, 0, 5, 5}, {0, 0, 5, 5}}, {{0, 0, 5, 5}}},
+        PaintCase{"OverlapNeitherInside",
+                  {{0, 0, 50, 50}, {40, 40, 90, 90}},
+                  {{0, 0, 50, 50}, {40, 40, 90, 90}}},
+        PaintCase{"OtherPaneNeverMerges",
+                  {{0, 0, 100, 100, kPaneA}, {10, 10, 20, 20, kPaneB}},
+                  {{0, 0, 100, 100, kPaneA}, {10, 10, 20, 20, kPaneB}}},
+        // Only the first covered one is replaced, in its own place.
+        PaintCase{"CoveringTwoReplacesOnlyTheFirst",
+                  {{0, 0, 10, 10}, {20, 20, 30, 30}, {0, 0, 40, 40}},
+                  {{0, 0, 40, 40}, {20, 20, 30, 30}}},
+        PaintCase{"NegativeCoordinatesCompareSigned", {{-5, -5, 5, 5}, {-10, -10, 10, 10}}, {{-10, -10, 10, 10}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Port, CountsEachMergedPaintOnce) {
+  RemoteDepute port;
+  port.AddMessage(paint(kPaneA, 10, 10, 20, 20));
+  port.AddMessage(paint(kPaneA, 0, 0, 100, 100));
+  Event e;
+  port.GetMessage(e);
+  EXPECT_EQ(e[2], 100);
+  // The counter was posted once: nothing else is counted.
+  EXPECT_EQ(port.PeekMessage(e, 1), 0);
+}
+
+TEST(Port, TakesOrdinaryMessagesBeforePaintAndTimer) {
+  RemoteDepute port;
+  port.AddMessage(paint(kPaneA, 0, 0, 1, 1));
+  port.AddMessage(ev(zelMSG_TIMER, kPaneA, 3));
+  port.AddMessage(ev(zelMSG_KEY, kPaneA, 13));
+  std::vector<Event> got = drain(port);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].msg(), zelMSG_KEY);
+  EXPECT_EQ(got[1].msg(), zelMSG_PAINT);
+  EXPECT_EQ(got[2].msg(), zelMSG_TIMER);
+}
+
+TEST(Port, KeepsOneWaitingTimerPerPaneAndSlot) {
+  RemoteDepute port;
+  port.AddMessage(ev(zelMSG_TIMER, kPaneA, 1));
+  port.AddMessage(ev(zelMSG_TIMER, kPaneA, 1));
+  port.AddMessage(ev(zelMSG_TIMER, kPaneA, 2));
+  port.AddMessage(ev(zelMSG_TIMER, kPaneB, 1));
+  EXPECT_EQ(drain(port).size(), 3u);
+  // Once taken, the slot may queue again.
+  port.AddMessage(ev(zelMSG_TIMER, kPaneA, 1));
+  EXPECT_EQ(drain(port).size(), 1u);
+}
+
+TEST(Port, DropsWhatFindsItsQueueFull) {
+  RemoteDepute port;
+  for (int i = 0; i < 257; ++i) port.AddMessage(ev(zelMSG_KEY, kPaneA, i));
+  // 65 paints that do not contain one another.
+  for (int i = 0; i < 65; ++i) port.AddMessage(paint(kPaneA, i, 0, i, 0));
+  std::vector<Event> got = drain(port);
+  ASSERT_EQ(got.size(), 256u + 64u);
+  EXPECT_EQ(got[255][0], 255);  // the 257th key was the one lost
+  EXPECT_EQ(got.back()[0], 63);
+}
+
+TEST(Port, RemovesMatchingOrdinaryMessagesAndOneTimer) {
+  RemoteDepute port;
+  port.AddMessage(ev(30000, kPaneA, 1));
+  port.AddMessage(ev(30000, kPaneB, 1));
+  port.AddMessage(ev(30000, kPaneA, 2));
+  port.AddMessage(ev(zelMSG_TIMER, kPaneA, 4));
+  port.RemoveMessage(ev(30000, nullptr, 1));  // a null pane matches any pane
+  port.RemoveMessage(ev(zelMSG_TIMER, kPaneA, 4));
+  EXPECT_EQ(port.OrdinaryCount(), 1);
+  EXPECT_EQ(port.PaintCount(), 0);
+}
+
+TEST(Port, SeveralProducersKeepTheirOrderAndMergeTheirPaints) {
+  constexpr int kProducers = 4;
+  constexpr int kEach = 60;  // all fit: nothing is dropped
+  RemoteDepute port;
+  Pane* panes[kProducers] = {kPaneA, kPaneB, reinterpret_cast<Pane*>(0x3000), reinterpret_cast<Pane*>(0x4000)};
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p) {
+    producers.emplace_back([&, p] {
+      for (int i = 0; i < kEach; ++i) {
+        port.AddMessage(ev(30000, panes[p], p, i));
+        port.AddMessage(paint(panes[p], 0, 0, i, i));  // each covers the one before
+        port.AddMessage(ev(zelMSG_TIMER, panes[p], 5));
+      }
+    });
+  }
+  for (auto& t : producers) t.join();
+
+  std::vector<Event> got = drain(port);
+  ASSERT_EQ(got.size(), size_t(kProducers * kEach + 2 * kProducers));
+  int next[kProducers] = {};
+  for (int i = 0; i < kProducers * kEach; ++i) {
+    ASSERT_EQ(got[i].msg(), 30000);
+    int p = static_cast<int>(got[i][0]);
+    EXPECT_EQ(got[i][1], next[p]++);
+  }
+  int paints = 0;
+  int timers = 0;
+  for (size_t i = kProducers * kEach; i < got.size(); ++i) {
+    if (got[i].msg() == zelMSG_PAINT) {
+      ++paints;
+      EXPECT_EQ(got[i][2], kEach - 1);
+    } else {
+      EXPECT_EQ(got[i].msg(), zelMSG_TIMER);
+      ++timers;
+    }
+  }
+  EXPECT_EQ(paints, kProducers);
+  EXPECT_EQ(timers, kProducers);
+}
+
+// The flat functions, with the window system running.
+class MessagePortFlat : public CoreWinSys {};
+
+TEST_F(MessagePortFlat, GetFillsTheRecordWithTheViewsUserValue) {
+  Start();
+  RemoteDepute port;
+  View* view = NewView(port, zelRect(0, 0, 9, 9));
+  view->Value(Pane::kValueUser, 77);
+  drain(port);
+
+  tagMessage msg{reinterpret_cast<zelHVIEW>(view), 30000, 1, 2, 3, 4, 0};
+  zelMsgPort_Send(&msg);
+  tagMessage got{};
+  zelMsgPort_Get(reinterpret_cast<zelHPORT>(&port), &got);
+  EXPECT_EQ(got.view, msg.view);
+  EXPECT_EQ(got.id, 30000);
+  EXPECT_EQ((std::vector<intptr_t>{got.p1, got.p2, got.p3, got.p4, got.user}),
+            (std::vector<intptr_t>{1, 2, 3, 4, 77}));
+}
+
+TEST_F(MessagePortFlat, SendToADestroyedViewDoesNothing) {
+  Start();
+  RemoteDepute port;
+  View* view = NewView(port, zelRect(0, 0, 9, 9));
+  zelHVIEW handle = reinterpret_cast<zelHVIEW>(view);
+  {
+    WinSysLock lock;
+    desktop_->DestroyChild(view);
+  }
+  drain(port);
+  tagMessage msg{handle, 30000, 0, 0, 0, 0, 0};
+  zelMsgPort_Send(&msg);
+  EXPECT_EQ(port.OrdinaryCount(), 0);
+}
+
+TEST_F(MessagePortFlat, BroadcastReachesEveryLivePane) {
+  Start();
+  RemoteDepute portA;
+  RemoteDepute portB;
+  NewView(portA, zelRect(0, 0, 9, 9));
+  NewView(portB, zelRect(0, 0, 9, 9));
+  drain(portA);
+  drain(portB);
+  tagMessage msg{0, 30000, 5, 0, 0, 0, 0};
+  zelMsgPort_Send(&msg);
+  EXPECT_EQ(portA.OrdinaryCount(), 1);
+  EXPECT_EQ(portB.OrdinaryCount(), 1);
+}
+
+}  // namespace

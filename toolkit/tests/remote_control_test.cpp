@@ -1,0 +1,232 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "platform/CommandRunner.h"
+#include "platform/DirectFbSystem.h"
+#include "platform/LogWriter.h"
+#include "platform/RemoteFifo.h"
+#include "toolkit/Message.h"
+#include "toolkit/RemoteControl.h"
+#include "toolkit/UpperServices.h"
+#include "toolkit/tests/support/CoreWinSys.h"
+#include "toolkit/tests/support/UpperServicesDouble.h"
+
+namespace {
+
+using Key = std::tuple<int, intptr_t, intptr_t>;  // message, p1, p2
+
+std::vector<Key>& sent() {
+  static std::vector<Key> keys;
+  return keys;
+}
+
+void recordKey(const Event& e) { sent().emplace_back(e.msg(), e[0], e[1]); }
+
+class RemoteKeys : public CoreWinSys {
+ protected:
+  void SetUp() override {
+    CoreWinSys::SetUp();
+    Start();
+    winSys_->SetKeyEvtHandler(recordKey);
+    sent().clear();
+    remote::resetForTest();
+  }
+  void TearDown() override {
+    remote::resetForTest();
+    CoreWinSys::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(RemoteKeys, TableRowsBecomeTheirMessages) {
+  struct Case {
+    int scanCode;
+    Key want;
+  } cases[] = {
+      {0xF012, {zelMSG_KEY, 6, 0x3B}},     {0xF043, {zelMSG_KEY, 6, 0x3E}},
+      {0xF027, {zelMSG_KEY, 6, 0x41}},     {0xF014, {zelMSG_KEYCTRL, 6, 0x44}},
+      {0xF052, {zelMSG_KEYCTRL, 6, 0x3C}}, {0xF046, {zelMSG_KEYCTRL, 6, 0x49}},
+      {0xF047, {zelMSG_KEYCTRL, 6, 0x51}}, {0xF042, {zelMSG_KEYCTRL, 6, 0x57}},
+      {0x08, {zelMSG_KEY, 8, 8}},          {0xF002, {zelMSG_KEY, 1, 0xE048}},
+      {0xF001, {zelMSG_KEY, 3, 0xE04D}},   {0xF00B, {zelMSG_KEY, 13, 13}},
+      {0x09, {zelMSG_KEY, 9, 9}},
+  };
+  for (const Case& c : cases) {
+    sent().clear();
+    EXPECT_EQ(remote::handleScanCode(c.scanCode, 0), 1);
+    EXPECT_EQ(sent(), std::vector<Key>{c.want}) << std::hex << c.scanCode;
+  }
+}
+
+TEST_F(RemoteKeys, UnknownScanCodesAreNotHandled) {
+  for (int code : {0x1234, 0xF66D, 0xF00C, 0x0A}) EXPECT_EQ(remote::handleScanCode(code, 0), 0) << code;
+  EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(RemoteKeys, DigitsTypeLettersByRepeatedPresses) {
+  // Each press: the digit and the time it arrives (ms). What the focused
+  // field ends up holding when backspace removes the previous character.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<char, uint32_t>> presses;
+    std::string text;
+  } cases[] = {
+      {"2 2 2 within 1.2 s", {{'2', 5000}, {'2', 5500}, {'2', 6000}}, "b"},
+      {"2 pause 2", {{'2', 5000}, {'2', 6300}}, "22"},
+      {"pause of exactly 1200 ms", {{'2', 5000}, {'2', 6200}}, "22"},
+      {"2 3", {{'2', 5000}, {'3', 5100}}, "23"},
+      {"2 3 2 restarts", {{'2', 5000}, {'3', 5100}, {'2', 5200}}, "232"},
+      {"2 eight times wraps", {{'2', 10}, {'2', 20}, {'2', 30}, {'2', 40}, {'2', 50}, {'2', 60}, {'2', 70}, {'2', 80}},
+       "2"},
+      {"7 nine times", {}, "S"},
+      {"7 ten times", {}, "7"},
+      {"0 cycles blank", {{'0', 100}, {'0', 200}}, " "},
+      {"0 five times", {{'0', 100}, {'0', 200}, {'0', 300}, {'0', 400}, {'0', 500}}, "\\"},
+      {"1", {{'1', 100}, {'1', 200}, {'1', 300}}, "/"},
+      {"across the clock's wrap", {{'9', 0xFFFFFF00u}, {'9', 0x00000100u}}, "w"},
+  };
+  for (int i = 0; i < 9; ++i) cases[6].presses.push_back({'7', static_cast<uint32_t>(1000 + 100 * i)});
+  for (int i = 0; i < 10; ++i) cases[7].presses.push_back({'7', static_cast<uint32_t>(1000 + 100 * i)});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    remote::resetForTest();
+    sent().clear();
+    for (auto [digit, ms] : c.presses) EXPECT_EQ(remote::handleScanCode(digit, ms), 1);
+    std::string text;
+    for (const Key& k : sent()) {
+      ASSERT_EQ(std::get<0>(k), zelMSG_KEY);
+      if (std::get<1>(k) == 8) {
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(std::get<2>(k), 8);
+        text.pop_back();
+      } else {
+        // The second code of a typed character is the digit's scan code.
+        EXPECT_GE(std::get<2>(k), '0');
+        EXPECT_LE(std::get<2>(k), '9');
+        text += static_cast<char>(std::get<1>(k));
+      }
+    }
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST_F(RemoteKeys, PowerKeyShutsDownAndRebootsOnlyAfterwards) {
+  EXPECT_EQ(remote::handleScanCode(0xF00F, 0), 1);
+  EXPECT_TRUE(sent().empty());
+  EXPECT_TRUE(shell_->Is_Exit());
+  EXPECT_TRUE(ir_rebootPending());
+  EXPECT_TRUE(platform::readLogLines(platform::kCommandLog).empty());
+  ir_runPendingReboot();
+  ir_runPendingReboot();
+  EXPECT_EQ(platform::readLogLines(platform::kCommandLog), std::vector<std::string>{"reboot"});
+}
+
+namespace {
+
+IDirectFB* startDirectFb() {
+  static IDirectFB* dfb = [] {
+    int argc = 1;
+    char name[] = "remote_control_test";
+    char* args[] = {name, nullptr};
+    char** argv = args;
+    IDirectFB* made = nullptr;
+    if (DirectFBInit(&argc, &argv) != DFB_OK || platform::setDirectFbSystemOptions() != DFB_OK ||
+        DirectFBCreate(&made) != DFB_OK)
+      return static_cast<IDirectFB*>(nullptr);
+    return made;
+  }();
+  return dfb;
+}
+
+// nxp_ir_read on a raw-mode remote, with what it printed.
+class RemoteRead : public RemoteKeys {
+ protected:
+  void SetUp() override {
+    RemoteKeys::SetUp();
+    pgfx_dfb = startDirectFb();
+    ASSERT_TRUE(pgfx_dfb);
+    platform::setRemoteRawMode(true);
+    ASSERT_EQ(nxp_ir_open(), 0);
+    testdouble::upperCalls().clear();
+  }
+  void TearDown() override {
+    testdouble::keyBeep = false;
+    platform::setRemoteRawMode(false);
+    RemoteKeys::TearDown();
+    pgfx_dfb = nullptr;
+  }
+  void Send(const std::string& lines) {
+    int fd = open(root_.host(platform::kRemoteFifo).c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    close(fd);
+    usleep(100 * 1000);
+  }
+  int Read(std::string* out) {
+    testing::internal::CaptureStdout();
+    int code = nxp_ir_read();
+    fflush(stdout);
+    *out = testing::internal::GetCapturedStdout();
+    return code;
+  }
+};
+
+}  // namespace
+
+TEST_F(RemoteRead, KeysQueuedBeforeTheWaitAreDropped) {
+  Send("sym 0x31\nsym 0x32\n");
+  std::string out;
+  EXPECT_EQ(Read(&out), 0);
+  EXPECT_EQ(out,
+            "Removing additional command from queue\n"
+            "Removing additional command from queue\n");
+}
+
+TEST_F(RemoteRead, EventsGiveScanCodesAndLines) {
+  struct Case {
+    const char* line;
+    int code;
+    const char* printed;
+  } cases[] = {
+      {"sym 0xF00B", 0xF00B, "g_event.input.flags&DIEF_KEYSYMBOL, key_symbol is 61451, input.key_id is 0\n"},
+      {"id 0xF66B sym 0x41", 0xF052, " get Left= DIKI_KP_0--> 0xf052 STOP_SCANCODE DIKS_STOP \n"},
+      {"id 0xF66D sym 0x41", 0x41, "g_event.input.flags&DIEF_KEYSYMBOL, key_symbol is 65, input.key_id is 63085\n"},
+      {"id 0xF66D", 0xF66D, "g_event.input.flags&DIEF_KEYID, value is 63085\n"},
+      {"release OK", 0, ""},
+      {"button", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::thread press([&] {
+      usleep(200 * 1000);
+      Send(std::string(c.line) + "\n");
+    });
+    std::string out;
+    EXPECT_EQ(Read(&out), c.code);
+    press.join();
+    EXPECT_EQ(out, c.printed);
+  }
+}
+
+TEST_F(RemoteRead, KeyClickOnlyWhenTheFlagIsSet) {
+  for (bool beep : {false, true}) {
+    testdouble::keyBeep = beep;
+    testdouble::upperCalls().clear();
+    std::thread press([&] {
+      usleep(200 * 1000);
+      Send("OK\n");
+    });
+    std::string out;
+    EXPECT_EQ(Read(&out), DIKS_OK);
+    press.join();
+    EXPECT_EQ(testdouble::upperCalls(), beep ? std::vector<std::string>{"beep 12"} : std::vector<std::string>{});
+  }
+}

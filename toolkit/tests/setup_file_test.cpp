@@ -1,0 +1,241 @@
+// The settings store's file back end: reading the settings file, rewriting it
+// atomically, and the line syntax it shares with "config.ini".
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <cerrno>
+#include <unistd.h>
+
+#include "toolkit/IniLine.h"
+#include "toolkit/Setup.h"
+#include "toolkit/tests/support/SetupBox.h"
+
+namespace {
+
+// Already in the written form in its rewritten sections, with comments, an
+// "[update]" section, unknown lines and a free-form "[ftp]" section.
+const char kFixture[] =
+    "; settings of the test box\n"
+    "[network]\n"
+    "ipaddr=\"10.0.0.5\"\n"
+    "netmask=\"255.255.255.0\"\n"
+    "gateway=\"10.0.0.1\"\n"
+    "dns1=\"0.0.0.0\"\n"
+    "dns2=\"10.0.0.53\"\n"
+    "netmode=\"3\"\n"
+    "httppacksize=\"1316\"\n"
+    "\n"
+    "[video]\n"
+    "resolution=\"1280x720\"\n"
+    "aspectratio=\"4x3\"\n"
+    "[group]\n"
+    "; who this box is\n"
+    "playername=\"lobby\"\n"
+    "group=\"hotel\"\n"
+    "password=\"4321\"\n"
+    "pincode=\"1234567890123456\"\n"
+    "sound=\"45\"\n"
+    "boot_program=\"1\"\n"
+    "log=\"0\"\n"
+    "colour=\"blue\"\n"
+    "[update]\n"
+    "   anything = goes\n"
+    "[server]\n"
+    "updateurl=\"http://192.0.2.1/firmware/qjn1/qjn_sh.txt\"\n"
+    "epgurl=\"http://192.0.2.1:8000/media/ylm/ylm.xml\"\n"
+    "magm_server=\"192.0.2.1\"\n"
+    "magm_server_port=\"6001\"\n"
+    "[ftp]\n"
+    "  auto_sync = 1\n"
+    "password=ftpsecret\n"
+    "local_path=/media/disk/\n";
+
+class SetupFile : public SetupBox {
+ protected:
+  std::string bootFile() {
+    return boot("[system]\nflash=\"0\"\nsetup_file=\"setup.ini\"\n");
+  }
+  static std::string row(int r) {
+    char buf[129] = {};
+    zelSetup_GetItem(r, buf, 128);
+    return buf;
+  }
+};
+
+}  // namespace
+
+TEST(IniLine, NamesAndValues) {
+  struct Case {
+    const char* line;
+    IniLineKind kind;
+    const char* name;
+    const char* value;
+  } cases[] = {
+      {"sound = \"50\"\n", IniLineKind::kSetting, "sound", "50"},
+      {"sound=50\n", IniLineKind::kSetting, "sound", "50"},
+      {"\t sound=50 trailing\r\n", IniLineKind::kSetting, "sound", "50"},
+      {"sound=\"5 0\" x\n", IniLineKind::kSetting, "sound", "5 0"},
+      {"sound=\"50\n", IniLineKind::kSetting, "sound", "50\n"},  // no closing quote
+      {"sound=\"\"\n", IniLineKind::kOther, "sound", ""},
+      {"sound=\n", IniLineKind::kOther, "sound", ""},
+      {"sound\n", IniLineKind::kOther, "sound", ""},
+      {"  ; sound=50\n", IniLineKind::kComment, "", ""},
+      {" \t\r\n", IniLineKind::kBlank, "", ""},
+  };
+  for (const auto& c : cases) {
+    IniLine l = parseIniLine(c.line);
+    EXPECT_EQ(l.kind, c.kind) << c.line;
+    EXPECT_EQ(l.name, c.name) << c.line;
+    EXPECT_EQ(l.value, c.value) << c.line;
+  }
+  EXPECT_EQ(parseIniLine("  [group] trailing\n").section, "[group]");
+  EXPECT_EQ(parseIniLine("[group\n").section, "");
+  EXPECT_EQ(parseIniLine("[group\n").kind, IniLineKind::kHeader);
+  // Text past 255 characters is not looked at.
+  EXPECT_EQ(parseIniLine("sound=\"" + std::string(300, '5') + "\"\n").value, std::string(248, '5'));
+}
+
+TEST_F(SetupFile, ReadingTakesEachSectionsKeysAndKeepsEarlierValuesForEmptyOnes) {
+  write("setup.ini",
+        "[group]\nsound=\"\"\nplayername=\"a name that is far too long\"\n"
+        "[bogus]\nsound=10\n"
+        "[video\nsound=20\n"  // no "]": still "[bogus]"
+        "[network]\nipaddr=10.9.8.7\ngatewayip=10.9.8.1\nnetmode=1\nsound=30\n"
+        "httppacksize=\"12345678\"\n"
+        "[ftp]\npassword=\"ftp\"\nusername=\"u\n");
+  std::string out = bootFile();
+  EXPECT_NE(out.find("open setup.ini is success \n"), std::string::npos);
+  EXPECT_EQ(row(11), "80");
+  EXPECT_EQ(row(7), "a name that is ");
+  EXPECT_EQ(row(6), "123456");
+  EXPECT_EQ(row(9), "7095");
+  EXPECT_EQ(row(26), "ftp");
+  EXPECT_EQ(row(25), "u\n");
+  zelNetworkData net;
+  zelSetup_GetNetworkData(&net);
+  EXPECT_EQ(net.ip, 0x0708090Au);
+  EXPECT_EQ(net.gateway, 0x0101A8C0u);  // "gatewayip" is not a key of the file
+  EXPECT_EQ(net.netmode, 1);
+}
+
+TEST_F(SetupFile, ValueFormsOfASettingLine) {
+  struct Case {
+    const char* line;
+    const char* sound;
+  } cases[] = {
+      {"sound = \"50\"\n", "50"},
+      {"sound=50\n", "50"},
+      {"sound=\"\"\n", "80"},       // empty: the earlier value stays
+      {"sound=\"50\n", "50\n"},      // no closing quote: the line end belongs to the value
+      {"sound=\"12345\"\n", "123"},  // cut to the row's size
+  };
+  for (const auto& c : cases) {
+    write("setup.ini", std::string("[group]\n") + c.line);
+    bootFile();
+    EXPECT_EQ(row(11), c.sound) << c.line;
+    zelGUI_hardware_release();
+  }
+}
+
+TEST_F(SetupFile, SavingChangesExactlyTheChangedLineAtomically) {
+  write("setup.ini", kFixture);
+  bootFile();
+  ASSERT_EQ(row(7), "lobby");
+  ASSERT_EQ(zelSetup_SetItem(11, "70", -1), 1);
+  ASSERT_EQ(zelSetup_SetItem(26, "changed", -1), 1);  // "[ftp]" is never written
+  ASSERT_EQ(unlink(root_.host("/var/log/commands.log").c_str()) == 0 || errno == ENOENT, true);
+  ::testing::internal::CaptureStdout();
+  int saved = zelSetup_SaveGroup();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(saved, 1);
+  EXPECT_NE(out.find("save file ok\n"), std::string::npos);
+
+  std::string want = kFixture;
+  want.replace(want.find("sound=\"45\""), 10, "sound=\"70\"");
+  EXPECT_EQ(read("setup.ini"), want);
+  EXPECT_EQ(commands(), (std::vector<std::string>{"mount -o remount,rw /", "sync", "sync", "sync",
+                                                  "sync", "mount -o remount,ro /"}));
+  EXPECT_FALSE(exists("setup.ini_new"));
+  struct stat st;
+  ASSERT_EQ(stat(root_.host("/setup.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the password and the pincode
+}
+
+TEST_F(SetupFile, RewritingNormalisesOnlyTheRewrittenSections) {
+  write("setup.ini",
+        "  ; indented comment\n"
+        "top=level\n"
+        "  [group]  trailing\n"
+        "  sound = 45\n"
+        "  unknown = 1\r\n"
+        "[ftp]\n"
+        "  auto_sync = 1\n"
+        "[network]\n"
+        "netmode=0\n"
+        "gateway=1.2.3.4\n");
+  bootFile();
+  zelNetworkData net;
+  zelSetup_GetNetworkData(&net);
+  net.netmode = 1;
+  net.gateway = 0x0100000Au;
+  zelSetup_SetNetworkData(&net);
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(zelSetup_Save(), 1);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read("setup.ini"),
+            "  ; indented comment\n"
+            "top=level\n"
+            "[group]  trailing\n"
+            "sound=\"45\"\n"
+            "unknown = 1\r\n"
+            "[ftp]\n"
+            "  auto_sync = 1\n"
+            "[network]\n"
+            "netmode=\"1\"\n"
+            "gateway=\"10.0.0.1\"\n");
+}
+
+TEST_F(SetupFile, WithoutAnOldFileAFreshOneIsWrittenWithoutTheFtpSection) {
+  bootFile();
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(zelSetup_SaveServer(), 1);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read("setup.ini"),
+            "[network]\nipaddr=\"192.168.1.100\"\nnetmask=\"255.255.255.0\"\n"
+            "gateway=\"192.168.1.1\"\ndns1=\"0.0.0.0\"\ndns2=\"0.0.0.0\"\nnetmode=\"0\"\n"
+            "httppacksize=\"1316\"\n"
+            "[video]\nresolution=\"1920x1080\"\naspectratio=\"16x9\"\n"
+            "[group]\nplayername=\"root\"\ngroup=\"qjmarlovin\"\npassword=\"7095\"\n"
+            "pincode=\"9188276655431930\"\nsound=\"80\"\nboot_program=\"1\"\nlog=\"0\"\n"
+            "[server]\nupdateurl=\"http://update.qjnbox.example/firmware/qjn1/qjn_sh.txt\"\n"
+            "epgurl=\"http://public.qjnbox.example:8000/media/ylm/ylm.xml\"\n"
+            "magm_server=\"public.qjnbox.example\"\nmagm_server_port=\"6001\"\n");
+  EXPECT_EQ(commands(), (std::vector<std::string>{"mount -o remount,rw /", "sync", "sync", "sync",
+                                                  "mount -o remount,ro /"}));
+}
+
+TEST_F(SetupFile, AFailedWriteLeavesTheOldFileByteForByte) {
+  write("setup.ini", kFixture);
+  bootFile();
+  zelSetup_SetItem(11, "70", -1);
+  ASSERT_EQ(symlink("/dev/full", root_.host("/setup.ini_new").c_str()), 0);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(zelSetup_SaveGroup(), 0);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("save file ok"), std::string::npos);
+  EXPECT_EQ(read("setup.ini"), kFixture);
+  EXPECT_FALSE(exists("setup.ini_new"));
+  EXPECT_EQ(commands().back(), "mount -o remount,ro /");
+  EXPECT_EQ(row(11), "70");
+}
+
+TEST_F(SetupFile, ResetSavesTheDefaults) {
+  write("setup.ini", kFixture);
+  bootFile();
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(zelSetup_Reset(), 1);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(row(7), "root");
+  std::string text = read("setup.ini");
+  EXPECT_NE(text.find("playername=\"root\"\n"), std::string::npos);
+  EXPECT_NE(text.find("password=ftpsecret\n"), std::string::npos);
+}

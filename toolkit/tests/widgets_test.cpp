@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "toolkit/Button.h"
+#include "toolkit/ComboBox.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/Message.h"
+#include "toolkit/Panel.h"
+#include "toolkit/Scroll.h"
+#include "toolkit/StringBuf.h"
+#include "toolkit/TextField.h"
+#include "toolkit/ViewApi.h"
+#include "toolkit/WidgetApi.h"
+#include "toolkit/tests/support/CoreWinSys.h"
+
+// Widgets driven through their messages and the flat widget functions, with
+// the notifications their view receives. Without a drawing layer nothing is
+// painted; what is checked is state and notifications.
+
+TEST(StringBuf, GrowsInStepsOf16AndEdits) {
+  StringBuf s;
+  EXPECT_STREQ(static_cast<const char*>(s), "");
+  EXPECT_EQ(s.capacity(), 0);
+  s.Assign("0123456789abcde");  // 15 bytes fit 16
+  EXPECT_EQ(s.capacity(), 16);
+  s += "f";
+  EXPECT_EQ(s.capacity(), 32);
+  EXPECT_EQ(s.length(), 16);
+  s.Insert('X', 0);
+  s.Insert('Y', s.length());
+  EXPECT_STREQ(s, "X0123456789abcdefY");
+  s.Delete(5, 1);
+  EXPECT_STREQ(s, "X456789abcdefY");
+  s.Clear();
+  s.Insert('a', 0);  // into nothing
+  EXPECT_STREQ(s, "a");
+  EXPECT_EQ(s.capacity(), 16);
+}
+
+namespace {
+
+using Note = std::tuple<int, intptr_t, intptr_t, intptr_t>;  // msg, p1, p2, p3
+
+// The view's message port: records every notification but paints.
+class Notes : public Depute {
+ public:
+  void Deliver(const Event& e) override {
+    if (e.msg() != zelMSG_PAINT && e.msg() != zelMSG_CREATE) log.emplace_back(e.msg(), e[0], e[1], e[2]);
+  }
+  std::vector<Note> log;
+};
+
+class Widgets : public CoreWinSys {
+ protected:
+  void SetUp() override {
+    CoreWinSys::SetUp();
+    Start();
+    view_ = new View(zelRect(0, 0, 399, 299), &notes_);
+    {
+      WinSysLock lock;
+      desktop_->Add(view_);
+      view_->setVisible(true);
+    }
+    notes_.log.clear();
+  }
+  void TearDown() override {
+    {
+      WinSysLock lock;
+      desktop_->DestroyChild(view_);
+    }
+    CoreWinSys::TearDown();
+  }
+  template <class W>
+  W* Make(int type, int l, int t, int r, int b, int style, intptr_t id, int gh = 16) {
+    auto h = zelWidget_Create(type, reinterpret_cast<zelHVIEW>(view_), l, t, r, b, 0, style, id, 8, gh, nullptr);
+    return reinterpret_cast<W*>(h);
+  }
+  void Key(Pane* p, int msg, intptr_t p1, intptr_t p2 = 0, intptr_t p3 = 0) {
+    WinSysLock lock;
+    p->Deliver(Event(msg, p1, p2, p3, 0));
+  }
+  void Keys(Pane* p, const std::vector<int>& keys) {
+    for (int k : keys) Key(p, zelMSG_KEY, k);
+  }
+  static intptr_t h(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+  Notes notes_;
+  View* view_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Widgets, CreateMakesEachKindAndRefusesUnknownTypes) {
+  auto* list = Make<ListBox>(4, 10, 10, 200, 100, 0, 7);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->rect(), zelRect(10, 10, 182, 100));
+  ASSERT_TRUE(list->GetScroll());
+  EXPECT_EQ(list->GetScroll()->rect(), zelRect(189, 10, 200, 100));
+  EXPECT_EQ(list->GetScroll()->Notify(), list);
+  EXPECT_EQ(list->parent(), view_);
+  EXPECT_EQ(list->GetScroll()->parent(), view_);
+  auto* combo = Make<ComboBox>(5, 0, 0, 100, 40, 0, 8);
+  EXPECT_EQ(combo->rect(), zelRect(0, 0, 100, 19));
+  EXPECT_EQ(zelWidget_Create(8, 0, 0, 0, 10, 10, 0, 0, 1, -1, -1, nullptr), 0);
+  EXPECT_EQ(zelWidget_Create(-1, 0, 0, 0, 10, 10, 0, 0, 1, -1, -1, nullptr), 0);
+}
+
+TEST_F(Widgets, DeadHandlesAreIgnored) {
+  char buf[8] = "keep";
+  zelWidget_GetText(12345, buf, sizeof buf);
+  zelWidget_SetText(12345, "x");
+  zelListBox_Select(12345, 2000, 0);
+  EXPECT_STREQ(buf, "keep");
+}
+
+TEST_F(Widgets, TextFieldEditingKeys) {
+  struct Case {
+    const char* name;
+    const char* start;
+    int caret;  // -1: the focus's selection of the whole text
+    std::vector<int> keys;
+    std::string text;
+    int marks;
+  } cases[] = {
+      {"typing into an empty field", "", 0, {'a', 'b'}, "ab", 2},
+      {"focus selects all, typing replaces", "hello", -1, {'x'}, "x", 1},
+      {"backspace at 0 does nothing", "ab", 0, {8}, "ab", 0},
+      {"left over cr lf", "a\r\nb", 3, {4}, "a\r\nb", 1},
+      {"backspace over cr lf", "a\r\nb", 3, {8}, "ab", 1},
+      {"right over cr lf", "a\r\nb", 1, {3}, "a\r\nb", 3},
+      {"delete cr lf", "a\r\nb", 1, {5}, "ab", 1},
+      {"multi-tap 2 2 2", "", 0, {'2', 8, 'a', 8, 'b'}, "b", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* field = Make<TextField>(2, 0, 0, 99, 19, 0, 3);
+    zelWidget_SetText(h(field), c.start);
+    zelWidget_SetFocus(h(field));
+    if (c.caret >= 0) {
+      // Home, shift+right byte by byte, then right collapses the selection
+      // onto its larger end.
+      Key(field, zelMSG_KEY, 6, 71);
+      for (int i = 0; i < c.caret; ++i) Key(field, zelMSG_KEYSHIFT, 3, 0);
+      if (c.caret > 0) Key(field, zelMSG_KEY, 3);
+      ASSERT_EQ(field->markStart(), c.caret);
+    }
+    Keys(field, c.keys);
+    EXPECT_EQ(std::string(field->text()), c.text);
+    EXPECT_EQ(field->markStart(), c.marks);
+    EXPECT_EQ(field->markEnd(), c.marks);
+  }
+}
+
+TEST_F(Widgets, TextFieldLimitsNotificationsAndPassOn) {
+  auto* field = Make<TextField>(2, 0, 0, 99, 19, 0, 3);
+  zelView_SetValue(h(field), TextField::kValueMaxLength, 3);
+  zelWidget_SetFocus(h(field));
+  notes_.log.clear();
+  Keys(field, {'a', 'b', 'c', 'd'});
+  EXPECT_EQ(std::string(field->text()), "abc");
+  Key(field, zelMSG_KEY, 8);
+  Key(field, zelMSG_KEY, 0x4241);  // a two-byte code may end one past the maximum
+  EXPECT_EQ(field->length(), 4);
+  Key(field, zelMSG_KEY, 13);
+  Key(field, zelMSG_KEY, 9);
+  Key(field, zelMSG_KEY, 6, 0x3C);  // F2: not a field's key
+  Key(field, zelMSG_KEYCTRL, 6, 0x3C);
+  EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_TEXTENTER, 3, 0, 0},
+                                           {zelMSG_KEY, 9, 0, 3},
+                                           {zelMSG_KEY, 6, 0x3C, 3},
+                                           {zelMSG_KEYCTRL, 6, 0x3C, 3}}));
+  char buf[3];
+  zelWidget_GetText(h(field), buf, sizeof buf);
+  EXPECT_STREQ(buf, "ab");
+  EXPECT_EQ(zelView_GetValue(h(field), TextField::kValueLength), 4);
+}
+
+TEST_F(Widgets, ButtonNotifiesAndSelects) {
+  auto* push = Make<Button>(1, 0, 0, 59, 19, 0, 11);
+  auto* check = Make<Button>(1, 0, 30, 15, 45, 3, 12);
+  auto* radio = Make<Button>(1, 0, 50, 15, 65, 2, 13);
+  Key(push, zelMSG_KEY, 13);
+  Key(push, zelMSG_KEY, 2, 0xE050);
+  zelView_SetValue(h(check), Button::kValueCheck, 1);
+  Key(check, zelMSG_KEY, 13);
+  zelView_SetValue(h(radio), Button::kValueCheck, 1);
+  Key(radio, zelMSG_KEY, 13);
+  EXPECT_EQ(check->GetCheck(), 0);
+  EXPECT_EQ(radio->GetCheck(), 1);
+  zelView_SetValue(h(check), Button::kValueCheck, 5);
+  EXPECT_EQ(zelView_GetValue(h(check), Button::kValueCheck), 5);
+  Key(check, zelMSG_KEY, 13);
+  EXPECT_EQ(check->GetCheck(), 0);
+  zelView_SetValue(h(push), Button::kValueTabStop, 1);
+  EXPECT_TRUE(push->tabStop());
+  zelView_SetValue(h(push), Button::kValueTabStop, 2);
+  EXPECT_FALSE(push->tabStop());
+  EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_CLICKED, 11, 0, 0},
+                                           {zelMSG_KEY, 2, 0xE050, 11},
+                                           {zelMSG_CLICKED, 12, 0, 0},
+                                           {zelMSG_CLICKED, 13, 0, 0},
+                                           {zelMSG_CLICKED, 12, 0, 0}}));
+}
+
+TEST_F(Widgets, ButtonPressedAndReleasedOutsideIsNoClick) {
+  auto* push = Make<Button>(1, 10, 10, 59, 29, 0, 11);
+  Key(push, zelMSG_PENDOWN, 5, 5, 1);
+  EXPECT_TRUE(push->pressed());
+  Key(push, zelMSG_PENUP, 500, 500, 0);
+  EXPECT_FALSE(push->pressed());
+  Key(push, zelMSG_PENDOWN, 5, 5, 1);
+  Key(push, zelMSG_PENUP, 5, 5, 0);
+  EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_PRESSED, 11, 0, 0},
+                                           {zelMSG_PRESSED, 11, 0, 0},
+                                           {zelMSG_CLICKED, 11, 0, 0}}));
+}
+
+TEST_F(Widgets, ScrollRangeAndPosition) {
+  auto* bar = Make<Scroll>(6, 0, 0, 10, 99, 0, 21);
+  bar->Range(0, 100, 10, 150);
+  EXPECT_EQ(bar->percent(), 100);
+  bar->Range(10, 5, 3, 50);
+  EXPECT_EQ(std::make_tuple(bar->minimum(), bar->maximum(), bar->page(), bar->percent()), std::make_tuple(0, 0, 1, 0));
+  bar->Range(0, 100, 10, 20);
+  notes_.log.clear();
+  zelView_SetValue(h(bar), Scroll::kValuePosition, 200);
+  zelView_SetValue(h(bar), Scroll::kValuePosition, 150);
+  EXPECT_EQ(bar->position(), 100);
+  EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_SCROLL, 21, 0, 0}}));
+}
+
+TEST_F(Widgets, ListBoxSelectionKeysAndScrolling) {
+  auto* list = Make<ListBox>(4, 0, 0, 118, 49, 0, 31);  // 50 high, 16 per row: 4 rows
+  for (int i = 0; i < 12; ++i) zelWidget_AddText(h(list), ("item" + std::to_string(i)).c_str());
+  EXPECT_EQ(list->rows(), 4);
+  list->Select(1);
+  list->Select(3);
+  EXPECT_EQ(zelView_GetValue(h(list), ListBox::kValueSelCount), 1);
+  EXPECT_EQ(zelView_GetValue(h(list), ListBox::kValueSingleSel), 3);
+  list->MakeItemVisible(10);
+  EXPECT_EQ(list->top(), 8);
+  list->MakeItemVisible(2);
+  EXPECT_EQ(list->top(), 2);
+
+  zelWidget_SetFocus(h(list));
+  notes_.log.clear();
+  Key(list, zelMSG_KEY, 1);  // up from 0 wraps to the last item
+  EXPECT_EQ(list->cursor(), 11);
+  Key(list, zelMSG_KEY, 2);
+  EXPECT_EQ(list->cursor(), 0);
+  Key(list, zelMSG_KEY, 13);
+  EXPECT_TRUE(list->IsSelected(0));
+  Key(list, zelMSG_KEY, 9, 9);
+  EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_LISTTOGGLE, 31, 0, 0}, {zelMSG_KEY, 9, 9, 31}}));
+
+  int values[3];
+  zelListBox_GetSelItems(h(list), values, 3);
+  EXPECT_EQ(std::vector<int>(values, values + 3), (std::vector<int>{0, -1, -1}));
+  zelListBox_Select(h(list), 2000, 12);  // beyond the items: nothing
+  EXPECT_EQ(zelView_GetValue(h(list), ListBox::kValueSelCount), 1);
+  zelView_SetValue(h(list), ListBox::kValueCurrentItem, 2);
+  zelWidget_Clear(h(list));
+  EXPECT_EQ(list->Count(), 11);
+}
+
+TEST_F(Widgets, ListBoxScrollRangeGuardsEmptyLists) {
+  auto* list = Make<ListBox>(4, 0, 0, 118, 15, 0, 31);
+  Scroll* bar = list->GetScroll();
+  EXPECT_EQ(std::make_tuple(bar->minimum(), bar->maximum(), bar->page(), bar->percent()), std::make_tuple(0, 0, 1, 0));
+  // A zero glyph height must not divide by zero.
+  auto* flat = Make<ListBox>(4, 0, 0, 118, 15, 0, 32, 0);
+  zelWidget_AddText(h(flat), "x");
+  EXPECT_EQ(flat->Count(), 1);
+}
+
+TEST_F(Widgets, ComboBoxChoosesFromItsDropDown) {
+  auto* combo = Make<ComboBox>(5, 10, 10, 110, 29, 0, 41);
+  for (const char* t : {"one", "two", "three"}) zelWidget_AddText(h(combo), t);
+  zelView_SetValue(h(combo), ComboBox::kValueSelection, 0);
+  zelView_SetValue(h(combo), ComboBox::kValueSelection, 0);
+  zelView_SetValue(h(combo), ComboBox::kValueSelection, 7);
+  EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_COMBOSETSEL, 41, 0, 0},
+                                           {zelMSG_COMBOSELCHANGE, 41, 0, 0},
+                                           {zelMSG_COMBOSETSEL, 41, 0, 0},
+                                           {zelMSG_COMBOSETSEL, 41, 0, 0}}));
+  notes_.log.clear();
+  {
+    WinSysLock lock;
+    winSys_->GetFocus(combo);
+  }
+  ASSERT_TRUE(combo->listOpen());
+  Panel* panel = combo->dropDownPanel();
+  ASSERT_TRUE(panel);
+  // Three rows of 16 plus 10, centred on the box's bottom edge, 5 wider.
+  EXPECT_EQ(panel->rect(), zelRect(5, 30 - 29, 115, 30 - 29 + 57));
+  EXPECT_EQ(combo->dropDownList()->singleSelection(), 0);
+  Keys(combo, {2, 2});
+  EXPECT_EQ(combo->dropDownList()->singleSelection(), 2);
+  EXPECT_EQ(combo->selection(), 0);
+  Key(combo, zelMSG_KEY, 13);
+  EXPECT_FALSE(combo->listOpen());
+  EXPECT_FALSE(Pane::IsPane(panel));
+  EXPECT_EQ(combo->selection(), 2);
+  char buf[16];
+  zelWidget_GetText(h(combo), buf, sizeof buf);
+  EXPECT_STREQ(buf, "three");
+  EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_GOTFOCUS, 41, h(combo), 0}, {zelMSG_COMBOSELCHANGE, 41, 0, 0}}));
+
+  notes_.log.clear();
+  Key(combo, zelMSG_KEY, 13);  // opens again
+  ASSERT_TRUE(combo->listOpen());
+  Key(combo, zelMSG_KEY, 9, 0, 77);
+  EXPECT_FALSE(combo->listOpen());
+  EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_KEY, 9, 77, 41}}));
+}
+
+TEST_F(Widgets, ComboBoxWithManyItemsGetsAScrollBar) {
+  auto* combo = Make<ComboBox>(5, 10, 10, 110, 29, 0, 41);
+  EXPECT_EQ(combo->maxRows(), (600 / 16) / 2);
+  for (int i = 0; i < 30; ++i) zelWidget_AddText(h(combo), "x");
+  Key(combo, zelMSG_KEY, 13);
+  ASSERT_TRUE(combo->dropDownScroll());
+  EXPECT_EQ(combo->dropDownList()->rect().size().height, combo->maxRows() * 16);
+  zelWidget_Clear(h(combo));
+  EXPECT_FALSE(combo->listOpen());
+  EXPECT_EQ(combo->count(), 0);
+}

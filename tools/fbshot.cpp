@@ -1,0 +1,107 @@
+// fbshot: writes the box's frame buffer, or a rectangle of it, as a PNG.
+//
+//   fbshot [-s WIDTHxHEIGHT] [-r X,Y,W,H] [-f FILE] OUT.png
+//
+// The frame buffer is $QJNBOX_ROOT/dev/fb0 (or FILE), its size the mode the
+// box set (or -s). Pixels are 32-bit words 0xAARRGGBB; the PNG is RGBA with
+// the alpha byte as it is (255 = opaque, 0 = the video layer shows through).
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/BoxRoot.h"
+#include "platform/FbDevice.h"
+
+namespace {
+
+void usage() {
+  std::fprintf(stderr, "usage: fbshot [-s WIDTHxHEIGHT] [-r X,Y,W,H] [-f FILE] OUT.png\n");
+}
+
+bool writePng(const char* path, const std::vector<unsigned char>& rgba, unsigned w, unsigned h) {
+  FILE* out = std::fopen(path, "wb");
+  if (!out) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (unsigned y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * w * 4));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(out) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned xres = 0, yres = 0;
+  long rx = 0, ry = 0, rw = -1, rh = -1;
+  std::string file = platform::resolvePath(platform::kFbDevice);
+  const char* outPath = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "-s") && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%ux%u", &xres, &yres) != 2) return usage(), 2;
+    } else if (!std::strcmp(argv[i], "-r") && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%ld,%ld,%ld,%ld", &rx, &ry, &rw, &rh) != 4) return usage(), 2;
+    } else if (!std::strcmp(argv[i], "-f") && i + 1 < argc) {
+      file = argv[++i];
+    } else if (argv[i][0] != '-' && !outPath) {
+      outPath = argv[i];
+    } else {
+      return usage(), 2;
+    }
+  }
+  if (!outPath) return usage(), 2;
+  if (!xres && !platform::readFbMode(platform::resolvePath(platform::kFbModeFile), &xres, &yres)) {
+    std::fprintf(stderr, "fbshot: no screen size recorded; give -s WIDTHxHEIGHT\n");
+    return 1;
+  }
+  if (rw < 0) {
+    rw = xres;
+    rh = yres;
+  }
+  if (rx < 0 || ry < 0 || rw <= 0 || rh <= 0 || rx + rw > static_cast<long>(xres) || ry + rh > static_cast<long>(yres)) {
+    std::fprintf(stderr, "fbshot: the rectangle is not on the %ux%u screen\n", xres, yres);
+    return 1;
+  }
+  FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) {
+    std::perror(file.c_str());
+    return 1;
+  }
+  std::vector<unsigned char> rgba(static_cast<size_t>(rw) * rh * 4);
+  std::vector<unsigned char> row(static_cast<size_t>(rw) * 4);
+  for (long y = 0; y < rh; ++y) {
+    const long offset = ((ry + y) * static_cast<long>(xres) + rx) * 4;
+    if (std::fseek(in, offset, SEEK_SET) != 0 || std::fread(row.data(), 1, row.size(), in) != row.size()) {
+      std::fprintf(stderr, "fbshot: %s is shorter than a %ux%u screen\n", file.c_str(), xres, yres);
+      std::fclose(in);
+      return 1;
+    }
+    unsigned char* dst = rgba.data() + static_cast<size_t>(y) * rw * 4;
+    for (long x = 0; x < rw; ++x) {
+      const unsigned char* p = row.data() + x * 4;  // blue, green, red, alpha
+      dst[4 * x] = p[2];
+      dst[4 * x + 1] = p[1];
+      dst[4 * x + 2] = p[0];
+      dst[4 * x + 3] = p[3];
+    }
+  }
+  std::fclose(in);
+  if (!writePng(outPath, rgba, static_cast<unsigned>(rw), static_cast<unsigned>(rh))) {
+    std::fprintf(stderr, "fbshot: cannot write %s\n", outPath);
+    return 1;
+  }
+  return 0;
+}

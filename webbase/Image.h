@@ -1,0 +1,127 @@
+// A decoded picture: GIF, JPEG, BMP or PNG data turned into frames held as
+// toolkit bitmaps, with the animation state its owners drive and the 16-bit
+// composition of animated GIFs.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class Bitmap;
+class zelRect;
+struct read_info;
+
+// One frame. Position and size are only meaningful for GIF frames.
+struct _BitmapNode {
+  int32_t m_lWidth = 0;
+  int32_t m_lHeight = 0;
+  int32_t m_lLeft = 0;
+  int32_t m_lTop = 0;
+  Bitmap* m_hBitmap = nullptr;
+  _BitmapNode* m_pNext = nullptr;
+  uint8_t m_nTransIndex = 0;
+  uint8_t m_fTransparent = 0;
+  uint8_t m_nDisposal = 0;
+  int32_t m_lDelay = 0;
+};
+
+class _Image {
+ public:
+  _Image() = default;
+  // Owners call remove(); the destructor leaves everything to them.
+  ~_Image() = default;
+  _Image(const _Image&) = delete;
+  _Image& operator=(const _Image&) = delete;
+
+  // Recognition by the first bytes.
+  static bool isGif(const unsigned char* data, long n);
+  static bool isJPG(const unsigned char* data, long n);
+  static bool isBMP(const unsigned char* data, long n);
+  static bool isPNG(const unsigned char* data, long n);
+
+  // Decodes data of any known format, adding its frames. 1 on success.
+  int create(const unsigned char* data, long n);
+  int createByBMP(const unsigned char* data, long n);
+  int createByGif(const unsigned char* data, long n);
+  int createByJPG(const unsigned char* data, long n);
+  int createByPNG(const unsigned char* data, int n);
+
+  // Appends a frame made from the decode buffers; 0 when it cannot be made.
+  int createBitmap();
+  void removeSource();
+  void remove();
+
+  bool isValid() const { return m_lFrames > 0; }
+  bool isAniGif() const { return m_lFrames > 1; }
+  int filetype() const { return m_lFileType; }
+  Bitmap* getBitmapHandle() const;
+  void setBitmapHandle(void* bitmap);
+  int isLastFrame() const;
+
+  // Drawing the current frame on a view port (draw) or a paint port.
+  void draw(void* viewPort, long x, long y, long w, long h);
+  void drawMemDC(void* paintPort, long x, long y, long w, long h);
+  void tailordrawMemDC(void* paintPort, long x, long y, long sx, long sy, long w, long h);
+  void saveBackImage(void* paintPort, zelRect& from, zelRect& to, long w, long h);
+
+  // Animation.
+  int nextFrame();
+  void setdelaytime();
+  void DisposalDraw();
+  void DisposalDraw(_BitmapNode* node);
+  void ReDrawVPdata(int prev, int cur, _BitmapNode* node);
+  void _bitmap256to64k(_BitmapNode* node);
+  void _fill256to64k(_BitmapNode* node, uint16_t colour);
+  void _stretch_VPto64k(uint16_t* dst, const uint16_t* src, long w, long h, uint16_t key);
+
+  // The 65536-colour form of a colour value 0xTTBBGGRR.
+  static uint16_t to64k(uint32_t colour) {
+    return static_cast<uint16_t>(((colour & 0xF8) << 8) | ((colour & 0xFC00) >> 5) | ((colour & 0xF80000) >> 19));
+  }
+
+  // GIF decoding is on unless the browser's configuration switches it off.
+  static void setGifEnabled(bool on);
+  static bool gifEnabled();
+
+  // Pictures above this many pixels are refused before anything is
+  // allocated for them.
+  static constexpr size_t kMaxPixels = size_t(64) << 20;
+  // True when w x h is a usable picture size within the cap.
+  static bool sizeAllowed(long w, long h);
+
+  int32_t m_lWidth = 0;
+  int32_t m_lHeight = 0;
+  int32_t m_lColors = 0;
+  uint32_t* m_pPalette = nullptr;
+  unsigned char* m_pPixels = nullptr;
+  unsigned char* m_pBackStore = nullptr;
+  int32_t m_lBackWidth = 0;
+  int32_t m_lBackHeight = 0;
+  uint16_t* m_pCompose = nullptr;
+  int32_t m_lFrames = 0;
+  int32_t m_lFileType = 0;
+  int32_t m_lFrameLeft = 0;
+  int32_t m_lFrameTop = 0;
+  uint8_t m_fNeedBack = 0;
+  _BitmapNode* m_pTail = nullptr;
+  _BitmapNode* m_pHead = nullptr;
+  _BitmapNode* m_pCurNode = nullptr;
+  uint8_t m_nBackIndex = 0;
+  uint8_t m_fUserFlag = 0;
+  int32_t m_lDelay = 0;
+  int32_t m_lElapsed = 0;
+  int32_t m_lLoops = 0;
+  int32_t m_lLoopsDone = 1;
+  int16_t m_nCurFrame = 0;
+  int16_t m_nPrevFrame = -1;
+  uint8_t m_fAnimated = 0;
+  uint8_t m_fRestorePrev = 0;
+  uint16_t m_wBackColor = 0;
+  read_info* m_pReader = nullptr;
+
+ private:
+  int readGif();
+  _BitmapNode* frameAt(int index) const;
+  // The frame every drawing shows (the current one, brought back into range).
+  _BitmapNode* frameToShow();
+  void appendNode(_BitmapNode* node);
+  int drawAnimationOnView(void* viewPort, long x, long y, long w, long h);
+};

@@ -1,0 +1,61 @@
+// Address parsing and resolution over arbitrary bytes. The input is split at
+// its first 0x01 byte into a base and a target; each is also parsed alone.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "toolkit/UpperServices.h"
+#include "webbase/URL.h"
+
+// The settings store the URL code reads pulls in the toolkit's start-up,
+// which calls up into the player and the applications; this program links
+// neither, so it answers those calls itself.
+int zelShell_PrepareApps() { return 0; }
+int nxp_fb_init() { return 0; }
+void nxp_fb_uninit() {}
+void tvHostApp_sound_setVolume(int) {}
+void tvHostApp_initAspectRatio(int) {}
+IDirectFB* pgfx_dfb = nullptr;
+bool appControlInfo_keyBeep() { return false; }
+void nxp_audioBeep(int) {}
+
+namespace {
+
+void checkParsed(const _URL& url) {
+  const _SchemePart* part = url.getPart();
+  if (!part) return;
+  // No field of a parsed address ever holds a line break.
+  for (const char* field : {part->complete(), part->host(), part->path()})
+    if (field && strpbrk(field, "\r\n")) abort();
+  _URL copy(url);
+  if (copy.getType() != url.getType()) abort();
+  if ((copy.getPart() == nullptr) != (part == nullptr)) abort();
+  (void)(copy == url);
+  if (const _FILESchemePart* file = url.getFILEPart()) (void)file->getPath();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  long n = static_cast<long>(size);
+  const void* cut = memchr(text, 0x01, size);
+  long split = cut ? static_cast<const char*>(cut) - text : n;
+
+  String whole(text, 0, n);
+  String base(text, 0, split);
+  String target(text, split + 1 < n ? split + 1 : n, n);
+
+  _URL plain(whole);
+  checkParsed(plain);
+  _URL resolved(base, target);
+  checkParsed(resolved);
+  resolved = target;
+  checkParsed(resolved);
+  _URL fromSettings;
+  fromSettings.setHrefFromSettings(whole);
+  checkParsed(fromSettings);
+  return 0;
+}

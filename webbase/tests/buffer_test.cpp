@@ -1,0 +1,174 @@
+#include "webbase/Buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string bytes(const _Buffer& b) {
+  return b.m_pData ? std::string(b.m_pData, static_cast<size_t>(b.m_lSize)) : std::string();
+}
+
+std::vector<int> pieceSizes(_Buffers& list, std::vector<int>* capacities = nullptr) {
+  std::vector<int> sizes;
+  for (DListIterator<_Buffer*> it(list.m_List); it.Valid(); ++it) {
+    sizes.push_back((*it)->m_lSize);
+    if (capacities) capacities->push_back((*it)->m_lCapacity);
+  }
+  return sizes;
+}
+
+TEST(Buffer, SetSizeClamps) {
+  _Buffer b(8);
+  b.setSize(-3);
+  EXPECT_EQ(b.m_lSize, 0);
+  b.setSize(100);
+  EXPECT_EQ(b.m_lSize, 8);
+}
+
+TEST(Buffer, AddDataGrowsToExactSize) {
+  _Buffer b(8);
+  EXPECT_EQ(b.addData("abcd", 4), 1);
+  EXPECT_EQ(b.m_lCapacity, 8);  // fits in the room
+  EXPECT_EQ(b.addData("x", 0), 1);
+  EXPECT_EQ(b.addData(nullptr, 5), 1);
+  EXPECT_EQ(bytes(b), "abcd");
+  EXPECT_EQ(b.addData("0123456789", 10), 1);
+  EXPECT_EQ(b.m_lCapacity, 14);
+  EXPECT_EQ(bytes(b), "abcd0123456789");
+
+  _Buffer none;
+  EXPECT_EQ(none.addData("xyz", 3), 1);
+  EXPECT_EQ(none.m_lCapacity, 3);
+}
+
+TEST(Buffer, AssignmentKeepsOrReplacesStorage) {
+  _Buffer big(100);
+  _Buffer target(20);
+  target.addData("old", 3);
+  target = big;  // size 0, capacity 100
+  EXPECT_EQ(target.m_lSize, 0);
+  EXPECT_EQ(target.m_lCapacity, 100);
+
+  _Buffer src("hello", 5);
+  target = src;  // fits: capacity kept
+  EXPECT_EQ(target.m_lCapacity, 100);
+  EXPECT_EQ(bytes(target), "hello");
+
+  _Buffer small(2);
+  small = src;  // too small: exact new storage
+  EXPECT_EQ(small.m_lCapacity, 5);
+  EXPECT_EQ(bytes(small), "hello");
+
+  small = 0L;
+  EXPECT_EQ(small.m_pData, nullptr);
+  EXPECT_EQ(small.m_lCapacity, 0);
+  small = 16L;
+  EXPECT_EQ(small.m_lCapacity, 16);
+  small = -1L;
+  EXPECT_EQ(small.m_lCapacity, 16);
+}
+
+TEST(Buffer, ConversionToStringHandsOverOrCopies) {
+  const char raw[] = {'a', 'b', '\0', 'c', 'd'};
+  _Buffer copied(6);
+  copied.addData(raw, 5);
+  String all = copied;
+  EXPECT_EQ(all.length(), 5);
+  EXPECT_NE(copied.m_pData, nullptr);
+
+  _Buffer handed(6);
+  handed.addData(raw, 5);
+  handed.setFlag();
+  char* storage = handed.m_pData;
+  String ab = handed;
+  EXPECT_EQ(ab.length(), 2);
+  EXPECT_EQ(std::string(ab.data()), "ab");
+  EXPECT_EQ(ab.data(), storage);  // adopted, not copied
+  EXPECT_EQ(handed.m_lSize, 0);
+  EXPECT_EQ(handed.m_pData, nullptr);
+
+  // Full buffer: no room for the NUL, so the text is copied instead.
+  _Buffer full("xyz", 3);
+  full.setFlag();
+  String xyz = full;
+  EXPECT_EQ(std::string(xyz.data()), "xyz");
+  EXPECT_EQ(full.m_pData, nullptr);
+  // Adding to a buffer after a hand-over must not write into storage it gave away.
+  EXPECT_EQ(full.addData("q", 1), 1);
+  EXPECT_EQ(bytes(full), "q");
+
+  EXPECT_TRUE(String(_Buffer(4)).isEmpty());
+}
+
+TEST(Buffers, AppendFillsPieces) {
+  struct Step {
+    int n;
+    std::vector<int> sizes, caps;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"small first", {{100, {100}, {1536}}}},
+      {"large first", {{2000, {2000}, {2000}}}},
+      {"fill then new piece", {{100, {100}, {1536}}, {2000, {1536, 564}, {1536, 1536}}}},
+      {"large rest", {{100, {100}, {1536}}, {2000, {1536, 564}, {1536, 1536}}, {5000, {1536, 1536, 4028}, {1536, 1536, 4028}}}},
+      {"exact fit", {{1000, {1000}, {1536}}, {536, {1536}, {1536}}}},
+      {"empty append", {{0, {}, {}}}},
+  };
+  for (const auto& c : cases) {
+    _Buffers list(1536);
+    std::string expected;
+    for (const auto& step : c.steps) {
+      std::string data(static_cast<size_t>(step.n), '\0');
+      for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + (expected.size() + i) % 26);
+      expected += data;
+      _Buffer b(data.data(), step.n);
+      list += b;
+      std::vector<int> caps;
+      EXPECT_EQ(pieceSizes(list, &caps), step.sizes) << c.name;
+      EXPECT_EQ(caps, step.caps) << c.name;
+    }
+    EXPECT_EQ(list.m_lTotal, static_cast<int>(expected.size())) << c.name;
+    _Buffer joined(list);
+    EXPECT_EQ(bytes(joined), expected) << c.name;
+    EXPECT_EQ(joined.m_lCapacity, static_cast<int>(expected.size())) << c.name;
+  }
+}
+
+TEST(Buffers, ShiftAppendsExactCopiesAndSkipsEmpty) {
+  _Buffers list(1536);
+  list << _Buffer(10);  // size 0: no piece
+  EXPECT_EQ(list.m_List.Count(), 0);
+  _Buffer b(50);
+  b.addData("abc", 3);
+  list << b;
+  std::vector<int> caps;
+  EXPECT_EQ(pieceSizes(list, &caps), std::vector<int>{3});
+  EXPECT_EQ(caps, std::vector<int>{3});
+  EXPECT_EQ(list.m_lTotalCapacity, 3);
+  list.empty();
+  EXPECT_EQ(list.m_List.Count(), 0);
+  EXPECT_EQ(list.m_lTotal, 0);
+}
+
+TEST(Buffers, JoinRefusesInconsistentTotals) {
+  _Buffers empty;
+  EXPECT_EQ(_Buffer(empty).m_pData, nullptr);
+
+  _Buffers list(4);
+  list << _Buffer("abcdef", 6) << _Buffer("ghij", 4);
+  list.m_lTotal = 7;  // recorded total smaller than the pieces hold
+  _Buffer joined(list);
+  EXPECT_EQ(joined.m_pData, nullptr);
+  EXPECT_EQ(joined.m_lSize, 0);
+  list.m_lTotal = 20;  // larger than the pieces hold
+  EXPECT_EQ(_Buffer(list).m_pData, nullptr);
+  EXPECT_EQ(list.m_List.Count(), 2);  // pieces stay in place
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "NetTestKit.h"
+#include "webbase/CookieStore.h"
+#include "webbase/HTTPJob.h"
+#include "webbase/TCPSocket.h"
+
+// The HTTP client against scripted servers on 127.0.0.1: the request bytes,
+// response parsing whole and byte by byte, failures, time-outs and stop.
+
+namespace {
+
+using namespace nettest;
+using std::string;
+using std::vector;
+
+constexpr int C = HTTP_EVT_CONNECTING, K = HTTP_EVT_CONNECTED, S = HTTP_EVT_SENDING,
+              H = HTTP_EVT_HEADERS, D = HTTP_EVT_DATA, E = HTTP_EVT_DONE, F = HTTP_EVT_FAILED,
+              W = HTTP_EVT_WAITING;
+
+class HttpClient : public testing::Test {
+ protected:
+  HttpClient() {
+    _XBXTCPSocket::mfxInitn2ipTbl();
+    clearCookie();
+  }
+  ~HttpClient() override {
+    _XBXTCPSocket::mfxReleasen2ipTbl();
+    clearCookie();
+  }
+};
+
+// Stays silent until the client closes (or the limit passes).
+void waitForClose(int fd, int limitMs) {
+  for (int waited = 0; waited < limitMs; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char b;
+    if (recv(fd, &b, 1, MSG_DONTWAIT) == 0) return;
+  }
+}
+
+TEST_F(HttpClient, RequestBytesAreTheLineTheSetSlotsInOrderAndTheBody) {
+  RawServer server([](int fd, const string&) { writeAll(fd, "HTTP/1.0 200 OK\r\n\r\n"); }, 5);
+  struct Case {
+    const char* name;
+    long kind;
+    string path;
+    const char* body;
+    string expected;
+  } cases[] = {
+      {"get", 0, "/dir/page?x=1", nullptr,
+       "GET /dir/page?x=1 HTTP/1.0\r\nUser-Agent: qjn\r\nHost: 127.0.0.1\r\n\r\n"},
+      {"post", 1, "/form", "hello",
+       "POST /form HTTP/1.0\r\nUser-Agent: qjn\r\nHost: 127.0.0.1\r\nContent-length: 5\r\n\r\nhello"},
+      {"get with a body sends it too", 0, "/g", "abcde",
+       "GET /g HTTP/1.0\r\nUser-Agent: qjn\r\nHost: 127.0.0.1\r\nContent-length: 5\r\n\r\nabcde"},
+  };
+  for (const auto& c : cases) {
+    _HTTPReqHeader headers;
+    headers.setSlot(_HTTPReqHeader::kHost, String("Host: 127.0.0.1"));
+    headers.setSlot(_HTTPReqHeader::kUserAgent, String("User-Agent: qjn"));
+    headers.setSlot(3, String(""));  // an empty slot is not sent
+    _Buffer body;
+    if (c.body) body = _Buffer(c.body, static_cast<long>(strlen(c.body)));
+    Recording rec;
+    EXPECT_EQ(runJob(url(server.port(), c.path), rec, c.kind, &headers, c.body ? &body : nullptr), 1)
+        << c.name;
+    // The job worked on copies: the caller's record is untouched.
+    EXPECT_EQ(headers.m_pSlot[_HTTPReqHeader::kContentLength], nullptr) << c.name;
+    headers.clear();
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_EQ(server.requests().back(), c.expected) << c.name;
+  }
+}
+
+TEST_F(HttpClient, UnsupportedKindAndNonHttpUrlsDoNothing) {
+  RawServer server([](int, const string&) {});
+  Recording rec;
+  EXPECT_EQ(runJob(url(server.port(), "/"), rec, 2), 0);
+  Recording rec2;
+  EXPECT_EQ(runJob("https://127.0.0.1:" + std::to_string(server.port()) + "/", rec2), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(server.connections(), 0);
+  EXPECT_TRUE(rec.eventsCopy().empty());
+  EXPECT_TRUE(rec2.eventsCopy().empty());
+}
+
+struct ParseCase {
+  const char* name;
+  string response;
+  int result;
+  vector<int> wholeShape;  // events when the response comes in one write
+  vector<int> splitShape;  // ... and byte by byte (2008 runs folded)
+  string version, status, reason, anyHeader, body;
+};
+
+vector<ParseCase> parseCases() {
+  return {
+      {"status, repeated header, body of known length",
+       "HTTP/1.0 200 OK\r\nX-Test: a\r\nX-Test: b\r\nContent-Length: 5\r\n\r\nhello", 1,
+       {C, K, S, H, E}, {C, K, S, H, D, E}, "HTTP/1.0", "200", "OK\r\n", "b, a", "hello"},
+      {"no header lines", "HTTP/1.0 200 OK\r\n\r\nbody", 1, {C, K, S, H, E}, {C, K, S, H, D, E},
+       "HTTP/1.0", "200", "OK\r\n", "", "body"},
+      {"HTTP/0.9 is all body", "HTTP/0.9 200 OK\r\n\r\nabc", 1, {C, K, S, H, E}, {C, K, S, H, D, E},
+       "", "", "", "", "HTTP/0.9 200 OK\r\n\r\nabc"},
+      {"not HTTP at all is all body", "<html>hello</html>", 1, {C, K, S, H, E}, {C, K, S, H, D, E},
+       "", "", "", "", "<html>hello</html>"},
+      {"status line with one space", "HTTP/1.0 200\r\nX-Test: v\r\n\r\nxyz", 1, {C, K, S, H, E},
+       {C, K, S, H, D, E}, "", "", "", "", "xyz"},
+      {"301 is reported, not followed",
+       "HTTP/1.0 301 Moved\r\nLocation: /a%20b?x=%41\r\nContent-Length: 0\r\n\r\n", 1,
+       {C, K, S, H, E}, {C, K, S, H, E}, "HTTP/1.0", "301", "Moved\r\n", "", ""},
+      {"close before the header block ends", "HTTP/1.0 200 OK\r\nX-Test: a\r\n", 0, {C, K, S, F},
+       {C, K, S, F}, "", "", "", "", ""},
+      {"body shorter than its Content-Length",
+       "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + string(500, 'x'), 0, {C, K, S, H, F},
+       {C, K, S, H, D, F}, "HTTP/1.0", "200", "OK\r\n", "", ""},
+  };
+}
+
+TEST_F(HttpClient, ParsesResponsesWholeAndByteByByte) {
+  for (bool split : {false, true}) {
+    for (const auto& c : parseCases()) {
+      const string response = c.response;
+      RawServer server([&](int fd, const string&) {
+        split ? writeByteByByte(fd, response) : writeAll(fd, response);
+      });
+      Recording rec;
+      const int r = runJob(url(server.port(), "/x"), rec);
+      const string label = string(c.name) + (split ? " (byte by byte)" : " (whole)");
+      EXPECT_EQ(r, c.result) << label;
+      EXPECT_EQ(rec.shape(), split ? c.splitShape : c.wholeShape) << label;
+      if (!c.result) continue;
+      EXPECT_EQ(rec.version, c.version) << label;
+      EXPECT_EQ(rec.status, c.status) << label;
+      EXPECT_EQ(rec.reason, c.reason) << label;
+      EXPECT_EQ(rec.anyHeader, c.anyHeader) << label;
+      EXPECT_EQ(rec.body, c.body) << label;
+      EXPECT_EQ(server.connections(), 1) << label;
+    }
+  }
+}
+
+TEST_F(HttpClient, RedirectLocationIsDecodedBeforeTheQuery) {
+  RawServer server([](int fd, const string&) {
+    writeAll(fd, "HTTP/1.0 302 Found\r\nLocation: /a%20b?x=%41\r\n\r\n");
+  });
+  Recording rec;
+  EXPECT_EQ(runJob(url(server.port(), "/"), rec), 1);
+  EXPECT_EQ(rec.status, "302");
+  EXPECT_EQ(rec.location, "/a b?x=%41");
+  EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(HttpClient, SetCookieGoesToTheStoreNotTheHeaderList) {
+  RawServer server([](int fd, const string&) {
+    writeAll(fd, "HTTP/1.0 200 OK\r\nSet-Cookie: a=1\r\nX-Test: kept\r\n\r\n");
+  });
+  Recording rec;
+  rec.headerToAsk = "Set-Cookie";
+  EXPECT_EQ(runJob(url(server.port(), "/x"), rec), 1);
+  EXPECT_EQ(rec.anyHeader, "");
+  EXPECT_EQ(text(getCookie(_URL(String(url(server.port(), "/y").c_str())))), "a=1");
+}
+
+TEST_F(HttpClient, CookiesComeBackOnLaterRequests) {
+  int n = 0;
+  RawServer server([&](int fd, const string&) {
+    ++n;
+    if (n == 1) writeAll(fd, "HTTP/1.0 200 OK\r\nSet-Cookie: a=1\r\n\r\n");
+    if (n == 2) writeAll(fd, "HTTP/1.0 200 OK\r\nSet-Cookie: b=1; path=/\r\n\r\n");
+    if (n >= 3) writeAll(fd, "HTTP/1.0 200 OK\r\n\r\n");
+  });
+  Recording r1, r2, r3;
+  runJob(url(server.port(), "/x"), r1);
+  runJob(url(server.port(), "/d/y"), r2);
+  runJob(url(server.port(), "/z"), r3);
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].find("Cookie:"), requests[1].find("Cookie: a=1\r\n"));
+  EXPECT_NE(requests[2].find("\r\nCookie: b=1; a=1\r\n"), string::npos) << requests[2];
+}
+
+TEST_F(HttpClient, HeaderBlockOverTheCapFails) {
+  RawServer server([](int fd, const string&) {
+    writeAll(fd, "HTTP/1.0 200 OK\r\nX-Big: " + string(100 * 1024, 'a'));
+    // Keep the connection open: the client must give up by itself.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  });
+  Recording rec;
+  EXPECT_EQ(runJob(url(server.port(), "/"), rec), 0);
+  EXPECT_EQ(rec.shape(), (vector<int>{C, K, S, F}));
+}
+
+TEST_F(HttpClient, ConnectFailuresAreReportedAtOnce) {
+  struct Case {
+    const char* name;
+    string address;
+    int16_t error;
+  } cases[] = {
+      {"nobody listens", url(freePort(), "/"), TCP_ERR_CONNECT},
+      {"name not resolved", "http://no-such-box.invalid/", TCP_ERR_NAME},
+  };
+  for (const auto& c : cases) {
+    Recording rec;
+    _HTTPJob job(1, 0, _URL(String(c.address.c_str())), nullptr, nullptr, record, &rec);
+    job.init();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(job.job(), 0) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
+    EXPECT_EQ(rec.shape(), (vector<int>{C, F})) << c.name;
+    EXPECT_EQ(job.m_pClient.load()->m_nLastError, c.error) << c.name;
+    EXPECT_EQ(_XBXTCPSocket::mfxDeleteNodeOfN2ip("no-such-box.invalid"), 0) << c.name;
+    job.final();
+  }
+}
+
+TEST_F(HttpClient, StopDuringTheTransferEndsQuietly) {
+  RawServer server([](int fd, const string&) {
+    writeAll(fd, "HTTP/1.0 200 OK\r\n\r\npartial");
+    waitForClose(fd, 3000);
+  });
+  Recording rec;
+  _HTTPJob job(1, 0, _URL(String(url(server.port(), "/").c_str())), nullptr, nullptr, record, &rec);
+  job.init();
+  std::thread runner([&] { EXPECT_EQ(job.job(), 0); });
+  while (rec.eventsCopy().size() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto stopAt = std::chrono::steady_clock::now();
+  job.stop();
+  runner.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(2));
+  EXPECT_EQ(rec.shape(), (vector<int>{C, K, S, H}));
+  EXPECT_EQ(job.m_pClient.load()->m_Socket.m_nLastError, TCP_ERR_STOPPED);
+  job.final();
+}
+
+TEST_F(HttpClient, StopBeforeTheJobRunsMeansNoConnection) {
+  RawServer server([](int, const string&) {});
+  Recording rec;
+  _HTTPJob job(1, 0, _URL(String(url(server.port(), "/").c_str())), nullptr, nullptr, record, &rec);
+  job.stop();
+  job.init();
+  EXPECT_EQ(job.job(), 0);
+  job.final();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(server.connections(), 0);
+  EXPECT_TRUE(rec.eventsCopy().empty());
+}
+
+TEST_F(HttpClient, SilentServerTicksEveryTwoSecondsThenFailsAfterTwenty) {
+  RawServer server([](int fd, const string&) {
+    waitForClose(fd, 25000);
+  });
+  Recording rec;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(runJob(url(server.port(), "/"), rec), 0);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  vector<int> expected{C, K, S};
+  expected.insert(expected.end(), 10, W);
+  expected.push_back(F);
+  EXPECT_EQ(rec.eventsCopy(), expected);
+  EXPECT_GE(elapsed, std::chrono::seconds(19));
+  EXPECT_LT(elapsed, std::chrono::seconds(25));
+  // The ticks are about two seconds apart.
+  for (size_t i = 4; i < 13 && i < rec.times.size(); ++i) {
+    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(rec.times[i] - rec.times[i - 1]);
+    EXPECT_NEAR(static_cast<double>(gap.count()), 2000.0, 400.0) << i;
+  }
+}
+
+TEST(HostCache, KeepsTwentyNewestAndAHitKeepsTheOrder) {
+  _XBXTCPSocket::mfxInitn2ipTbl();
+  unsigned char a[4];
+  for (int i = 1; i <= 21; ++i) {
+    const string host = "10.0.0." + std::to_string(i);
+    ASSERT_EQ(_XBXTCPSocket::mfxSearchN2ip(a, host.c_str()), 1);
+  }
+  EXPECT_EQ(_XBXTCPSocket::sm_n2ipNodeList.m_nCount, 20);
+  auto first = [] { return string(static_cast<_N2ipNode*>(_XBXTCPSocket::sm_n2ipNodeList.m_pFirst->m_pObject)->m_pszName); };
+  EXPECT_EQ(first(), "10.0.0.21");
+  ASSERT_EQ(_XBXTCPSocket::mfxSearchN2ip(a, "10.0.0.5"), 1);
+  EXPECT_EQ(first(), "10.0.0.21");
+  EXPECT_EQ(vector<int>(a, a + 4), (vector<int>{10, 0, 0, 5}));
+  EXPECT_EQ(_XBXTCPSocket::mfxDeleteNodeOfN2ip("10.0.0.1"), 0);  // pushed out
+  EXPECT_EQ(_XBXTCPSocket::mfxDeleteNodeOfN2ip("10.0.0.2"), 1);
+  EXPECT_EQ(_XBXTCPSocket::mfxSearchN2ip(a, ""), 0);
+  _XBXTCPSocket::mfxReleasen2ipTbl();
+}
+
+TEST(TcpSocketRequest, EmptyRequestFailsWith2508) {
+  RawServer server([](int, const string&) {});
+  _XBXTCPSocket sock;
+  vector<int> events;
+  auto cb = [](void* user, const _NetST& e) { static_cast<vector<int>*>(user)->push_back(e.m_nEvent); };
+  ASSERT_EQ(sock.srvConnect("127.0.0.1", static_cast<short>(server.port()), cb, &events), 1);
+  _Buffer empty;
+  EXPECT_EQ(sock.sndRequest(empty, nullptr, cb, &events), 0);
+  EXPECT_EQ(sock.m_nLastError, TCP_ERR_EMPTY_REQUEST);
+  EXPECT_EQ(events, (vector<int>{C, K, S, F}));
+}
+
+}  // namespace

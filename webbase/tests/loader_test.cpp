@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/TempBoxRoot.h"
+#include "toolkit/Desktop.h"
+#include "toolkit/Message.h"
+#include "toolkit/WinSys.h"
+#include "webbase/FileJob.h"
+#include "webbase/Loader.h"
+
+// The loader run as the application "LOADER": run slots, queue order, init
+// failures, stop, run-in-caller jobs and file jobs.
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the jobs did, in order, as "<what> <id>".
+struct Journal {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  std::atomic<int> running{0};
+  std::atomic<int> maxRunning{0};
+  std::atomic<bool> release{false};
+
+  void add(const std::string& what, int id) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.push_back(what + " " + std::to_string(id));
+  }
+  std::vector<std::string> copy() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lines;
+  }
+  int count(const std::string& what) {
+    auto l = copy();
+    return static_cast<int>(std::count_if(l.begin(), l.end(), [&](const std::string& s) {
+      return s.rfind(what + " ", 0) == 0;
+    }));
+  }
+  bool has(const std::string& line) {
+    auto l = copy();
+    return std::find(l.begin(), l.end(), line) != l.end();
+  }
+};
+
+class TestJob : public _Job {
+ public:
+  TestJob(Journal& j, int id, bool initOk = true) : m_j(j), m_initOk(initOk) { m_lID = id; }
+  ~TestJob() override { m_j.add("deleted", m_lID); }
+  int init() override {
+    m_j.add("init", m_lID);
+    return m_initOk ? 1 : 0;
+  }
+  int job() override {
+    const int now = ++m_j.running;
+    int seen = m_j.maxRunning.load();
+    while (now > seen && !m_j.maxRunning.compare_exchange_weak(seen, now)) {
+    }
+    m_j.add("job", m_lID);
+    for (int i = 0; i < 1000 && !m_j.release.load() && !m_stop.load(); ++i) std::this_thread::sleep_for(5ms);
+    --m_j.running;
+    m_j.add("done", m_lID);
+    return 1;
+  }
+  int final() override {
+    m_j.add("final", m_lID);
+    return 1;
+  }
+  int stop() override {
+    m_j.add("stop", m_lID);
+    m_stop = true;
+    return 1;
+  }
+
+ private:
+  Journal& m_j;
+  bool m_initOk;
+  std::atomic<bool> m_stop{false};
+};
+
+template <class F>
+bool eventually(F f, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (f()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return f();
+}
+
+class LoaderApp : public testing::Test {
+ protected:
+  LoaderApp() : ws(WinSys::kCoreOnly), desktop(&shell) {
+    g_fNetWorkLoaderRunning = 1;
+    app = std::thread(zelAppNetworkLoader);
+    loader = zelGetNetWorkLoader();
+  }
+  ~LoaderApp() override {
+    tagMessage exit{g_hNetWorkLoaderView.load(), zelMSG_EXIT, 0, 0, 0, 0, 0};
+    zelMsgPort_Send(&exit);
+    app.join();
+    EXPECT_EQ(zelGetNetWorkLoader(), nullptr);
+  }
+
+  WinSys ws;
+  Depute shell;
+  Desktop desktop;  // the loader's hidden view lives on it
+  std::thread app;
+  _Loader* loader = nullptr;
+  Journal j;
+};
+
+TEST_F(LoaderApp, FiveSlotsAndArrivalOrder) {
+  ASSERT_NE(loader, nullptr);
+  for (int id = 1; id <= 7; ++id) EXPECT_EQ(loader->load(new TestJob(j, id)), 1);
+  EXPECT_TRUE(eventually([&] { return j.count("job") == 5; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(j.count("job"), 5);  // the sixth waits for a slot
+  j.release = true;
+  EXPECT_TRUE(eventually([&] { return j.count("deleted") == 7; }));
+  EXPECT_EQ(j.maxRunning.load(), 5);
+  // Jobs are taken from the queue (init) in arrival order; the last two only
+  // after a running job has ended.
+  std::vector<std::string> taken;
+  for (const auto& l : j.copy())
+    if (l.rfind("init ", 0) == 0) taken.push_back(l);
+  EXPECT_EQ(taken, (std::vector<std::string>{"init 1", "init 2", "init 3", "init 4", "init 5", "init 6", "init 7"}));
+  const auto all = j.copy();
+  const auto firstDone = std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.rfind("done", 0) == 0; });
+  EXPECT_LT(firstDone - all.begin(), std::find(all.begin(), all.end(), "init 6") - all.begin());
+  EXPECT_EQ(j.count("final"), 7);
+  EXPECT_EQ(loader->load(nullptr), 0);
+}
+
+TEST_F(LoaderApp, FailedInitDeletesTheJobAndFreesItsSlot) {
+  loader->load(new TestJob(j, 1, false));
+  loader->load(new TestJob(j, 2));
+  j.release = true;
+  EXPECT_TRUE(eventually([&] { return j.has("deleted 2"); }));
+  EXPECT_TRUE(j.has("deleted 1"));
+  EXPECT_FALSE(j.has("job 1"));
+  EXPECT_FALSE(j.has("final 1"));
+  EXPECT_TRUE(eventually([&] { return _Loader::m_psemaRunQue->value() == 5; }));
+}
+
+TEST_F(LoaderApp, StopTellsRunningJobsAndDeletesWaitingOnes) {
+  // Fill four slots with jobs that run until stopped, then two more runners
+  // and three waiting jobs.
+  for (int id = 1; id <= 3; ++id) loader->load(new TestJob(j, id));
+  EXPECT_TRUE(eventually([&] { return j.count("job") == 3; }));
+  for (int id = 4; id <= 8; ++id) loader->load(new TestJob(j, id));
+  EXPECT_TRUE(eventually([&] { return j.count("job") == 5; }));
+  loader->stop();
+  for (int id = 1; id <= 5; ++id) EXPECT_TRUE(j.has("stop " + std::to_string(id))) << id;
+  for (int id = 6; id <= 8; ++id) {
+    EXPECT_TRUE(j.has("deleted " + std::to_string(id))) << id;
+    EXPECT_FALSE(j.has("init " + std::to_string(id))) << id;
+    EXPECT_FALSE(j.has("stop " + std::to_string(id))) << id;
+  }
+  EXPECT_TRUE(eventually([&] { return j.count("final") == 5 && j.count("deleted") == 8; }));
+  EXPECT_EQ(_Loader::m_psemaRunQue->value(), 5);
+}
+
+struct FileSeen {
+  int calls = 0;
+  int status = -1;
+  int size = -1;
+  bool data = false;
+  std::string bytes;
+  std::thread::id thread;
+};
+
+void onFile(void* user, _FilePackage* p) {
+  auto* s = static_cast<FileSeen*>(user);
+  ++s->calls;
+  s->status = p->m_nStatus;
+  s->size = p->m_lSize;
+  s->data = p->m_pData != nullptr;
+  if (p->m_pData) s->bytes.assign(p->m_pData, static_cast<size_t>(p->m_lSize));
+  s->thread = std::this_thread::get_id();
+}
+
+TEST_F(LoaderApp, FileJobsRunInTheCallersThread) {
+  platform::TempBoxRoot root;
+  std::filesystem::create_directories(root.host("/data"));
+  std::ofstream(root.host("/data/empty.txt")).close();
+  std::ofstream(root.host("/data/ten.txt")) << "0123456789";
+  struct Case {
+    const char* url;
+    int calls, status, size;
+    std::string bytes;
+  } cases[] = {
+      {"file:///data/empty.txt", 1, 1, 0, ""},
+      {"file:///data/ten.txt", 1, 0, 11, std::string("0123456789\0", 11)},
+      {"file:///data/missing.txt", 1, 1, 0, ""},
+      {"http://127.0.0.1/ten.txt", 0, -1, -1, ""},
+  };
+  for (const auto& c : cases) {
+    FileSeen seen;
+    _URL url{String(c.url)};
+    EXPECT_EQ(loader->load(new _FileJob(3, url, onFile, &seen)), 1);
+    EXPECT_EQ(seen.calls, c.calls) << c.url;
+    EXPECT_EQ(seen.status, c.status) << c.url;
+    EXPECT_EQ(seen.size, c.size) << c.url;
+    EXPECT_EQ(seen.bytes, c.bytes) << c.url;
+    if (c.calls) EXPECT_EQ(seen.thread, std::this_thread::get_id()) << c.url;
+  }
+}
+
+TEST_F(LoaderApp, RunModeOneJobRunsInsideLoad) {
+  auto* job = new TestJob(j, 9);
+  job->m_nRunMode = 1;
+  j.release = true;
+  EXPECT_EQ(loader->load(job), 1);
+  EXPECT_EQ(j.copy(), (std::vector<std::string>{"init 9", "job 9", "done 9", "deleted 9"}));
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// The markup tokenizers: tokens and the texts between them, the HTML parser's
+// two-chunk stream, the raw scans for script/title text and the tag names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "webbase/HTMLSourStream.h"
+#include "webbase/HTMLSource.h"
+#include "webbase/TagNames.h"
+
+namespace {
+
+std::string str(const String& s) { return s.isEmpty() ? std::string() : std::string(s.data(), s.length()); }
+
+std::string cut(const std::string& text, long from, long to) {
+  const long len = static_cast<long>(text.size());
+  if (to > len) to = len;
+  if (from < 0 || from >= to) return std::string();
+  return text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+}
+
+// Renders what a reader sees: "T:<text>" for each non-empty text and
+// "<id>[ /]<name>[<attr>]" for each token.
+std::vector<std::string> tokenize(const std::string& text) {
+  _HTMLSource src(String(text.data(), 0, static_cast<long>(text.size())), tagName2ID);
+  std::vector<std::string> out;
+  _TagInfor tag;
+  for (int guard = 0; guard < 100; ++guard) {
+    tag.m_fClose = 0;
+    const int found = src.getNextTag(&tag);
+    const std::string before = cut(text, src.m_lTextStart, src.m_lTagStart);
+    if (!before.empty()) out.push_back("T:" + before);
+    if (!found) return out;
+    std::string tok = std::to_string(tag.m_nTagID);
+    if (tag.m_fClose) tok += " /";
+    if (src.m_lNameLen > 0) {
+      const long nameAt = src.m_lTagStart + 1 + (tag.m_fClose ? 1 : 0);
+      tok += " " + cut(text, nameAt, nameAt + src.m_lNameLen);
+      const std::string attr = cut(text, nameAt + src.m_lNameLen, src.m_lTagEnd);
+      if (!attr.empty()) tok += "[" + attr + "]";
+    }
+    out.push_back(tok);
+  }
+  ADD_FAILURE() << "no end of text";
+  return out;
+}
+
+struct TokenCase {
+  const char* text;
+  std::vector<std::string> expected;
+};
+
+class TokenizerCases : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenizerCases, GivesTokensAndTextsInOrder) {
+  EXPECT_EQ(tokenize(GetParam().text), GetParam().expected) << "text: " << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markup, TokenizerCases,
+    ::testing::Values(
+        TokenCase{"abc<b>bold</b> tail", {"T:abc", "29 b", "T:bold", "29 / b", "T: tail"}},
+        TokenCase{"", {}},
+        // A ">" inside a double-quoted value does not end the tag; single
+        // quotes mean nothing.
+        TokenCase{"<a href=\"x>y\">z", {"16 a[ href=\"x>y\"]", "T:z"}},
+        TokenCase{"<a href='x>y'>z", {"16 a[ href='x]", "T:y'>z"}},
+        TokenCase{"<a \"x>y\">", {"16 a[ \"x]", "T:y\">"}},
+        TokenCase{"<a b= \"1>2\" c=\"3\">d", {"16 a[ b= \"1>2\" c=\"3\"]", "T:d"}},
+        // A backslash or a lead byte takes the next byte, even a quote.
+        TokenCase{"<a t=\"\\\">\">x", {"16 a[ t=\"\\\">\"]", "T:x"}},
+        TokenCase{"<a t=\"\xB0\">\">x", {"16 a[ t=\"\xB0\">\"]", "T:x"}},
+        TokenCase{"<a b= >c>", {"16 a[ b= ]", "T:c>"}},
+        TokenCase{"<a b=>c", {"16 a[ b=]", "T:c"}},
+        TokenCase{"<a b==\"x>y\">", {"16 a[ b==\"x]", "T:y\">"}},
+        // A value left open runs to the end, and the tag is still returned.
+        TokenCase{"t<a href=\"x>y", {"T:t", "16 a[ href=\"x>y]"}},
+        TokenCase{"<a t=\"\xB0", {"16 a[ t=\"\xB0]"}},
+        // A "<" that cannot start a token is text.
+        TokenCase{"< b>", {"T:< b>"}},
+        TokenCase{"<1>", {"T:<1>"}},
+        TokenCase{"a<</b>", {"T:a<", "29 / b"}},
+        TokenCase{"x<", {"T:x<"}},
+        TokenCase{"<br/>", {"-1 br/"}},
+        TokenCase{"</>", {"-1 /"}},
+        TokenCase{"</ b>", {"-1 /"}},
+        TokenCase{"<!DOCTYPE html>", {"-1 !DOCTYPE[ html]"}},
+        TokenCase{"<TD\nwidth=1>", {"72 TD[\nwidth=1]"}},
+        // Comments.
+        TokenCase{"<!-- c -- >x-->y", {"100", "T:y"}},
+        TokenCase{"<!---->y", {"100", "T:y"}},
+        TokenCase{"<!-->y", {"100", "T:y"}},
+        TokenCase{"<!--->y", {"100", "T:y"}},
+        TokenCase{"<!-- a > b", {"100", "T: b"}},
+        TokenCase{"<!-- \"a > b\" > c", {"100", "T: c"}},
+        TokenCase{"<!-- abc", {"100"}},
+        // Blocks; one that never closes gives its "<" back as text.
+        TokenCase{"<%>%>", {"101"}},
+        TokenCase{"<%%>x", {"101", "T:x"}},
+        TokenCase{"<?\?>", {"102"}},
+        TokenCase{"<?xml version=\"1.0\"?>\n<p>", {"102", "T:\n", "61 p"}},
+        TokenCase{"<%x", {"T:<", "-1", "T:%x"}},
+        TokenCase{"<?x<b>y", {"T:<", "-1", "T:?x", "29 b", "T:y"}},
+        // An unterminated tag at the end is dropped.
+        TokenCase{"x<p", {"T:x"}},
+        TokenCase{"x<p a=\"1\" b", {"T:x"}}));
+
+TEST(Tokenizer, UnterminatedTagLeavesTheSourceEmpty) {
+  _HTMLSource src(String("x<p"), tagName2ID);
+  _TagInfor tag;
+  EXPECT_EQ(src.getNextTag(&tag), 0);
+  EXPECT_TRUE(src.isEmpty());
+  EXPECT_EQ(src.getNextTag(&tag), 0);
+}
+
+TEST(Tokenizer, ReaderWithItsOwnResolver) {
+  auto resolver = [](const char* name, long length) -> int {
+    return std::string(name, static_cast<size_t>(length)) == "item" ? 7 : -1;
+  };
+  _HTMLSource src(String("<item a=1>x</item><ITEM>"), resolver);
+  _TagInfor tag;
+  std::vector<int> ids;
+  while (src.getNextTag(&tag)) ids.push_back(tag.m_nTagID);
+  EXPECT_EQ(ids, (std::vector<int>{7, 7, -1}));
+}
+
+// --- The parser's stream -----------------------------------------------------
+
+struct StreamToken {
+  int result;
+  int id;
+  std::string text;
+  std::string attr;
+};
+
+StreamToken next(_HTMLSourStream& stream) {
+  _TagInfor tag;
+  tag.m_nTagID = 12345;
+  const int r = stream.getNextTag(&tag);
+  return {r, tag.m_nTagID, str(tag.m_strText), str(tag.m_strAttr)};
+}
+
+void expectToken(const StreamToken& got, int result, int id, const std::string& text, const std::string& attr = "") {
+  EXPECT_EQ(got.result, result);
+  EXPECT_EQ(got.id, id);
+  EXPECT_EQ(got.text, text);
+  EXPECT_EQ(got.attr, attr);
+}
+
+TEST(TokenizerStream, InsertedTextIsReadBeforeTheRestOfThePage) {
+  _HTMLSourStream stream;
+  stream.add(String("x<p>y<i>z"));
+  expectToken(next(stream), 1, TAG_P, "x");
+  stream.add(String("<b>w"));
+  expectToken(next(stream), 1, TAG_B, "");
+  stream.add(String("<u x=1>"));
+  EXPECT_EQ(stream.m_lsSource.m_nCount, 2);
+  expectToken(next(stream), 1, TAG_U, "w", " x=1");
+  expectToken(next(stream), 1, TAG_I, "y");
+  expectToken(next(stream), 0, TAG_STREAM_END, "z");
+  EXPECT_EQ(stream.m_lsSource.m_nCount, 0);
+  // Empty until the next add; the id is then left as it was.
+  expectToken(next(stream), 0, 12345, "");
+}
+
+TEST(TokenizerStream, TrailingInsertedTextJoinsTheFollowingPageText) {
+  _HTMLSourStream stream;
+  stream.add(String("a<p>b<i>c"));
+  next(stream);
+  stream.add(String("X"));
+  expectToken(next(stream), 1, TAG_I, "Xb");
+  // The used-up inserted chunk stays: new text goes into it, read first.
+  EXPECT_EQ(stream.m_lsSource.m_nCount, 2);
+  stream.add(String("<br>"));
+  expectToken(next(stream), 1, TAG_BR, "");
+  expectToken(next(stream), 0, TAG_STREAM_END, "c");
+}
+
+TEST(TokenizerStream, ClosingTagAttributeTextSkipsTheSlash) {
+  _HTMLSourStream stream;
+  stream.add(String("</td x>"));
+  expectToken(next(stream), 1, TAG_TD, "", " x");
+}
+
+// --- Raw scans ---------------------------------------------------------------
+
+struct RawCase {
+  const char* page;  // starts with the tag that opens the raw text
+  bool script;
+  int found;
+  const char* raw;
+  const char* after;  // text before the next token (or the end)
+};
+
+class RawScanCases : public ::testing::TestWithParam<RawCase> {};
+
+TEST_P(RawScanCases, HandsOutTheRawText) {
+  const RawCase& c = GetParam();
+  _HTMLSourStream stream;
+  stream.add(String(c.page));
+  ASSERT_EQ(next(stream).result, 1);
+  String raw;
+  const int found = c.script ? stream.getScriptUntil("/SCRIPT", 7, raw) : stream.getNextUntilSkipMask("/TITLE", 6, raw);
+  EXPECT_EQ(found, c.found) << c.page;
+  EXPECT_EQ(str(raw), c.raw) << c.page;
+  EXPECT_EQ(next(stream).text, c.after) << c.page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, RawScanCases,
+    ::testing::Values(
+        RawCase{"<script><!-- a</script>b --></script>after", true, 1, "<!-- a</script>b ", "after"},
+        RawCase{"<script>x</SCRIPT >y", true, 1, "x", "y"},
+        RawCase{"<script>x</script\n type>y", true, 1, "x", "y"},
+        RawCase{"<script>x</scriptx>y", true, 0, "x</scriptx>y", ""},
+        RawCase{"<script>x</script", true, 0, "x</script", ""},
+        RawCase{"<script>a=\"</script>\";</script>z", true, 1, "a=\"</script>\";", "z"},
+        RawCase{"<script>a='</script>';</script>z", true, 1, "a='</script>';", "z"},
+        RawCase{"<script>a='\\'</script>';</script>z", true, 1, "a='\\'</script>';", "z"},
+        RawCase{"<script>s=\"open</script>", true, 0, "s=\"open</script>", ""},
+        RawCase{"<script>// x </script>z", true, 1, "// x ", "z"},
+        RawCase{"<script>// it's\nq=1</script>z", true, 1, "// it's\nq=1", "z"},
+        RawCase{"<script>a\n--> b</script>z", true, 1, "a\n", "z"},
+        RawCase{"<script><!-- a\nb</script>z", true, 1, "<!-- a\nb", "z"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Title, RawScanCases,
+    ::testing::Values(
+        RawCase{"<title>a<!-- </title> -->b</title>c", false, 1, "a<!-- </title> -->b", "c"},
+        RawCase{"<title>a<b>c</TITLE >d", false, 1, "a<b>c", "d"},
+        RawCase{"<title>\"</title>\"", false, 1, "\"", "\""},
+        RawCase{"<title>a<!-- x</title>", false, 0, "a<!-- x</title>", ""},
+        RawCase{"<title>a</title", false, 0, "a</title", ""}));
+
+TEST(RawScan, RunsOverBothChunks) {
+  _HTMLSourStream stream;
+  stream.add(String("<p>rest</title>tail"));
+  next(stream);
+  stream.add(String("<title>ins"));
+  next(stream);  // the title tag, from the inserted chunk
+  String raw;
+  EXPECT_EQ(stream.getNextUntilSkipMask("/title", 6, raw), 1);
+  EXPECT_EQ(str(raw), "insrest");
+  expectToken(next(stream), 0, TAG_STREAM_END, "tail");
+}
+
+// --- Tag names ---------------------------------------------------------------
+
+TEST(TagNames, ResolveByTable) {
+  EXPECT_EQ(initPaser(), 83);
+  struct {
+    const char* name;
+    int id;
+  } cases[] = {{"td", 72},     {"TD", 72},   {"menu", 52},  {"DIR", 52},       {"ul", 52},    {"html", -1},
+               {"h1", 46},     {"a", 16},    {"ADDRESS", 68}, {"blockquote", 65}, {"marquee", 24}, {"video", 27},
+               {"tbody", -1},  {"label", -1}, {"button", -1}, {"optgroup", -1},  {"tdx", -1},   {"t", -1},
+               {"1", -1},      {"!doctype", -1}, {"br/", -1},  {"", -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(tagName2ID(c.name, static_cast<long>(std::string(c.name).size())), c.id) << c.name;
+  // Only `length` bytes are read.
+  EXPECT_EQ(tagName2ID("tdxyz", 2), 72);
+}
+
+TEST(TagNames, EveryRowResolvesToItsId) {
+  // Each id's name, looked up in lower case, gives the id back.
+  int rows = 0;
+  for (int id = 0; id < 100; ++id) {
+    const std::string name = tagID2Name(id);
+    if (name == "TAG_NODEFINE") continue;
+    ++rows;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(tolower(c));
+    EXPECT_EQ(tagName2ID(lower.c_str(), static_cast<long>(lower.size())), (id == 55 || id == 56) ? 52 : id) << name;
+  }
+  EXPECT_EQ(rows, 83);
+  EXPECT_STREQ(tagID2Name(100), "<!-- ..->");
+  EXPECT_STREQ(tagID2Name(101), "<% ..%>");
+  EXPECT_STREQ(tagID2Name(102), "<? ..?>");
+  EXPECT_STREQ(tagID2Name(-1), "TAG_UNKNOW");
+  EXPECT_STREQ(tagID2Name(3), "TAG_NODEFINE");
+}
+
+}  // namespace
