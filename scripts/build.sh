@@ -4,5 +4,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
 jobs=$(nproc 2>/dev/null || echo 2)
+# Share compiled objects between checkouts in different folders (CI clones
+# the repository anew each time).
+export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=true
 cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir" -j "$jobs"

@@ -6,6 +6,7 @@
 #include "toolkit/Desktop.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
+#include "toolkit/MultiTextField.h"
 #include "toolkit/Scroll.h"
 #include "toolkit/TextField.h"
 #include "toolkit/WinSys.h"
@@ -29,6 +30,12 @@ Widget* createWidget(int type, const zelRect& r, int style, intptr_t id, int gw,
       return new Button(r, style, id, gw, gh, font);
     case 2:
       return new TextField(r, id, style == 1, gw, gh, font);
+    case 3: {
+      auto* field = new MultiTextField(beside, id, style == 1, gw, gh, font);
+      *bar = new Scroll(barRect, id);
+      field->SetScroll(*bar);
+      return field;
+    }
     case 4: {
       auto* list = new ListBox(beside, id, style == 1, gw, gh, font);
       *bar = new Scroll(barRect, id);
@@ -115,6 +122,10 @@ void zelListBox_GetSelItems(zelHVIEW handle, int* values, int n) {
     if (list->IsSelected(i)) values[stored++] = i;
 }
 
+
+void zelMultiTextField_SetWrap(zelHVIEW handle, int wrap) {
+  if (auto* field = dynamic_cast<MultiTextField*>(liveWidget(handle))) field->SetWrap(wrap != 0);
+}
 
 void zelScroll_SetRange(zelHVIEW handle, int minimum, int maximum, int page, int percent) {
   if (auto* bar = dynamic_cast<Scroll*>(liveWidget(handle))) bar->Range(minimum, maximum, page, percent);

@@ -19,4 +19,6 @@ void zelWidget_Clear(zelHVIEW widget);
 // op 2000 select, 2001 deselect, 2002 toggle; then scrolls the item into view.
 void zelListBox_Select(zelHVIEW list, int op, int index);
 void zelListBox_GetSelItems(zelHVIEW list, int* values, int n);
+// Wrap on or off; the lines follow at the next rebuild.
+void zelMultiTextField_SetWrap(zelHVIEW field, int wrap);
 void zelScroll_SetRange(zelHVIEW bar, int minimum, int maximum, int page, int percent);

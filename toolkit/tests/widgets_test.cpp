@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "toolkit/Button.h"
+#include "toolkit/Caption.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/ListBox.h"
 #include "toolkit/Message.h"
+#include "toolkit/MultiTextField.h"
 #include "toolkit/Panel.h"
 #include "toolkit/Scroll.h"
 #include "toolkit/StringBuf.h"
@@ -327,4 +329,89 @@ TEST_F(Widgets, ComboBoxWithManyItemsGetsAScrollBar) {
   zelWidget_Clear(h(combo));
   EXPECT_FALSE(combo->listOpen());
   EXPECT_EQ(combo->count(), 0);
+}
+
+TEST_F(Widgets, CaptionPlacesItselfAboveTheView) {
+  View* titled = nullptr;
+  {
+    WinSysLock lock;
+    titled = new View(zelRect(0, 0, 199, 99), &notes_);
+    desktop_->Add(titled);
+  }
+  auto h7 = zelWidget_Create(7, reinterpret_cast<zelHVIEW>(titled), 0, 0, 0, 0, 0, 0, 51, 8, 16, nullptr);
+  auto* caption = reinterpret_cast<Caption*>(h7);
+  EXPECT_EQ(caption->rect(), zelRect(4, -20, 195, -1));
+  EXPECT_EQ(caption->buttonRect(), zelRect(174, 2, 189, 17));
+  EXPECT_EQ(titled->origin(), Point(0, -23));
+  auto* plain = reinterpret_cast<Caption*>(zelWidget_Create(7, reinterpret_cast<zelHVIEW>(view_), 0, 0, 0, 0, 0, 1, 52, 8, 16, nullptr));
+  EXPECT_FALSE(plain->hasButton());
+  notes_.log.clear();
+  Key(caption, zelMSG_PENDOWN, 180, 5, 1);  // on the button: nothing yet
+  Key(caption, zelMSG_PENUP, 180, 5, 0);
+  Key(caption, zelMSG_PENDOWN, 20, 5, 1);
+  Key(plain, zelMSG_PENDOWN, 180, 5, 1);
+  Key(plain, zelMSG_PENUP, 180, 5, 0);
+  EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_CAPTIONUP, 51, 0, 0},
+                                           {zelMSG_CAPTIONDOWN, 51, 0, 0},
+                                           {zelMSG_CAPTIONDOWN, 52, 0, 0}}));
+  WinSysLock lock;
+  desktop_->DestroyChild(titled);
+}
+
+TEST_F(Widgets, MultiLineFieldMovesBetweenLines) {
+  auto* field = Make<MultiTextField>(3, 0, 0, 217, 99, 0, 61);
+  ASSERT_TRUE(field->GetScroll());
+  EXPECT_EQ(field->rect(), zelRect(0, 0, 199, 99));
+  zelMultiTextField_SetWrap(h(field), 0);
+  struct Case {
+    const char* text;
+    int caret;
+    int key;
+    int want;  // -1: the key is passed on
+  } cases[] = {
+      {"ab\ncd", 4, 1, 1}, {"ab\ncd", 1, 2, 4}, {"ab\ncd", 1, 1, -1},
+      {"ab\ncd", 4, 2, -1}, {"abcd\ne", 3, 2, 5}, {"abc", 1, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.caret) + " " + std::to_string(c.key));
+    zelWidget_SetText(h(field), c.text);
+    Key(field, zelMSG_KEY, 6, 71);
+    for (int i = 0; i < c.caret; ++i) Key(field, zelMSG_KEYSHIFT, 3, 0);
+    if (c.caret > 0) Key(field, zelMSG_KEY, 3);
+    ASSERT_EQ(field->markStart(), c.caret);
+    notes_.log.clear();
+    Key(field, zelMSG_KEY, c.key);
+    if (c.want < 0) {
+      EXPECT_EQ(field->markStart(), c.caret);
+      EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_KEY, c.key, 0, 61}}));
+    } else {
+      EXPECT_EQ(field->markStart(), c.want);
+      EXPECT_EQ(field->markEnd(), c.want);
+      EXPECT_TRUE(notes_.log.empty());
+    }
+  }
+  zelWidget_SetText(h(field), "ab\ncd");
+  EXPECT_EQ(field->lineStarts(), (std::vector<int>{0, 3}));
+  EXPECT_EQ(field->lineCount(), 3);
+  zelWidget_SetText(h(field), "ab\n");
+  EXPECT_EQ(field->lineStarts(), (std::vector<int>{0}));
+  EXPECT_EQ(field->lineCount(), 2);
+}
+
+TEST_F(Widgets, MultiLineFieldEnterInsertsALineFeedUnlessReadOnly) {
+  auto* field = Make<MultiTextField>(3, 0, 0, 217, 99, 0, 61);
+  auto* shown = Make<MultiTextField>(3, 0, 100, 217, 199, 1, 62);
+  zelWidget_SetText(h(shown), "ab\ncd");
+  Keys(field, {'a', 13, 'b'});
+  Keys(shown, {13, 2});
+  EXPECT_EQ(std::string(field->text()), "a\nb");
+  EXPECT_EQ(field->lineCount(), 3);
+  EXPECT_EQ(std::string(shown->text()), "ab\ncd");
+  EXPECT_EQ(shown->markStart(), 3);
+  EXPECT_TRUE(notes_.log.empty());
+  // An empty field taller than a line gives its bar an empty range.
+  zelWidget_SetText(h(field), "");
+  Scroll* bar = field->GetScroll();
+  field->SetScroll(bar);
+  EXPECT_EQ(std::make_tuple(bar->minimum(), bar->maximum(), bar->page()), std::make_tuple(0, 0, 1));
 }

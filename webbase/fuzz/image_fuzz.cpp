@@ -71,7 +71,7 @@ bool declaresHugePicture(const unsigned char* d, size_t n) {
     const int64_t aw = w < 0 ? -int64_t(w) : w, ah = h < 0 ? -int64_t(h) : h;
     if (tooBig(aw > 0 ? aw : 1, ah > 0 ? ah : 1)) return true;
   }
-  for (size_t i = 0; i + 9 < n; ++i) {
+  for (size_t i = 0; i + 12 <= n; ++i) {
     if (std::memcmp(d + i, "IHDR", 4) == 0 && tooBig(be32(d + i + 4), be32(d + i + 8))) return true;
     // A JPEG frame header: height and width after length and precision.
     if (d[i] == 0xFF && d[i + 1] >= 0xC0 && d[i + 1] <= 0xCF && d[i + 1] != 0xC4 && d[i + 1] != 0xC8 &&
