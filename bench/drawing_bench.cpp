@@ -22,18 +22,9 @@
 #include "toolkit/PaintPort.h"
 #include "toolkit/Region.h"
 #include "toolkit/Shell.h"
-#include "toolkit/UpperServices.h"
 #include "toolkit/View.h"
 #include "toolkit/ViewPort.h"
 #include "toolkit/WinSys.h"
-
-// The benchmark runs the toolkit alone: the higher libraries' start-up calls
-// do nothing here.
-int zelShell_PrepareApps() { return 0; }
-int nxp_fb_init() { return 0; }
-void nxp_fb_uninit() {}
-void tvHostApp_sound_setVolume(int) {}
-void tvHostApp_initAspectRatio(int) {}
 
 namespace {
 

@@ -11,18 +11,11 @@
 #include <thread>
 
 #include "toolkit/Desktop.h"
-#include "toolkit/UpperServices.h"
 #include "toolkit/WinSys.h"
 #include "webbase/HTTPJob.h"
 #include "webbase/Loader.h"
 #include "webbase/TCPSocket.h"
 #include "webbase/tests/LocalServers.h"
-
-int zelShell_PrepareApps() { return 0; }
-int nxp_fb_init() { return 0; }
-void nxp_fb_uninit() {}
-void tvHostApp_sound_setVolume(int) {}
-void tvHostApp_initAspectRatio(int) {}
 
 namespace {
 

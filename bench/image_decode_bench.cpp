@@ -18,17 +18,8 @@
 
 #include <jpeglib.h>
 
-#include "toolkit/UpperServices.h"
 #include "toolkit/WinObj.h"
 #include "webbase/Image.h"
-
-// The toolkit calls up into the player and the applications; this program
-// links neither.
-int zelShell_PrepareApps() { return 0; }
-int nxp_fb_init() { return 0; }
-void nxp_fb_uninit() {}
-void tvHostApp_sound_setVolume(int) {}
-void tvHostApp_initAspectRatio(int) {}
 
 namespace {
 using Bytes = std::vector<unsigned char>;

@@ -113,8 +113,11 @@ int _BmpDecoder::readImageFile(read_info* info) {
     printf("color table ok\n");
   }
 
-  const int64_t rows = height < 0 ? -height : height;
-  if (width < 0 || static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > kMaxPixels)
+  const int64_t rows = height < 0 ? -static_cast<int64_t>(height) : height;
+  // Each side is capped too: a zero width must not make millions of empty
+  // rows pass the pixel cap and be walked one by one.
+  if (width < 0 || static_cast<uint64_t>(width) > kMaxPixels || static_cast<uint64_t>(rows) > kMaxPixels ||
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > kMaxPixels)
     return fail(kCorruptFile);
   const size_t perPixel = (bits == 1 || bits == 4 || bits == 8) ? 1 : 4;
   const size_t outBytes = static_cast<size_t>(width) * static_cast<size_t>(rows) * perPixel;
@@ -169,7 +172,9 @@ int _BmpDecoder::readFractionalByteData(read_info* info, int bits, int height, i
 
 int _BmpDecoder::read8BitData(read_info* info, int height, int width) {
   const uint64_t rows = height < 0 ? -static_cast<int64_t>(height) : height;
-  if (width < 0 || static_cast<uint64_t>(width) * rows > kMaxPixels) return kCorruptFile;
+  if (width < 0 || static_cast<uint64_t>(width) > kMaxPixels || rows > kMaxPixels ||
+      static_cast<uint64_t>(width) * rows > kMaxPixels)
+    return kCorruptFile;
   m_pPixels.reset(new (std::nothrow) unsigned char[static_cast<size_t>(width) * rows + 1]());
   if (!m_pPixels) return kCorruptFile;
   return readFractionalByteData(info, 8, height, width);

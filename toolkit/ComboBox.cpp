@@ -28,7 +28,13 @@ ComboBox::ComboBox(const zelRect& rect, intptr_t id, int glyphW, int glyphH, con
 }
 
 ComboBox::~ComboBox() {
-  Clear();
+  // A dying box paints nothing, and its drop-down may already have gone
+  // with the desktop that is being torn down.
+  Desktop* desktop = Desktop::theDesktop();
+  if (m_pPanel && desktop && Pane::IsPane(m_pPanel)) desktop->DestroyChild(m_pPanel);
+  m_pPanel = nullptr;
+  for (char* item : m_Items) delete[] item;
+  m_Items.clear();
   ReleasePen();
 }
 

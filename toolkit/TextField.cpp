@@ -8,7 +8,6 @@
 #include "toolkit/Font.h"
 #include "toolkit/Message.h"
 #include "toolkit/PaintPort.h"
-#include "toolkit/SysCursor.h"
 #include "toolkit/ViewPort.h"
 #include "toolkit/WinSys.h"
 
@@ -372,9 +371,8 @@ void TextField::DrawPaint(PaintPort& c) {
   DrawRun(c, 0, s);
   if (m_fFocused && !m_fReadOnly) {
     if (s == e) {
-      int x = std::max(c.CurrentPoint().x, 1 + 1) - 1;
-      if (c.CurrentPoint().x < 2) x = 1;
       Point pen = c.CurrentPoint();
+      int x = std::max(pen.x - 1, 1);
       c.ForeColor(zelBLUE);
       c.Line(x, T, x, T + gh - 1);
       c.ForeColor(m_nForeColor);

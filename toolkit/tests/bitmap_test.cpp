@@ -223,6 +223,9 @@ TEST_F(BitmapTest, RefusesBrokenFilesWithTheirMessage) {
       {"header of 20 bytes", makeBmp(1, 1, 24, 0, {}, {}, 0, 20), "stream:Invalid header size\n"},
       {"300 colours used", makeBmp(1, 1, 8, 0, Bytes(300 * 4, 0), {0, 0, 0, 0}, 300), "stream:Corrupt File\n"},
       {"40000 x 40000", huge, "stream:Corrupt File\n"},
+      // No pixels at all, but two billion rows to walk.
+      {"zero width, huge height", makeBmp(0, 0x7fffffff, 24, 0, {}, {}), "stream:Corrupt File\n"},
+      {"zero width, most negative height", makeBmp(0, INT32_MIN, 8, 0, table2, {}, 2), "stream:Corrupt File\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

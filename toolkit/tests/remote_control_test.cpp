@@ -230,3 +230,24 @@ TEST_F(RemoteRead, KeyClickOnlyWhenTheFlagIsSet) {
     EXPECT_EQ(testdouble::upperCalls(), beep ? std::vector<std::string>{"beep 12"} : std::vector<std::string>{});
   }
 }
+
+TEST_F(RemoteRead, ReopeningReplacesTheBufferAndKeepsReading) {
+  ASSERT_EQ(nxp_ir_open(), 0);
+  std::thread press([&] {
+    usleep(200 * 1000);
+    Send("MENU\n");
+  });
+  std::string out;
+  EXPECT_EQ(Read(&out), DIKS_MENU);
+  press.join();
+}
+
+TEST_F(RemoteRead, WithoutDirectFbThereIsNoBufferAndReadsWaitEmpty) {
+  pgfx_dfb = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(nxp_ir_open(), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("CreateInputEventBuffer() failed"), std::string::npos);
+  std::string out;
+  EXPECT_EQ(Read(&out), 0);
+  EXPECT_EQ(out, "");
+}

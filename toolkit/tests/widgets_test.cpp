@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "toolkit/Button.h"
 #include "toolkit/Caption.h"
 #include "toolkit/ComboBox.h"
+#include "toolkit/Font.h"
 #include "toolkit/ListBox.h"
 #include "toolkit/Message.h"
 #include "toolkit/MultiTextField.h"
@@ -15,6 +18,7 @@
 #include "toolkit/StringBuf.h"
 #include "toolkit/TextField.h"
 #include "toolkit/ViewApi.h"
+#include "toolkit/ViewPort.h"
 #include "toolkit/WidgetApi.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
@@ -234,6 +238,35 @@ TEST_F(Widgets, ScrollRangeAndPosition) {
   EXPECT_EQ(notes_.log, (std::vector<Note>{{zelMSG_SCROLL, 21, 0, 0}}));
 }
 
+TEST_F(Widgets, ScrollThumbFollowsThePosition) {
+  auto* bar = Make<Scroll>(6, 0, 0, 10, 99, 0, 21);  // 11 x 100, vertical
+  ASSERT_TRUE(bar->vertical());
+  bar->Range(0, 100, 10, 20);
+  struct Case {
+    int position, start;
+  } cases[] = {{0, 0}, {50, 40}, {100, 80}};
+  for (const Case& c : cases) {
+    bar->Position(c.position);
+    ViewPort vp(*bar);
+    bar->Draw(vp);
+    EXPECT_EQ(bar->thumbStart(), c.start) << c.position;
+    EXPECT_EQ(bar->thumbEnd(), c.start + 19) << c.position;
+  }
+  // A press below the thumb pages down; dragging with a full-length thumb
+  // (no free track) must not divide by zero.
+  Key(bar, zelMSG_PENDOWN, 5, 5, 1);
+  EXPECT_EQ(bar->position(), 90);
+  auto* stub = Make<Scroll>(6, 20, 0, 29, 10, 0, 22);  // 10 x 11: the thumb fills it
+  stub->Range(0, 100, 10, 50);
+  ViewPort vp(*stub);
+  stub->Draw(vp);
+  ASSERT_EQ(stub->thumbEnd() - stub->thumbStart(), 10);
+  Key(stub, zelMSG_PENDOWN, 5, stub->thumbStart() + 1, 1);
+  Key(stub, zelMSG_PENMOVE, 5, 8, 1);
+  Key(stub, zelMSG_PENUP, 5, 8, 0);
+  EXPECT_EQ(stub->position(), 0);
+}
+
 TEST_F(Widgets, ListBoxSelectionKeysAndScrolling) {
   auto* list = Make<ListBox>(4, 0, 0, 118, 49, 0, 31);  // 50 high, 16 per row: 4 rows
   for (int i = 0; i < 12; ++i) zelWidget_AddText(h(list), ("item" + std::to_string(i)).c_str());
@@ -414,4 +447,79 @@ TEST_F(Widgets, MultiLineFieldEnterInsertsALineFeedUnlessReadOnly) {
   Scroll* bar = field->GetScroll();
   field->SetScroll(bar);
   EXPECT_EQ(std::make_tuple(bar->minimum(), bar->maximum(), bar->page()), std::make_tuple(0, 0, 1));
+}
+
+namespace {
+
+constexpr const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+// The widgets with a real font, so widths, scrolling and wrapping follow the
+// glyphs.
+class FontWidgets : public Widgets {
+ protected:
+  void SetUp() override {
+    if (access(kSans, R_OK) != 0) GTEST_SKIP() << "no Liberation Sans";
+    Widgets::SetUp();
+    delete FNT_SysFont;
+    FNT_SysFont = new Font;
+    // Font paths of the box are its own (under the box root, or relative).
+    std::filesystem::copy_file(kSans, "sans.ttf");
+    font_ = zelGUI_AddFont(zeldrv_freetype_CreateFont("sans.ttf", 16, 16), "sans");
+    ASSERT_TRUE(font_);
+  }
+  void TearDown() override {
+    Widgets::TearDown();
+    delete FNT_SysFont;
+    FNT_SysFont = nullptr;
+  }
+  int Width(const char* text) { return VRQ_FontAPI_GetTextWidth(font_, text, -1, 8, 16, 0); }
+  template <class W>
+  W* MakeWithFont(int type, int l, int t, int r, int b) {
+    return reinterpret_cast<W*>(
+        zelWidget_Create(type, reinterpret_cast<zelHVIEW>(view_), l, t, r, b, 0, 0, 9, 8, 16, "sans"));
+  }
+  ZEL_DRVFONT* font_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FontWidgets, OneLineFieldScrollsToKeepTheCaretInView) {
+  auto* field = MakeWithFont<TextField>(2, 0, 0, 99, 19);
+  zelWidget_SetFocus(h(field));
+  std::string typed;
+  for (int i = 0; i < 40; ++i) {
+    Key(field, zelMSG_KEY, 'm');
+    typed += 'm';
+    int x = Width(typed.c_str()) - field->origin().x;  // the caret in field coordinates
+    EXPECT_LT(x, 100);
+  }
+  EXPECT_EQ(Width(typed.c_str()) - field->origin().x, 97);
+  Key(field, zelMSG_KEY, 6, 71);
+  EXPECT_EQ(field->origin().x, -2);
+  EXPECT_EQ(field->markStart(), 0);
+}
+
+TEST_F(FontWidgets, MaskedFieldMeasuresTheMask) {
+  auto* field = MakeWithFont<TextField>(2, 0, 0, 299, 19);
+  zelView_SetValue(h(field), TextField::kValueMask, '*');
+  zelWidget_SetText(h(field), "iiiiWWWW");
+  int star = Width("*");
+  // A point just right of the middle of the third character gives 3.
+  EXPECT_EQ(field->CalcPosition(2 * star + star / 2 + 1, 0), 3);
+  EXPECT_EQ(field->CalcPosition(8 * star + 5, 0), 8);
+}
+
+TEST_F(FontWidgets, MultiLineFieldWrapsWords) {
+  // Wide enough for "abc " but not for "abc def".
+  const int avail = Width("abc ") + 2;
+  ASSERT_LT(avail, Width("abc def"));
+  auto* field = MakeWithFont<MultiTextField>(3, 0, 0, avail + 18 + 12, 99);
+  zelWidget_SetText(h(field), "abc def");
+  EXPECT_EQ(field->lineStarts(), (std::vector<int>{0, 4}));
+  // A word wider than the line is cut after the byte that passes the width.
+  zelWidget_SetText(h(field), "abcdefghijklmnop");
+  ASSERT_GE(field->lineStarts().size(), 2u);
+  int first = field->lineStarts()[1];
+  EXPECT_GT(Width(std::string("abcdefghijklmnop", first).c_str()), avail);
+  EXPECT_LE(Width(std::string("abcdefghijklmnop", first - 1).c_str()), avail);
 }

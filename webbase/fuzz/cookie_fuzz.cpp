@@ -7,17 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "toolkit/UpperServices.h"
 #include "webbase/CookieStore.h"
 #include "webbase/ProxySettings.h"
-
-// The toolkit's start-up calls up into the player and the applications;
-// this program links neither, so it answers those calls itself.
-int zelShell_PrepareApps() { return 0; }
-int nxp_fb_init() { return 0; }
-void nxp_fb_uninit() {}
-void tvHostApp_sound_setVolume(int) {}
-void tvHostApp_initAspectRatio(int) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -7,17 +7,8 @@
 #include <memory>
 
 #include "toolkit/PaintPort.h"
-#include "toolkit/UpperServices.h"
 #include "toolkit/WinObj.h"
 #include "webbase/Image.h"
-
-// The toolkit calls up into the player and the applications; this program
-// links neither, so it answers those calls itself.
-int zelShell_PrepareApps() { return 0; }
-int nxp_fb_init() { return 0; }
-void nxp_fb_uninit() {}
-void tvHostApp_sound_setVolume(int) {}
-void tvHostApp_initAspectRatio(int) {}
 
 namespace {
 // Pictures up to the decoders' cap of 64 Mpixel are valid, and the unit

@@ -6,20 +6,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "toolkit/UpperServices.h"
 #include "webbase/URL.h"
 
 // The settings store the URL code reads pulls in the toolkit's start-up,
 // which calls up into the player and the applications; this program links
 // neither, so it answers those calls itself.
-int zelShell_PrepareApps() { return 0; }
-int nxp_fb_init() { return 0; }
-void nxp_fb_uninit() {}
-void tvHostApp_sound_setVolume(int) {}
-void tvHostApp_initAspectRatio(int) {}
-IDirectFB* pgfx_dfb = nullptr;
-bool appControlInfo_keyBeep() { return false; }
-void nxp_audioBeep(int) {}
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Trivial definitions of the functions the toolkit calls upward (defined by
-// the player and the applications in the real executable), so webbase's
-// tests link against the toolkit without those libraries.
+// Inert answers to the calls the toolkit makes up into the player and the
+// applications, for programs that link the toolkit without those libraries
+// (other libraries' unit tests, fuzz targets, benchmarks): nothing starts,
+// nothing beeps.
 #include "toolkit/UpperServices.h"
 
 int zelShell_PrepareApps() { return 0; }
