@@ -10,11 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "toolkit/Desktop.h"
-#include "toolkit/WinSys.h"
 #include "webbase/HTTPJob.h"
 #include "webbase/Loader.h"
 #include "webbase/TCPSocket.h"
+#include "webbase/tests/LoaderThread.h"
 #include "webbase/tests/LocalServers.h"
 
 namespace {
@@ -85,25 +84,10 @@ void BM_Curl_200MB(benchmark::State& s) { runCurl(s, {"-o /dev/null", address("/
 void BM_Qjn_2MB_Buffer(benchmark::State& s) { fetchOne(s, "/medium", kMedium); }
 void BM_Curl_2MB(benchmark::State& s) { runCurl(s, {"-o /dev/null", address("/medium")}, kMedium); }
 
-// The application's port drops what arrives while it is full (it may be
-// busy releasing job threads), so the end request is repeated until seen.
-void endLoaderApp(std::thread& app) {
-  while (g_fNetWorkLoaderRunning.load()) {
-    tagMessage exit{g_hNetWorkLoaderView.load(), zelMSG_EXIT, 0, 0, 0, 0, 0};
-    zelMsgPort_Send(&exit);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  app.join();
-}
-
 void BM_Qjn_1000x1KB_5Slots(benchmark::State& state) {
   const std::string url = address("/small");
-  WinSys ws(WinSys::kCoreOnly);
-  Depute shell;
-  Desktop desktop(&shell);
-  g_fNetWorkLoaderRunning = 1;
-  std::thread app(zelAppNetworkLoader);
-  _Loader* loader = zelGetNetWorkLoader();
+  LoaderThread app;
+  _Loader* loader = app.loader();
   for (auto _ : state) {
     Count c;
     for (int i = 0; i < kSmallFetches; ++i)
@@ -112,7 +96,7 @@ void BM_Qjn_1000x1KB_5Slots(benchmark::State& state) {
   }
   state.counters["jobs/s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * kSmallFetches), benchmark::Counter::kIsRate);
-  endLoaderApp(app);
+  app.quitWhenHeard();
 }
 
 void BM_Curl_1000x1KB_Parallel5(benchmark::State& state) {

@@ -3,11 +3,7 @@
 // HTML reader on the same bytes. Prints the ratio at the end.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +12,7 @@
 #include "webbase/HTMLSourStream.h"
 #include "webbase/HTMLSource.h"
 #include "webbase/TagNames.h"
+#include "webbase/tests/PythonDocPages.h"
 
 #ifdef QJN_HAVE_LIBXML2
 #include <libxml/HTMLparser.h>
@@ -24,23 +21,6 @@
 
 namespace {
 
-void collectPages(const std::string& dir, std::vector<std::string>& out) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = dir + "/" + name;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode))
-      collectPages(path, out);
-    else if (S_ISREG(st.st_mode) && name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0)
-      out.push_back(path);
-  }
-  closedir(d);
-}
-
 struct Corpus {
   std::string bytes;
   std::vector<size_t> pageEnds;
@@ -48,12 +28,9 @@ struct Corpus {
 
 const Corpus& pages() {
   static const Corpus all = [] {
-    std::vector<std::string> paths;
-    collectPages("/usr/share/doc/python3.11/html", paths);
     Corpus c;
-    for (const std::string& p : paths) {
-      std::ifstream in(p, std::ios::binary);
-      c.bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (const std::string& p : pythondoc::pagePaths()) {
+      c.bytes += pythondoc::readPage(p);
       c.pageEnds.push_back(c.bytes.size());
     }
     return c;

@@ -12,6 +12,7 @@ namespace {
 // The raw format and the decoder share this cap on outside sizes.
 constexpr uint64_t kMaxPixels = _BmpDecoder::kMaxPixels;
 
+const uint32_t kDefault2[2] = {zelBLACK, zelWHITE};
 const uint32_t kDefault16[16] = {zelBLACK, zelOLIVE, zelPURPLE, zelRED,  zelAQUA,    zelGREEN, zelBLUE, zelDARK,
                                  zelGRAY,  zelYELLOW, zelMAGENTA, zelPINK, zelCYAN, zelLIME,  zelSKY,  zelWHITE};
 
@@ -68,8 +69,12 @@ bool UserBitmap::IsUserBitmap(WinObj* obj) {
 }
 
 namespace {
-UserBitmap* convert2(const Bitmap& src, const unsigned long* palette) {
-  if (src.Colors() != 2 || !usableSize(src.Width(), src.Height()) || !src.Data()) return nullptr;
+// Planar bitmaps are handed out as one index byte per pixel with a 256-entry
+// palette; indexAt(row, x) reads pixel x of a source row.
+template <class IndexAt>
+UserBitmap* unpackToIndexes(const Bitmap& src, int colours, const unsigned long* palette, const uint32_t* defaults,
+                            IndexAt indexAt) {
+  if (src.Colors() != colours || !usableSize(src.Width(), src.Height()) || !src.Data()) return nullptr;
   const size_t w = static_cast<size_t>(src.Width());
   const size_t h = static_cast<size_t>(src.Height());
   auto* pixels = new (std::nothrow) unsigned char[w * h + 1];
@@ -82,36 +87,25 @@ UserBitmap* convert2(const Bitmap& src, const unsigned long* palette) {
   const size_t stride = src.BytePerRow();
   for (size_t y = 0; y < h; ++y) {
     const unsigned char* row = src.Data() + y * stride;
-    for (size_t x = 0; x < w; ++x) pixels[y * w + x] = (row[x / 8] >> (7 - x % 8)) & 1;
+    for (size_t x = 0; x < w; ++x) pixels[y * w + x] = indexAt(row, x);
   }
-  pal[0] = palette ? static_cast<uint32_t>(palette[0]) : zelBLACK;
-  pal[1] = palette ? static_cast<uint32_t>(palette[1]) : zelWHITE;
+  for (int i = 0; i < colours; ++i) pal[i] = palette ? static_cast<uint32_t>(palette[i]) : defaults[i];
   return new UserBitmap(src.Width(), src.Height(), 256, pixels, pal);
 }
 
+UserBitmap* convert2(const Bitmap& src, const unsigned long* palette) {
+  return unpackToIndexes(src, 2, palette, kDefault2, [](const unsigned char* row, size_t x) {
+    return static_cast<unsigned char>((row[x / 8] >> (7 - x % 8)) & 1);
+  });
+}
+
 UserBitmap* convert16(const Bitmap& src, const unsigned long* palette) {
-  if (src.Colors() != 16 || !usableSize(src.Width(), src.Height()) || !src.Data()) return nullptr;
-  const size_t w = static_cast<size_t>(src.Width());
-  const size_t h = static_cast<size_t>(src.Height());
-  auto* pixels = new (std::nothrow) unsigned char[w * h + 1];
-  auto* pal = new (std::nothrow) uint32_t[256]();
-  if (!pixels || !pal) {
-    delete[] pixels;
-    delete[] pal;
-    return nullptr;
-  }
-  const size_t stride = src.BytePerRow();
-  for (size_t y = 0; y < h; ++y) {
-    const unsigned char* row = src.Data() + y * stride;
-    for (size_t x = 0; x < w; ++x) {
-      const unsigned char* group = row + 4 * (x / 8);
-      const int bit = 7 - static_cast<int>(x % 8);
-      pixels[y * w + x] = static_cast<unsigned char>(8 * ((group[0] >> bit) & 1) + 4 * ((group[1] >> bit) & 1) +
-                                                     2 * ((group[2] >> bit) & 1) + ((group[3] >> bit) & 1));
-    }
-  }
-  for (int i = 0; i < 16; ++i) pal[i] = palette ? static_cast<uint32_t>(palette[i]) : kDefault16[i];
-  return new UserBitmap(src.Width(), src.Height(), 256, pixels, pal);
+  return unpackToIndexes(src, 16, palette, kDefault16, [](const unsigned char* row, size_t x) {
+    const unsigned char* group = row + 4 * (x / 8);
+    const int bit = 7 - static_cast<int>(x % 8);
+    return static_cast<unsigned char>(8 * ((group[0] >> bit) & 1) + 4 * ((group[1] >> bit) & 1) +
+                                      2 * ((group[2] >> bit) & 1) + ((group[3] >> bit) & 1));
+  });
 }
 
 // A decoded 16-colour result is handed out as 256 colours; a failed one is

@@ -41,20 +41,24 @@ void _BmpDecoder::putColor(int row, int col, int width, uint32_t colour) {
   std::memcpy(m_pPixels.get() + (static_cast<size_t>(row) * width + col) * 4, &colour, 4);
 }
 
-bool _BmpDecoder::readColorTable(read_info* info, unsigned count) {
+// OS/2 files give three bytes an entry, without the reserved one.
+bool _BmpDecoder::readColorTable(read_info* info, unsigned count, unsigned entryBytes) {
   for (unsigned i = 0; i < count; ++i) {
-    if (!bMemReadCopy(info, m_ColorTable + i * 4, 4)) return false;
+    if (!bMemReadCopy(info, m_ColorTable + i * 4, entryBytes)) return false;
   }
   m_nColorCount = static_cast<int>(count);
   return true;
 }
 
-bool _BmpDecoder::readOs2ColorTable(read_info* info, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) {
-    if (!bMemReadCopy(info, m_ColorTable + i * 4, 3)) return false;
+template <class PutRow>
+int _BmpDecoder::readRows(read_info* info, int height, size_t rowBytes, PutRow putRow) {
+  const int rows = height < 0 ? -height : height;
+  for (int n = 0; n < rows; ++n) {
+    const unsigned char* src = nullptr;
+    if (!bMemRead(info, src, static_cast<unsigned>(rowBytes))) return kPrematureEnd;
+    putRow(outputRow(n, height), src);
   }
-  m_nColorCount = static_cast<int>(count);
-  return true;
+  return kNone;
 }
 
 int _BmpDecoder::readImageFile(read_info* info) {
@@ -84,7 +88,7 @@ int _BmpDecoder::readImageFile(read_info* info) {
     bits = le16(header + 10);
     if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
       return fail(kUnsupportedBitCount);
-    if (bits <= 8 && !readOs2ColorTable(info, 1u << bits)) return fail(kPrematureEnd);
+    if (bits <= 8 && !readColorTable(info, 1u << bits, 3)) return fail(kPrematureEnd);
     printf("compression = BI_RGB\n");
   } else if (headerSize < 40) {
     return fail(kInvalidHeaderSize);
@@ -109,7 +113,7 @@ int _BmpDecoder::readImageFile(read_info* info) {
     // The table holds 256 entries; a larger count is no BMP we can trust.
     if (used > 256) return fail(kCorruptFile);
     unsigned count = used ? used : (bits < 16 ? 1u << bits : 0);
-    if (!readColorTable(info, count)) return fail(kPrematureEnd);
+    if (!readColorTable(info, count, 4)) return fail(kPrematureEnd);
     printf("color table ok\n");
   }
 
@@ -157,17 +161,13 @@ int _BmpDecoder::readFractionalByteData(read_info* info, int bits, int height, i
   const int perByte = 8 / bits;
   const unsigned mask = (1u << bits) - 1;
   const size_t rowBytes = paddedRow((static_cast<size_t>(bits) * width + 7) / 8);
-  const int rows = height < 0 ? -height : height;
-  for (int n = 0; n < rows; ++n) {
-    const unsigned char* src = nullptr;
-    if (!bMemRead(info, src, static_cast<unsigned>(rowBytes))) return kPrematureEnd;
-    unsigned char* out = m_pPixels.get() + static_cast<size_t>(outputRow(n, height)) * width;
+  return readRows(info, height, rowBytes, [&](int row, const unsigned char* src) {
+    unsigned char* out = m_pPixels.get() + static_cast<size_t>(row) * width;
     for (int j = 0; j < width; ++j) {
       int shift = bits * (perByte - j % perByte - 1);
       out[j] = static_cast<unsigned char>((src[j / perByte] >> shift) & mask);
     }
-  }
-  return kNone;
+  });
 }
 
 int _BmpDecoder::read8BitData(read_info* info, int height, int width) {
@@ -184,34 +184,24 @@ int _BmpDecoder::read16BitData(read_info* info, int height, int width, unsigned 
   const unsigned long masks[4] = {0x7c00, 0x03e0, 0x001f, alphaMask};
   if (masksOverlap(masks, 4)) return kOverlappingMask;
   const size_t rowBytes = paddedRow(static_cast<size_t>(width) * 2);
-  const int rows = height < 0 ? -height : height;
-  for (int n = 0; n < rows; ++n) {
-    const unsigned char* src = nullptr;
-    if (!bMemRead(info, src, static_cast<unsigned>(rowBytes))) return kPrematureEnd;
-    const int row = outputRow(n, height);
+  return readRows(info, height, rowBytes, [&](int row, const unsigned char* src) {
     for (int j = 0; j < width; ++j) {
       uint32_t v = le16(src + 2 * j);
       uint32_t colour = (((v & 0x7c00) >> 7) & 0xff) | ((((v & 0x03e0) >> 2) & 0xff) << 8) |
                         ((((v & 0x001f) << 3) & 0xff) << 16);
       putColor(row, j, width, colour);
     }
-  }
-  return kNone;
+  });
 }
 
 int _BmpDecoder::read24BitData(read_info* info, int height, int width) {
   const size_t rowBytes = paddedRow(static_cast<size_t>(width) * 3);
-  const int rows = height < 0 ? -height : height;
-  for (int n = 0; n < rows; ++n) {
-    const unsigned char* src = nullptr;
-    if (!bMemRead(info, src, static_cast<unsigned>(rowBytes))) return kPrematureEnd;
-    const int row = outputRow(n, height);
+  return readRows(info, height, rowBytes, [&](int row, const unsigned char* src) {
     for (int j = 0; j < width; ++j) {
       const unsigned char* px = src + 3 * j;
       putColor(row, j, width, px[2] | (px[1] << 8) | (px[0] << 16));
     }
-  }
-  return kNone;
+  });
 }
 
 int _BmpDecoder::read32BitData(read_info* info, int height, int width, unsigned long alphaMask) {
@@ -221,19 +211,14 @@ int _BmpDecoder::read32BitData(read_info* info, int height, int width, unsigned 
   unsigned long length[3];
   for (int i = 0; i < 3; ++i) FindMask(masks[i], shift[i], length[i]);
   const size_t rowBytes = static_cast<size_t>(width) * 4;
-  const int rows = height < 0 ? -height : height;
-  for (int n = 0; n < rows; ++n) {
-    const unsigned char* src = nullptr;
-    if (!bMemRead(info, src, static_cast<unsigned>(rowBytes))) return kPrematureEnd;
-    const int row = outputRow(n, height);
+  return readRows(info, height, rowBytes, [&](int row, const unsigned char* src) {
     for (int j = 0; j < width; ++j) {
       uint32_t v = le32(src + 4 * j);
       uint32_t c[3];
       for (int i = 0; i < 3; ++i) c[i] = ((v & masks[i]) >> (shift[i] + length[i] - 8)) & 0xff;
       putColor(row, j, width, c[0] | (c[1] << 8) | (c[2] << 16));
     }
-  }
-  return kNone;
+  });
 }
 
 namespace {

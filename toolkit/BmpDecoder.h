@@ -2,6 +2,7 @@
 // RLE8 and RLE4, 16, 24 and 32-bit rows. Indexed images come out as one
 // index byte per pixel, the others as one 32-bit colour value per pixel.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -50,14 +51,17 @@ class _BmpDecoder {
 
  private:
   int fail(int code) { return m_nError = code; }
-  bool readColorTable(read_info* info, unsigned count);
-  bool readOs2ColorTable(read_info* info, unsigned count);
+  bool readColorTable(read_info* info, unsigned count, unsigned entryBytes);
   int readFractionalByteData(read_info* info, int bits, int height, int width);
   int readRle8(read_info* info, int height, int width);
   int readRle4(read_info* info, int height, int width);
   int read16BitData(read_info* info, int height, int width, unsigned long alphaMask);
   int read24BitData(read_info* info, int height, int width);
   int read32BitData(read_info* info, int height, int width, unsigned long alphaMask);
+  // Hands each file row of rowBytes bytes to putRow(output row, bytes);
+  // kPrematureEnd where the data stop short.
+  template <class PutRow>
+  int readRows(read_info* info, int height, size_t rowBytes, PutRow putRow);
   // Output row for the n-th row in file order.
   int outputRow(int n, int height) const { return height < 0 ? n : (height - 1 - n); }
   void putColor(int row, int col, int width, uint32_t colour);

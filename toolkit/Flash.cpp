@@ -41,6 +41,21 @@ int badBlockState(const MtdDevice& dev, uint64_t offset, bool* unsupported) {
   return -1;
 }
 
+// Reading and erasing start alike: -1 when the partition does not open, -2
+// when it tells nothing of itself.
+int openPartition(const char* device, std::unique_ptr<MtdDevice>& dev, MtdInfo& info) {
+  dev = MtdDevice::open(device);
+  if (!dev) {
+    std::printf("open partition %s failed\n", device);
+    return -1;
+  }
+  if (dev->getInfo(&info) != 0) {
+    std::puts("can't get flash information");
+    return -2;
+  }
+  return 0;
+}
+
 struct Writer {
   std::unique_ptr<MtdDevice> dev;
   MtdInfo info{};
@@ -131,16 +146,9 @@ int writePages(Writer& w, uint64_t n, const std::function<bool(unsigned char*, u
 void flash_set_progress_callback(void (*callback)(int percent)) { g_progress = callback; }
 
 int flash_read(const char* device, void* buf, int n) {
-  auto dev = MtdDevice::open(device);
-  if (!dev) {
-    std::printf("open partition %s failed\n", device);
-    return -1;
-  }
+  std::unique_ptr<MtdDevice> dev;
   MtdInfo info;
-  if (dev->getInfo(&info) != 0) {
-    std::puts("can't get flash information");
-    return -2;
-  }
+  if (int r = openPartition(device, dev, info)) return r;
   if (!isNormalNand(info)) {
     std::puts("unknown flash (not normal NAND)");
     return -3;
@@ -179,16 +187,9 @@ int flash_read(const char* device, void* buf, int n) {
 }
 
 int flash_erase(const char* device) {
-  auto dev = MtdDevice::open(device);
-  if (!dev) {
-    std::printf("open partition %s failed\n", device);
-    return -1;
-  }
+  std::unique_ptr<MtdDevice> dev;
   MtdInfo info;
-  if (dev->getInfo(&info) != 0) {
-    std::puts("can't get flash information");
-    return -2;
-  }
+  if (int r = openPartition(device, dev, info)) return r;
   bool unsupported = false;
   for (uint64_t at = 0; at + info.eraseSize <= info.size; at += info.eraseSize) {
     if (!unsupported) {

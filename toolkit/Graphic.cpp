@@ -9,10 +9,7 @@
 _Mutex* Graphic::s_mutex = nullptr;
 
 namespace {
-zelRect intersect(const zelRect& a, const zelRect& b) {
-  return zelRect(std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::min(a.right(), b.right()),
-                 std::min(a.bottom(), b.bottom()));
-}
+using raster::intersect;
 int asInt(uint32_t c) { return static_cast<int>(c); }
 }  // namespace
 
@@ -122,24 +119,13 @@ void Graphic::DrawEllipse(const zelRect& r) {
   }
 }
 
-bool Graphic::cutBox(int x, int y, int w, int h, zelRect& cut) const {
-  if (w <= 0 || h <= 0) return false;
-  cut = intersect(zelRect(x, y, x + w - 1, y + h - 1), m_Clip);
-  return cut.valid();
-}
-
-namespace {
-// The cut box moved to the picture's origin (x, y).
-zelRect partOf(const zelRect& cut, int x, int y) {
-  return zelRect(cut.left() - x, cut.top() - y, cut.right() - x, cut.bottom() - y);
-}
-}  // namespace
+bool Graphic::cutBox(int x, int y, int w, int h, zelRect& cut) const { return raster::cutBox(x, y, w, h, m_Clip, cut); }
 
 void Graphic::DrawPattern(int x, int y, const Bitmap& bitmap, bool italic) {
   if (!bitmap.Data() || !m_pBrush) return;
   zelRect cut;
   if (!cutBox(x, y, bitmap.Width() + (italic ? bitmap.Height() / 2 : 0), bitmap.Height(), cut)) return;
-  zelRect part = partOf(cut, x, y);
+  zelRect part = raster::bitmapPart(cut, x, y);
   Display::DrawPattern(cut.left(), cut.top(), &bitmap, &part, asInt(m_pBrush->fore()), asInt(m_pBrush->back()),
                        italic ? bitmap.Width() : 0);
 }
@@ -148,7 +134,7 @@ void Graphic::DrawGrayScalePattern(int x, int y, const Bitmap& bitmap, bool ital
   if (!bitmap.Data() || !m_pBrush) return;
   zelRect cut;
   if (!cutBox(x, y, bitmap.Width() + (italic ? bitmap.Height() / 2 : 0), bitmap.Height(), cut)) return;
-  zelRect part = partOf(cut, x, y);
+  zelRect part = raster::bitmapPart(cut, x, y);
   Display::DrawGrayScalePattern(cut.left(), cut.top(), &bitmap, &part, asInt(m_pBrush->fore()),
                                 asInt(m_pBrush->back()), italic ? bitmap.Width() : 0);
 }
@@ -157,7 +143,7 @@ void Graphic::DrawBiGrayScalePattern(int x, int y, const Bitmap& bitmap, bool it
   if (!bitmap.Data() || !m_pBrush) return;
   zelRect cut;
   if (!cutBox(x, y, bitmap.Width() + (italic ? bitmap.Height() / 2 : 0), bitmap.Height(), cut)) return;
-  zelRect part = partOf(cut, x, y);
+  zelRect part = raster::bitmapPart(cut, x, y);
   Display::DrawBiGrayScalePattern(cut.left(), cut.top(), &bitmap, &part, asInt(m_pBrush->fore()),
                                   asInt(m_pBrush->outline()), asInt(m_pBrush->back()), italic ? bitmap.Width() : 0);
 }
@@ -165,7 +151,7 @@ void Graphic::DrawBiGrayScalePattern(int x, int y, const Bitmap& bitmap, bool it
 void Graphic::DrawBitmap(int x, int y, const Bitmap& bitmap, long key) {
   zelRect cut;
   if (!cutBox(x, y, bitmap.Width(), bitmap.Height(), cut)) return;
-  zelRect part = partOf(cut, x, y);
+  zelRect part = raster::bitmapPart(cut, x, y);
   if (bitmap.Colors() == 2) {
     if (!m_pBrush) return;
     Display::DrawPattern(cut.left(), cut.top(), &bitmap, &part, asInt(m_pBrush->fore()), asInt(m_pBrush->back()), 0);
@@ -175,23 +161,10 @@ void Graphic::DrawBitmap(int x, int y, const Bitmap& bitmap, long key) {
 }
 
 void Graphic::DrawBitmap(int x, int y, const Bitmap& bitmap, int sx, int sy, int w, int h, long key) {
-  // The part must lie inside the bitmap: a part reaching outside is cut to
-  // it rather than read beyond the rows.
-  if (sx < 0) {
-    x -= sx;
-    w += sx;
-    sx = 0;
-  }
-  if (sy < 0) {
-    y -= sy;
-    h += sy;
-    sy = 0;
-  }
-  w = std::min(w, bitmap.Width() - sx);
-  h = std::min(h, bitmap.Height() - sy);
+  raster::fitPartToBitmap(x, y, sx, sy, w, h, bitmap.Width(), bitmap.Height());
   zelRect cut;
   if (!cutBox(x, y, w, h, cut)) return;
-  zelRect part(cut.left() + sx - x, cut.top() + sy - y, cut.right() + sx - x, cut.bottom() + sy - y);
+  zelRect part = raster::bitmapPart(cut, x, y, sx, sy);
   Display::DrawBitmap(cut.left(), cut.top(), &bitmap, &part, static_cast<int>(key));
 }
 
@@ -200,7 +173,7 @@ void Graphic::DrawIcon(int x, int y, const Bitmap& image, const Bitmap& mask) {
   const int mode = Display::GetMode();
   // Both pictures are read over the same part, so it must fit the smaller.
   if (cutBox(x, y, std::min(image.Width(), mask.Width()), std::min(image.Height(), mask.Height()), cut)) {
-    zelRect part = partOf(cut, x, y);
+    zelRect part = raster::bitmapPart(cut, x, y);
     Display::SetMode(1);
     Display::DrawBitmap(cut.left(), cut.top(), &mask, &part, -1);
     Display::SetMode(3);
@@ -212,6 +185,6 @@ void Graphic::DrawIcon(int x, int y, const Bitmap& image, const Bitmap& mask) {
 void Graphic::StretchBitmap(int x, int y, int w, int h, const Bitmap& bitmap, long key) {
   zelRect cut;
   if (!cutBox(x, y, w, h, cut)) return;
-  zelRect part = partOf(cut, x, y);
+  zelRect part = raster::bitmapPart(cut, x, y);
   Display::StretchBitmap(cut.left(), cut.top(), w, h, &bitmap, &part, static_cast<int>(key));
 }

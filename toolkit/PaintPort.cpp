@@ -10,10 +10,7 @@
 #include "toolkit/RasterGeometry.h"
 
 namespace {
-zelRect intersect(const zelRect& a, const zelRect& b) {
-  return zelRect(std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::min(a.right(), b.right()),
-                 std::min(a.bottom(), b.bottom()));
-}
+using raster::intersect;
 zelRect normalised(int l, int t, int r, int b) {
   return zelRect(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
 }
@@ -186,9 +183,7 @@ void PaintPort::DrawString(const char* text, int length, ZEL_DRVFONT* font) {
 }
 
 bool PaintPort::cutBox(int x, int y, int w, int h, zelRect& cut) const {
-  if (!m_pData || w <= 0 || h <= 0) return false;
-  cut = intersect(zelRect(x, y, x + w - 1, y + h - 1), m_Bound);
-  return cut.valid();
+  return m_pData && raster::cutBox(x, y, w, h, m_Bound, cut);
 }
 
 void PaintPort::DeviceDrawBitmap(int x, int y, const Bitmap& bitmap, const zelRect& part, long key) {
@@ -230,29 +225,14 @@ void PaintPort::DeviceDrawBitmap(int x, int y, const Bitmap& bitmap, const zelRe
 void PaintPort::DrawBitmap(int x, int y, const Bitmap& bitmap, long key) {
   zelRect cut;
   if (!cutBox(x, y, bitmap.Width(), bitmap.Height(), cut)) return;
-  DeviceDrawBitmap(cut.left(), cut.top(), bitmap,
-                   zelRect(cut.left() - x, cut.top() - y, cut.right() - x, cut.bottom() - y), key);
+  DeviceDrawBitmap(cut.left(), cut.top(), bitmap, raster::bitmapPart(cut, x, y), key);
 }
 
 void PaintPort::DrawBitmap(int x, int y, int sx, int sy, int w, int h, const Bitmap& bitmap, long key) {
-  // A part reaching outside the bitmap is cut to it rather than read beyond
-  // the rows.
-  if (sx < 0) {
-    x -= sx;
-    w += sx;
-    sx = 0;
-  }
-  if (sy < 0) {
-    y -= sy;
-    h += sy;
-    sy = 0;
-  }
-  w = std::min(w, bitmap.Width() - sx);
-  h = std::min(h, bitmap.Height() - sy);
+  raster::fitPartToBitmap(x, y, sx, sy, w, h, bitmap.Width(), bitmap.Height());
   zelRect cut;
   if (!cutBox(x, y, w, h, cut)) return;
-  DeviceDrawBitmap(cut.left(), cut.top(), bitmap,
-                   zelRect(cut.left() + sx - x, cut.top() + sy - y, cut.right() + sx - x, cut.bottom() + sy - y), key);
+  DeviceDrawBitmap(cut.left(), cut.top(), bitmap, raster::bitmapPart(cut, x, y, sx, sy), key);
 }
 
 void PaintPort::DeviceStretchBitmap(int x, int y, int w, int h, const Bitmap& bitmap, const zelRect& part, long key) {
@@ -299,7 +279,7 @@ void PaintPort::StretchBitmap(int w, int h, const Bitmap& bitmap) {
   m_Cur.x += w;
   zelRect cut;
   if (!cutBox(x0, y0, w, h, cut)) return;
-  const zelRect part(cut.left() - x0, cut.top() - y0, cut.right() - x0, cut.bottom() - y0);
+  const zelRect part = raster::bitmapPart(cut, x0, y0);
   if (w == bitmap.Width() && h == bitmap.Height()) {
     DeviceDrawBitmap(cut.left(), cut.top(), bitmap, part, m_nKey);
     return;

@@ -1,12 +1,48 @@
 // Geometry shared by the screen layer and the paint ports, so both draw the
-// same pixels: line clipping, Bresenham lines and the ellipse walk.
+// same pixels: clipping of boxes, bitmap parts and lines, Bresenham lines
+// and the ellipse walk.
 #pragma once
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 #include "toolkit/Geometry.h"
 
 namespace raster {
+
+inline zelRect intersect(const zelRect& a, const zelRect& b) {
+  return zelRect(std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::min(a.right(), b.right()),
+                 std::min(a.bottom(), b.bottom()));
+}
+
+// The box of w x h at (x, y) cut to the clip; false when nothing is left.
+inline bool cutBox(int x, int y, int w, int h, const zelRect& clip, zelRect& cut) {
+  if (w <= 0 || h <= 0) return false;
+  cut = intersect(zelRect(x, y, x + w - 1, y + h - 1), clip);
+  return cut.valid();
+}
+
+// A part (sx, sy, w, h) of a bw x bh bitmap to be drawn at (x, y) is cut to
+// the bitmap rather than read beyond its rows; (x, y) moves with its corner.
+inline void fitPartToBitmap(int& x, int& y, int& sx, int& sy, int& w, int& h, int bw, int bh) {
+  if (sx < 0) {
+    x -= sx;
+    w += sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    y -= sy;
+    h += sy;
+    sy = 0;
+  }
+  w = std::min(w, bw - sx);
+  h = std::min(h, bh - sy);
+}
+
+// What of a bitmap lands in `cut` when its point (sx, sy) is drawn at (x, y).
+inline zelRect bitmapPart(const zelRect& cut, int x, int y, int sx = 0, int sy = 0) {
+  return zelRect(cut.left() + sx - x, cut.top() + sy - y, cut.right() + sx - x, cut.bottom() + sy - y);
+}
 
 // Region code of a point against a clip: 4 above, 8 below, 1 left, 2 right.
 inline int regionCode(const zelRect& clip, int x, int y) {

@@ -128,30 +128,28 @@ long _HTMLCharSet::getCharReferByNumber(const char* text, long n, long& used) {
   return value;
 }
 
-long _HTMLCharSet::getCharReferValue(const char* text, long n, long& used) {
+namespace {
+// Numeric references are the same in both readings; only named ones differ
+// in whether they need their ";".
+long referValue(const char* text, long n, long& used, long (*byName)(const char*, long, long&)) {
   used = 0;
   if (!text || n <= 0) return 0;
   long value;
   if (text[0] == '#') {
-    value = getCharReferByNumber(text + 1, n - 1, used);
+    value = _HTMLCharSet::getCharReferByNumber(text + 1, n - 1, used);
     used += 1;
   } else {
-    value = getCharReferByName(text, n, used);
+    value = byName(text, n, used);
   }
   if (value == 0) used = 0;
   return value;
 }
+}  // namespace
+
+long _HTMLCharSet::getCharReferValue(const char* text, long n, long& used) {
+  return referValue(text, n, used, &getCharReferByName);
+}
 
 long _HTMLCharSet::getCharReferValueSkipSemicolon(const char* text, long n, long& used) {
-  used = 0;
-  if (!text || n <= 0) return 0;
-  long value;
-  if (text[0] == '#') {
-    value = getCharReferByNumber(text + 1, n - 1, used);
-    used += 1;
-  } else {
-    value = getCharReferByNameSkipSemicolon(text, n, used);
-  }
-  if (value == 0) used = 0;
-  return value;
+  return referValue(text, n, used, &getCharReferByNameSkipSemicolon);
 }

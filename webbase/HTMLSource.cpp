@@ -224,6 +224,14 @@ long _HTMLSource::endTagAt(const char* s, long len, long i, const char* endTag, 
   return static_cast<const char*>(gt) - s;
 }
 
+bool _HTMLSource::takeEndTag(const char* s, long len, long i, const char* endTag, long n, long& noGreaterFrom) {
+  const long gt = endTagAt(s, len, i, endTag, n, noGreaterFrom);
+  if (gt < 0) return false;
+  m_lTagStart = i;
+  m_lTagEnd = gt;
+  return true;
+}
+
 int _HTMLSource::getNextUntilSkipMask(const char* endTag, long n) {
   const char* s;
   long len;
@@ -241,12 +249,7 @@ int _HTMLSource::getNextUntilSkipMask(const char* endTag, long n) {
       i = close + 3;
       continue;
     }
-    long gt = endTagAt(s, len, i, endTag, n, noGreater);
-    if (gt >= 0) {
-      m_lTagStart = i;
-      m_lTagEnd = gt;
-      return 1;
-    }
+    if (takeEndTag(s, len, i, endTag, n, noGreater)) return 1;
     ++i;
   }
   m_lTagStart = m_lTagEnd = len;
@@ -288,13 +291,7 @@ int _HTMLSource::getScriptUntil(const char* endTag, long n, long& commentEnd) {
     if (c == '/' && s[i + 1] == '/') {
       // A line comment still ends at the end tag.
       for (i += 2; i < len && s[i] != '\r' && s[i] != '\n'; ++i) {
-        if (s[i] != '<') continue;
-        long gt = endTagAt(s, len, i, endTag, n, noGreater);
-        if (gt >= 0) {
-          m_lTagStart = i;
-          m_lTagEnd = gt;
-          return 1;
-        }
+        if (s[i] == '<' && takeEndTag(s, len, i, endTag, n, noGreater)) return 1;
       }
       continue;
     }
@@ -305,14 +302,7 @@ int _HTMLSource::getScriptUntil(const char* endTag, long n, long& commentEnd) {
       ++i;
       continue;
     }
-    if (c == '<') {
-      long gt = endTagAt(s, len, i, endTag, n, noGreater);
-      if (gt >= 0) {
-        m_lTagStart = i;
-        m_lTagEnd = gt;
-        return 1;
-      }
-    }
+    if (c == '<' && takeEndTag(s, len, i, endTag, n, noGreater)) return 1;
     ++i;
   }
   m_lTagStart = m_lTagEnd = len;

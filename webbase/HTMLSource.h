@@ -53,6 +53,8 @@ class _HTMLSource : public _Object {
   bool startRawScan(const char*& s, long& len);
   long findBlockEnd(const char* s, long len, long from, char mark);
   long endTagAt(const char* s, long len, long i, const char* endTag, long n, long& noGreaterFrom) const;
+  // The raw scans end on an end tag found at i: it becomes the token.
+  bool takeEndTag(const char* s, long len, long i, const char* endTag, long n, long& noGreaterFrom);
 
   // A "<%" or "<?" that never closes is handed back as text and the scan
   // goes on after it; remembering where no closing pair can follow keeps a

@@ -69,20 +69,26 @@ BitmapHandle bitmap64k(long w, long h, uint16_t* pixels) {
 }
 }  // namespace
 
+_BitmapNode* _Image::frameForDrawing(bool& still) {
+  still = true;
+  if (m_lFileType != 1) return m_pHead->m_hBitmap ? m_pHead : nullptr;
+  _BitmapNode* node = frameToShow();
+  if (!node || !node->m_hBitmap) return nullptr;
+  if (m_lFrames == 1) return node;
+  still = false;
+  return m_pCompose ? node : nullptr;
+}
+
 void _Image::draw(void* viewPort, long x, long y, long w, long h) {
   if (!viewPort || m_lFrames <= 0) return;
   const ViewTarget t{reinterpret_cast<zelHVIEWPORT>(viewPort)};
-  if (m_lFileType != 1) {
-    if (m_pHead->m_hBitmap) drawStill(t, *this, m_pHead, x, y, w, h);
-    return;
-  }
-  _BitmapNode* node = frameToShow();
-  if (!node || !node->m_hBitmap) return;
-  if (m_lFrames == 1) {
+  bool still = false;
+  _BitmapNode* node = frameForDrawing(still);
+  if (!node) return;
+  if (still) {
     drawStill(t, *this, node, x, y, w, h);
     return;
   }
-  if (!m_pCompose) return;
   if (!m_fNeedBack) {
     t.moveTo(x, y);
     ReDrawVPdata(m_nPrevFrame, m_nCurFrame, node);
@@ -133,17 +139,13 @@ void _Image::drawMemDC(void* paintPort, long x, long y, long w, long h) {
   if (!paintPort || m_lFrames <= 0) return;
   auto* port = static_cast<PaintPort*>(paintPort);
   const PaintTarget t{port};
-  if (m_lFileType != 1) {
-    if (m_pHead->m_hBitmap) drawStill(t, *this, m_pHead, x, y, w, h);
-    return;
-  }
-  _BitmapNode* node = frameToShow();
-  if (!node || !node->m_hBitmap) return;
-  if (m_lFrames == 1) {
+  bool still = false;
+  _BitmapNode* node = frameForDrawing(still);
+  if (!node) return;
+  if (still) {
     drawStill(t, *this, node, x, y, w, h);
     return;
   }
-  if (!m_pCompose) return;
   if (m_fNeedBack) {
     if (!m_pBackStore) {
       zelRect from(x, y, x + w - 1, y + h - 1);

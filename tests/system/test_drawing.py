@@ -2,8 +2,6 @@
 read back with tools/fbshot."""
 import os
 
-import pytest
-
 from conftest import SOURCE_DIR
 
 SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
@@ -40,8 +38,7 @@ def test_visible_box_starts_on_a_black_800x600_frame_buffer(box):
 
 def test_application_view_appears_at_its_rectangle(box):
     out = visible_box(box, "paint,quit:2000")
-    if "testapp 0 paint painted" not in out:
-        pytest.skip("the start-up stand-in does not start the paint application")
+    assert "testapp 0 paint painted" in out
     # The view (100, 100, 299, 199) filled with 0x00336699: red 0x99, green 0x66, blue 0x33.
     width, height, rgba = box.screenshot((100, 100, 200, 100))
     assert (width, height) == (200, 100)

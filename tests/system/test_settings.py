@@ -6,7 +6,6 @@ import subprocess
 import time
 import zlib
 
-import pytest
 
 from conftest import SOURCE_DIR
 
@@ -53,15 +52,9 @@ STATIC_COMMANDS = [
 
 def boot_until_configured(box):
     ok, rc, out, err = boot_until(box, lambda: box.log("commands.log")[:3] == STATIC_COMMANDS)
-    if not ok and proc_ended_without_init(box, out):
-        pytest.skip("the process entry does not run the hardware initialisation yet")
     assert ok, out + err
     assert "ERROR: AddressSanitizer" not in err
     assert box.host("/etc/resolv.conf").read_text() == "nameserver 198.51.100.53\n"
-
-
-def proc_ended_without_init(box, out):
-    return not box.log("commands.log") and "call Setup_" not in out
 
 
 def test_static_network_of_the_settings_file_is_applied_at_start(box):

@@ -6,7 +6,6 @@ toolkit/standin/InputTestApps.h."""
 import subprocess
 import time
 
-import pytest
 
 from conftest import BUILD_DIR, SOURCE_DIR, Running
 
@@ -80,12 +79,11 @@ def test_form_navigation_notifies_the_view(box):
     box.sendkey("TAB")
     run.wait_for(r"form focus 4")
     time.sleep(1.5)
-    have_convert = subprocess.run(["test", "-x", "/usr/bin/convert-im6.q16"]).returncode == 0
-    open_png = screenshot(box, "open.png") if have_convert else None
+    open_png = screenshot(box, "open.png")
     box.sendkey(DOWN, DOWN, "OK")
     run.wait_for(rf"form msg {COMBOSELCHANGE} p1 4", count=2)
     time.sleep(1.5)
-    closed_png = screenshot(box, "closed.png") if have_convert else None
+    closed_png = screenshot(box, "closed.png")
     box.sendkey("POWER")
     assert run.finish() == 0
     assert texts(run) == ["123"]
@@ -98,8 +96,6 @@ def test_form_navigation_notifies_the_view(box):
         f"testapp 0 form msg {LISTTOGGLE} p1 3", "testapp 0 form msg 1005 p1 9",
         f"testapp 0 form msg {COMBOSELCHANGE} p1 4",
     ]
-    if not have_convert:
-        pytest.skip("no ImageMagick to read the screenshots")
     # The combo box lies at (20, 200)-(219, 219) with rows of 16 pixels: its
     # drop-down of three rows is a panel 58 high centred on the box's bottom
     # edge, 5 pixels wider on each side: (15, 191)-(224, 248).

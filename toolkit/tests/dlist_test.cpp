@@ -95,6 +95,17 @@ TEST(DList, RectangleListComparesAllEdgesAndNeverFindsTheEmptyTail) {
   EXPECT_NE(list.Find(zelRect(0, 0, 0, 0)), nullptr);
 }
 
+// Another thread appends &c while a walk may be under way, and is given
+// time to get in.
+std::thread appendFromAnotherThread(TDList<int*>& list, std::atomic<bool>& added) {
+  std::thread other([&list, &added] {
+    list.AddTail(&c);
+    added = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return other;
+}
+
 TEST(TDListIterator, HoldsTheListForTheWholeWalkAndReleasesAtTheEnd) {
   TDList<int*> list;
   list.AddTail(&a);
@@ -104,11 +115,7 @@ TEST(TDListIterator, HoldsTheListForTheWholeWalkAndReleasesAtTheEnd) {
   {
     TDListIterator<int*> it(list);
     ASSERT_TRUE(it.Valid());
-    other = std::thread([&] {
-      list.AddTail(&c);
-      added = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    other = appendFromAnotherThread(list, added);
     EXPECT_FALSE(added) << "another thread changed the list during the walk";
     ++it;
     ASSERT_TRUE(it.Valid());
@@ -130,11 +137,7 @@ TEST(TDListIterator, BreakingOutKeepsTheLockUntilTheIteratorEnds) {
   {
     TDListIterator<int*> it(list);
     ASSERT_TRUE(it.Valid());
-    other = std::thread([&] {
-      list.AddTail(&c);
-      added = true;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    other = appendFromAnotherThread(list, added);
     EXPECT_FALSE(added);
   }
   other.join();

@@ -244,6 +244,59 @@ inline std::vector<unsigned char> rampTable(int n) {
   return t;
 }
 
+// One frame of a single palette index.
+inline GifFrame solidFrame(int left, int top, int w, int h, unsigned char index) {
+  GifFrame f;
+  f.left = left;
+  f.top = top;
+  f.width = w;
+  f.height = h;
+  f.pixels.assign(size_t(w) * h, index);
+  return f;
+}
+
+// A solid frame cleared to the background once it has been shown.
+inline GifFrame clearedFrame(int left, int top, int w, int h, unsigned char index) {
+  GifFrame f = solidFrame(left, top, w, h, index);
+  f.control = true;
+  f.disposal = 2;
+  return f;
+}
+
+// A w x h picture with a 16-entry global table and no frames yet.
+inline GifFile screenOf(int w, int h) {
+  GifFile g;
+  g.width = w;
+  g.height = h;
+  g.globalTable = rampTable(16);
+  return g;
+}
+
+// ImageMagick's three-frame 60 x 40 animation (disposals 0, 2, 1; delays
+// 10, 20, 30) with the given loop count.
+inline bool magickAnimation(const std::string& file, int loops) {
+  return sh(std::string(kConvert) +
+            " +dither -delay 10 -dispose 0 -size 60x40 xc:navy"
+            " -delay 20 -dispose 2 -page +5+5 -size 20x10 xc:red"
+            " -delay 30 -dispose 1 -page +30+20 -size 15x15 xc:yellow -loop " +
+            std::to_string(loops) + " " + file);
+}
+
+// ImageMagick's composed frames of an animation, 8-bit RGBA one after the
+// other.
+inline Bytes magickCoalesced(const std::string& file) {
+  return capture(std::string(kConvert) + " " + file + " -coalesce -depth 8 rgba:-");
+}
+
+// Where a disposal-2 frame was cleared the composition holds the file's
+// background index (byte 11) in the frame's palette, in 5-6-5, never
+// 0xFFFF.
+inline uint16_t clearedColour565(const _Image& image, int frameIndex, const Bytes& gif) {
+  const uint32_t c = frame(image, frameIndex)->m_hBitmap->Palette()[gif[11]];
+  const uint16_t v = to565(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return v == 0xFFFF ? 0xFFFE : v;
+}
+
 inline int decode(_Image& image, const Bytes& data) { return image.create(data.data(), static_cast<long>(data.size())); }
 
 }  // namespace imagetest

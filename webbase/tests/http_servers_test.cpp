@@ -7,10 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "LoaderThread.h"
 #include "LocalServers.h"
 #include "NetTestKit.h"
-#include "toolkit/Desktop.h"
-#include "toolkit/WinSys.h"
 #include "webbase/HTTPJob.h"
 #include "webbase/Loader.h"
 #include "webbase/ProxySettings.h"
@@ -146,12 +145,8 @@ TEST(LoaderSlots, SevenSlowFetchesRunFiveAtATime) {
   Nginx nginx;
   ASSERT_TRUE(nginx.ok());
   nginx.put("slow/file", randomBytes(60000, 1));
-  WinSys ws(WinSys::kCoreOnly);
-  Depute shell;
-  Desktop desktop(&shell);
-  g_fNetWorkLoaderRunning = 1;
-  std::thread app(zelAppNetworkLoader);
-  _Loader* loader = zelGetNetWorkLoader();
+  LoaderThread app;
+  _Loader* loader = app.loader();
   ASSERT_NE(loader, nullptr);
 
   Slots slots;
@@ -177,9 +172,7 @@ TEST(LoaderSlots, SevenSlowFetchesRunFiveAtATime) {
     const vector<int> lastTwo(slots.starts.begin() + 5, slots.starts.end());
     EXPECT_TRUE(lastTwo == vector<int>({6, 7}) || lastTwo == vector<int>({7, 6}));
   }
-  tagMessage exit{g_hNetWorkLoaderView.load(), zelMSG_EXIT, 0, 0, 0, 0, 0};
-  zelMsgPort_Send(&exit);
-  app.join();
+  app.quit();
 }
 
 }  // namespace

@@ -5,13 +5,8 @@ using namespace imagetest;
 
 namespace {
 
-GifFrame solidFrame(int left, int top, int w, int h, unsigned char index, int disposal = 0) {
-  GifFrame f;
-  f.left = left;
-  f.top = top;
-  f.width = w;
-  f.height = h;
-  f.pixels.assign(size_t(w) * h, index);
+GifFrame timedFrame(int left, int top, int w, int h, unsigned char index, int disposal = 0) {
+  GifFrame f = solidFrame(left, top, w, h, index);
   f.control = true;
   f.disposal = disposal;
   f.delay = 10 * (index + 1);
@@ -21,11 +16,8 @@ GifFrame solidFrame(int left, int top, int w, int h, unsigned char index, int di
 // Three 4 x 1 frames on a 4 x 1 screen, each writing its own column
 // (frame 1 is disposed to the background colour, index 0).
 Bytes threeFrames() {
-  GifFile g;
-  g.width = 4;
-  g.height = 1;
-  g.globalTable = rampTable(16);
-  g.frames = {solidFrame(0, 0, 4, 1, 1), solidFrame(1, 0, 1, 1, 2, 2), solidFrame(2, 0, 1, 1, 3)};
+  GifFile g = screenOf(4, 1);
+  g.frames = {timedFrame(0, 0, 4, 1, 1), timedFrame(1, 0, 1, 1, 2, 2), timedFrame(2, 0, 1, 1, 3)};
   return writeGif(g);
 }
 

@@ -62,24 +62,6 @@ TEST_F(PaintPortDraw, StillPictureAsIsAndScaled) {
   image.remove();
 }
 
-GifFile screenOf(int w, int h) {
-  GifFile g;
-  g.width = w;
-  g.height = h;
-  g.globalTable = rampTable(16);
-  return g;
-}
-
-GifFrame solidFrame(int left, int top, int w, int h, unsigned char index) {
-  GifFrame f;
-  f.left = left;
-  f.top = top;
-  f.width = w;
-  f.height = h;
-  f.pixels.assign(size_t(w) * h, index);
-  return f;
-}
-
 // A one-frame GIF keeps the port's pixels under its transparent index, and
 // is scaled by its frame's size, not the picture's.
 TEST_F(PaintPortDraw, OneFrameGifTransparencyAndSize) {
@@ -115,23 +97,16 @@ TEST_F(PaintPortDraw, OneFrameGifTransparencyAndSize) {
 // in 5-6-5; the area a disposal-2 frame leaves is the background colour.
 TEST_F(PaintPortDraw, AnimationMatchesMagickCoalesce) {
   const std::string file = path("anim.gif");
-  ASSERT_TRUE(sh(std::string(kConvert) +
-                 " +dither -delay 10 -dispose 0 -size 60x40 xc:navy"
-                 " -delay 20 -dispose 2 -page +5+5 -size 20x10 xc:red"
-                 " -delay 30 -dispose 1 -page +30+20 -size 15x15 xc:yellow -loop 0 " +
-                 file));
+  ASSERT_TRUE(magickAnimation(file, 0));
   const Bytes data = readFile(file);
   _Image image;
   ASSERT_EQ(decode(image, data), 1);
   ASSERT_EQ(image.m_lFrames, 3);
   EXPECT_EQ(image.m_lLoops, 0);
   const int w = 60, h = 40;
-  const Bytes coalesced = capture(std::string(kConvert) + " " + file + " -coalesce -depth 8 rgba:-");
+  const Bytes coalesced = magickCoalesced(file);
   ASSERT_EQ(coalesced.size(), size_t(w) * h * 4 * 3);
-  const uint32_t b = frame(image, 1)->m_hBitmap->Palette()[data[11]];
-  uint16_t back = to565(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF);
-  if (back == 0xFFFF) back = 0xFFFE;
-  back &= kPortBits;
+  const uint16_t back = clearedColour565(image, 1, data) & kPortBits;
   for (int step = 0; step < 7; ++step) {
     const int i = step % 3;
     ASSERT_EQ(image.m_nCurFrame, i);
@@ -181,16 +156,7 @@ TEST_F(PaintPortDraw, AnimationOverTheBackground) {
 // the composition, the store or the port (ASan watches).
 TEST_F(PaintPortDraw, FrameFarOutsideTheScreen) {
   GifFile g = screenOf(100, 100);
-  GifFrame a = solidFrame(0, 0, 50, 50, 1);
-  a.control = true;
-  a.disposal = 2;
-  GifFrame far = solidFrame(200, 200, 30, 30, 2);
-  far.control = true;
-  far.disposal = 2;
-  GifFrame edge = solidFrame(90, 95, 40, 40, 3);
-  edge.control = true;
-  edge.disposal = 2;
-  g.frames = {a, far, edge};
+  g.frames = {clearedFrame(0, 0, 50, 50, 1), clearedFrame(200, 200, 30, 30, 2), clearedFrame(90, 95, 40, 40, 3)};
   const Bytes data = writeGif(g);
   struct Place {
     long x, y, w, h;

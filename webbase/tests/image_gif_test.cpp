@@ -78,11 +78,7 @@ TEST_F(GifFiles, StillPictureFields) {
 // composition holds the frame palette's background colour.
 TEST_F(GifFiles, AnimationComposesLikeMagickCoalesce) {
   const std::string file = path("anim.gif");
-  ASSERT_TRUE(sh(std::string(kConvert) +
-                 " +dither -delay 10 -dispose 0 -size 60x40 xc:navy"
-                 " -delay 20 -dispose 2 -page +5+5 -size 20x10 xc:red"
-                 " -delay 30 -dispose 1 -page +30+20 -size 15x15 xc:yellow -loop 3 " +
-                 file));
+  ASSERT_TRUE(magickAnimation(file, 3));
   const Bytes data = readFile(file);
   const unsigned char* ns =
       static_cast<const unsigned char*>(memmem(data.data(), data.size(), "NETSCAPE2.0", 11));
@@ -103,11 +99,9 @@ TEST_F(GifFiles, AnimationComposesLikeMagickCoalesce) {
   EXPECT_EQ(image.m_lDelay, 10);
 
   const int w = 60, h = 40;
-  const Bytes coalesced = capture(std::string(kConvert) + " " + file + " -coalesce -depth 8 rgba:-");
+  const Bytes coalesced = magickCoalesced(file);
   ASSERT_EQ(coalesced.size(), size_t(w) * h * 4 * 3);
-  const uint32_t back = frame(image, 1)->m_hBitmap->Palette()[data[11]];
-  uint16_t back565 = to565(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF);
-  if (back565 == 0xFFFF) back565 = 0xFFFE;
+  const uint16_t back565 = clearedColour565(image, 1, data);
 
   // Twice round, as an owner runs it: compose, show, move on.
   for (int step = 0; step < 6; ++step) {
@@ -130,24 +124,6 @@ TEST_F(GifFiles, AnimationComposesLikeMagickCoalesce) {
 }
 
 // Hand-made files.
-
-GifFrame solidFrame(int left, int top, int w, int h, unsigned char index) {
-  GifFrame f;
-  f.left = left;
-  f.top = top;
-  f.width = w;
-  f.height = h;
-  f.pixels.assign(size_t(w) * h, index);
-  return f;
-}
-
-GifFile screenOf(int w, int h) {
-  GifFile g;
-  g.width = w;
-  g.height = h;
-  g.globalTable = rampTable(16);
-  return g;
-}
 
 class HandMadeGif : public RegistryTest {};
 
@@ -377,12 +353,8 @@ TEST_F(HandMadeGif, HostileFilesAreRefusedOrCut) {
 TEST_F(HandMadeGif, FramesOutsideTheScreenAreClipped) {
   GifFile g = screenOf(10, 10);
   GifFrame a = solidFrame(0, 0, 10, 10, 1);
-  GifFrame b = solidFrame(8, 8, 5, 5, 2);
-  b.control = true;
-  b.disposal = 2;
-  GifFrame c = solidFrame(200, 200, 3, 3, 3);
-  c.control = true;
-  c.disposal = 2;
+  GifFrame b = clearedFrame(8, 8, 5, 5, 2);
+  GifFrame c = clearedFrame(200, 200, 3, 3, 3);
   GifFrame d = solidFrame(65535 - 2, 0, 3, 3, 4);
   g.frames = {a, b, c, d};
   g.backIndex = 5;

@@ -10,7 +10,6 @@
 
 #include "ImageTestKit.h"
 #include "platform/FbDevice.h"
-#include "platform/TempBoxRoot.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/HardwareInit.h"
 #include "toolkit/PaintPort.h"
@@ -19,18 +18,16 @@
 #include "toolkit/View.h"
 #include "toolkit/ViewPort.h"
 #include "toolkit/WinSys.h"
+#include "toolkit/tests/support/BoxRootWorkdir.h"
 
 using namespace imagetest;
 
 namespace {
 
-class ScreenImages : public ::testing::Test {
+class ScreenImages : public BoxRootWorkdir {
  protected:
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    oldCwd_ = cwd;
-    ASSERT_EQ(chdir(root_.path().c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(BoxRootWorkdir::SetUp());
     platform::resetFbDevice();
     std::filesystem::create_directories(root_.host("/qjnbox"));
     std::ofstream(root_.host("/qjnbox/setup.ini")) << "[video]\nresolution=\"800x600\"\n";
@@ -58,7 +55,7 @@ class ScreenImages : public ::testing::Test {
     winSys_.reset();
     zelGUI_hardware_release();
     platform::resetFbDevice();
-    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+    BoxRootWorkdir::TearDown();
   }
 
   // A screen pixel (view coordinates) in 5-6-5 without the lowest green
@@ -74,8 +71,6 @@ class ScreenImages : public ::testing::Test {
   }
   void* vp() { return reinterpret_cast<void*>(vp_); }
 
-  platform::TempBoxRoot root_;
-  std::string oldCwd_;
   std::unique_ptr<WinSys> winSys_;
   std::unique_ptr<Shell> shell_;
   std::unique_ptr<Desktop> desktop_;
@@ -102,20 +97,14 @@ TEST_F(ScreenImages, StillPicture) {
 // coalesce, the disposal-2 area in the background colour.
 TEST_F(ScreenImages, AnimationMatchesMagickCoalesce) {
   const std::string file = path("va.gif");
-  ASSERT_TRUE(sh(std::string(kConvert) +
-                 " +dither -delay 10 -dispose 0 -size 60x40 xc:navy"
-                 " -delay 20 -dispose 2 -page +5+5 -size 20x10 xc:red"
-                 " -delay 30 -dispose 1 -page +30+20 -size 15x15 xc:yellow -loop 0 " +
-                 file));
+  ASSERT_TRUE(magickAnimation(file, 0));
   const Bytes data = readFile(file);
-  const Bytes coalesced = capture(std::string(kConvert) + " " + file + " -coalesce -depth 8 rgba:-");
+  const Bytes coalesced = magickCoalesced(file);
   const int w = 60, h = 40;
   ASSERT_EQ(coalesced.size(), size_t(w) * h * 4 * 3);
   _Image image;
   ASSERT_EQ(decode(image, data), 1);
-  const uint32_t bg = frame(image, 1)->m_hBitmap->Palette()[data[11]];
-  uint16_t back = to565(bg & 0xFF, (bg >> 8) & 0xFF, (bg >> 16) & 0xFF);
-  if (back == 0xFFFF) back = 0xFFFE;
+  const uint16_t back = clearedColour565(image, 1, data);
   for (int step = 0; step < 4; ++step) {
     const int i = step % 3;
     image.draw(vp(), 10, 10, w, h);
@@ -136,19 +125,9 @@ TEST_F(ScreenImages, AnimationMatchesMagickCoalesce) {
 // background and without one, at several sizes: drawn through all frames
 // with nothing written outside (ASan watches).
 TEST_F(ScreenImages, FrameFarOutsideTheScreen) {
-  GifFile g;
-  g.width = g.height = 100;
-  g.globalTable = rampTable(16);
-  GifFrame a;
-  a.width = a.height = 50;
-  a.pixels.assign(50 * 50, 1);
-  a.control = true;
-  a.disposal = 2;
-  GifFrame far = a;
-  far.left = far.top = 200;
-  far.width = far.height = 30;
-  far.pixels.assign(30 * 30, 2);
-  g.frames = {a, far, a};
+  GifFile g = screenOf(100, 100);
+  const GifFrame a = clearedFrame(0, 0, 50, 50, 1);
+  g.frames = {a, clearedFrame(200, 200, 30, 30, 2), a};
   const Bytes data = writeGif(g);
   PaintPort* canvas = zelPaintPort_Create(300, 300);
   zelPaintPort_FillBackground(canvas, 0x00336699);

@@ -10,10 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "LoaderThread.h"
 #include "platform/TempBoxRoot.h"
-#include "toolkit/Desktop.h"
-#include "toolkit/Message.h"
-#include "toolkit/WinSys.h"
 #include "webbase/FileJob.h"
 #include "webbase/Loader.h"
 
@@ -99,23 +97,13 @@ bool eventually(F f, std::chrono::milliseconds limit = 10s) {
 
 class LoaderApp : public testing::Test {
  protected:
-  LoaderApp() : ws(WinSys::kCoreOnly), desktop(&shell) {
-    g_fNetWorkLoaderRunning = 1;
-    app = std::thread(zelAppNetworkLoader);
-    loader = zelGetNetWorkLoader();
-  }
   ~LoaderApp() override {
-    tagMessage exit{g_hNetWorkLoaderView.load(), zelMSG_EXIT, 0, 0, 0, 0, 0};
-    zelMsgPort_Send(&exit);
-    app.join();
+    app.quit();
     EXPECT_EQ(zelGetNetWorkLoader(), nullptr);
   }
 
-  WinSys ws;
-  Depute shell;
-  Desktop desktop;  // the loader's hidden view lives on it
-  std::thread app;
-  _Loader* loader = nullptr;
+  LoaderThread app;
+  _Loader* loader = app.loader();
   Journal j;
 };
 

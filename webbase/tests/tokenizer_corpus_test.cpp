@@ -4,13 +4,10 @@
 // dropped or an unclosed "<%"/"<?" gives its "<" back as text.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "PythonDocPages.h"
 #include "webbase/HTMLAttr.h"
 #include "webbase/HTMLSourStream.h"
 #include "webbase/HTMLSource.h"
@@ -18,33 +15,10 @@
 
 namespace {
 
-const char* const kCorpus = "/usr/share/doc/python3.11/html";
-
-void collectPages(const std::string& dir, std::vector<std::string>& out) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = dir + "/" + name;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode))
-      collectPages(path, out);
-    else if (S_ISREG(st.st_mode) && name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0)
-      out.push_back(path);
-  }
-  closedir(d);
-}
-
 String readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const long size = static_cast<long>(in.tellg());
-  if (size <= 0) return String();
-  std::string bytes(static_cast<size_t>(size), '\0');
-  in.seekg(0);
-  in.read(&bytes[0], size);
-  return String(bytes.data(), 0, size);
+  const std::string bytes = pythondoc::readPage(path);
+  if (bytes.empty()) return String();
+  return String(bytes.data(), 0, static_cast<long>(bytes.size()));
 }
 
 struct Page {
@@ -56,10 +30,8 @@ struct Page {
 class TokenizerCorpus : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::vector<std::string> paths;
-    collectPages(kCorpus, paths);
     pages_ = new std::vector<Page>();
-    for (const std::string& path : paths) pages_->push_back({path, readFile(path)});
+    for (const std::string& path : pythondoc::pagePaths()) pages_->push_back({path, readFile(path)});
   }
   static void TearDownTestSuite() {
     delete pages_;

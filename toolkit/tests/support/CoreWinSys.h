@@ -3,32 +3,28 @@
 // kCoreOnly), with the shell and the desktop as the GUI thread builds them.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 
-#include "platform/TempBoxRoot.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/RemoteDepute.h"
 #include "toolkit/Shell.h"
 #include "toolkit/VeltroConfig.h"
 #include "toolkit/View.h"
 #include "toolkit/WinSys.h"
+#include "toolkit/tests/support/BoxRootWorkdir.h"
 
-class CoreWinSys : public ::testing::Test {
+class CoreWinSys : public BoxRootWorkdir {
  protected:
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    oldCwd_ = cwd;
-    ASSERT_EQ(chdir(root_.path().c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(BoxRootWorkdir::SetUp());
     ResetConfig();
   }
   void TearDown() override {
     Stop();
-    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+    BoxRootWorkdir::TearDown();
   }
 
   static void ResetConfig() {
@@ -63,8 +59,6 @@ class CoreWinSys : public ::testing::Test {
     return v;
   }
 
-  platform::TempBoxRoot root_;
-  std::string oldCwd_;
   std::unique_ptr<WinSys> winSys_;
   std::unique_ptr<Shell> shell_;
   std::unique_ptr<Desktop> desktop_;

@@ -12,24 +12,21 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/LogWriter.h"
-#include "platform/TempBoxRoot.h"
 #include "toolkit/HardwareInit.h"
+#include "toolkit/tests/support/BoxRootWorkdir.h"
 #include "toolkit/tests/support/UpperServicesDouble.h"
 
-class SetupBox : public ::testing::Test {
+class SetupBox : public BoxRootWorkdir {
  protected:
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    oldCwd_ = cwd;
-    ASSERT_EQ(chdir(root_.path().c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(BoxRootWorkdir::SetUp());
     platform::clearCommandResults();
     testdouble::upperCalls().clear();
   }
   void TearDown() override {
     zelGUI_hardware_release();
     platform::clearCommandResults();
-    ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+    BoxRootWorkdir::TearDown();
   }
 
   // Writes a file in the working directory (relative name) or under the root.
@@ -57,9 +54,6 @@ class SetupBox : public ::testing::Test {
     zelGUI_hardware_init(0);
     return ::testing::internal::GetCapturedStdout();
   }
-
-  platform::TempBoxRoot root_;
-  std::string oldCwd_;
 };
 
 inline std::vector<std::string> linesOf(const std::string& text) {
