@@ -31,6 +31,7 @@ namespace {
 
 // -1: follow the environment; 0 or 1: set by a test.
 std::atomic<int> g_rawOverride{-1};
+std::atomic<unsigned long> g_linesTaken{0};
 
 bool rawMode() {
   int forced = g_rawOverride.load();
@@ -203,6 +204,7 @@ void RemoteFeeder::OnLine(const std::string& line) {
   if (!parseRemoteLine(line, &event)) {
     if (line.find_first_not_of(" \t\r") != std::string::npos)
       fprintf(stderr, "remote: no event in \"%s\"\n", line.c_str());
+    ++g_linesTaken;
     return;
   }
   std::lock_guard<std::mutex> hold(m_Mutex);
@@ -213,6 +215,7 @@ void RemoteFeeder::OnLine(const std::string& line) {
   } else {
     m_Pending.push_back(event);
   }
+  ++g_linesTaken;
 }
 
 DFBResult RemoteFeeder::Wait(unsigned seconds, unsigned milliseconds) {
@@ -255,6 +258,8 @@ DirectResult releaseWrapper(IDirectFBEventBuffer* thiz) {
 }
 
 }  // namespace
+
+unsigned long remoteLinesTaken() { return g_linesTaken.load(); }
 
 bool parseRemoteLine(const std::string& line, DFBInputEvent* event) {
   std::istringstream in(line);

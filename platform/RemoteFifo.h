@@ -37,4 +37,8 @@ DFBResult createRemoteEventBuffer(IDirectFB* dfb, IDirectFBEventBuffer** buffer)
 // For tests: raw mode for buffers created from now on; unset = environment.
 void setRemoteRawMode(bool raw);
 
+// For tests: how many FIFO lines the feed has taken (queued or posted), so a
+// test can wait until what it wrote has arrived instead of sleeping.
+unsigned long remoteLinesTaken();
+
 }  // namespace platform

@@ -43,6 +43,18 @@ void releaseLibrary() {
   }
 }
 
+// FreeType opens and closes faces through the library's own lists, which
+// threads sharing the one library must not change at the same time.
+FT_Error newFace(FT_Library library, const char* path, FT_Face* face) {
+  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  return FT_New_Face(library, path, 0, face);
+}
+
+void doneFace(FT_Face face) {
+  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  FT_Done_Face(face);
+}
+
 struct TrueTypeFont {
   int width = 0;
   int height = 0;
@@ -170,7 +182,7 @@ void ttDestroy(_zelcorefont* engine) {
   if (!engine) return;
   auto* f = static_cast<TrueTypeFont*>(engine->priv);
   if (f) {
-    if (f->face) FT_Done_Face(f->face);
+    if (f->face) doneFace(f->face);
     delete f;
   }
   delete engine;
@@ -188,7 +200,7 @@ _zelcorefont* zeldrv_freetype_CreateFont(const char* path, int w, int h) {
   auto* f = new TrueTypeFont;
   const std::string host = platform::resolvePath(path);
   FT_Face face = nullptr;
-  if (FT_New_Face(library, host.c_str(), 0, &face) != 0) {
+  if (newFace(library, host.c_str(), &face) != 0) {
     delete f;
     releaseLibrary();
     return nullptr;
@@ -202,7 +214,7 @@ _zelcorefont* zeldrv_freetype_CreateFont(const char* path, int w, int h) {
     }
   }
   if (!f->charmap || FT_Set_Charmap(face, f->charmap) != 0) {
-    FT_Done_Face(face);
+    doneFace(face);
     delete f;
     releaseLibrary();
     return nullptr;

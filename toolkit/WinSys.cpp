@@ -16,6 +16,7 @@
 #include "toolkit/Screen.h"
 #include "toolkit/Shell.h"
 #include "toolkit/SysCursor.h"
+#include "toolkit/Widget.h"
 #include "toolkit/SysMsgQueue.h"
 #include "toolkit/Timer.h"
 #include "toolkit/VeltroConfig.h"
@@ -131,6 +132,12 @@ void WinSys::DefaultKeyEvtHandler(const Event& e) {
     ws->m_pFocus->Deliver(copy);
   }
   ws->unlock();
+}
+
+void WinSys::GetFocusSelText(char* buffer, int size) {
+  Pane* focus = m_pFocus;
+  if (!focus || !WinObj::PaneManager || !WinObj::PaneManager->has(focus)) return;
+  if (auto* widget = dynamic_cast<Widget*>(focus)) widget->GetSelText(buffer, size);
 }
 
 Pane* WinSys::GetFocus(Pane* pane) {

@@ -73,6 +73,9 @@ class WinSys {
   Pane* GetFocus(Pane* pane);
   Pane* ReleaseFocus(Pane* pane);
   Pane* Focus() const { return m_pFocus; }
+  // The focus widget's selected text (empty for other panes); nothing when
+  // the focus pane is gone.
+  void GetFocusSelText(char* buffer, int size);
   void SendInsertText(intptr_t p1, intptr_t p2);
 
   // Pen capture: the head of the list gets the pen events.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -108,13 +109,17 @@ class RemoteFeed : public ::testing::Test {
     setRemoteRawMode(raw);
     ASSERT_EQ(createRemoteEventBuffer(directFb(), &buffer_), DFB_OK);
   }
-  // Writes the lines and gives the feed time to read them.
+  // Writes the lines and waits until the feed has read them.
   void Send(const std::string& lines) {
+    const unsigned long before = remoteLinesTaken();
     int fd = open(root_.host(kRemoteFifo).c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Wait (bounded) until the feed has taken every line written.
+    const unsigned long want = before + static_cast<unsigned long>(std::count(lines.begin(), lines.end(), '\n'));
+    for (int i = 0; i < 500 && remoteLinesTaken() < want; ++i) usleep(10 * 1000);
+    ASSERT_GE(remoteLinesTaken(), want);
   }
   // The symbol of the event a wait of `seconds`/`ms` gives, or -1 for none.
   int Take(unsigned seconds, unsigned ms) {

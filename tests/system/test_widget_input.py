@@ -96,6 +96,8 @@ def test_form_navigation_notifies_the_view(box):
         f"testapp 0 form msg {LISTTOGGLE} p1 3", "testapp 0 form msg 1005 p1 9",
         f"testapp 0 form msg {COMBOSELCHANGE} p1 4",
     ]
+    # Selection 0 set at start; Down Down OK selected the third item.
+    assert [l.split()[-1] for l in run.lines if l.startswith("testapp 0 form selection")] == ["0", "2"]
     # The combo box lies at (20, 200)-(219, 219) with rows of 16 pixels: its
     # drop-down of three rows is a panel 58 high centred on the box's bottom
     # edge, 5 pixels wider on each side: (15, 191)-(224, 248).

@@ -89,6 +89,8 @@ void runForm(int index, zelHPORT port) {
       printf("testapp %d form text [%s]\n", index, text);
       zelWidget_SetText(f.field, "");
     }
+    if (m.id == zelMSG_COMBOSELCHANGE)
+      printf("testapp %d form selection %ld\n", index, static_cast<long>(zelView_GetValue(f.combo, 12)));
     fflush(stdout);
     // Tab (and the combo box's pass-on keys) move the focus to the next widget.
     if (m.id == zelMSG_KEY && m.p1 == 9 && m.p3 >= 1 && m.p3 <= 4) focus(static_cast<int>(m.p3 % 4 + 1));

@@ -2,7 +2,9 @@
 // screen and in paint ports.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +103,27 @@ TEST_F(Fonts, TextHalfOutsideAPaintPortIsCutAtItsEdge) {
       ASSERT_EQ(cut.GetInfo(x, y), expected) << x << "," << y;
     }
   }
+}
+
+TEST_F(Fonts, ThreadsOpenAndEndFontsBesideEachOther) {
+  // Fonts of the applications come and go on their own threads while the
+  // system font lives on; the shared engine must survive all of it.
+  std::vector<std::thread> threads;
+  std::atomic<int> made{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&made] {
+      for (int i = 0; i < 25; ++i) {
+        _zelcorefont* f = zeldrv_freetype_CreateFont(kSans, 12 + i % 8, 12 + i % 8);
+        if (!f) continue;
+        ++made;
+        f->ops->textWidth(f->priv, "Hello", 5, 0, 0, 0);
+        f->ops->destroy(f);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(made.load(), 100);
+  EXPECT_GT(engine->ops->textWidth(engine->priv, "Hello", 5, 0, 0, 0), 0);
 }
 
 TEST_F(Fonts, StyleBitsPairBytesIntoCodes) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -164,11 +165,15 @@ class RemoteRead : public RemoteKeys {
     pgfx_dfb = nullptr;
   }
   void Send(const std::string& lines) {
+    const unsigned long before = platform::remoteLinesTaken();
     int fd = open(root_.host(platform::kRemoteFifo).c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     close(fd);
-    usleep(100 * 1000);
+    // Wait (bounded) until the feed has taken every line written.
+    const unsigned long want = before + static_cast<unsigned long>(std::count(lines.begin(), lines.end(), '\n'));
+    for (int i = 0; i < 500 && platform::remoteLinesTaken() < want; ++i) usleep(10 * 1000);
+    ASSERT_GE(platform::remoteLinesTaken(), want);
   }
   int Read(std::string* out) {
     testing::internal::CaptureStdout();

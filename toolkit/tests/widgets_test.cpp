@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -20,6 +21,7 @@
 #include "toolkit/ViewApi.h"
 #include "toolkit/ViewPort.h"
 #include "toolkit/WidgetApi.h"
+#include "toolkit/WinSys.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
 // Widgets driven through their messages and the flat widget functions, with
@@ -158,6 +160,20 @@ TEST_F(Widgets, TextFieldEditingKeys) {
     EXPECT_EQ(field->markStart(), c.marks);
     EXPECT_EQ(field->markEnd(), c.marks);
   }
+}
+
+TEST_F(Widgets, FocusSelectedTextComesFromTheFocusedField) {
+  auto* field = Make<TextField>(2, 0, 0, 99, 19, 0, 3);
+  zelWidget_SetText(h(field), "hello");
+  zelWidget_SetFocus(h(field));  // the focus selects the whole text
+  char buf[8] = "keep";
+  WinSys::theWinSys()->GetFocusSelText(buf, 4);
+  EXPECT_STREQ(buf, "hel");
+  // A focus pane that is no widget leaves the buffer alone.
+  WinSys::theWinSys()->GetFocus(desktop_.get());
+  std::strcpy(buf, "keep");
+  WinSys::theWinSys()->GetFocusSelText(buf, 8);
+  EXPECT_STREQ(buf, "keep");
 }
 
 TEST_F(Widgets, TextFieldLimitsNotificationsAndPassOn) {

@@ -185,12 +185,13 @@ TEST_F(LoaderApp, FileJobsRunInTheCallersThread) {
   struct Case {
     const char* url;
     int calls, status, size;
+    bool data;
     std::string bytes;
   } cases[] = {
-      {"file:///data/empty.txt", 1, 1, 0, ""},
-      {"file:///data/ten.txt", 1, 0, 11, std::string("0123456789\0", 11)},
-      {"file:///data/missing.txt", 1, 1, 0, ""},
-      {"http://127.0.0.1/ten.txt", 0, -1, -1, ""},
+      {"file:///data/empty.txt", 1, 1, 0, false, ""},
+      {"file:///data/ten.txt", 1, 0, 11, true, std::string("0123456789\0", 11)},
+      {"file:///data/missing.txt", 1, 1, 0, false, ""},
+      {"http://127.0.0.1/ten.txt", 0, -1, -1, false, ""},
   };
   for (const auto& c : cases) {
     FileSeen seen;
@@ -200,6 +201,7 @@ TEST_F(LoaderApp, FileJobsRunInTheCallersThread) {
     EXPECT_EQ(seen.status, c.status) << c.url;
     EXPECT_EQ(seen.size, c.size) << c.url;
     EXPECT_EQ(seen.bytes, c.bytes) << c.url;
+    EXPECT_EQ(seen.data, c.data) << c.url;
     if (c.calls) EXPECT_EQ(seen.thread, std::this_thread::get_id()) << c.url;
   }
 }
