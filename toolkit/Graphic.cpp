@@ -121,29 +121,30 @@ void Graphic::DrawEllipse(const zelRect& r) {
 
 bool Graphic::cutBox(int x, int y, int w, int h, zelRect& cut) const { return raster::cutBox(x, y, w, h, m_Clip, cut); }
 
+bool Graphic::patternCut(int x, int y, const Bitmap& bitmap, bool italic, zelRect& cut, zelRect& part) const {
+  if (!bitmap.Data() || !m_pBrush) return false;
+  if (!cutBox(x, y, bitmap.Width() + (italic ? bitmap.Height() / 2 : 0), bitmap.Height(), cut)) return false;
+  part = raster::bitmapPart(cut, x, y);
+  return true;
+}
+
 void Graphic::DrawPattern(int x, int y, const Bitmap& bitmap, bool italic) {
-  if (!bitmap.Data() || !m_pBrush) return;
-  zelRect cut;
-  if (!cutBox(x, y, bitmap.Width() + (italic ? bitmap.Height() / 2 : 0), bitmap.Height(), cut)) return;
-  zelRect part = raster::bitmapPart(cut, x, y);
+  zelRect cut, part;
+  if (!patternCut(x, y, bitmap, italic, cut, part)) return;
   Display::DrawPattern(cut.left(), cut.top(), &bitmap, &part, asInt(m_pBrush->fore()), asInt(m_pBrush->back()),
                        italic ? bitmap.Width() : 0);
 }
 
 void Graphic::DrawGrayScalePattern(int x, int y, const Bitmap& bitmap, bool italic) {
-  if (!bitmap.Data() || !m_pBrush) return;
-  zelRect cut;
-  if (!cutBox(x, y, bitmap.Width() + (italic ? bitmap.Height() / 2 : 0), bitmap.Height(), cut)) return;
-  zelRect part = raster::bitmapPart(cut, x, y);
+  zelRect cut, part;
+  if (!patternCut(x, y, bitmap, italic, cut, part)) return;
   Display::DrawGrayScalePattern(cut.left(), cut.top(), &bitmap, &part, asInt(m_pBrush->fore()),
                                 asInt(m_pBrush->back()), italic ? bitmap.Width() : 0);
 }
 
 void Graphic::DrawBiGrayScalePattern(int x, int y, const Bitmap& bitmap, bool italic) {
-  if (!bitmap.Data() || !m_pBrush) return;
-  zelRect cut;
-  if (!cutBox(x, y, bitmap.Width() + (italic ? bitmap.Height() / 2 : 0), bitmap.Height(), cut)) return;
-  zelRect part = raster::bitmapPart(cut, x, y);
+  zelRect cut, part;
+  if (!patternCut(x, y, bitmap, italic, cut, part)) return;
   Display::DrawBiGrayScalePattern(cut.left(), cut.top(), &bitmap, &part, asInt(m_pBrush->fore()),
                                   asInt(m_pBrush->outline()), asInt(m_pBrush->back()), italic ? bitmap.Width() : 0);
 }

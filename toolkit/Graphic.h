@@ -54,6 +54,9 @@ class Graphic {
   void _draw2Lines(int x1, int y1, int x2, int y2);
   // The picture's box at (x, y) cut to the clip; false when nothing is left.
   bool cutBox(int x, int y, int w, int h, zelRect& cut) const;
+  // The three pattern kinds land alike: an italic one leans right by up to
+  // half its height. False when nothing of it shows (or there is no brush).
+  bool patternCut(int x, int y, const Bitmap& bitmap, bool italic, zelRect& cut, zelRect& part) const;
 
   zelRect m_Clip;
   const zelRect* m_pBound;

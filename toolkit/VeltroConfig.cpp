@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/HexDigit.h"
+
 int32_t _VeltroConfig::nScreenWidth = 800;
 int32_t _VeltroConfig::nScreenHeight = 600;
 int32_t _VeltroConfig::nScreenMode = 100;
@@ -20,13 +22,6 @@ uint32_t g_nZelColorKey = 0xFFFFFFFF;
 namespace {
 
 constexpr uint32_t kNoColorKey = 0xFFFFFFFF;
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // "RRGGBB" in double quotes after the key; the first pair lands in the low
 // byte, so the digits become 0x00BBGGRR. A pair that is no hexadecimal number

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "toolkit/HexDigit.h"
 #include "webbase/StdTool.h"
 
 namespace {
@@ -61,9 +62,7 @@ inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c 
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-inline bool isHexDigit(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+inline bool isHexDigit(char c) { return hexDigit(c) >= 0; }
 
 // Shared by both name lookups: the first row (in order) whose name the text
 // begins with and that `accept` takes.

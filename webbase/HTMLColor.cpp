@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "toolkit/HexDigit.h"
 #include "webbase/HTMLCharSet.h"
 
 namespace {
@@ -33,13 +34,6 @@ const uint8_t kFirstRow[26] = {0, 1, 4, 0, 0, 5, 6, 0, 0, 0, 0, 8, 12,
 inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-inline int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 inline bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 

@@ -3,6 +3,8 @@
 #include <new>
 #include <string>
 
+#include "toolkit/HexDigit.h"
+
 _HTTPReqHeader& _HTTPReqHeader::operator=(const _HTTPReqHeader& other) {
   if (this == &other) return *this;
   for (int i = 0; i < kSlots; ++i) {
@@ -62,10 +64,8 @@ String _HTTPResponseHeader::getAnyHeader(String name) const {
 }
 
 int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  // Every hex digit is ASCII; a wider value must not wrap onto one.
+  return c >= 0 && c < 128 ? hexDigit(static_cast<char>(c)) : -1;
 }
 
 String _HTTPResponseHeader::getLocationHeader() const {

@@ -122,9 +122,10 @@ class _Image {
   _BitmapNode* frameAt(int index) const;
   // The frame every drawing shows (the current one, brought back into range).
   _BitmapNode* frameToShow();
-  // What both kinds of port draw now: a frame to draw as it is (`still`),
-  // or one to compose; null when there is nothing to draw.
-  _BitmapNode* frameForDrawing(bool& still);
+  // Both kinds of port draw still pictures and one-frame GIFs as they are;
+  // what is left is the frame to compose (null: nothing more to draw).
+  template <class Target>
+  _BitmapNode* drawUncomposed(const Target& target, long x, long y, long w, long h);
   void appendNode(_BitmapNode* node);
   int drawAnimationOnView(void* viewPort, long x, long y, long w, long h);
 };

@@ -69,26 +69,26 @@ BitmapHandle bitmap64k(long w, long h, uint16_t* pixels) {
 }
 }  // namespace
 
-_BitmapNode* _Image::frameForDrawing(bool& still) {
-  still = true;
-  if (m_lFileType != 1) return m_pHead->m_hBitmap ? m_pHead : nullptr;
+template <class Target>
+_BitmapNode* _Image::drawUncomposed(const Target& target, long x, long y, long w, long h) {
+  if (m_lFileType != 1) {
+    if (m_pHead->m_hBitmap) drawStill(target, *this, m_pHead, x, y, w, h);
+    return nullptr;
+  }
   _BitmapNode* node = frameToShow();
   if (!node || !node->m_hBitmap) return nullptr;
-  if (m_lFrames == 1) return node;
-  still = false;
+  if (m_lFrames == 1) {
+    drawStill(target, *this, node, x, y, w, h);
+    return nullptr;
+  }
   return m_pCompose ? node : nullptr;
 }
 
 void _Image::draw(void* viewPort, long x, long y, long w, long h) {
   if (!viewPort || m_lFrames <= 0) return;
   const ViewTarget t{reinterpret_cast<zelHVIEWPORT>(viewPort)};
-  bool still = false;
-  _BitmapNode* node = frameForDrawing(still);
+  _BitmapNode* node = drawUncomposed(t, x, y, w, h);
   if (!node) return;
-  if (still) {
-    drawStill(t, *this, node, x, y, w, h);
-    return;
-  }
   if (!m_fNeedBack) {
     t.moveTo(x, y);
     ReDrawVPdata(m_nPrevFrame, m_nCurFrame, node);
@@ -139,13 +139,8 @@ void _Image::drawMemDC(void* paintPort, long x, long y, long w, long h) {
   if (!paintPort || m_lFrames <= 0) return;
   auto* port = static_cast<PaintPort*>(paintPort);
   const PaintTarget t{port};
-  bool still = false;
-  _BitmapNode* node = frameForDrawing(still);
+  _BitmapNode* node = drawUncomposed(t, x, y, w, h);
   if (!node) return;
-  if (still) {
-    drawStill(t, *this, node, x, y, w, h);
-    return;
-  }
   if (m_fNeedBack) {
     if (!m_pBackStore) {
       zelRect from(x, y, x + w - 1, y + h - 1);

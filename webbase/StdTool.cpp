@@ -3,19 +3,14 @@
 #include <climits>
 #include <cstring>
 
+#include "toolkit/HexDigit.h"
+
 namespace {
 
 // value * base + digit without signed overflow: saturates at INT_MAX.
 int accumulate(int value, int base, int digit) {
   if (value > (INT_MAX - digit) / base) return INT_MAX;
   return value * base + digit;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 bool isDelimiter(char c, const char* delimiters, int count) {

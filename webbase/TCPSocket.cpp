@@ -120,13 +120,7 @@ int _XBXTCPSocket::srvConnect(const char* host, short port, Callback callback, v
   }
   deliver(callback, user, HTTP_EVT_CONNECTING);
   unsigned char addr[4];
-  if (!mfxSearchN2ip(addr, host)) {
-    m_nLastError = TCP_ERR_NAME;
-    if (stopped()) return 0;
-    deliver(callback, user, HTTP_EVT_FAILED);
-    mfxDeleteNodeOfN2ip(host);
-    return 0;
-  }
+  if (!mfxSearchN2ip(addr, host)) return failConnect(callback, user, host, TCP_ERR_NAME);
   char text[16];
   snprintf(text, sizeof text, "%u.%u.%u.%u", addr[0], addr[1], addr[2], addr[3]);
   if (stopped()) {
@@ -142,11 +136,7 @@ int _XBXTCPSocket::srvConnect(const char* host, short port, Callback callback, v
   m_nSocket = zelTCP_openWithin(text, static_cast<uint16_t>(port), kConnectTimeoutMs, &m_fStop);
   if (m_nSocket < 0) {
     m_nSocket = -1;
-    m_nLastError = TCP_ERR_CONNECT;
-    if (stopped()) return 0;
-    deliver(callback, user, HTTP_EVT_FAILED);
-    mfxDeleteNodeOfN2ip(host);
-    return 0;
+    return failConnect(callback, user, host, TCP_ERR_CONNECT);
   }
   if (!stopped()) deliver(callback, user, HTTP_EVT_CONNECTED);
   return 1;
@@ -216,6 +206,14 @@ int _XBXTCPSocket::fnRevResponse(_Buffer& buffer, long& n, void* user, _HTTPPack
   buffer.setSize(got);
   n = got;
   return 1;
+}
+
+int _XBXTCPSocket::failConnect(Callback callback, void* user, const char* host, int16_t error) {
+  m_nLastError = error;
+  if (stopped()) return 0;
+  deliver(callback, user, HTTP_EVT_FAILED);
+  mfxDeleteNodeOfN2ip(host);
+  return 0;
 }
 
 int _XBXTCPSocket::failRequest(Callback callback, void* user, int16_t error) {

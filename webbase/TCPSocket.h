@@ -100,6 +100,9 @@ class _XBXTCPSocket {
   bool stopped() const { return m_fStop.load() != 0; }
   void deliver(Callback callback, void* user, int32_t event);
   void closeSocket();
+  // Failure to connect: record; unless stopped, 2003 and the host's cached
+  // address forgotten (it may be what failed).
+  int failConnect(Callback callback, void* user, const char* host, int16_t error);
   // Failure of the request: close, record, and 2003 unless stopped.
   int failRequest(Callback callback, void* user, int16_t error);
   int stopRequest();

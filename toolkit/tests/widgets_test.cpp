@@ -474,7 +474,7 @@ constexpr const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationS
 class FontWidgets : public Widgets {
  protected:
   void SetUp() override {
-    if (access(kSans, R_OK) != 0) GTEST_SKIP() << "no Liberation Sans";
+    ASSERT_EQ(access(kSans, R_OK), 0) << "no Liberation Sans (fonts-liberation2)";
     Widgets::SetUp();
     delete FNT_SysFont;
     FNT_SysFont = new Font;

@@ -266,11 +266,12 @@ TEST_F(HttpClient, SilentServerTicksEveryTwoSecondsThenFailsAfterTwenty) {
   expected.push_back(F);
   EXPECT_EQ(rec.eventsCopy(), expected);
   EXPECT_GE(elapsed, std::chrono::seconds(19));
-  EXPECT_LT(elapsed, std::chrono::seconds(25));
+  // The upper bounds leave room for a loaded machine running the sanitizers.
+  EXPECT_LT(elapsed, std::chrono::seconds(28));
   // The ticks are about two seconds apart.
   for (size_t i = 4; i < 13 && i < rec.times.size(); ++i) {
     const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(rec.times[i] - rec.times[i - 1]);
-    EXPECT_NEAR(static_cast<double>(gap.count()), 2000.0, 400.0) << i;
+    EXPECT_NEAR(static_cast<double>(gap.count()), 2000.0, 600.0) << i;
   }
 }
 

@@ -38,7 +38,9 @@ class TokenizerCorpus : public ::testing::Test {
     pages_ = nullptr;
   }
   void SetUp() override {
-    if (pages_->empty()) GTEST_SKIP() << "python3.11-doc is not installed";
+    // The test command installs python3.11-doc; without its pages the corpus
+    // check would pass having read nothing.
+    ASSERT_FALSE(pages_->empty()) << "python3.11-doc is not installed";
   }
   static std::vector<Page>* pages_;
 };

@@ -1,14 +1,13 @@
 #include "webbase/URL.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
 
-#include "platform/TempBoxRoot.h"
 #include "toolkit/HardwareInit.h"
 #include "toolkit/Setup.h"
+#include "toolkit/tests/support/BoxRootWorkdir.h"
 
 namespace {
 
@@ -188,22 +187,18 @@ TEST(URLEquality, Table) {
 
 // The settings store needs the hardware record: a headless box in a
 // temporary root.
-class URLSettings : public ::testing::Test {
+class URLSettings : public BoxRootWorkdir {
  protected:
   void SetUp() override {
-    ASSERT_EQ(getcwd(oldDir_, sizeof oldDir_), oldDir_);
-    ASSERT_EQ(chdir(root_.path().c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(BoxRootWorkdir::SetUp());
     std::ofstream("config.ini") << "[screen]\nwidth=320\nheight=240\nvisible=0\n";
     zelGUI_hardware_init(100);
     ASSERT_NE(zeldrv_getSysData(), nullptr);
   }
   void TearDown() override {
     zelGUI_hardware_release();
-    ASSERT_EQ(chdir(oldDir_), 0);
+    BoxRootWorkdir::TearDown();
   }
-
-  platform::TempBoxRoot root_;
-  char oldDir_[4096];
 };
 
 TEST_F(URLSettings, FlashEnvNamesASettingOnlyThroughTheSettingsEntry) {
