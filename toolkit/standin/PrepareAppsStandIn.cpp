@@ -12,7 +12,8 @@
 //               and releases the thread
 //   deaf        registers a view, then never takes a message again
 //   (and the remote-input applications of InputTestApps.h)
-// Each application prints "testapp <index> <kind> ..." lines.
+// Each application prints "testapp <index> <kind> ..." lines, the last one
+// "testapp <index> <kind> ended" as its entry returns.
 #include <pthread.h>
 #include <unistd.h>
 
@@ -27,7 +28,6 @@
 #include "toolkit/standin/InputTestApps.h"
 #include "toolkit/UpperServices.h"
 #include "toolkit/ViewApi.h"
-#include "toolkit/standin/InputTestApps.h"
 
 namespace {
 
@@ -152,7 +152,6 @@ void runApp() {
              static_cast<unsigned long>(m.p1), result);
       fflush(stdout);
     });
-  } else if (runInputTestApp(app.kind, index, port, view)) {
   } else {
     messageLoop(port, [](const tagMessage&) {});
   }
@@ -160,6 +159,10 @@ void runApp() {
   fflush(stdout);
   zelView_Destroy(view);
   zelMsgPort_Destroy(port);
+  // Last, after the application let go of everything: a test that sees it
+  // knows the entry returned instead of being abandoned at shut-down.
+  printf("testapp %d %s ended\n", index, kind);
+  fflush(stdout);
 }
 
 }  // namespace

@@ -255,6 +255,127 @@ TEST_F(PaneTree, BringingTheBackViewToTheTopSwapsTheOverlapAndRepaintsIt) {
   expectTiling();
 }
 
+TEST_F(PaneTree, AMoveRecomputesTheRegionsOfTheMovedViewAndOfTheViewsItUncoversOrCovers) {
+  struct Case {
+    const char* what;
+    std::vector<ViewDesc> tree;
+    const char* moved;
+    zelRect to;  // in its parent's coordinates
+    std::map<std::string, Rects> regions;  // "desktop" included
+    bool tiles;
+  } cases[] = {
+      {"the front view moved off the back one gives the overlap back",
+       {{"A", "", zelRect(0, 0, 99, 99), 0}, {"B", "", zelRect(50, 50, 149, 149), 0}},
+       "B",
+       zelRect(200, 200, 299, 299),
+       {{"B", {zelRect(200, 200, 299, 299)}},
+        {"A", {zelRect(0, 0, 99, 99)}},
+        {"desktop",
+         {zelRect(0, 100, 799, 199), zelRect(100, 0, 799, 99), zelRect(0, 300, 799, 599),
+          zelRect(0, 200, 199, 299), zelRect(300, 200, 799, 299)}}},
+       true},
+      {"the front view moved off two views uncovers both",
+       {{"A", "", zelRect(0, 0, 99, 99), 0},
+        {"B", "", zelRect(100, 0, 199, 99), 0},
+        {"C", "", zelRect(50, 50, 149, 149), 0}},
+       "C",
+       zelRect(400, 400, 499, 499),
+       {{"C", {zelRect(400, 400, 499, 499)}},
+        {"B", {zelRect(100, 0, 199, 99)}},
+        {"A", {zelRect(0, 0, 99, 99)}},
+        {"desktop",
+         {zelRect(0, 100, 799, 399), zelRect(200, 0, 799, 99), zelRect(0, 500, 799, 599),
+          zelRect(0, 400, 399, 499), zelRect(500, 400, 799, 499)}}},
+       true},
+      {"the front view moved onto the back one takes the overlap",
+       {{"A", "", zelRect(0, 0, 99, 99), 0}, {"B", "", zelRect(200, 200, 299, 299), 0}},
+       "B",
+       zelRect(50, 50, 149, 149),
+       {{"B", {zelRect(50, 50, 149, 149)}},
+        {"A", {zelRect(0, 0, 99, 49), zelRect(0, 50, 49, 99)}},
+        {"desktop",
+         {zelRect(100, 0, 799, 49), zelRect(0, 150, 799, 599), zelRect(0, 100, 49, 149),
+          zelRect(150, 50, 799, 149)}}},
+       true},
+      {"the back view moved under the front one loses the overlap",
+       {{"A", "", zelRect(0, 0, 99, 99), 0}, {"B", "", zelRect(50, 50, 149, 149), 0}},
+       "A",
+       zelRect(100, 100, 199, 199),
+       {{"B", {zelRect(50, 50, 149, 149)}},
+        {"A", {zelRect(100, 150, 199, 199), zelRect(150, 100, 199, 149)}},
+        {"desktop",
+         {zelRect(0, 0, 799, 49), zelRect(0, 200, 799, 599), zelRect(0, 150, 99, 199),
+          zelRect(200, 100, 799, 199), zelRect(0, 50, 49, 149), zelRect(150, 50, 799, 99)}}},
+       true},
+      {"a top-layer view moved onto a later view stays above it",
+       {{"T", "top", zelRect(0, 0, 99, 99), 0}, {"V", "", zelRect(200, 200, 299, 299), 0}},
+       "T",
+       zelRect(250, 250, 349, 349),
+       {{"T", {zelRect(250, 250, 349, 349)}},
+        {"V", {zelRect(200, 200, 299, 249), zelRect(200, 250, 249, 299)}},
+        {"desktop",
+         {zelRect(0, 0, 799, 199), zelRect(0, 200, 199, 299), zelRect(300, 200, 799, 249),
+          zelRect(0, 350, 799, 599), zelRect(0, 300, 249, 349), zelRect(350, 250, 799, 349)}}},
+       true},
+      {"a moved view takes its child along, cut out of it",
+       {{"V", "", zelRect(100, 100, 299, 299), 0}, {"C", "V", zelRect(10, 10, 59, 59), 0}},
+       "V",
+       zelRect(300, 200, 499, 399),
+       {{"C", {zelRect(310, 210, 359, 259)}},
+        {"V",
+         {zelRect(300, 200, 499, 209), zelRect(300, 260, 499, 399), zelRect(300, 210, 309, 259),
+          zelRect(360, 210, 499, 259)}},
+        {"desktop",
+         {zelRect(0, 0, 799, 199), zelRect(0, 400, 799, 599), zelRect(0, 200, 299, 399),
+          zelRect(500, 200, 799, 399)}}},
+       true},
+      {"a child moved partly out of its view keeps only its share inside",
+       {{"V", "", zelRect(100, 100, 299, 299), 0}, {"C", "V", zelRect(0, 0, 49, 49), 0}},
+       "C",
+       zelRect(180, 180, 229, 229),
+       {{"C", {zelRect(280, 280, 299, 299)}},
+        {"V", {zelRect(100, 100, 299, 279), zelRect(100, 280, 279, 299)}},
+        {"desktop",
+         {zelRect(0, 0, 799, 99), zelRect(0, 300, 799, 599), zelRect(0, 100, 99, 299),
+          zelRect(300, 100, 799, 299)}}},
+       true},
+      {"a view moved partly off the screen keeps the part on it",
+       {{"A", "", zelRect(0, 0, 99, 99), 0}},
+       "A",
+       zelRect(750, 550, 849, 649),
+       {{"A", {zelRect(750, 550, 799, 599)}},
+        {"desktop", {zelRect(0, 0, 799, 549), zelRect(0, 550, 749, 599)}}},
+       true},
+      {"a see-through view moved onto another hides nothing of it",
+       {{"A", "", zelRect(0, 0, 99, 99), 0}, {"B", "", zelRect(200, 200, 299, 299), kClear}},
+       "B",
+       zelRect(50, 50, 149, 149),
+       {{"B", {zelRect(50, 50, 149, 149)}},
+        {"A", {zelRect(0, 0, 99, 99)}},
+        {"desktop", {zelRect(0, 100, 799, 599), zelRect(100, 0, 799, 99)}}},
+       false},
+      {"a hidden view moved onto another still has no region",
+       {{"A", "", zelRect(0, 0, 99, 99), 0}, {"B", "", zelRect(200, 200, 299, 299), kHidden}},
+       "B",
+       zelRect(50, 50, 149, 149),
+       {{"B", {}},
+        {"A", {zelRect(0, 0, 99, 99)}},
+        {"desktop", {zelRect(0, 100, 799, 599), zelRect(100, 0, 799, 99)}}},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    build(c.tree);
+    zelView_NewPosition(handle(c.moved), c.to.left(), c.to.top(), c.to.right(), c.to.bottom());
+    for (const auto& [name, want] : c.regions) {
+      Pane* p = name == "desktop" ? desktop : pane(name);
+      EXPECT_EQ(rectsOf(p->visibleRegion()), want) << name;
+    }
+    if (c.tiles) expectTiling();
+    teardown(c.tree);
+  }
+}
+
 TEST_F(PaneTree, ExposesPaintEachPaneBelowOnceWithTheBoxOfItsShare) {
   struct Case {
     const char* what;

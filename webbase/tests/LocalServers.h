@@ -89,11 +89,14 @@ class SpawnedServer {
   bool m_ready = false;
 };
 
-// nginx serving <dir>/www; "/slow/" is sent at 100 KB/s.
+// nginx serving <dir>/www; "/slow/" is sent at 100 KB/s; "/nolen/" goes
+// through a filter that changes no byte but drops the Content-Length (an
+// HTTP/1.0 answer then ends with the close).
 class Nginx : public SpawnedServer {
  public:
   Nginx() {
     std::filesystem::create_directories(m_dir + "/www/slow");
+    std::filesystem::create_directories(m_dir + "/www/nolen");
     std::ofstream(m_dir + "/nginx.conf")
         << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
         << "pid " << m_dir << "/nginx.pid;\nerror_log " << m_dir << "/error.log;\n"
@@ -105,7 +108,8 @@ class Nginx : public SpawnedServer {
         << "  types { video/mp4 mp4; audio/mpeg mp3; text/html html; }\n"
         << "  default_type application/octet-stream;\n"
         << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << m_dir << "/www;\n"
-        << "    location /slow/ { limit_rate 100k; }\n  }\n}\n";
+        << "    location /slow/ { limit_rate 100k; }\n"
+        << "    location /nolen/ { sub_filter_types *; sub_filter '@' '@'; }\n  }\n}\n";
     start({"/usr/sbin/nginx", "-p", m_dir, "-c", m_dir + "/nginx.conf"});
   }
   void put(const std::string& name, const std::string& content) const {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,43 +39,142 @@ string randomBytes(size_t n, unsigned seed) {
   return s;
 }
 
-TEST(NginxBodies, EverySizeArrivesWholeInItsMode) {
+// What the package held at each event of one exchange.
+struct Step {
+  int event;
+  int32_t total;
+  int32_t held;    // body bytes stored so far, in the buffer or the pieces
+  int32_t pieces;  // of those, bytes in body pieces
+};
+
+struct BodyTrace {
+  vector<Step> steps;
+  // Taken at 2020.
+  int32_t bodyBuffer = -1, contentLength = -1, bufferCapacity = -1, bufferFlag = -1;
+  bool hasBuffer = false;
+  string status, lengthHeader;
+  string body;  // at 2001
+};
+
+void traceBody(void* user, _HTTPPackage* p) {
+  auto* t = static_cast<BodyTrace*>(user);
+  const int32_t pieces = p->m_BodyPieces.m_lTotal;
+  const int32_t held = p->m_nBodyBuffer ? p->m_lReceived : pieces;
+  t->steps.push_back({p->m_nEvent, p->m_lTotal, held, pieces});
+  if (p->m_nEvent == H) {
+    t->bodyBuffer = p->m_nBodyBuffer;
+    t->contentLength = p->m_lContentLength;
+    t->hasBuffer = p->m_pBody != nullptr;
+    if (p->m_pBody) {
+      t->bufferCapacity = p->m_pBody->m_lCapacity;
+      t->bufferFlag = p->m_pBody->m_nFlag;
+    }
+    t->status = text(p->m_Status);
+    t->lengthHeader = text(p->m_Headers.getAnyHeader(String("Content-Length")));
+  }
+  if (p->m_nEvent == E) t->body = bodyOf(p);
+}
+
+enum class Mode { Buffer, Pieces };
+
+// A receive takes at most this much in either mode.
+constexpr int32_t kChunk = 32768;
+
+TEST(NginxBodies, EverySizeFollowsTheEventsOfItsMode) {
   Nginx nginx;
   ASSERT_TRUE(nginx.ok()) << nginx.readFile("stdout.log") << nginx.readFile("error.log");
   struct Case {
     const char* file;
     size_t size;
-    bool buffer;
-    int32_t contentLength;
+    Mode mode;
+    int32_t contentLength;  // as the package keeps it
+    const char* lengthHeader;  // as nginx sent it
   } cases[] = {
-      {"b0", 0, false, 0},
-      {"b1", 1, true, 1},
-      {"b1536", 1536, true, 1536},
-      {"b2097151", 2097151, true, 2097151},
-      {"b2097152", 2097152, false, 2097152},
-      {"b3000000", 3000000, false, 3000000},
-      {"clip.mp4", 300000, false, 0},
-      {"tune.mp3", 5000, false, 0},
+      {"b0", 0, Mode::Pieces, 0, "0"},
+      {"b1", 1, Mode::Buffer, 1, "1"},
+      {"b1536", 1536, Mode::Buffer, 1536, "1536"},
+      {"b2097151", 2097151, Mode::Buffer, 2097151, "2097151"},
+      {"b2097152", 2097152, Mode::Pieces, 2097152, "2097152"},
+      {"b3000000", 3000000, Mode::Pieces, 3000000, "3000000"},
+      {"nolen/b100000", 100000, Mode::Pieces, 0, ""},
+      {"clip.mp4", 300000, Mode::Pieces, 0, "300000"},
+      {"tune.mp3", 5000, Mode::Pieces, 0, "5000"},
   };
   for (const auto& c : cases) {
-    const string content = randomBytes(c.size, static_cast<unsigned>(c.size));
+    SCOPED_TRACE(c.file);
+    const string content = randomBytes(c.size, static_cast<unsigned>(c.size) + 7);
     nginx.put(c.file, content);
-    Recording rec;
-    EXPECT_EQ(runJob(url(nginx.port(), string("/") + c.file), rec), 1) << c.file;
-    EXPECT_TRUE(rec.body == content) << c.file << ": " << rec.body.size() << " bytes";
-    EXPECT_EQ(rec.total, static_cast<int32_t>(c.size)) << c.file;
-    EXPECT_EQ(rec.status, "200") << c.file;
-    EXPECT_EQ(rec.bodyBuffer, c.buffer ? 1 : 0) << c.file;
-    EXPECT_EQ(rec.contentLength, c.contentLength) << c.file;
-    // connecting, connected, sending, headers, data (not for an empty body),
-    // done; a body buffer that fills up ends without a data event for its
-    // last piece.
-    const auto shape = rec.shape();
-    ASSERT_GE(shape.size(), 5u) << c.file;
-    EXPECT_EQ(vector<int>(shape.begin(), shape.begin() + 4), (vector<int>{C, K, S, H})) << c.file;
-    EXPECT_EQ(shape.back(), E) << c.file;
-    if (c.size == 0) EXPECT_EQ(shape.size(), 5u) << c.file;
-    if (!c.buffer && c.size > 100000) EXPECT_EQ(shape[4], D) << c.file;
+    BodyTrace t;
+    _HTTPJob job(1, 0, _URL(String(url(nginx.port(), string("/") + c.file).c_str())), nullptr, nullptr,
+                 traceBody, &t);
+    job.init();
+    EXPECT_EQ(job.job(), 1);
+    job.final();
+
+    EXPECT_TRUE(t.body == content) << t.body.size() << " bytes of " << c.size;
+    EXPECT_EQ(t.status, "200");
+    EXPECT_EQ(t.lengthHeader, c.lengthHeader);
+    EXPECT_EQ(t.contentLength, c.contentLength);
+
+    // Idle ticks may come at any time once the request is out; the rest is
+    // connecting, connected, sending, headers, data events, done.
+    vector<Step> seq;
+    for (size_t i = 0; i < t.steps.size(); ++i) {
+      if (t.steps[i].event != HTTP_EVT_WAITING) {
+        seq.push_back(t.steps[i]);
+        continue;
+      }
+      EXPECT_GE(i, 3u) << "a tick before the request was sent";
+    }
+    ASSERT_GE(seq.size(), 5u);
+    EXPECT_EQ(seq[0].event, C);
+    EXPECT_EQ(seq[1].event, K);
+    EXPECT_EQ(seq[2].event, S);
+    ASSERT_EQ(seq[3].event, H);
+    ASSERT_EQ(seq.back().event, E);
+    for (size_t i = 4; i + 1 < seq.size(); ++i) EXPECT_EQ(seq[i].event, D) << "event " << i;
+    const size_t dataEvents = seq.size() - 5;
+    const int32_t size = static_cast<int32_t>(c.size);
+
+    // From the header block on, every data event brings new bytes, at most
+    // one receive's worth, and reports them in total.
+    int32_t before = seq[3].held;
+    EXPECT_LE(before, size);
+    for (size_t i = 4; i + 1 < seq.size(); ++i) {
+      EXPECT_GT(seq[i].held, before) << "event " << i;
+      EXPECT_LE(seq[i].held - before, kChunk) << "event " << i;
+      EXPECT_EQ(seq[i].total, seq[i].held) << "event " << i;
+      before = seq[i].held;
+    }
+    EXPECT_EQ(seq.back().total, size);
+    EXPECT_EQ(seq.back().held, size);
+    // The bytes the header block brought plus those of every data event are
+    // the body; receives of at most one chunk need at least this many events.
+    const int32_t afterHeader = size - seq[3].held;
+    const size_t fewest = static_cast<size_t>((afterHeader + kChunk - 1) / kChunk);
+
+    if (c.mode == Mode::Buffer) {
+      // One buffer of the body's size plus its NUL, handed over whole; the
+      // last receive fills it and ends the exchange without a data event.
+      EXPECT_EQ(t.bodyBuffer, 1);
+      EXPECT_TRUE(t.hasBuffer);
+      EXPECT_EQ(t.bufferCapacity, size + 1);
+      EXPECT_EQ(t.bufferFlag, 1);
+      for (const Step& s : seq) EXPECT_EQ(s.pieces, 0) << "event " << s.event;
+      for (size_t i = 4; i + 1 < seq.size(); ++i) EXPECT_LT(seq[i].held, size) << "event " << i;
+      EXPECT_LE(size - before, kChunk) << "the last receive";
+      EXPECT_GE(dataEvents + 1, fewest);
+      if (c.size == 1) { EXPECT_EQ(dataEvents, 0u); }
+    } else {
+      // Pieces: every receive after the header block is one data event, and
+      // the pieces add up to the body.
+      EXPECT_EQ(t.bodyBuffer, 0);
+      EXPECT_FALSE(t.hasBuffer);
+      for (const Step& s : seq) EXPECT_EQ(s.pieces, s.held) << "event " << s.event;
+      EXPECT_GE(dataEvents, fewest);
+      if (c.size == 0) { EXPECT_EQ(dataEvents, 0u); }
+      if (c.size > static_cast<size_t>(kChunk)) { EXPECT_GE(dataEvents, 1u); }
+    }
   }
 }
 
@@ -114,14 +217,34 @@ TEST_F(ProxyPath, RequestsGoThroughTheProxyUnlessBypassed) {
   EXPECT_NE(nginx.readFile("access.log").find("\"GET /page?direct=1 HTTP/1.0\""), string::npos);
 }
 
-// Connections the loader's jobs hold open at once.
+// The loader's jobs as they run: each holds its slot at its header block
+// until the test lets it go on, so slots free one at a time in an order the
+// test chooses.
 struct Slots {
   std::mutex mutex;
-  int open = 0;
-  int maxOpen = 0;
+  std::condition_variable changed;
+  int running = 0;  // from connecting to the end: a job with its connection
+  int maxRunning = 0;
   int done = 0;
   vector<int> starts;  // job ids in the order they began connecting
   vector<int> ends;
+  std::map<int, size_t> endedBeforeStart;  // id -> jobs ended when it began
+  std::set<int> held, released;
+
+  // Waits (bounded) until `ready` holds; the lock is taken.
+  template <class Ready>
+  bool waitFor(Ready ready, int seconds = 20) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(seconds), ready);
+  }
+  void release(int id) {
+    std::lock_guard<std::mutex> lock(mutex);
+    released.insert(id);
+    changed.notify_all();
+  }
+  void releaseAll() {
+    for (int id = 1; id <= 7; ++id) release(id);
+  }
 };
 
 struct SlotUser {
@@ -129,48 +252,76 @@ struct SlotUser {
   int id;
 };
 
-void countSlots(void* user, _HTTPPackage* p) {
+void holdSlot(void* user, _HTTPPackage* p) {
   auto* u = static_cast<SlotUser*>(user);
-  std::lock_guard<std::mutex> lock(u->slots->mutex);
-  if (p->m_nEvent == C) u->slots->starts.push_back(u->id);
-  if (p->m_nEvent == K) u->slots->maxOpen = std::max(u->slots->maxOpen, ++u->slots->open);
-  if (p->m_nEvent == E || p->m_nEvent == HTTP_EVT_FAILED) {
-    --u->slots->open;
-    u->slots->ends.push_back(u->id);
-    if (p->m_nEvent == E) ++u->slots->done;
+  Slots& s = *u->slots;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  if (p->m_nEvent == C) {
+    s.starts.push_back(u->id);
+    s.endedBeforeStart[u->id] = s.ends.size();
+    s.maxRunning = std::max(s.maxRunning, ++s.running);
+  } else if (p->m_nEvent == H) {
+    s.held.insert(u->id);
+    s.changed.notify_all();
+    // Bounded, so that a failing test cannot leave a job thread behind.
+    s.changed.wait_for(lock, std::chrono::seconds(25), [&] { return s.released.count(u->id) > 0; });
+    s.held.erase(u->id);
+  } else if (p->m_nEvent == E || p->m_nEvent == HTTP_EVT_FAILED) {
+    --s.running;
+    s.ends.push_back(u->id);
+    if (p->m_nEvent == E) ++s.done;
   }
+  s.changed.notify_all();
 }
 
-TEST(LoaderSlots, SevenSlowFetchesRunFiveAtATime) {
+// Lets every held job go on when the test leaves, before the loader ends.
+struct ReleaseAll {
+  Slots& slots;
+  ~ReleaseAll() { slots.releaseAll(); }
+};
+
+TEST(LoaderSlots, SevenSlowFetchesRunFiveAtATimeInArrivalOrder) {
   Nginx nginx;
   ASSERT_TRUE(nginx.ok());
-  nginx.put("slow/file", randomBytes(60000, 1));
-  LoaderThread app;
-  _Loader* loader = app.loader();
-  ASSERT_NE(loader, nullptr);
-
+  for (int id = 1; id <= 7; ++id) nginx.put("slow/f" + std::to_string(id), randomBytes(60000, id));
   Slots slots;
   vector<SlotUser> users;
   for (int id = 1; id <= 7; ++id) users.push_back({&slots, id});
+  LoaderThread app;
+  ReleaseAll releaseOnExit{slots};
+  _Loader* loader = app.loader();
+  ASSERT_NE(loader, nullptr);
+
   for (int id = 1; id <= 7; ++id) {
-    loader->load(new _HTTPJob(id, 0, _URL(String(url(nginx.port(), "/slow/file").c_str())), nullptr,
-                              nullptr, countSlots, &users[id - 1]));
+    const string address = url(nginx.port(), "/slow/f" + std::to_string(id));
+    loader->load(new _HTTPJob(id, 0, _URL(String(address.c_str())), nullptr, nullptr, holdSlot, &users[id - 1]));
   }
-  for (int i = 0; i < 300; ++i) {
-    {
-      std::lock_guard<std::mutex> lock(slots.mutex);
-      if (slots.ends.size() == 7) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Five run and hold their slots; the other two wait.
+  ASSERT_TRUE(slots.waitFor([&] { return slots.held.size() == 5; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  {
+    std::lock_guard<std::mutex> lock(slots.mutex);
+    EXPECT_EQ(slots.held, (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(slots.starts.size(), 5u);
   }
+  // Each slot that frees lets exactly the oldest waiting job start.
+  slots.release(5);
+  ASSERT_TRUE(slots.waitFor([&] { return slots.starts.size() == 6; }));
+  slots.release(2);
+  ASSERT_TRUE(slots.waitFor([&] { return slots.starts.size() == 7; }));
+  slots.releaseAll();
+  ASSERT_TRUE(slots.waitFor([&] { return slots.ends.size() == 7; }, 25));
   {
     std::lock_guard<std::mutex> lock(slots.mutex);
     EXPECT_EQ(slots.done, 7);
-    EXPECT_EQ(slots.maxOpen, 5);
-    ASSERT_EQ(slots.starts.size(), 7u);
-    // The two waiting jobs start only after a running one has ended.
-    const vector<int> lastTwo(slots.starts.begin() + 5, slots.starts.end());
-    EXPECT_TRUE(lastTwo == vector<int>({6, 7}) || lastTwo == vector<int>({7, 6}));
+    EXPECT_EQ(slots.maxRunning, 5);
+    vector<int> firstFive(slots.starts.begin(), slots.starts.begin() + 5);
+    std::sort(firstFive.begin(), firstFive.end());
+    EXPECT_EQ(firstFive, (vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(slots.starts[5], 6);
+    EXPECT_EQ(slots.starts[6], 7);
+    EXPECT_GE(slots.endedBeforeStart[6], 1u);
+    EXPECT_GE(slots.endedBeforeStart[7], 2u);
   }
   app.quit();
 }
