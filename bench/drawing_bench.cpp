@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "platform/TempBoxRoot.h"
-#include "toolkit/Bitmap.h"
-#include "toolkit/Desktop.h"
-#include "toolkit/Display.h"
-#include "toolkit/Font.h"
-#include "toolkit/Graphic.h"
-#include "toolkit/PaintPort.h"
-#include "toolkit/Region.h"
-#include "toolkit/Shell.h"
-#include "toolkit/View.h"
-#include "toolkit/ViewPort.h"
-#include "toolkit/WinSys.h"
+#include "toolkit/draw/Bitmap.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/draw/Display.h"
+#include "toolkit/draw/Font.h"
+#include "toolkit/draw/Graphic.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/core/Region.h"
+#include "toolkit/winsys/Shell.h"
+#include "toolkit/winsys/View.h"
+#include "toolkit/draw/ViewPort.h"
+#include "toolkit/winsys/WinSys.h"
 
 namespace {
 

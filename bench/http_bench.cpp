@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "webbase/HTTPJob.h"
-#include "webbase/Loader.h"
-#include "webbase/TCPSocket.h"
+#include "webbase/net/HTTPJob.h"
+#include "webbase/net/Loader.h"
+#include "webbase/net/TCPSocket.h"
 #include "webbase/tests/LoaderThread.h"
 #include "webbase/tests/LocalServers.h"
 

@@ -18,8 +18,8 @@
 
 #include <jpeglib.h>
 
-#include "toolkit/WinObj.h"
-#include "webbase/Image.h"
+#include "toolkit/winsys/WinObj.h"
+#include "webbase/image/Image.h"
 
 namespace {
 using Bytes = std::vector<unsigned char>;

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "toolkit/Message.h"
-#include "toolkit/RemoteDepute.h"
+#include "toolkit/core/Message.h"
+#include "toolkit/winsys/RemoteDepute.h"
 
 namespace {
 

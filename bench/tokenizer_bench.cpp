@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "webbase/HTMLAttr.h"
-#include "webbase/HTMLSourStream.h"
-#include "webbase/HTMLSource.h"
-#include "webbase/TagNames.h"
+#include "webbase/markup/HTMLAttr.h"
+#include "webbase/markup/HTMLSourStream.h"
+#include "webbase/markup/HTMLSource.h"
+#include "webbase/markup/TagNames.h"
 #include "webbase/tests/PythonDocPages.h"
 
 #ifdef QJN_HAVE_LIBXML2

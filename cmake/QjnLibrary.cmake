@@ -1,11 +1,10 @@
-# One static library per subsystem folder. Every *.cpp directly in the folder
-# belongs to it except main.cpp; stand-ins live in subfolders and are added by
-# the executable that needs them.
+# One static library per subsystem folder. Every source in its concern
+# folders belongs to it; tests/, fuzz/ and testing/ hold programs and test
+# helpers built apart.
 function(qjn_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  # The process entry belongs to the executable only.
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(tests|fuzz|testing)/")
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/TempBoxRoot.h"
-#include "toolkit/Bitmap.h"
-#include "toolkit/BmpDecoder.h"
-#include "toolkit/File.h"
-#include "toolkit/ReadInfo.h"
-#include "toolkit/WinObj.h"
+#include "toolkit/draw/Bitmap.h"
+#include "toolkit/draw/BmpDecoder.h"
+#include "toolkit/draw/File.h"
+#include "toolkit/device/ReadInfo.h"
+#include "toolkit/winsys/WinObj.h"
 
 using testing::HasSubstr;
 

@@ -5,11 +5,11 @@
 #include <thread>
 #include <vector>
 
-#include "toolkit/CyclicQueue.h"
-#include "toolkit/DList.h"
-#include "toolkit/Geometry.h"
-#include "toolkit/PackArray.h"
-#include "toolkit/Utility.h"
+#include "toolkit/core/CyclicQueue.h"
+#include "toolkit/core/DList.h"
+#include "toolkit/core/Geometry.h"
+#include "toolkit/core/PackArray.h"
+#include "toolkit/core/Utility.h"
 
 namespace {
 

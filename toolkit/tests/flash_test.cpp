@@ -7,8 +7,8 @@
 
 #include "platform/MtdDevice.h"
 #include "platform/TempBoxRoot.h"
-#include "toolkit/Crc32.h"
-#include "toolkit/Flash.h"
+#include "toolkit/device/Crc32.h"
+#include "toolkit/device/Flash.h"
 
 using platform::createMtdDevice;
 using platform::setMtdBadBlocks;

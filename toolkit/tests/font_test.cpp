@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/TempBoxRoot.h"
-#include "toolkit/Font.h"
-#include "toolkit/Graphic.h"
-#include "toolkit/PaintPort.h"
-#include "toolkit/WinObj.h"
+#include "toolkit/draw/Font.h"
+#include "toolkit/draw/Graphic.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/winsys/WinObj.h"
 #include "toolkit/tests/support/SetupBox.h"
 
 namespace {

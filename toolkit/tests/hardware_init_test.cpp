@@ -2,9 +2,9 @@
 // screen size, the network at start-up and the media layer's initial state.
 #include <gtest/gtest.h>
 
-#include "toolkit/ConfigFile.h"
-#include "toolkit/NetworkSetup.h"
-#include "toolkit/Setup.h"
+#include "toolkit/device/ConfigFile.h"
+#include "toolkit/device/NetworkSetup.h"
+#include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/SetupBox.h"
 
 using HardwareInit = SetupBox;

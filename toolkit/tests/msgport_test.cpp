@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "toolkit/Message.h"
-#include "toolkit/RemoteDepute.h"
+#include "toolkit/core/Message.h"
+#include "toolkit/winsys/RemoteDepute.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
 namespace {

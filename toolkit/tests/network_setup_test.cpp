@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include "toolkit/NetworkSetup.h"
-#include "toolkit/Setup.h"
+#include "toolkit/device/NetworkSetup.h"
+#include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/SetupBox.h"
 
 namespace {

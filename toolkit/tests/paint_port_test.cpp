@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "toolkit/PaintPort.h"
-#include "toolkit/WinObj.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/winsys/WinObj.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <thread>
 #include <vector>
 
-#include "toolkit/Colors.h"
-#include "toolkit/Desktop.h"
-#include "toolkit/Menu.h"
-#include "toolkit/Message.h"
-#include "toolkit/Panel.h"
-#include "toolkit/Screen.h"
-#include "toolkit/ViewApi.h"
-#include "toolkit/WinSys.h"
+#include "toolkit/draw/Colors.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/winsys/Menu.h"
+#include "toolkit/core/Message.h"
+#include "toolkit/winsys/Panel.h"
+#include "toolkit/winsys/Screen.h"
+#include "toolkit/winsys/ViewApi.h"
+#include "toolkit/winsys/WinSys.h"
 
 // The pane tree on a 800 x 600 screen: visible regions, the paint messages
 // that showing, hiding, moving and stacking send, hit tests and focus moves.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "toolkit/Region.h"
+#include "toolkit/core/Region.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "toolkit/Bitmap.h"
-#include "toolkit/PaintPort.h"
-#include "toolkit/ScreenGrab.h"
+#include "toolkit/draw/Bitmap.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/draw/ScreenGrab.h"
 #include "toolkit/tests/support/ScreenBox.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "toolkit/IniLine.h"
-#include "toolkit/Setup.h"
+#include "toolkit/device/IniLine.h"
+#include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/SetupBox.h"
 
 namespace {

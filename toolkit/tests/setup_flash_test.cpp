@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/MtdDevice.h"
-#include "toolkit/Crc32.h"
-#include "toolkit/Setup.h"
+#include "toolkit/device/Crc32.h"
+#include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/SetupBox.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "toolkit/Setup.h"
+#include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/SetupBox.h"
 
 using SetupRows = SetupBox;

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "toolkit/Message.h"
-#include "toolkit/ViewApi.h"
+#include "toolkit/core/Message.h"
+#include "toolkit/winsys/ViewApi.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "toolkit/Socket.h"
+#include "toolkit/device/Socket.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

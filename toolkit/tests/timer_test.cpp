@@ -2,8 +2,8 @@
 // the 32-bit clock's wrap, and a released slot's waiting message.
 #include <gtest/gtest.h>
 
-#include "toolkit/Message.h"
-#include "toolkit/Timer.h"
+#include "toolkit/core/Message.h"
+#include "toolkit/winsys/Timer.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
 namespace {

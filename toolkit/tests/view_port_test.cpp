@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "toolkit/Bitmap.h"
-#include "toolkit/Desktop.h"
-#include "toolkit/Font.h"
-#include "toolkit/RemoteDepute.h"
-#include "toolkit/Shell.h"
-#include "toolkit/View.h"
-#include "toolkit/ViewPort.h"
-#include "toolkit/WinSys.h"
+#include "toolkit/draw/Bitmap.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/draw/Font.h"
+#include "toolkit/winsys/RemoteDepute.h"
+#include "toolkit/winsys/Shell.h"
+#include "toolkit/winsys/View.h"
+#include "toolkit/draw/ViewPort.h"
+#include "toolkit/winsys/WinSys.h"
 #include "toolkit/tests/support/ScreenBox.h"
 
 namespace {

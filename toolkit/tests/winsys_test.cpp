@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
-#include "toolkit/Message.h"
-#include "toolkit/SysMsgQueue.h"
-#include "toolkit/Timer.h"
-#include "toolkit/WinSysApi.h"
+#include "toolkit/core/Message.h"
+#include "toolkit/winsys/SysMsgQueue.h"
+#include "toolkit/winsys/Timer.h"
+#include "toolkit/winsys/WinSysApi.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <semaphore.h>
 
-#include "toolkit/Message.h"
-#include "toolkit/WorkerThread.h"
+#include "toolkit/core/Message.h"
+#include "toolkit/winsys/WorkerThread.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <initializer_list>
 #include <memory>
 
-#include "webbase/HTMLAttr.h"
-#include "webbase/HTMLCDATA.h"
-#include "webbase/HTMLCharSet.h"
-#include "webbase/HTMLColor.h"
+#include "webbase/markup/HTMLAttr.h"
+#include "webbase/markup/HTMLCDATA.h"
+#include "webbase/markup/HTMLCharSet.h"
+#include "webbase/markup/HTMLColor.h"
 
 namespace {
 

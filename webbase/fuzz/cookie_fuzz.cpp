@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "webbase/CookieStore.h"
-#include "webbase/ProxySettings.h"
+#include "webbase/net/CookieStore.h"
+#include "webbase/net/ProxySettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "webbase/CookieStore.h"
-#include "webbase/HTTPClient.h"
+#include "webbase/net/CookieStore.h"
+#include "webbase/net/HTTPClient.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "toolkit/PaintPort.h"
-#include "toolkit/WinObj.h"
-#include "webbase/Image.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/winsys/WinObj.h"
+#include "webbase/image/Image.h"
 
 namespace {
 // Pictures up to the decoders' cap of 64 Mpixel are valid, and the unit

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "webbase/HTMLSourStream.h"
-#include "webbase/HTMLSource.h"
-#include "webbase/TagNames.h"
+#include "webbase/markup/HTMLSourStream.h"
+#include "webbase/markup/HTMLSource.h"
+#include "webbase/markup/TagNames.h"
 
 namespace {
 

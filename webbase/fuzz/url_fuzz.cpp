@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "webbase/URL.h"
+#include "webbase/url/URL.h"
 
 // The settings store the URL code reads pulls in the toolkit's start-up,
 // which calls up into the player and the applications; this program links

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Bitmap.h"
-#include "toolkit/WinObj.h"
-#include "webbase/Image.h"
+#include "toolkit/draw/Bitmap.h"
+#include "toolkit/winsys/WinObj.h"
+#include "webbase/image/Image.h"
 
 namespace imagetest {
 

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <thread>
 
-#include "toolkit/Depute.h"
-#include "toolkit/Desktop.h"
-#include "toolkit/Message.h"
-#include "toolkit/WinSys.h"
-#include "webbase/Loader.h"
+#include "toolkit/winsys/Depute.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/core/Message.h"
+#include "toolkit/winsys/WinSys.h"
+#include "webbase/net/Loader.h"
 
 class LoaderThread {
  public:

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "webbase/HTTPJob.h"
-#include "webbase/HTTPPackage.h"
+#include "webbase/net/HTTPJob.h"
+#include "webbase/net/HTTPPackage.h"
 
 namespace nettest {
 

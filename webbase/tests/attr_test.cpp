@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "webbase/HTMLAttr.h"
+#include "webbase/markup/HTMLAttr.h"
 
 namespace {
 

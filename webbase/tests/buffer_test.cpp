@@ -1,4 +1,4 @@
-#include "webbase/Buffer.h"
+#include "webbase/text/Buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "webbase/HTMLCDATA.h"
-#include "webbase/HTMLCharSet.h"
+#include "webbase/markup/HTMLCDATA.h"
+#include "webbase/markup/HTMLCharSet.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "webbase/HTMLColor.h"
+#include "webbase/markup/HTMLColor.h"
 
 namespace {
 

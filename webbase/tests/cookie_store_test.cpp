@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "webbase/CookieStore.h"
+#include "webbase/net/CookieStore.h"
 
 namespace {
 

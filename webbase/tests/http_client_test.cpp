@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "NetTestKit.h"
-#include "webbase/CookieStore.h"
-#include "webbase/HTTPJob.h"
-#include "webbase/TCPSocket.h"
+#include "webbase/net/CookieStore.h"
+#include "webbase/net/HTTPJob.h"
+#include "webbase/net/TCPSocket.h"
 
 // The HTTP client against scripted servers on 127.0.0.1: the request bytes,
 // response parsing whole and byte by byte, failures, time-outs and stop.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "webbase/HTTPHeader.h"
+#include "webbase/net/HTTPHeader.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "LoaderThread.h"
 #include "LocalServers.h"
 #include "NetTestKit.h"
-#include "webbase/HTTPJob.h"
-#include "webbase/Loader.h"
-#include "webbase/ProxySettings.h"
-#include "webbase/TCPSocket.h"
+#include "webbase/net/HTTPJob.h"
+#include "webbase/net/Loader.h"
+#include "webbase/net/ProxySettings.h"
+#include "webbase/net/TCPSocket.h"
 
 // The HTTP client against real servers on 127.0.0.1: nginx for bodies of
 // every size class, tinyproxy for the proxy path, and the loader's five run

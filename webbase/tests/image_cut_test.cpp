@@ -2,7 +2,7 @@
 // without a fault (ASan and UBSan watch); BMP pictures come through the
 // toolkit's decoder with ImageMagick's pixels.
 #include "ImageTestKit.h"
-#include "toolkit/PaintPort.h"
+#include "toolkit/draw/PaintPort.h"
 
 using namespace imagetest;
 

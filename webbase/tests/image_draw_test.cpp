@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "ImageTestKit.h"
-#include "toolkit/Geometry.h"
-#include "toolkit/PaintPort.h"
+#include "toolkit/core/Geometry.h"
+#include "toolkit/draw/PaintPort.h"
 
 using namespace imagetest;
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "ImageTestKit.h"
-#include "toolkit/ReadInfo.h"
-#include "webbase/GifDecoder.h"
+#include "toolkit/device/ReadInfo.h"
+#include "webbase/image/GifDecoder.h"
 
 using namespace imagetest;
 

@@ -10,14 +10,14 @@
 
 #include "ImageTestKit.h"
 #include "platform/FbDevice.h"
-#include "toolkit/Desktop.h"
-#include "toolkit/HardwareInit.h"
-#include "toolkit/PaintPort.h"
-#include "toolkit/RemoteDepute.h"
-#include "toolkit/Shell.h"
-#include "toolkit/View.h"
-#include "toolkit/ViewPort.h"
-#include "toolkit/WinSys.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/device/HardwareInit.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/winsys/RemoteDepute.h"
+#include "toolkit/winsys/Shell.h"
+#include "toolkit/winsys/View.h"
+#include "toolkit/draw/ViewPort.h"
+#include "toolkit/winsys/WinSys.h"
 #include "toolkit/tests/support/BoxRootWorkdir.h"
 
 using namespace imagetest;

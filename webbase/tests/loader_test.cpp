@@ -12,8 +12,8 @@
 
 #include "LoaderThread.h"
 #include "platform/TempBoxRoot.h"
-#include "webbase/FileJob.h"
-#include "webbase/Loader.h"
+#include "webbase/net/FileJob.h"
+#include "webbase/net/Loader.h"
 
 // The loader run as the application "LOADER": run slots, queue order, init
 // failures, stop, run-in-caller jobs and file jobs.

@@ -1,4 +1,4 @@
-#include "webbase/ObList.h"
+#include "webbase/text/ObList.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "webbase/ProxySettings.h"
+#include "webbase/net/ProxySettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "webbase/StdTool.h"
+#include "webbase/text/StdTool.h"
 
 #include <gtest/gtest.h>
 

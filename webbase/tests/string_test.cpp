@@ -1,4 +1,4 @@
-#include "webbase/String.h"
+#include "webbase/text/String.h"
 
 #include <gtest/gtest.h>
 

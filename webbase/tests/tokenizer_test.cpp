@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "webbase/HTMLSourStream.h"
-#include "webbase/HTMLSource.h"
-#include "webbase/TagNames.h"
+#include "webbase/markup/HTMLSourStream.h"
+#include "webbase/markup/HTMLSource.h"
+#include "webbase/markup/TagNames.h"
 
 namespace {
 

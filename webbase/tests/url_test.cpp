@@ -1,12 +1,12 @@
-#include "webbase/URL.h"
+#include "webbase/url/URL.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
-#include "toolkit/HardwareInit.h"
-#include "toolkit/Setup.h"
+#include "toolkit/device/HardwareInit.h"
+#include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/BoxRootWorkdir.h"
 
 namespace {

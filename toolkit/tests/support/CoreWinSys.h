@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/Desktop.h"
-#include "toolkit/RemoteDepute.h"
-#include "toolkit/Shell.h"
-#include "toolkit/VeltroConfig.h"
-#include "toolkit/View.h"
-#include "toolkit/WinSys.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/winsys/RemoteDepute.h"
+#include "toolkit/winsys/Shell.h"
+#include "toolkit/winsys/VeltroConfig.h"
+#include "toolkit/winsys/View.h"
+#include "toolkit/winsys/WinSys.h"
 #include "toolkit/tests/support/BoxRootWorkdir.h"
 
 class CoreWinSys : public BoxRootWorkdir {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/FbDevice.h"
-#include "toolkit/Display.h"
-#include "toolkit/FrameBuffer.h"
-#include "toolkit/Graphic.h"
+#include "toolkit/draw/Display.h"
+#include "toolkit/draw/FrameBuffer.h"
+#include "toolkit/draw/Graphic.h"
 #include "toolkit/tests/support/SetupBox.h"
 
 class ScreenBox : public SetupBox {

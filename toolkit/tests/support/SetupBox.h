@@ -12,7 +12,7 @@
 
 #include "platform/CommandRunner.h"
 #include "platform/LogWriter.h"
-#include "toolkit/HardwareInit.h"
+#include "toolkit/device/HardwareInit.h"
 #include "toolkit/tests/support/BoxRootWorkdir.h"
 #include "toolkit/tests/support/UpperServicesDouble.h"
 

@@ -1,0 +1,20 @@
+// Process entry of the box: the optional first argument is the screen mode;
+// everything else runs on the GUI thread, and the process ends with it.
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "toolkit/winsys/VeltroConfig.h"
+#include "toolkit/winsys/WinStart.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) _VeltroConfig::nScreenMode = static_cast<int32_t>(strtol(argv[1], nullptr, 10));
+  pthread_t gui;
+  if (pthread_create(&gui, nullptr, winStart, nullptr) != 0) {
+    perror("pthread_create");
+    return 1;
+  }
+  pthread_join(gui, nullptr);
+  return 0;
+}

@@ -1,0 +1,217 @@
+// File back end of the settings store: reading the settings file and
+// rewriting it in place of the old one.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/BoxRoot.h"
+#include "platform/CommandRunner.h"
+#include "toolkit/device/HardwareInit.h"
+#include "toolkit/device/IniLine.h"
+#include "toolkit/device/SetupRows.h"
+
+namespace {
+
+enum class Section { kNone, kNetwork, kVideo, kUpdate, kGroup, kServer, kFtp, kUnknown };
+
+struct FileKey {
+  const char* name;
+  int row;
+};
+
+const FileKey kNetworkKeys[] = {{"ipaddr", 0},  {"netmask", 2}, {"gateway", 1},     {"dns1", 3},
+                                {"dns2", 4},    {"netmode", 5}, {"httppacksize", 6}};
+
+Section sectionOf(const std::string& header) {
+  static const struct {
+    const char* text;
+    Section section;
+  } kSections[] = {{"[network]", Section::kNetwork}, {"[video]", Section::kVideo},
+                   {"[update]", Section::kUpdate},   {"[group]", Section::kGroup},
+                   {"[server]", Section::kServer},   {"[ftp]", Section::kFtp}};
+  for (const auto& s : kSections)
+    if (header == s.text) return s.section;
+  return Section::kUnknown;
+}
+
+// The rows a section holds under their own key names.
+bool sectionRows(Section s, int* first, int* last) {
+  switch (s) {
+    case Section::kVideo: *first = 14; *last = 15; return true;
+    case Section::kGroup: *first = 7; *last = 13; return true;
+    case Section::kServer: *first = 16; *last = 19; return true;
+    case Section::kFtp: *first = 20; *last = 27; return true;
+    default: return false;
+  }
+}
+
+// The row a setting line of `s` names, with the name it has in the file; -1 when none.
+int rowOfSetting(Section s, const std::string& name, const char** fileKey) {
+  if (s == Section::kNetwork) {
+    for (const auto& k : kNetworkKeys)
+      if (name == k.name) {
+        *fileKey = k.name;
+        return k.row;
+      }
+    return -1;
+  }
+  int first, last;
+  if (!sectionRows(s, &first, &last)) return -1;
+  for (int row = first; row <= last; ++row)
+    if (name == g_szSetupKeyName[row]) {
+      *fileKey = g_szSetupKeyName[row];
+      return row;
+    }
+  return -1;
+}
+
+bool isRewritten(Section s) {
+  return s == Section::kNetwork || s == Section::kVideo || s == Section::kGroup ||
+         s == Section::kServer;
+}
+
+std::string writtenLine(const zelQJ_FLASH_SETUP& record, const char* fileKey, int row) {
+  return std::string(fileKey) + "=\"" + setupRowText(record, row) + "\"\n";
+}
+
+// Collects the new file's bytes' fate: every write, the flush and the close.
+class NewFile {
+ public:
+  explicit NewFile(const std::string& hostPath) : path_(hostPath) {
+    // The file holds the box's secrets (password, pincode).
+    int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      f_ = ::fdopen(fd, "w");
+      if (!f_) ::close(fd);
+    }
+  }
+  ~NewFile() {
+    if (f_) std::fclose(f_);
+  }
+  bool opened() const { return f_ != nullptr; }
+  void put(const std::string& text) {
+    if (ok_ && std::fwrite(text.data(), 1, text.size(), f_) != text.size()) ok_ = false;
+  }
+  // Flushes, syncs and closes; false when any step or earlier write failed.
+  bool close() {
+    if (ok_ && std::fflush(f_) != 0) ok_ = false;
+    if (ok_ && ::fsync(::fileno(f_)) != 0 && errno != EINVAL) ok_ = false;
+    if (std::fclose(f_) != 0) ok_ = false;
+    f_ = nullptr;
+    return ok_;
+  }
+  // Removes the half-made file after a failure.
+  bool fail() {
+    if (f_) close();
+    ::unlink(path_.c_str());
+    return false;
+  }
+
+ private:
+  std::string path_;
+  FILE* f_ = nullptr;
+  bool ok_ = true;
+};
+
+void copyOldFile(FILE* old, const zelQJ_FLASH_SETUP& record, NewFile* out) {
+  Section section = Section::kNone;
+  for (std::string line; readIniLine(old, &line);) {
+    IniLine l = parseIniLine(line);
+    switch (l.kind) {
+      case IniLineKind::kBlank:
+      case IniLineKind::kComment:
+        out->put(line);
+        break;
+      case IniLineKind::kHeader:
+        if (!l.section.empty()) section = sectionOf(l.section);
+        out->put(line.substr(l.start));
+        break;
+      default: {
+        if (!isRewritten(section)) {
+          out->put(line);
+          break;
+        }
+        const char* fileKey = nullptr;
+        int row = rowOfSetting(section, l.name, &fileKey);
+        out->put(row >= 0 ? writtenLine(record, fileKey, row) : line.substr(l.start));
+      }
+    }
+  }
+}
+
+void writeFreshFile(const zelQJ_FLASH_SETUP& record, NewFile* out) {
+  out->put("[network]\n");
+  for (const auto& k : kNetworkKeys) out->put(writtenLine(record, k.name, k.row));
+  const struct {
+    const char* header;
+    int first, last;
+  } kParts[] = {{"[video]\n", 14, 15}, {"[group]\n", 7, 13}, {"[server]\n", 16, 19}};
+  for (const auto& p : kParts) {
+    out->put(p.header);
+    for (int row = p.first; row <= p.last; ++row)
+      out->put(writtenLine(record, g_szSetupKeyName[row], row));
+  }
+}
+
+// Writes "%s_new" and renames it over the file; the old file stays whole
+// until the new one is complete.
+int rewriteFile(const zelSysData& sys) {
+  const std::string host = platform::resolvePath(sys.setupFile);
+  const std::string newHost = host + "_new";
+  NewFile out(newHost);
+  if (!out.opened()) return 0;
+  std::unique_ptr<FILE, int (*)(FILE*)> old(std::fopen(host.c_str(), "r"), &std::fclose);
+  if (old) {
+    copyOldFile(old.get(), sys.setup, &out);
+    bool readOk = !std::ferror(old.get());
+    old.reset();
+    if (!readOk) return out.fail();
+    if (!out.close()) return out.fail();
+    platform::runCommand("sync");
+  } else {
+    writeFreshFile(sys.setup, &out);
+    if (!out.close()) return out.fail();
+  }
+  if (std::rename(newHost.c_str(), host.c_str()) != 0) return out.fail();
+  for (int i = 0; i < 3; ++i) platform::runCommand("sync");
+  std::puts("save file ok");
+  return 1;
+}
+
+}  // namespace
+
+int setupSaveFile() {
+  zelSysData* sys = zeldrv_getSysData();
+  if (!sys) return 0;
+  platform::runCommand("mount -o remount,rw /");
+  int result = sys->setupFile.empty() ? 0 : rewriteFile(*sys);
+  platform::runCommand("mount -o remount,ro /");
+  return result;
+}
+
+void zelSetup_ReadFile() {
+  zelSysData* sys = zeldrv_getSysData();
+  if (!sys || sys->setupFile.empty()) return;
+  std::unique_ptr<FILE, int (*)(FILE*)> f(
+      std::fopen(platform::resolvePath(sys->setupFile).c_str(), "r"), &std::fclose);
+  if (!f) return;
+  std::printf("open %s is success \n", sys->setupFile.c_str());
+  Section section = Section::kNone;
+  for (std::string line; readIniLine(f.get(), &line);) {
+    IniLine l = parseIniLine(line);
+    if (l.kind == IniLineKind::kHeader) {
+      if (!l.section.empty()) section = sectionOf(l.section);
+      continue;
+    }
+    if (l.kind != IniLineKind::kSetting) continue;
+    const char* fileKey = nullptr;
+    int row = rowOfSetting(section, l.name, &fileKey);
+    if (row >= 0) setupRowSetText(&sys->setup, row, l.value.c_str());
+  }
+}

@@ -1,0 +1,125 @@
+// Where rendered glyphs and text-cell backgrounds go: the screen (through a
+// Graphic), a memory canvas, or a callback.
+#include <algorithm>
+#include <cstring>
+
+#include "toolkit/draw/Bitmap.h"
+#include "toolkit/draw/Font.h"
+#include "toolkit/draw/Graphic.h"
+#include "toolkit/draw/PaintPort.h"
+
+namespace {
+bool noColor(intptr_t c) { return zelIsNoColor(static_cast<uint32_t>(c)); }
+
+void storePixel(unsigned char* p, int bytes, uint32_t colour) {
+  switch (bytes) {
+    case 1: *p = static_cast<unsigned char>(colour); break;
+    case 2: {
+      const uint16_t v = static_cast<uint16_t>(colour);
+      std::memcpy(p, &v, 2);
+      break;
+    }
+    case 4: std::memcpy(p, &colour, 4); break;
+    default: break;
+  }
+}
+
+int channel(uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xff); }
+uint32_t blend(uint32_t ink, uint32_t base, int k) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int i = channel(ink, shift);
+    out |= static_cast<uint32_t>((i + (((channel(base, shift) - i) * k) >> 8)) & 0xff) << shift;
+  }
+  return out;
+}
+}  // namespace
+
+int zelGUI_DrawFont(zelTYPE_DISPLAYINFOR* info, int x, int y, zelTYPE_FONTBITMAP* glyph, unsigned long style) {
+  if (!glyph || !glyph->data || !info || !info->word[10]) return 0;
+  Bitmap bitmap(glyph->width, glyph->height, glyph->colors, glyph->data, glyph->palette);
+  const bool italic = (style & zelFONT_ITALIC) != 0;
+  switch (info->word[9]) {
+    case zelTYPE_DISPLAYINFOR::kScreen: {
+      auto* g = reinterpret_cast<Graphic*>(info->word[10]);
+      if (glyph->colors == 256) g->DrawGrayScalePattern(x, y, bitmap, italic);
+      else if (glyph->colors == 2) g->DrawPattern(x, y, bitmap, italic);
+      break;
+    }
+    case zelTYPE_DISPLAYINFOR::kMemory: zelDrawFont(x, y, info, glyph, style); break;
+    case zelTYPE_DISPLAYINFOR::kCallback:
+      reinterpret_cast<zelGlyphCallback>(info->word[10])(x, y, info, glyph, style);
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+void zelDrawFont(int x, int y, zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBITMAP* glyph, unsigned long style) {
+  if (!info || !glyph || !glyph->data || !info->word[0]) return;
+  auto* canvas = reinterpret_cast<unsigned char*>(info->word[0]);
+  const intptr_t rowBytes = info->word[1];
+  const int cw = static_cast<int>(info->word[3]);
+  const int ch = static_cast<int>(info->word[4]);
+  const uint32_t ink = static_cast<uint32_t>(info->word[5]);
+  const uint32_t back = static_cast<uint32_t>(info->word[6]);
+  const int left = std::max(x, 0);
+  const int top = std::max(y, 0);
+  const int right = std::min(x + glyph->width - 1, cw - 1);
+  const int bottom = std::min(y + glyph->height - 1, ch - 1);
+  if (left > right || top > bottom) return;
+  const int cutTop = top - y;
+  const int cutLeft = left - x;
+
+  if (glyph->colors == 2) {
+    const int bytes = (static_cast<int>(info->word[2]) + 7) / 8;
+    const bool italic = (style & zelFONT_ITALIC) != 0;
+    for (int i = 0; i <= bottom - top; ++i) {
+      const unsigned char* row = glyph->data + static_cast<size_t>(cutTop + i) * glyph->bytesPerRow;
+      const int shift = italic ? (glyph->height - cutTop - 1 - i) / 2 : 0;
+      unsigned char* out = canvas + (top + i) * rowBytes;
+      // An italic row starts further right and still ends at the box edge.
+      for (int n = 0; n < glyph->width; ++n) {
+        const int cx = left + shift + n;
+        const int gx = cutLeft + n;
+        if (cx > right || gx >= glyph->width) break;
+        const bool set = (row[gx / 8] >> (7 - gx % 8)) & 1;
+        const uint32_t colour = set ? ink : back;
+        if (!noColor(colour)) storePixel(out + static_cast<size_t>(cx) * bytes, bytes, colour);
+      }
+    }
+    return;
+  }
+  if (glyph->colors == 256) {
+    auto* pixels = reinterpret_cast<uint32_t*>(canvas);
+    for (int py = top; py <= bottom; ++py) {
+      const unsigned char* row = glyph->data + static_cast<size_t>(py - y) * glyph->bytesPerRow;
+      for (int px = left; px <= right; ++px) {
+        uint32_t& dst = pixels[static_cast<size_t>(py) * cw + px];
+        const int v = row[px - x];
+        if (v == 0 || (v != 255 && noColor(ink))) {
+          if (!noColor(back)) dst = back;
+        } else if (v == 255) {
+          dst = ink;
+        } else {
+          dst = blend(ink, noColor(back) ? dst : back, 256 - v);
+        }
+      }
+    }
+  }
+}
+
+int zelGUI_FillBackRectangle(zelTYPE_DISPLAYINFOR* info, int left, int top, int right, int bottom) {
+  if (!info || !info->word[10]) return 2;
+  const int colour = static_cast<int>(info->word[6]);
+  switch (info->word[9]) {
+    case zelTYPE_DISPLAYINFOR::kScreen:
+      reinterpret_cast<Graphic*>(info->word[10])->FillRectangle(left, top, right, bottom, colour);
+      return 0;
+    case zelTYPE_DISPLAYINFOR::kMemory:
+      reinterpret_cast<PaintPort*>(info->word[10])->FillRectangle(left, top, right, bottom, colour);
+      return 0;
+    case zelTYPE_DISPLAYINFOR::kCallback: return 2;
+    default: return 1;
+  }
+}

@@ -1,0 +1,395 @@
+#include "toolkit/draw/PaintPort.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "toolkit/draw/BmpDecoder.h"
+#include "toolkit/draw/Font.h"
+#include "toolkit/draw/RasterGeometry.h"
+
+namespace {
+using raster::intersect;
+zelRect normalised(int l, int t, int r, int b) {
+  return zelRect(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
+}
+bool noColor(uint32_t c) { return zelIsNoColor(c); }
+
+uint32_t color16(int colours, const unsigned char* p) {
+  const uint32_t v = p[0] | (p[1] << 8);
+  if (colours == 32768)
+    return (((v >> 10) & 31) * 8) | ((((v >> 5) & 31) * 8) << 8) | (((v & 31) * 8 + 3) << 16);
+  return (((v >> 11) & 31) * 8) | ((((v >> 6) & 31) * 8) << 8) | (((v & 31) * 8 + 3) << 16);
+}
+}  // namespace
+
+PaintPort::PaintPort(int width, int height) : Bitmap(width, height, 0x1000000, nullptr, nullptr) {
+  if (WinObj::BitmapManager) WinObj::BitmapManager->add(this);
+  const bool usable = width > 0 && height > 0 &&
+                      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= _BmpDecoder::kMaxPixels;
+  if (usable) m_pData = reinterpret_cast<unsigned char*>(new (std::nothrow) uint32_t[static_cast<size_t>(width) * height]());
+  if (!m_pData) {
+    m_nWidth = 0;
+    m_nHeight = 0;
+  }
+  m_Bound = zelRect(0, 0, m_nWidth - 1, m_nHeight - 1);
+}
+
+PaintPort::~PaintPort() {
+  delete[] reinterpret_cast<uint32_t*>(m_pData);
+  delete[] m_pPalette;
+  if (WinObj::BitmapManager) WinObj::BitmapManager->remove(this);
+}
+
+bool PaintPort::IsPaintPort(PaintPort* p) { return p && WinObj::BitmapManager && WinObj::BitmapManager->has(p); }
+
+void PaintPort::DeviceDrawPixel(int x, int y, uint32_t colour) {
+  if (isXValid(x) && isYValid(y)) pixels()[static_cast<size_t>(y) * m_nWidth + x] = colour;
+}
+
+void PaintPort::DeviceDrawHLine(int x1, int x2, int y, uint32_t colour) {
+  std::fill(pixels() + static_cast<size_t>(y) * m_nWidth + x1, pixels() + static_cast<size_t>(y) * m_nWidth + x2 + 1,
+            colour);
+}
+
+void PaintPort::DeviceDrawVLine(int x, int y1, int y2, uint32_t colour) {
+  for (int y = y1; y <= y2; ++y) pixels()[static_cast<size_t>(y) * m_nWidth + x] = colour;
+}
+
+void PaintPort::clippedHLine(int x1, int x2, int y, uint32_t colour) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y < m_Bound.top() || y > m_Bound.bottom()) return;
+  x1 = std::max<int>(x1, m_Bound.left());
+  x2 = std::min<int>(x2, m_Bound.right());
+  if (x1 <= x2) DeviceDrawHLine(x1, x2, y, colour);
+}
+
+void PaintPort::clippedVLine(int x, int y1, int y2, uint32_t colour) {
+  if (y1 > y2) std::swap(y1, y2);
+  if (x < m_Bound.left() || x > m_Bound.right()) return;
+  y1 = std::max<int>(y1, m_Bound.top());
+  y2 = std::min<int>(y2, m_Bound.bottom());
+  if (y1 <= y2) DeviceDrawVLine(x, y1, y2, colour);
+}
+
+void PaintPort::DeviceDrawLine(int x1, int y1, int x2, int y2, uint32_t colour) {
+  if (!m_pData) return;
+  if (y1 == y2) {
+    clippedHLine(x1, x2, y1, colour);
+    return;
+  }
+  if (x1 == x2) {
+    clippedVLine(x1, y1, y2, colour);
+    return;
+  }
+  if (!raster::clipLine(m_Bound, x1, y1, x2, y2)) return;
+  raster::bresenham(x1, y1, x2, y2, [&](int x, int y) { DeviceDrawPixel(x, y, colour); });
+}
+
+void PaintPort::Pixel() { DeviceDrawPixel(m_Cur.x, m_Cur.y, m_Brush.fore()); }
+
+void PaintPort::LineTo(int x, int y) {
+  DeviceDrawLine(m_Cur.x, m_Cur.y, x, y, m_Brush.fore());
+  MoveTo(x, y);
+}
+
+void PaintPort::DrawRectangle(const zelRect& r) {
+  if (!m_pData) return;
+  if (!noColor(m_Brush.fill())) FillRectangle(r.left(), r.top(), r.right(), r.bottom(), static_cast<int>(m_Brush.fill()));
+  if (noColor(m_Brush.fore())) return;
+  const uint32_t c = m_Brush.fore();
+  clippedHLine(r.left(), r.right(), r.top(), c);
+  if (r.bottom() != r.top()) clippedHLine(r.left(), r.right(), r.bottom(), c);
+  if (r.bottom() - r.top() > 1) {
+    clippedVLine(r.left(), r.top() + 1, r.bottom() - 1, c);
+    clippedVLine(r.right(), r.top() + 1, r.bottom() - 1, c);
+  }
+}
+
+void PaintPort::Rectangle(int l, int t, int r, int b) { DrawRectangle(normalised(l, t, r, b)); }
+
+void PaintPort::DrawEllipse(const zelRect& r) {
+  if (!m_pData) return;
+  const uint32_t fore = m_Brush.fore();
+  auto column = [&](int x, int y1, int y2) { clippedVLine(x, y1, y2, fore); };
+  auto row = [&](int x1, int x2, int y) { clippedHLine(x1, x2, y, fore); };
+  if (!noColor(m_Brush.fill())) {
+    const uint32_t fill = m_Brush.fill();
+    raster::ellipseWalk(
+        r,
+        [&](int x1, int y1, int x2, int y2) {
+          clippedHLine(x1, x2, y1, fill);
+          if (y2 != y1) clippedHLine(x1, x2, y2, fill);
+        },
+        column, row);
+  }
+  if (!noColor(fore)) {
+    raster::ellipseWalk(
+        r,
+        [&](int x1, int y1, int x2, int y2) {
+          DeviceDrawPixel(x1, y1, fore);
+          if (x2 != x1) DeviceDrawPixel(x2, y1, fore);
+          if (y2 != y1) {
+            DeviceDrawPixel(x1, y2, fore);
+            if (x2 != x1) DeviceDrawPixel(x2, y2, fore);
+          }
+        },
+        column, row);
+  }
+}
+
+void PaintPort::Ellipse(int l, int t, int r, int b) { DrawEllipse(normalised(l, t, r, b)); }
+
+void PaintPort::FillRectangle(int l, int t, int r, int b, int colour) {
+  if (!m_pData || noColor(static_cast<uint32_t>(colour))) return;
+  zelRect cut = intersect(zelRect(l, t, r, b), m_Bound);
+  if (!cut.valid()) return;
+  for (int y = cut.top(); y <= cut.bottom(); ++y) DeviceDrawHLine(cut.left(), cut.right(), y, static_cast<uint32_t>(colour));
+}
+
+void PaintPort::FillBackground(int colour) {
+  const uint32_t fore = m_Brush.fore();
+  const uint32_t fill = m_Brush.fill();
+  m_Brush.ForeColor(static_cast<int>(zelTRANSPARENT));
+  m_Brush.FillColor(colour);
+  DrawRectangle(zelRect(0, 0, m_nWidth - 1, m_nHeight - 1));
+  m_Brush.ForeColor(static_cast<int>(fore));
+  m_Brush.FillColor(static_cast<int>(fill));
+}
+
+void PaintPort::SizeDrawString(const char* text, int length, int glyphW, int glyphH, ZEL_DRVFONT* font) {
+  if (!text || !m_pData) return;
+  if (length == -1) length = static_cast<int>(std::strlen(text));
+  if (!font) font = FNT_SysFont ? FNT_SysFont->GetSysFont() : nullptr;
+  if (!font) return;
+  zelTYPE_DISPLAYINFOR info{};
+  info.word[0] = reinterpret_cast<intptr_t>(m_pData);
+  info.word[1] = 4 * m_nWidth;
+  info.word[2] = 32;
+  info.word[3] = m_nWidth;
+  info.word[4] = m_nHeight;
+  info.word[5] = m_Brush.fore();
+  info.word[6] = m_Brush.back();
+  info.word[7] = m_Brush.outline();
+  info.word[9] = zelTYPE_DISPLAYINFOR::kMemory;
+  info.word[10] = reinterpret_cast<intptr_t>(this);
+  m_Cur.x = VRQ_FontAPI_DrawText(font, &info, m_Cur.x, m_Cur.y, glyphW, glyphH, text, length, m_nStyle);
+}
+
+void PaintPort::DrawString(const char* text, int length, ZEL_DRVFONT* font) {
+  if (!FNT_SysFont) return;
+  SizeDrawString(text, length, FNT_SysFont->GetWinSysFontW(font), FNT_SysFont->GetWinSysFontH(font), font);
+}
+
+bool PaintPort::cutBox(int x, int y, int w, int h, zelRect& cut) const {
+  return m_pData && raster::cutBox(x, y, w, h, m_Bound, cut);
+}
+
+void PaintPort::DeviceDrawBitmap(int x, int y, const Bitmap& bitmap, const zelRect& part, long key) {
+  if (!bitmap.Data()) return;
+  const size_t bpr = bitmap.BytePerRow();
+  const int w = part.getWidth();
+  for (int row = 0; row <= part.bottom() - part.top(); ++row) {
+    const unsigned char* src = bitmap.Data() + static_cast<size_t>(part.top() + row) * bpr;
+    uint32_t* dst = pixels() + static_cast<size_t>(y + row) * m_nWidth + x;
+    switch (bitmap.Colors()) {
+      case 32768:
+      case 65536:
+        for (int i = 0; i < w; ++i) {
+          const unsigned char* p = src + 2 * (part.left() + i);
+          if (key != -1 && (p[0] | (p[1] << 8)) == (key & 0xffff)) continue;
+          dst[i] = color16(bitmap.Colors(), p);
+        }
+        break;
+      case 256:
+        if (!bitmap.Palette()) return;
+        for (int i = 0; i < w; ++i) {
+          const unsigned char index = src[part.left() + i];
+          if (index != key) dst[i] = bitmap.Palette()[index];
+        }
+        break;
+      case 0x1000000:
+        for (int i = 0; i < w; ++i) {
+          uint32_t v;
+          std::memcpy(&v, src + 4 * (part.left() + i), 4);
+          if (v != zelBITMAP_TRANSPARENT) dst[i] = v;
+        }
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+void PaintPort::DrawBitmap(int x, int y, const Bitmap& bitmap, long key) {
+  zelRect cut;
+  if (!cutBox(x, y, bitmap.Width(), bitmap.Height(), cut)) return;
+  DeviceDrawBitmap(cut.left(), cut.top(), bitmap, raster::bitmapPart(cut, x, y), key);
+}
+
+void PaintPort::DrawBitmap(int x, int y, int sx, int sy, int w, int h, const Bitmap& bitmap, long key) {
+  raster::fitPartToBitmap(x, y, sx, sy, w, h, bitmap.Width(), bitmap.Height());
+  zelRect cut;
+  if (!cutBox(x, y, w, h, cut)) return;
+  DeviceDrawBitmap(cut.left(), cut.top(), bitmap, raster::bitmapPart(cut, x, y, sx, sy), key);
+}
+
+void PaintPort::DeviceStretchBitmap(int x, int y, int w, int h, const Bitmap& bitmap, const zelRect& part, long key) {
+  const long BW = bitmap.Width();
+  const long BH = bitmap.Height();
+  const int colours = bitmap.Colors();
+  if (BW <= 0 || BH <= 0 || w <= 0 || h <= 0 || !bitmap.Data()) return;
+  if (colours != 256 && colours != 32768 && colours != 65536 && colours != 0x1000000) return;
+  if (colours == 256 && !bitmap.Palette()) return;
+  const size_t bpr = bitmap.BytePerRow();
+  const int cols = part.getWidth();
+  std::vector<int> columnMap(static_cast<size_t>(cols));
+  for (int i = 0; i < cols; ++i) columnMap[i] = static_cast<int>(raster::sourceColumn(part.left() + i, BW, w));
+  for (int Y = part.top(); Y <= part.bottom(); ++Y) {
+    const unsigned char* src = bitmap.Data() + static_cast<size_t>(raster::sourceRow(Y, BH, h)) * bpr;
+    uint32_t* dst = pixels() + static_cast<size_t>(y + Y - part.top()) * m_nWidth + x;
+    for (int i = 0; i < cols; ++i) {
+      const int sx = columnMap[i];
+      if (colours == 256) {
+        if (key != -1 && src[sx] == (key & 0xff)) continue;
+        dst[i] = bitmap.Palette()[src[sx]];
+      } else if (colours == 0x1000000) {
+        std::memcpy(&dst[i], src + 4 * sx, 4);
+      } else {
+        dst[i] = color16(colours, src + 2 * sx);
+      }
+    }
+  }
+}
+
+void PaintPort::Draw(const Bitmap& bitmap) {
+  DrawBitmap(m_Cur.x, m_Cur.y, bitmap, m_nKey);
+  m_Cur.x += bitmap.Width();
+}
+
+void PaintPort::Draw(const Bitmap& bitmap, int sx, int sy, int w, int h) {
+  DrawBitmap(m_Cur.x, m_Cur.y, sx, sy, w, h, bitmap, m_nKey);
+  m_Cur.x += bitmap.Width();
+}
+
+void PaintPort::StretchBitmap(int w, int h, const Bitmap& bitmap) {
+  const int x0 = m_Cur.x;
+  const int y0 = m_Cur.y;
+  m_Cur.x += w;
+  zelRect cut;
+  if (!cutBox(x0, y0, w, h, cut)) return;
+  const zelRect part = raster::bitmapPart(cut, x0, y0);
+  if (w == bitmap.Width() && h == bitmap.Height()) {
+    DeviceDrawBitmap(cut.left(), cut.top(), bitmap, part, m_nKey);
+    return;
+  }
+  DeviceStretchBitmap(cut.left(), cut.top(), w, h, bitmap, part, m_nKey);
+}
+
+long PaintPort::GetInfo(int x, int y) const {
+  if (!m_pData || !isXValid(x) || !isYValid(y)) return -1;
+  return static_cast<long>(pixels()[static_cast<size_t>(y) * m_nWidth + x]);
+}
+
+void PaintPort::SaveImage(int x, int y, int w, int h, unsigned char* out) const {
+  if (!out) return;
+  const uint32_t header[4] = {0, 0, static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
+  std::memcpy(out, header, sizeof header);
+  zelRect cut;
+  if (!cutBox(x, y, w, h, cut)) return;
+  unsigned char* image = out + 16;
+  for (int py = cut.top(); py <= cut.bottom(); ++py) {
+    for (int px = cut.left(); px <= cut.right(); ++px) {
+      const uint32_t c = pixels()[static_cast<size_t>(py) * m_nWidth + px];
+      // 5-6-5, the layout its caller draws back as 65536 colours.
+      const uint16_t v = static_cast<uint16_t>(((c & 0xf8) << 8) | ((c >> 5) & 0x7e0) | ((c >> 19) & 0x1f));
+      std::memcpy(image + (static_cast<size_t>(py - y) * w + (px - x)) * 2, &v, 2);
+    }
+  }
+}
+
+void PaintPort::Grab(int x, int y, unsigned char* out, const zelRect& part, int colours) const {
+  if (!out || !m_pData || colours != 0x1000000) return;
+  zelRect cut = intersect(part, m_Bound);
+  if (!cut.valid()) return;
+  const int w = part.getWidth();
+  for (int py = cut.top(); py <= cut.bottom(); ++py) {
+    std::memcpy(out + (static_cast<size_t>(py - part.top()) * w + (cut.left() - part.left())) * 4,
+                pixels() + static_cast<size_t>(py) * m_nWidth + cut.left(), 4 * static_cast<size_t>(cut.getWidth()));
+  }
+  (void)x;
+  (void)y;
+}
+
+PaintPort* zelPaintPort_Create(int width, int height) { return new (std::nothrow) PaintPort(width, height); }
+
+void zelPaintPort_Destroy(PaintPort* p) {
+  if (PaintPort::IsPaintPort(p)) delete p;
+}
+
+void zelPaintPort_SetValue(PaintPort* p, int key, long value) {
+  if (!PaintPort::IsPaintPort(p)) return;
+  const int v = static_cast<int>(value);
+  switch (key) {
+    case 0: p->ForeColor(v); break;
+    case 1: p->BackColor(v); break;
+    case 2: p->FillColor(v); break;
+    case 3: p->OutlineColor(v); break;
+    case 6: p->FontStyle(static_cast<unsigned long>(value)); break;
+    case 7: p->Transparent(value); break;
+    default: break;
+  }
+}
+
+void zelPaintPort_MoveTo(PaintPort* p, int x, int y) {
+  if (PaintPort::IsPaintPort(p)) p->MoveTo(x, y);
+}
+void zelPaintPort_LineTo(PaintPort* p, int x, int y) {
+  if (PaintPort::IsPaintPort(p)) p->LineTo(x, y);
+}
+void zelPaintPort_Rectangle(PaintPort* p, int l, int t, int r, int b) {
+  if (PaintPort::IsPaintPort(p)) p->Rectangle(l, t, r, b);
+}
+void zelPaintPort_Ellipse(PaintPort* p, int l, int t, int r, int b) {
+  if (PaintPort::IsPaintPort(p)) p->Ellipse(l, t, r, b);
+}
+void zelPaintPort_FillBackground(PaintPort* p, int colour) {
+  if (PaintPort::IsPaintPort(p)) p->FillBackground(colour);
+}
+void zelPaintPort_SizeText(PaintPort* p, const char* text, int length, int w, int h, ZEL_DRVFONT* font) {
+  if (!PaintPort::IsPaintPort(p)) return;
+  if (font && !(FNT_SysFont && FNT_SysFont->IsFontObj(font))) return;
+  p->SizeDrawString(text, length, w, h, font);
+}
+void zelPaintPort_Text(PaintPort* p, const char* text, int length, ZEL_DRVFONT* font) {
+  if (!PaintPort::IsPaintPort(p)) return;
+  if (font && !(FNT_SysFont && FNT_SysFont->IsFontObj(font))) return;
+  p->DrawString(text, length, font);
+}
+void zelPaintPort_Bitmap(PaintPort* p, Bitmap* bitmap) {
+  if (PaintPort::IsPaintPort(p) && bitmap) p->Draw(*bitmap);
+}
+void zelPaintPort_TailorBitmap(PaintPort* p, int sx, int sy, int w, int h, Bitmap* bitmap) {
+  if (PaintPort::IsPaintPort(p) && bitmap) p->Draw(*bitmap, sx, sy, w, h);
+}
+void zelPaintPort_StretchBitmap(PaintPort* p, int w, int h, Bitmap* bitmap) {
+  if (PaintPort::IsPaintPort(p) && bitmap) p->StretchBitmap(w, h, *bitmap);
+}
+void zelPaintPort_GetImage(PaintPort* p, int x, int y, int w, int h, unsigned char* buffer) {
+  if (PaintPort::IsPaintPort(p)) p->SaveImage(x, y, w, h, buffer);
+}
+void zelPaintPort_Line(PaintPort* p, int x1, int y1, int x2, int y2) {
+  if (PaintPort::IsPaintPort(p)) p->Line(x1, y1, x2, y2);
+}
+void zelPaintPort_Pixel(PaintPort* p, int x, int y) {
+  if (PaintPort::IsPaintPort(p)) p->Pixel(x, y);
+}
+void zelPaintPort_GetCurrentPosition(PaintPort* p, int* xy) {
+  if (!PaintPort::IsPaintPort(p) || !xy) return;
+  xy[0] = p->CurrentPoint().x;
+  xy[1] = p->CurrentPoint().y;
+}
+unsigned char* zelPaintPort_GetData(PaintPort* p) { return PaintPort::IsPaintPort(p) ? p->Data() : nullptr; }
+long zelPaintPort_GetPixel(PaintPort* p, int x, int y) { return PaintPort::IsPaintPort(p) ? p->GetInfo(x, y) : -1; }
+void zelPaintPort_Flush() {}

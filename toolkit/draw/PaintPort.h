@@ -1,0 +1,115 @@
+// An off-screen canvas: a true-colour bitmap (one colour value 0xTTBBGGRR per
+// pixel, stored as given) with the drawing attributes and operations of a
+// view port. Everything is clipped to the canvas; nothing takes a lock (a
+// paint port belongs to the thread that draws on it).
+#pragma once
+#include <cstdint>
+
+#include "toolkit/draw/Bitmap.h"
+#include "toolkit/draw/Brush.h"
+#include "toolkit/core/Geometry.h"
+
+struct ZEL_DRVFONT;
+
+class PaintPort : public Bitmap {
+ public:
+  // A canvas whose size is negative or too large to allocate has no pixels
+  // and draws nothing.
+  PaintPort(int width, int height);
+  ~PaintPort() override;
+  PaintPort(const PaintPort&) = delete;
+  PaintPort& operator=(const PaintPort&) = delete;
+
+  static bool IsPaintPort(PaintPort* p);
+
+  int ForeColor(int c) { return m_Brush.ForeColor(c); }
+  int BackColor(int c) { return m_Brush.BackColor(c); }
+  int FillColor(int c) { return m_Brush.FillColor(c); }
+  int OutlineColor(int c) { return m_Brush.OutlineColor(c); }
+  void Transparent(long key) { m_nKey = static_cast<int32_t>(key); }
+  void FontStyle(unsigned long s) { m_nStyle = s ? (m_nStyle | static_cast<uint32_t>(s)) : 0; }
+  const Brush& brush() const { return m_Brush; }
+  uint32_t fontStyle() const { return m_nStyle; }
+  long key() const { return m_nKey; }
+
+  void MoveTo(int x, int y) {
+    m_Cur.x = x;
+    m_Cur.y = y;
+  }
+  Point CurrentPoint() const { return m_Cur; }
+  void Pixel();
+  void Pixel(int x, int y) {
+    MoveTo(x, y);
+    Pixel();
+  }
+  void LineTo(int x, int y);
+  void Line(int x1, int y1, int x2, int y2) {
+    MoveTo(x1, y1);
+    LineTo(x2, y2);
+  }
+  void DrawRectangle(const zelRect& r);
+  void Rectangle(int l, int t, int r, int b);
+  void DrawEllipse(const zelRect& r);
+  void Ellipse(int l, int t, int r, int b);
+  void FillRectangle(int l, int t, int r, int b, int colour);
+  void FillBackground(int colour);
+  void SizeDrawString(const char* text, int length, int glyphW, int glyphH, ZEL_DRVFONT* font);
+  void DrawString(const char* text, int length, ZEL_DRVFONT* font);
+  void Draw(const Bitmap& bitmap);
+  void Draw(const Bitmap& bitmap, int sx, int sy, int w, int h);
+  void StretchBitmap(int w, int h, const Bitmap& bitmap);
+  void DrawBitmap(int x, int y, const Bitmap& bitmap, long key);
+  void DrawBitmap(int x, int y, int sx, int sy, int w, int h, const Bitmap& bitmap, long key);
+  // The colour value at (x, y), or -1 off the canvas.
+  long GetInfo(int x, int y) const;
+  // {0, 0, w, h} as four 32-bit words, then w x h 16-bit pixels (5-6-5) of
+  // the rectangle; pixels off the canvas keep what out held.
+  void SaveImage(int x, int y, int w, int h, unsigned char* out) const;
+
+  // Device level.
+  void DeviceDrawPixel(int x, int y, uint32_t colour);
+  void DeviceDrawHLine(int x1, int x2, int y, uint32_t colour);
+  void DeviceDrawVLine(int x, int y1, int y2, uint32_t colour);
+  void DeviceDrawLine(int x1, int y1, int x2, int y2, uint32_t colour);
+  void DeviceDrawBitmap(int x, int y, const Bitmap& bitmap, const zelRect& part, long key);
+  void DeviceStretchBitmap(int x, int y, int w, int h, const Bitmap& bitmap, const zelRect& part, long key);
+  // Colour values of the part (canvas coordinates) into out, rows packed.
+  void Grab(int x, int y, unsigned char* out, const zelRect& part, int colours) const;
+  bool isXValid(int x) const { return x >= 0 && x <= m_nWidth - 1; }
+  bool isYValid(int y) const { return y >= 0 && y <= m_nHeight - 1; }
+
+  uint32_t* pixels() const { return reinterpret_cast<uint32_t*>(m_pData); }
+
+ private:
+  // Runs cut to the bound.
+  void clippedHLine(int x1, int x2, int y, uint32_t colour);
+  void clippedVLine(int x, int y1, int y2, uint32_t colour);
+  bool cutBox(int x, int y, int w, int h, zelRect& cut) const;
+
+  Brush m_Brush;
+  uint32_t m_nStyle = 0;
+  Point m_Cur;
+  zelRect m_Bound;
+  int32_t m_nKey = -1;
+};
+
+PaintPort* zelPaintPort_Create(int width, int height);
+void zelPaintPort_Destroy(PaintPort* p);
+void zelPaintPort_SetValue(PaintPort* p, int key, long value);
+void zelPaintPort_MoveTo(PaintPort* p, int x, int y);
+void zelPaintPort_LineTo(PaintPort* p, int x, int y);
+void zelPaintPort_Rectangle(PaintPort* p, int l, int t, int r, int b);
+void zelPaintPort_Ellipse(PaintPort* p, int l, int t, int r, int b);
+void zelPaintPort_FillBackground(PaintPort* p, int colour);
+void zelPaintPort_SizeText(PaintPort* p, const char* text, int length, int w, int h, ZEL_DRVFONT* font);
+void zelPaintPort_Bitmap(PaintPort* p, Bitmap* bitmap);
+void zelPaintPort_TailorBitmap(PaintPort* p, int sx, int sy, int w, int h, Bitmap* bitmap);
+void zelPaintPort_StretchBitmap(PaintPort* p, int w, int h, Bitmap* bitmap);
+void zelPaintPort_GetImage(PaintPort* p, int x, int y, int w, int h, unsigned char* buffer);
+void zelPaintPort_Text(PaintPort* p, const char* text, int length, ZEL_DRVFONT* font);
+void zelPaintPort_Line(PaintPort* p, int x1, int y1, int x2, int y2);
+void zelPaintPort_Pixel(PaintPort* p, int x, int y);
+void zelPaintPort_GetCurrentPosition(PaintPort* p, int* xy);
+unsigned char* zelPaintPort_GetData(PaintPort* p);
+long zelPaintPort_GetPixel(PaintPort* p, int x, int y);
+void zelPaintPort_Flush();

@@ -1,0 +1,132 @@
+#include "toolkit/widgets/WidgetApi.h"
+
+#include "toolkit/widgets/Button.h"
+#include "toolkit/widgets/Caption.h"
+#include "toolkit/widgets/ComboBox.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/widgets/Label.h"
+#include "toolkit/widgets/ListBox.h"
+#include "toolkit/widgets/MultiTextField.h"
+#include "toolkit/widgets/Scroll.h"
+#include "toolkit/widgets/TextField.h"
+#include "toolkit/winsys/WinSys.h"
+
+namespace {
+
+// The live widget a handle names, or null.
+Widget* liveWidget(zelHVIEW handle) {
+  Pane* pane = reinterpret_cast<Pane*>(handle);
+  return Pane::IsPane(pane) ? dynamic_cast<Widget*>(pane) : nullptr;
+}
+
+Widget* createWidget(int type, const zelRect& r, int style, intptr_t id, int gw, int gh, const char* font,
+                     Scroll** bar) {
+  const zelRect beside(r.left(), r.top(), r.right() - 18, r.bottom());
+  const zelRect barRect(r.right() - 11, r.top(), r.right(), r.bottom());
+  switch (type) {
+    case 0:
+      return new Label(r, style, static_cast<int>(id), gw, gh, font);
+    case 1:
+      return new Button(r, style, id, gw, gh, font);
+    case 2:
+      return new TextField(r, id, style == 1, gw, gh, font);
+    case 3: {
+      auto* field = new MultiTextField(beside, id, style == 1, gw, gh, font);
+      *bar = new Scroll(barRect, id);
+      field->SetScroll(*bar);
+      return field;
+    }
+    case 4: {
+      auto* list = new ListBox(beside, id, style == 1, gw, gh, font);
+      *bar = new Scroll(barRect, id);
+      list->SetScroll(*bar);
+      return list;
+    }
+    case 5:
+      return new ComboBox(r, id, gw, gh, font);
+    case 6:
+      return new Scroll(r, id);
+    case 7:
+      return new Caption(style, id, gw, gh, font);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+zelHVIEW zelWidget_Create(int type, zelHVIEW parent, int left, int top, int right, int bottom, intptr_t,
+                          int style, intptr_t id, int glyphW, int glyphH, const char* fontName) {
+  WinSysLock lock;
+  Scroll* bar = nullptr;
+  Widget* widget = createWidget(type, zelRect(left, top, right, bottom), style, id, glyphW, glyphH, fontName, &bar);
+  if (!widget) return 0;
+  Pane* into = parent ? reinterpret_cast<Pane*>(parent) : Desktop::theDesktop();
+  if (into) {
+    into->Add(widget);
+    if (bar) into->Add(bar);
+  }
+  widget->AutoRedraw();
+  return reinterpret_cast<zelHVIEW>(widget);
+}
+
+void zelWidget_SetText(zelHVIEW handle, const char* text) {
+  WinSysLock lock;
+  if (Widget* w = liveWidget(handle)) {
+    w->SetText(text);
+    w->AutoRedraw();
+  }
+}
+
+void zelWidget_AddText(zelHVIEW handle, const char* text) {
+  if (Widget* w = liveWidget(handle)) {
+    w->AddText(text);
+    w->AutoRedraw();
+  }
+}
+
+void zelWidget_GetText(zelHVIEW handle, char* buf, int n) {
+  if (Widget* w = liveWidget(handle)) w->GetText(buf, n);
+}
+
+void zelWidget_SetFocus(zelHVIEW handle) {
+  if (Widget* w = liveWidget(handle)) w->SetFocus();
+}
+
+void zelWidget_Clear(zelHVIEW handle) {
+  if (Widget* w = liveWidget(handle)) {
+    w->Clear();
+    w->AutoRedraw();
+  }
+}
+
+void zelListBox_Select(zelHVIEW handle, int op, int index) {
+  WinSysLock lock;
+  auto* list = dynamic_cast<ListBox*>(liveWidget(handle));
+  if (!list || index < 0 || index >= list->Count()) return;
+  if (op == 2000 && !list->IsSelected(index))
+    list->Select(index);
+  else if (op == 2001 && list->IsSelected(index))
+    list->Deselect(index);
+  else if (op == 2002)
+    list->ToggleSelect(index);
+  list->MakeItemVisible(index);
+}
+
+void zelListBox_GetSelItems(zelHVIEW handle, int* values, int n) {
+  auto* list = dynamic_cast<ListBox*>(liveWidget(handle));
+  if (!list || !values) return;
+  for (int i = 0; i < n; ++i) values[i] = -1;
+  int stored = 0;
+  for (int i = 0; i < list->Count() && stored < n; ++i)
+    if (list->IsSelected(i)) values[stored++] = i;
+}
+
+
+void zelMultiTextField_SetWrap(zelHVIEW handle, int wrap) {
+  if (auto* field = dynamic_cast<MultiTextField*>(liveWidget(handle))) field->SetWrap(wrap != 0);
+}
+
+void zelScroll_SetRange(zelHVIEW handle, int minimum, int maximum, int page, int percent) {
+  if (auto* bar = dynamic_cast<Scroll*>(liveWidget(handle))) bar->Range(minimum, maximum, page, percent);
+}

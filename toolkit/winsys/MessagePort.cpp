@@ -1,0 +1,63 @@
+// The flat message-port functions.
+#include "toolkit/core/Message.h"
+#include "toolkit/winsys/Pane.h"
+#include "toolkit/winsys/RemoteDepute.h"
+#include "toolkit/winsys/WinSys.h"
+
+namespace {
+
+RemoteDepute* port(zelHPORT h) { return reinterpret_cast<RemoteDepute*>(h); }
+
+void fill(tagMessage* out, Event& e) {
+  out->view = reinterpret_cast<zelHVIEW>(e.pane());
+  out->id = e.msg();
+  out->p1 = e[0];
+  out->p2 = e[1];
+  out->p3 = e[2];
+  out->p4 = e[3];
+  WinSysLock lock;
+  out->user = Pane::IsPane(e.pane()) ? e.pane()->userValue() : 0;
+}
+
+Event toEvent(const tagMessage* msg) {
+  Event e(msg->id, msg->p1, msg->p2, msg->p3, msg->p4);
+  e.pane() = reinterpret_cast<Pane*>(msg->view);
+  return e;
+}
+
+}  // namespace
+
+zelHPORT zelMsgPort_Create(intptr_t, intptr_t, intptr_t, intptr_t) {
+  return reinterpret_cast<zelHPORT>(new RemoteDepute);
+}
+
+void zelMsgPort_Destroy(zelHPORT h) { delete port(h); }
+
+void zelMsgPort_Get(zelHPORT h, tagMessage* msg) {
+  Event e;
+  port(h)->GetMessage(e);
+  fill(msg, e);
+}
+
+int zelMsgPort_Peek(zelHPORT h, tagMessage* msg, int remove) {
+  Event e;
+  if (!port(h)->PeekMessage(e, remove)) return 0;
+  fill(msg, e);
+  return 1;
+}
+
+void zelMsgPort_Send(const tagMessage* msg) {
+  Event e(msg->id, msg->p1, msg->p2, msg->p3, msg->p4);
+  if (msg->view == 0) {
+    Pane::BroadCast(e);
+    return;
+  }
+  WinSysLock lock;
+  auto* pane = reinterpret_cast<Pane*>(msg->view);
+  if (Pane::IsPane(pane)) pane->Deliver(e);
+}
+
+void zelMsgPort_Remove(zelHPORT h, const tagMessage* msg) {
+  WinSysLock lock;
+  port(h)->RemoveMessage(toEvent(msg));
+}

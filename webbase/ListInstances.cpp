@@ -1,9 +1,0 @@
-// The two instances of the toolkit's list that this library makes: the
-// loader's job queues and the pieces of _Buffers.
-#include "toolkit/DList.h"
-#include "webbase/Buffer.h"
-
-class _Job;
-
-template class DList<_Job*>;
-template class DList<_Buffer*>;

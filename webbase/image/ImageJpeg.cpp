@@ -1,0 +1,130 @@
+// JPEG data into the single frame of an image.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "webbase/image/Image.h"
+#include "webbase/image/JpegSource.h"
+
+namespace {
+struct JpegError {
+  jpeg_error_mgr pub;
+  jmp_buf recovery;
+};
+
+// Leaves the decoder by the recovery point; libjpeg must never see this
+// function return.
+void browser_jpeg_error_exit(j_common_ptr cinfo) {
+  std::puts("call browser_jpeg_error_exit");
+  jpeg_destroy(cinfo);
+  longjmp(reinterpret_cast<JpegError*>(cinfo->err)->recovery, 1);
+}
+
+// Adobe writes CMYK inverted; this is djpeg's own conversion to RGB.
+inline unsigned char cmykChannel(unsigned c, unsigned k) { return static_cast<unsigned char>((c * k + 127) / 255); }
+
+void cmykRow(const JSAMPLE* src, unsigned char* dst, JDIMENSION width) {
+  for (JDIMENSION i = 0; i < width; ++i, src += 4, dst += 4) {
+    dst[0] = cmykChannel(src[0], src[3]);
+    dst[1] = cmykChannel(src[1], src[3]);
+    dst[2] = cmykChannel(src[2], src[3]);
+    dst[3] = 0;
+  }
+}
+
+// libjpeg fills the fourth byte of RGBX output with 0xFF; a picture's
+// pixels carry 0 there (opaque).
+void clearFourthBytes(unsigned char* row, JDIMENSION width) {
+  for (JDIMENSION i = 0; i < width; ++i) {
+    uint32_t v;
+    std::memcpy(&v, row + 4 * i, 4);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v &= 0x00FFFFFFu;
+#else
+    v &= 0xFFFFFF00u;
+#endif
+    std::memcpy(row + 4 * i, &v, 4);
+  }
+}
+}  // namespace
+
+// Between setjmp and a jump only libjpeg and the C-like callbacks above run;
+// nothing with a destructor is alive there, and what must survive a jump is
+// kept in members.
+int _Image::createByJPG(const unsigned char* data, long n) {
+  delete[] m_pPixels;
+  m_pPixels = nullptr;
+  if (!data || n <= 0) return 0;
+
+  jpeg_decompress_struct cinfo;
+  JpegError jerr;
+  cinfo.err = jpeg_std_error(&jerr.pub);
+  jerr.pub.error_exit = browser_jpeg_error_exit;
+  if (setjmp(jerr.recovery)) {
+    jpeg_destroy_decompress(&cinfo);
+    remove();
+    return 0;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_readin_src(&cinfo, data, n);
+  jpeg_read_header(&cinfo, TRUE);
+
+  const JDIMENSION width = cinfo.image_width;
+  const JDIMENSION height = cinfo.image_height;
+  // Four colour components come out as CMYK (YCCK through libjpeg's own
+  // step) and are turned into RGB here; grey and colour pictures are
+  // written by the library straight into the picture's rows.
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+
+  // Checked before anything is allocated for the picture.
+  if (!sizeAllowed(width, height)) {
+    jpeg_destroy_decompress(&cinfo);
+    remove();
+    return 0;
+  }
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  m_pPixels = new (std::nothrow) unsigned char[rowBytes * (static_cast<size_t>(height) + 1)];
+  if (!m_pPixels) {
+    jpeg_destroy_decompress(&cinfo);
+    remove();
+    return 0;
+  }
+  m_lWidth = static_cast<int32_t>(width);
+  m_lHeight = static_cast<int32_t>(height);
+
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_width != width || cinfo.output_components != 4) {
+    jpeg_destroy_decompress(&cinfo);
+    remove();
+    return 0;
+  }
+  JSAMPARRAY sample =
+      cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, width * 4, 1) : nullptr;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const JDIMENSION r = cinfo.output_scanline;
+    unsigned char* dst = m_pPixels + static_cast<size_t>(r) * rowBytes;
+    JSAMPROW target = cmyk ? sample[0] : dst;
+    if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) {
+      std::memset(dst, 0, (height - r) * rowBytes);
+      break;
+    }
+    if (cmyk)
+      cmykRow(sample[0], dst, width);
+    else
+      clearFourthBytes(dst, width);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+
+  delete[] m_pPalette;
+  m_pPalette = nullptr;
+  if (createBitmap()) {
+    removeSource();
+    return 1;
+  }
+  remove();
+  return 0;
+}

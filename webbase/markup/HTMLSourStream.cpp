@@ -1,0 +1,84 @@
+#include "webbase/markup/HTMLSourStream.h"
+
+#include "webbase/markup/TagNames.h"
+
+_HTMLSourStream::~_HTMLSourStream() { deleteChunks(); }
+
+void _HTMLSourStream::deleteChunks() {
+  while (m_lsSource.m_nCount > 0) delete m_lsSource.removeHead();
+}
+
+// Inserted text (the second chunk) is read before the rest of the page.
+int _HTMLSourStream::chunksInReadOrder(_HTMLSource* order[2]) const {
+  if (m_lsSource.m_nCount <= 0) return 0;
+  auto* first = static_cast<_HTMLSource*>(m_lsSource.m_pFirst->m_pObject);
+  if (m_lsSource.m_nCount == 1) {
+    order[0] = first;
+    return 1;
+  }
+  order[0] = static_cast<_HTMLSource*>(m_lsSource.m_pLast->m_pObject);
+  order[1] = first;
+  return 2;
+}
+
+int _HTMLSourStream::add(const String& text) {
+  if (m_lsSource.m_nCount >= 2) {
+    static_cast<_HTMLSource*>(m_lsSource.m_pLast->m_pObject)->m_strSource += text;
+    return m_lsSource.m_nCount;
+  }
+  return m_lsSource.addTail(new _HTMLSource(text, tagName2ID));
+}
+
+int _HTMLSourStream::getNextTag(_TagInfor* tag) {
+  if (!tag) {
+    _TagInfor scratch;
+    return getNextTag(&scratch);
+  }
+  tag->m_strText = String();
+  tag->m_strAttr = String();
+  _HTMLSource* order[2];
+  const int chunks = chunksInReadOrder(order);
+  if (chunks == 0) return 0;
+  for (int c = 0; c < chunks; ++c) {
+    _HTMLSource* src = order[c];
+    if (src->isEmpty()) continue;
+    const int found = src->getNextTag(tag);
+    // Trailing text of the inserted chunk and leading text of the page join.
+    if (src->m_lTextStart < src->m_lTagStart)
+      tag->m_strText += src->m_strSource.subString(src->m_lTextStart, src->m_lTagStart);
+    if (!found) continue;
+    if (src->m_lNameLen > 0) {
+      const long from = src->m_lTagStart + src->m_lNameLen + 1 + (tag->m_fClose ? 1 : 0);
+      if (from < src->m_lTagEnd) tag->m_strAttr = src->m_strSource.subString(from, src->m_lTagEnd);
+    }
+    return 1;
+  }
+  deleteChunks();
+  tag->m_nTagID = TAG_STREAM_END;
+  return 0;
+}
+
+int _HTMLSourStream::rawScan(const char* endTag, long n, String& out, bool script) {
+  out = String();
+  _HTMLSource* order[2];
+  const int chunks = chunksInReadOrder(order);
+  for (int c = 0; c < chunks; ++c) {
+    _HTMLSource* src = order[c];
+    long commentEnd = 0;
+    const int found = script ? src->getScriptUntil(endTag, n, commentEnd) : src->getNextUntilSkipMask(endTag, n);
+    // A script's text stops at its "-->": what follows it is not script.
+    const long end = commentEnd > 0 ? commentEnd : src->m_lTagStart;
+    if (src->m_lTextStart < end) out += src->m_strSource.subString(src->m_lTextStart, end);
+    if (found) return 1;
+  }
+  deleteChunks();
+  return 0;
+}
+
+int _HTMLSourStream::getScriptUntil(const char* endTag, long n, String& out) {
+  return rawScan(endTag, n, out, true);
+}
+
+int _HTMLSourStream::getNextUntilSkipMask(const char* endTag, long n, String& out) {
+  return rawScan(endTag, n, out, false);
+}

@@ -1,0 +1,38 @@
+// The HTML parser's tokenizer: the page text as a first chunk and, while the
+// page is parsed, the text its scripts write as a second chunk that is read
+// before the rest of the page.
+#pragma once
+
+#include "webbase/markup/HTMLSource.h"
+#include "webbase/text/ObList.h"
+#include "webbase/text/String.h"
+#include "webbase/markup/TagInfor.h"
+
+class _HTMLSourStream {
+ public:
+  _HTMLSourStream() = default;
+  virtual ~_HTMLSourStream();
+  _HTMLSourStream(const _HTMLSourStream&) = delete;
+  _HTMLSourStream& operator=(const _HTMLSourStream&) = delete;
+
+  // First call: the page. Later calls: text written by scripts, appended to
+  // the second chunk when there is one.
+  int add(const String& text);
+
+  // Next token with m_strText and m_strAttr filled; 0 with id -2 once every
+  // chunk is used up (the chunks are then gone).
+  int getNextTag(_TagInfor* tag);
+
+  // Raw scans over the chunks; out receives the raw content, 1 when the end
+  // tag was found.
+  int getScriptUntil(const char* endTag, long n, String& out);
+  int getNextUntilSkipMask(const char* endTag, long n, String& out);
+
+  // Chunks owned by the stream: never more than two.
+  _ObList m_lsSource;
+
+ private:
+  int chunksInReadOrder(_HTMLSource* order[2]) const;
+  void deleteChunks();
+  int rawScan(const char* endTag, long n, String& out, bool script);
+};

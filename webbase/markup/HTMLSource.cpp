@@ -1,0 +1,310 @@
+#include "webbase/markup/HTMLSource.h"
+
+#include <cstring>
+
+namespace {
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Index of the first "-->" that begins at `from` or later and ends before
+// `limit` (exclusive); -1 when there is none.
+long findCommentClose(const char* s, long from, long limit) {
+  if (from < 0 || limit - from < 3) return -1;
+  const void* hit = memmem(s + from, static_cast<size_t>(limit - from), "-->", 3);
+  return hit ? static_cast<const char*>(hit) - s : -1;
+}
+
+// A byte of 0x80 or more takes its trail byte with it, and so does a
+// backslash: either may hide the closing quote.
+inline long stepInQuote(const char* s, long i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  return (c == '\\' || c >= 0x80) ? i + 2 : i + 1;
+}
+
+}  // namespace
+
+_HTMLSource::_HTMLSource(const String& text, TagName2IDFunc resolver)
+    : m_strSource(text), m_pfnName2ID(resolver) {}
+
+int _HTMLSource::isEmpty() const {
+  const long len = m_strSource.length();
+  return (m_lTagStart >= len || m_lTagEnd >= len) ? 1 : 0;
+}
+
+int _HTMLSource::getNextTag(_TagInfor* tag) {
+  if (!tag) {
+    _TagInfor scratch;
+    return getNextTag(&scratch);
+  }
+  const char* s = m_strSource.data();
+  const long len = m_strSource.length();
+  const long p = m_lTagEnd;
+  m_lNameLen = 0;
+  m_lTextStart = p + 1;
+  if (m_lTagStart < 0) m_lTagStart = 0;
+  if (isEmpty() || !s) return 0;
+  if (p > 0) {
+    if (s[p] == '>')
+      m_lTagStart = p + 1;
+    else
+      m_lTextStart = p;
+    if (m_lTagStart >= len) {
+      m_lTagStart = m_lTagEnd = len;
+      return 0;
+    }
+  }
+
+  // A "<" starts a token only before "/", "!", "?", "%" or a letter.
+  long i = m_lTagStart;
+  for (;;) {
+    const void* lt = (i < len - 1) ? memchr(s + i, '<', static_cast<size_t>(len - 1 - i)) : nullptr;
+    if (!lt) {
+      m_lTagStart = m_lTagEnd = len;
+      return 0;
+    }
+    i = static_cast<const char*>(lt) - s;
+    const char c = s[i + 1];
+    if (c == '/' || c == '!' || c == '?' || c == '%' || isLetter(c)) break;
+    ++i;
+  }
+  m_lTagStart = i;
+
+  if (i + 1 < len - 2 && s[i + 1] == '!' && s[i + 2] == '-' && s[i + 3] == '-') {
+    long close = findCommentClose(s, i + 4, len);
+    if (close >= 0) {
+      m_lTagEnd = close + 2;
+    } else {
+      // Unclosed: the first ">" outside a double-quoted run, else the end.
+      bool quoted = false;
+      long k = i + 4;
+      for (; k < len; ++k) {
+        if (s[k] == '"')
+          quoted = !quoted;
+        else if (s[k] == '>' && !quoted)
+          break;
+      }
+      m_lTagEnd = k;
+    }
+    tag->m_nTagID = TAG_COMMENT;
+    return 1;
+  }
+
+  if (s[i + 1] == '%' || s[i + 1] == '?') {
+    const char mark = s[i + 1];
+    long gt = findBlockEnd(s, len, i + 2, mark);
+    if (gt < 0) {
+      // Never closed: the "<" is handed back as text.
+      m_lTagStart = m_lTagEnd = i + 1;
+      tag->m_nTagID = TAG_UNKNOWN;
+      return 1;
+    }
+    m_lTagEnd = gt;
+    tag->m_nTagID = mark == '%' ? TAG_SERVER_BLOCK : TAG_PI_BLOCK;
+    return 1;
+  }
+
+  // The tag runs to the first ">" that is not inside a double-quoted value
+  // (a quote counts only right after "=" and its blanks).
+  long gt = -1;
+  long j = i + 1;
+  long limit = -1;  // the next ">" from j on, or len when there is none
+  for (;;) {
+    if (limit < j) {
+      const void* close = j < len ? memchr(s + j, '>', static_cast<size_t>(len - j)) : nullptr;
+      limit = close ? static_cast<const char*>(close) - s : len;
+    }
+    const void* eq = j < limit ? memchr(s + j, '=', static_cast<size_t>(limit - j)) : nullptr;
+    if (!eq) {
+      if (limit < len) gt = limit;
+      break;
+    }
+    j = static_cast<const char*>(eq) - s + 1;
+    while (j < len && isBlank(s[j])) ++j;
+    if (j >= len) break;
+    if (s[j] == '>') {
+      gt = j;
+      break;
+    }
+    if (s[j] != '"') {
+      ++j;  // the value's first character is an ordinary one, even "="
+      continue;
+    }
+    ++j;
+    while (j < len && s[j] != '"') j = stepInQuote(s, j);
+    if (j >= len) {
+      gt = len;  // a value left open runs to the end, and so does the tag
+      break;
+    }
+    ++j;
+  }
+  if (gt < 0) {
+    // An unterminated tag at the end of the text is dropped.
+    m_lTagEnd = len;
+    return 0;
+  }
+  m_lTagEnd = gt;
+
+  long nameStart = i + 1;
+  if (s[i + 1] == '/') {
+    tag->m_fClose = 1;
+    nameStart = i + 2;
+  } else {
+    tag->m_fClose = 0;
+  }
+  if (nameStart >= gt || isBlank(s[nameStart])) {
+    tag->m_nTagID = TAG_UNKNOWN;
+    return 1;
+  }
+  long k = nameStart;
+  while (k < gt && !isBlank(s[k])) ++k;
+  m_lNameLen = k - nameStart;
+  tag->m_nTagID = m_pfnName2ID ? m_pfnName2ID(s + nameStart, m_lNameLen) : TAG_UNKNOWN;
+  return 1;
+}
+
+long _HTMLSource::findBlockEnd(const char* s, long len, long from, char mark) {
+  long& noEnd = m_lNoBlockEnd[mark == '%' ? 0 : 1];
+  if (m_lNoBlockEndLen != len) {
+    // The text grew (a stream appends to its chunk): forget what was learnt.
+    m_lNoBlockEnd[0] = m_lNoBlockEnd[1] = -1;
+    m_lNoBlockEndLen = len;
+  }
+  if (noEnd >= 0 && from >= noEnd) return -1;
+  for (long k = from; k + 1 < len; ++k) {
+    const void* hit = memchr(s + k, mark, static_cast<size_t>(len - 1 - k));
+    if (!hit) break;
+    k = static_cast<const char*>(hit) - s;
+    if (s[k + 1] == '>') return k + 1;
+  }
+  if (noEnd < 0 || from < noEnd) noEnd = from;
+  return -1;
+}
+
+bool _HTMLSource::startRawScan(const char*& s, long& len) {
+  s = m_strSource.data();
+  len = m_strSource.length();
+  const long p = m_lTagEnd;
+  m_lNameLen = 0;
+  m_lTextStart = p + 1;
+  if (m_lTagStart < 0) m_lTagStart = 0;
+  if (isEmpty() || !s) {
+    m_lTagStart = m_lTagEnd = len;
+    return false;
+  }
+  if (p > 0 && s[p] == '>') m_lTagStart = p + 1;
+  if (m_lTagStart >= len) {
+    m_lTagStart = m_lTagEnd = len;
+    return false;
+  }
+  return true;
+}
+
+// The end tag at the "<" at i: endTag's n characters (ASCII case ignored)
+// with text left after them, then ">" or a blank and anything up to a ">".
+// Returns the index of that ">", or -1. noGreaterFrom remembers from where
+// the text holds no ">" at all.
+long _HTMLSource::endTagAt(const char* s, long len, long i, const char* endTag, long n,
+                           long& noGreaterFrom) const {
+  if (n >= len - i - 1) return -1;
+  for (long k = 0; k < n; ++k)
+    if (upper(s[i + 1 + k]) != upper(endTag[k])) return -1;
+  const long after = i + n + 1;
+  if (s[after] == '>') return after;
+  if (!isBlank(s[after])) return -1;
+  if (noGreaterFrom >= 0 && after >= noGreaterFrom) return -1;
+  const void* gt = memchr(s + after, '>', static_cast<size_t>(len - after));
+  if (!gt) {
+    noGreaterFrom = after;
+    return -1;
+  }
+  return static_cast<const char*>(gt) - s;
+}
+
+bool _HTMLSource::takeEndTag(const char* s, long len, long i, const char* endTag, long n, long& noGreaterFrom) {
+  const long gt = endTagAt(s, len, i, endTag, n, noGreaterFrom);
+  if (gt < 0) return false;
+  m_lTagStart = i;
+  m_lTagEnd = gt;
+  return true;
+}
+
+int _HTMLSource::getNextUntilSkipMask(const char* endTag, long n) {
+  const char* s;
+  long len;
+  if (!endTag || n < 0) n = 0;
+  if (!startRawScan(s, len)) return 0;
+  long noGreater = -1;
+  long i = m_lTagStart;
+  while (i < len - 1) {
+    const void* lt = memchr(s + i, '<', static_cast<size_t>(len - 1 - i));
+    if (!lt) break;
+    i = static_cast<const char*>(lt) - s;
+    if (i < len - 4 && s[i + 1] == '!' && s[i + 2] == '-' && s[i + 3] == '-') {
+      long close = findCommentClose(s, i + 4, len - 1);
+      if (close < 0) break;
+      i = close + 3;
+      continue;
+    }
+    if (takeEndTag(s, len, i, endTag, n, noGreater)) return 1;
+    ++i;
+  }
+  m_lTagStart = m_lTagEnd = len;
+  return 0;
+}
+
+int _HTMLSource::getScriptUntil(const char* endTag, long n, long& commentEnd) {
+  const char* s;
+  long len;
+  commentEnd = 0;
+  if (!endTag || n < 0) n = 0;
+  if (!startRawScan(s, len)) return 0;
+  long noGreater = -1;
+  long noCommentClose = -1;  // from here on no "-->" follows
+  long i = m_lTagStart;
+  while (i < len - 1) {
+    const char c = s[i];
+    if (commentEnd == 0) {
+      if (c == '<' && i < len - 4 && s[i + 1] == '!' && s[i + 2] == '-' && s[i + 3] == '-') {
+        long close = -1;
+        if (noCommentClose < 0 || i + 4 < noCommentClose) {
+          close = findCommentClose(s, i + 4, len - 1);
+          if (close < 0) noCommentClose = i + 4;
+        }
+        if (close >= 0) {
+          commentEnd = close;
+          i = close + 3;
+        } else {
+          i += 4;
+        }
+        continue;
+      }
+      if (c == '-' && i < len - 3 && s[i + 1] == '-' && s[i + 2] == '>') {
+        commentEnd = i;
+        i += 3;
+        continue;
+      }
+    }
+    if (c == '/' && s[i + 1] == '/') {
+      // A line comment still ends at the end tag.
+      for (i += 2; i < len && s[i] != '\r' && s[i] != '\n'; ++i) {
+        if (s[i] == '<' && takeEndTag(s, len, i, endTag, n, noGreater)) return 1;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      ++i;
+      while (i < len && s[i] != c) i = stepInQuote(s, i);
+      if (i >= len) break;  // an open string swallows the rest
+      ++i;
+      continue;
+    }
+    if (c == '<' && takeEndTag(s, len, i, endTag, n, noGreater)) return 1;
+    ++i;
+  }
+  m_lTagStart = m_lTagEnd = len;
+  return 0;
+}

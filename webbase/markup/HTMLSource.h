@@ -1,0 +1,64 @@
+// The markup tokenizer every reader of the system uses (the HTML parser, the
+// channel-list, VOD-page and RSS readers, the SELECT/OBJECT readers). It is
+// not an HTML5 tokenizer: it finds the next "<" that starts a tag, a comment
+// or a bracketed block and says where the tag and the text before it lie;
+// the meaning of a tag name is left to the reader's resolver.
+//
+// Readers use the public positions directly. After getNextTag() returned 1:
+//   text before the token  = m_strSource[m_lTextStart, m_lTagStart)
+//   tag name               = m_lNameLen bytes from m_lTagStart + 1 (+ 1 more
+//                            for a closing tag)
+//   attribute text         = after the name up to m_lTagEnd (exclusive)
+#pragma once
+
+#include "webbase/text/ObList.h"
+#include "webbase/text/String.h"
+#include "webbase/markup/TagInfor.h"
+
+// Maps a tag name (not NUL-terminated: read only `length` bytes) to an id,
+// -1 when unknown.
+typedef int (*TagName2IDFunc)(const char* name, long length);
+
+class _HTMLSource : public _Object {
+ public:
+  _HTMLSource(const String& text, TagName2IDFunc resolver);
+  ~_HTMLSource() override = default;
+
+  // True once the scan position or the token end has reached the text end.
+  int isEmpty() const;
+
+  // 1 with the next token (positions set, m_nTagID and m_fClose written);
+  // 0 at the end of the text, where [m_lTextStart, m_lTagStart) is the text
+  // left over.
+  int getNextTag(_TagInfor* tag);
+
+  // Raw text up to "<" + endTag (e.g. "/TITLE"), comments skipped. On 1,
+  // [m_lTextStart, m_lTagStart) is the raw text and m_lTagStart/m_lTagEnd are
+  // the end tag's "<" and ">".
+  int getNextUntilSkipMask(const char* endTag, long n);
+
+  // The same for script and style text: quotes, line comments and one HTML
+  // comment are honoured. commentEnd gets the index of the first "-->" met,
+  // 0 when none.
+  int getScriptUntil(const char* endTag, long n, long& commentEnd);
+
+  String m_strSource;
+  long m_lTagStart = 0;
+  long m_lTagEnd = -1;
+  long m_lTextStart = 0;
+  long m_lNameLen = 0;
+  TagName2IDFunc m_pfnName2ID;
+
+ private:
+  bool startRawScan(const char*& s, long& len);
+  long findBlockEnd(const char* s, long len, long from, char mark);
+  long endTagAt(const char* s, long len, long i, const char* endTag, long n, long& noGreaterFrom) const;
+  // The raw scans end on an end tag found at i: it becomes the token.
+  bool takeEndTag(const char* s, long len, long i, const char* endTag, long n, long& noGreaterFrom);
+
+  // A "<%" or "<?" that never closes is handed back as text and the scan
+  // goes on after it; remembering where no closing pair can follow keeps a
+  // page full of them from being searched to its end once per "<".
+  long m_lNoBlockEnd[2] = {-1, -1};
+  long m_lNoBlockEndLen = -1;
+};

@@ -1,0 +1,77 @@
+// Growable byte buffers. `_Buffer` carries request texts, received socket
+// data and response bodies; `_Buffers` collects data of unknown length as a
+// list of pieces so nothing already received is copied again until the
+// pieces are joined with `_Buffer(_Buffers&)`.
+//
+// A buffer marked with setFlag() gives its storage to the String made by
+// `operator String` instead of copying it: that is how a whole response body
+// reaches the browser without a second copy. Such a buffer is allocated with
+// one byte more than it holds, for the NUL.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/core/DList.h"
+#include "webbase/text/String.h"
+
+class _Buffers;
+
+class _Buffer {
+ public:
+  explicit _Buffer(long n = 0);
+  _Buffer(const void* bytes, long n);
+  _Buffer(const _Buffer& other);
+  explicit _Buffer(_Buffers& pieces);
+  ~_Buffer();
+
+  _Buffer& operator=(long n);
+  _Buffer& operator=(const _Buffer& other);
+
+  // Clamps n to 0 .. capacity.
+  int setSize(long n);
+  int setFlag();
+  // Appends n bytes, growing to exactly the needed size. 0 when memory runs
+  // out (the buffer is then unchanged).
+  int addData(const void* bytes, long n);
+  // Drops the storage and allocates n bytes (none for n <= 0). 0 on failure.
+  int init(long n);
+
+  operator String();
+
+  // Read and written directly by the buffer's users.
+  int32_t m_lSize = 0;      // bytes in use
+  int32_t m_lCapacity = 0;  // bytes of storage
+  int32_t m_nFlag = 0;      // 1: hand the storage over to a String
+  char* m_pData = nullptr;
+
+ private:
+  void freeStorage();
+  // Replaces the storage by n fresh bytes; false (and no storage) on failure.
+  bool allocate(long n);
+};
+
+class _Buffers {
+ public:
+  // The HTTP and FTP clients collect in pieces of 1536 bytes.
+  explicit _Buffers(long pieceSize = 1536);
+  ~_Buffers();
+  _Buffers(const _Buffers&) = delete;
+  _Buffers& operator=(const _Buffers&) = delete;
+
+  // Appends an exact-size copy of b as a new piece (nothing for an empty b).
+  _Buffers& operator<<(const _Buffer& b);
+  // Appends b's bytes, filling the last piece before making a new one.
+  _Buffers& operator+=(const _Buffer& b);
+  // Deletes every piece.
+  void empty();
+
+  int32_t m_lTotal = 0;          // sum of the pieces' sizes
+  int32_t m_lTotalCapacity = 0;  // sum of the capacities of pieces added
+  int32_t m_lPieceSize;
+  DList<_Buffer*> m_List;
+
+ private:
+  // Stores bytes in a new piece of at least the piece size; false when it
+  // cannot be allocated.
+  bool addPiece(const char* bytes, long n);
+};

@@ -1,0 +1,284 @@
+#include "webbase/url/SchemePart.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct SchemeRow {
+  const char* name;
+  int type;
+  const char* defaultPort;
+};
+
+// Order matters for nothing here but matches the classifier's table.
+const SchemeRow kSchemes[] = {
+    {"HTTPS", 10, "443"},      {"HTTP", 1, "80"},       {"FILE", 8, nullptr},
+    {"JAVASCRIPT", 11, nullptr}, {"RTSP", 15, "554"},   {"RTP", 16, "9001"},
+    {"RTPVOD", 22, "80"},      {"RTP_TCP", 23, "80"},   {"RTP_TCPVOD", 24, "80"},
+    {"IGMP", 18, nullptr},     {"UDP", 27, "9001"},     {"QJTCP", 28, nullptr},
+    {"MMS", 17, "80"},
+};
+
+const SchemeRow* rowOfType(int type) {
+  for (const auto& row : kSchemes)
+    if (row.type == type) return &row;
+  return nullptr;
+}
+
+using Text = std::unique_ptr<char[]>;
+
+Text textOf(const std::string& s) {
+  Text t(new char[s.size() + 1]);
+  memcpy(t.get(), s.data(), s.size());
+  t[s.size()] = '\0';
+  return t;
+}
+
+// The parse copy: n bytes of p without CR and LF, ending early at a NUL.
+// Line breaks inside an address (wrapped attribute values) are never part
+// of it.
+Text parsedCopy(const char* p, long n) {
+  std::string s;
+  for (long i = 0; p && i < n && p[i] != '\0'; ++i)
+    if (p[i] != '\r' && p[i] != '\n') s += p[i];
+  return textOf(s);
+}
+
+// The space rule: trailing blanks dropped, every other blank becomes %20.
+Text spacedCopy(const char* p) {
+  if (!p) return nullptr;
+  size_t n = strlen(p);
+  if (!memchr(p, ' ', n)) return textOf(std::string(p, n));
+  while (n > 0 && p[n - 1] == ' ') --n;
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] == ' ')
+      s += "%20";
+    else
+      s += p[i];
+  }
+  return textOf(s);
+}
+
+bool sameIgnoringAsciiCase(const char* a, const char* b) {
+  if (!a || !b) return a == b;
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a);
+    unsigned char y = static_cast<unsigned char>(*b);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 0x20);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 0x20);
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+bool sameBytes(const char* a, const char* b) {
+  if (!a || !b) return a == b;
+  return strcmp(a, b) == 0;
+}
+
+}  // namespace
+
+const char* urlSchemeName(int type) {
+  const SchemeRow* row = rowOfType(type);
+  return row ? row->name : nullptr;
+}
+
+const char* urlSchemeDefaultPort(int type) {
+  const SchemeRow* row = rowOfType(type);
+  return row ? row->defaultPort : nullptr;
+}
+
+// ---- _SchemePart
+
+_SchemePart& _SchemePart::operator=(const _SchemePart& other) {
+  if (this == &other) return *this;
+  m_szComplete = spacedCopy(other.m_szComplete.get());
+  m_szHost = spacedCopy(other.m_szHost.get());
+  m_szPath = spacedCopy(other.m_szPath.get());
+  return *this;
+}
+
+int _SchemePart::operator==(_SchemePart const& /*other*/) const { return 0; }
+
+String _SchemePart::getCompleteURL() const {
+  return m_szComplete ? String(m_szComplete.get()) : String();
+}
+
+String _SchemePart::getHref() const { return getCompleteURL(); }
+
+void _SchemePart::setHost(const char* host) { m_szHost = spacedCopy(host); }
+
+void _SchemePart::setPath(const char* path) { m_szPath = spacedCopy(path); }
+
+void _SchemePart::parse(const String& text) {
+  if (text.isEmpty() || !text.data()) return;
+  m_szComplete = parsedCopy(text.data(), text.length());
+}
+
+void _SchemePart::setCompleteURL() {}
+
+void _SchemePart::replacePath(const char* text, long n) { m_szPath = parsedCopy(text, n); }
+
+// ---- _HTTPSchemePart
+
+_HTTPSchemePart::_HTTPSchemePart(uint8_t schemeType) : m_nSchemeType(schemeType) {
+  const char* port = urlSchemeDefaultPort(schemeType);
+  if (port) m_szPort = textOf(port);
+  m_szPath = textOf("/");
+}
+
+void _HTTPSchemePart::parse(const String& text) {
+  const char* p = text.data();
+  long len = text.length();
+  if (len <= 0 || !p) return;
+
+  long start = 0;
+  for (long i = 0; i < len; ++i) {
+    if (p[i] == '/') break;
+    if (p[i] == ':') {
+      if (i + 3 < len && p[i + 1] == '/' && p[i + 2] == '/') start = i + 3;
+      break;
+    }
+  }
+
+  enum State { kHost, kPort, kPath, kEnd } state = kHost;
+  long seg = start;
+  char ender = 0;
+  for (long i = start; i < len && state != kEnd; ++i) {
+    char c = p[i];
+    switch (state) {
+      case kHost:
+        if (c == ':' || c == '/' || c == '?' || c == '#') {
+          m_szHost = parsedCopy(p + seg, i - seg);
+          seg = i + 1;
+          if (c == ':') {
+            state = kPort;
+          } else if (c == '/') {
+            state = kPath;
+          } else {
+            state = kEnd;
+            ender = c;
+          }
+        }
+        break;
+      case kPort:
+        // After a port, "?" and "#" start a path, not a query or fragment.
+        if (c == '/' || c == '?' || c == '#') {
+          m_szPort = parsedCopy(p + seg, i - seg);
+          seg = i + 1;
+          state = kPath;
+        }
+        break;
+      case kPath:
+        if (c == '?' || c == '#') {
+          m_szPath = textOf("/" + std::string(parsedCopy(p + seg, i - seg).get()));
+          seg = i + 1;
+          state = kEnd;
+          ender = c;
+        }
+        break;
+      case kEnd:
+        break;
+    }
+  }
+
+  const char* rest = p + seg;
+  long restLen = len - seg;
+  switch (state) {
+    case kHost: m_szHost = parsedCopy(rest, restLen); break;
+    case kPort: m_szPort = parsedCopy(rest, restLen); break;
+    case kPath: m_szPath = textOf("/" + std::string(parsedCopy(rest, restLen).get())); break;
+    case kEnd:
+      if (ender == '?')
+        m_szQuery = parsedCopy(rest, restLen);
+      else
+        m_szFragment = parsedCopy(rest, restLen);
+      break;
+  }
+  setCompleteURL();
+}
+
+void _HTTPSchemePart::setCompleteURL() {
+  const char* name = urlSchemeName(m_nSchemeType);
+  std::string s = name ? name : "";
+  s += "://";
+  if (m_szHost) s += m_szHost.get();
+  const char* defaultPort = urlSchemeDefaultPort(m_nSchemeType);
+  if (m_szPort && !(defaultPort && strcmp(m_szPort.get(), defaultPort) == 0)) {
+    s += ':';
+    s += m_szPort.get();
+  }
+  if (m_szPath) s += m_szPath.get();
+  if (m_szQuery) {
+    s += '?';
+    s += m_szQuery.get();
+  }
+  if (m_szFragment) {
+    s += '#';
+    s += m_szFragment.get();
+  }
+  m_szComplete = textOf(s);
+}
+
+_HTTPSchemePart& _HTTPSchemePart::operator=(const _HTTPSchemePart& other) {
+  if (this == &other) return *this;
+  _SchemePart::operator=(other);
+  m_szPort = spacedCopy(other.m_szPort.get());
+  m_szQuery = spacedCopy(other.m_szQuery.get());
+  m_szFragment = spacedCopy(other.m_szFragment.get());
+  return *this;
+}
+
+int _HTTPSchemePart::operator==(_HTTPSchemePart const& other) const {
+  return m_nSchemeType == other.m_nSchemeType &&
+                 sameIgnoringAsciiCase(m_szHost.get(), other.m_szHost.get()) &&
+                 sameBytes(m_szComplete.get(), other.m_szComplete.get())
+             ? 1
+             : 0;
+}
+
+void _HTTPSchemePart::clearQueryAndFragment() {
+  m_szQuery.reset();
+  m_szFragment.reset();
+}
+
+void _HTTPSchemePart::setQuery(const char* text, long n) { m_szQuery = parsedCopy(text, n); }
+
+void _HTTPSchemePart::setFragment(const char* text, long n) { m_szFragment = parsedCopy(text, n); }
+
+// ---- _FILESchemePart
+
+void _FILESchemePart::parse(const String& text) {
+  const char* p = text.data();
+  long len = text.length();
+  if (!p || len < 8 || !String(p, 0, 7).equalsIgnoreCase(String("file://"))) return;
+  m_szHost = textOf("");
+  m_szPath = parsedCopy(p + 6, len - 6);
+  setCompleteURL();
+}
+
+void _FILESchemePart::setCompleteURL() {
+  std::string s = "file://";
+  if (m_szHost) s += m_szHost.get();
+  if (m_szPath && m_szPath[0] != '\0') s += m_szPath.get() + 1;
+  m_szComplete = textOf(s);
+}
+
+int _FILESchemePart::operator==(_FILESchemePart const& other) const {
+  return sameIgnoringAsciiCase(m_szHost.get(), other.m_szHost.get()) &&
+                 sameBytes(m_szPath.get(), other.m_szPath.get())
+             ? 1
+             : 0;
+}
+
+_FILESchemePart& _FILESchemePart::operator=(const _FILESchemePart& other) {
+  _SchemePart::operator=(other);
+  return *this;
+}
+
+String _FILESchemePart::getPath() const {
+  if (!m_szPath) return String();
+  return String(m_szPath[0] == '/' ? m_szPath.get() + 1 : m_szPath.get());
+}

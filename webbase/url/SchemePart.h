@@ -1,0 +1,101 @@
+// The parsed pieces of an address, held by a `_URL`: `_SchemePart` keeps the
+// complete text of any address, `_HTTPSchemePart` splits HTTP-like addresses
+// (http, https, rtsp, rtp, udp, mms ...) into host, port, path, query and
+// fragment, and `_FILESchemePart` keeps a file address as a path.
+//
+// Every text field is a NUL-terminated copy owned by the part, or null.
+// Parsing copies leave out CR and LF bytes; assignment and setHost copy with
+// the space rule (trailing blanks dropped, other blanks turned into %20), so
+// every copy of a URL that a loader job takes is percent-encoded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "webbase/text/String.h"
+
+class _SchemePart {
+ public:
+  _SchemePart() = default;
+  _SchemePart(const _SchemePart&) = delete;
+  virtual ~_SchemePart() = default;
+
+  virtual _SchemePart& operator=(const _SchemePart& other);
+  // Plain parts never compare equal.
+  virtual int operator==(_SchemePart const& other) const;
+  // The complete text, or the empty text.
+  virtual String getCompleteURL() const;
+  virtual String getHref() const;
+  virtual void setHost(const char* host);
+  virtual void setPath(const char* path);
+  // Keeps the whole text as the complete text.
+  virtual void parse(const String& text);
+  virtual void setCompleteURL();
+
+  // The fields; null when missing.
+  const char* complete() const { return m_szComplete.get(); }
+  const char* host() const { return m_szHost.get(); }
+  const char* path() const { return m_szPath.get(); }
+
+  // Replaces the path by text (parse copy rule); used by resolution.
+  void replacePath(const char* text, long n);
+
+ protected:
+  using Text = std::unique_ptr<char[]>;
+
+  Text m_szComplete;
+  Text m_szHost;
+  Text m_szPath;
+};
+
+class _HTTPSchemePart : public _SchemePart {
+ public:
+  // A fresh part for a URL of this type: default port, path "/".
+  explicit _HTTPSchemePart(uint8_t schemeType);
+  ~_HTTPSchemePart() override = default;
+
+  using _SchemePart::operator=;
+  using _SchemePart::operator==;
+  void parse(const String& text) override;
+  void setCompleteURL() override;
+  // Copies every text field (not the scheme type) with the space rule.
+  _HTTPSchemePart& operator=(const _HTTPSchemePart& other);
+  int operator==(_HTTPSchemePart const& other) const;
+
+  const char* port() const { return m_szPort.get(); }
+  const char* query() const { return m_szQuery.get(); }
+  const char* fragment() const { return m_szFragment.get(); }
+  uint8_t schemeType() const { return m_nSchemeType; }
+
+  // Used by resolution, which keeps only the base's host and port.
+  void clearQueryAndFragment();
+  void setQuery(const char* text, long n);
+  void setFragment(const char* text, long n);
+
+ private:
+  Text m_szPort;
+  Text m_szQuery;
+  Text m_szFragment;
+  uint8_t m_nSchemeType;
+};
+
+class _FILESchemePart : public _SchemePart {
+ public:
+  _FILESchemePart() = default;
+  ~_FILESchemePart() override = default;
+
+  using _SchemePart::operator=;
+  using _SchemePart::operator==;
+  void parse(const String& text) override;
+  void setCompleteURL() override;
+  int operator==(_FILESchemePart const& other) const;
+  _FILESchemePart& operator=(const _FILESchemePart& other);
+  // The path without its first "/" (file:///mnt/a.htm gives /mnt/a.htm), or
+  // the empty text.
+  String getPath() const;
+};
+
+// The scheme table: name and default port of a type id (null when the type
+// has none). Shared by the URL classifier and the parts.
+const char* urlSchemeName(int type);
+const char* urlSchemeDefaultPort(int type);
