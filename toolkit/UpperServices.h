@@ -1,6 +1,6 @@
 // Functions the toolkit calls that higher libraries define (the media player
 // and the box's applications). The executable links the real ones; until a
-// library exists, toolkit/standin/ supplies a stand-in for the executable and
+// library exists, app/standin/ supplies a stand-in for the executable and
 // toolkit/tests/support/ a recording double for the toolkit's unit tests.
 #pragma once
 
