@@ -33,9 +33,14 @@ IniLine parseIniLine(const std::string& whole) {
   size_t v = eq + 1;
   while (v < line.size() && isBlank(line[v])) ++v;
   if (v < line.size() && line[v] == '"') {
-    // Without a closing quote the value runs to the end, its line end included.
+    // Without a closing quote the value runs to the end of the line but not
+    // into its line end, which a save would write back as one more line.
     size_t close = line.find('"', v + 1);
-    out.value = line.substr(v + 1, close == std::string::npos ? std::string::npos : close - v - 1);
+    if (close == std::string::npos) {
+      close = line.size();
+      while (close > v + 1 && (line[close - 1] == '\r' || line[close - 1] == '\n')) --close;
+    }
+    out.value = line.substr(v + 1, close - v - 1);
   } else {
     size_t end = v;
     while (end < line.size() && !isLineBlank(line[end])) ++end;

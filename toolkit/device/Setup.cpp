@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,8 @@ static_assert(sizeof(zelQJ_FLASH_SETUP::interval) == 4 && sizeof(zelQJ_FLASH_SET
               "row sizes and record arrays must agree");
 
 bool isTextRow(int row) { return row >= 6 && row < kSetupRowCount; }
+
+bool breaksSettingLine(char c) { return c == '"' || c == '\r' || c == '\n'; }
 
 char* textOf(zelQJ_FLASH_SETUP* record, int row) {
   return reinterpret_cast<char*>(record) + kTextOffset[row];
@@ -147,6 +150,11 @@ int zelSetup_GetItem(int row, char* buf, int n) {
 int zelSetup_SetItem(int row, const char* text, int len) {
   zelQJ_FLASH_SETUP* record = setupRecord();
   if (!isTextRow(row) || !record || !text) return 0;
+  // Rows come from the control server and the setup pages; a quote or a
+  // line end would end the value's line in the settings file and let the
+  // rest become lines of their own.
+  size_t given = len < 0 ? std::strlen(text) : strnlen(text, static_cast<size_t>(len));
+  if (std::find_if(text, text + given, breaksSettingLine) != text + given) return 0;
   size_t max = static_cast<size_t>(g_nSetupItemSize[row] - 1);
   if (len >= 0 && static_cast<size_t>(len) < max) max = static_cast<size_t>(len);
   size_t n = strnlen(text, max);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/BoxRoot.h"
@@ -96,7 +97,13 @@ class NewFile {
   }
   bool opened() const { return f_ != nullptr; }
   void put(const std::string& text) {
+    if (text.empty()) return;
     if (ok_ && std::fwrite(text.data(), 1, text.size(), f_) != text.size()) ok_ = false;
+    endsLine_ = text.back() == '\n';
+  }
+  // Ends a last line that has no line end, so that what follows starts a line.
+  void endLine() {
+    if (!endsLine_) put("\n");
   }
   // Flushes, syncs and closes; false when any step or earlier write failed.
   bool close() {
@@ -117,19 +124,90 @@ class NewFile {
   std::string path_;
   FILE* f_ = nullptr;
   bool ok_ = true;
+  bool endsLine_ = true;
 };
 
-void copyOldFile(FILE* old, const zelQJ_FLASH_SETUP& record, NewFile* out) {
+// The file keys of a rewritten section, in the order a save writes them.
+std::vector<std::pair<const char*, int>> sectionKeys(Section s) {
+  std::vector<std::pair<const char*, int>> keys;
+  if (s == Section::kNetwork) {
+    for (const auto& k : kNetworkKeys) keys.emplace_back(k.name, k.row);
+    return keys;
+  }
+  int first, last;
+  if (sectionRows(s, &first, &last))
+    for (int row = first; row <= last; ++row) keys.emplace_back(g_szSetupKeyName[row], row);
+  return keys;
+}
+
+// The rewritten sections, in the order a fresh file has them.
+const Section kRewrittenSections[] = {Section::kNetwork, Section::kVideo, Section::kGroup,
+                                      Section::kServer};
+
+const char* headerOf(Section s) {
+  switch (s) {
+    case Section::kNetwork: return "[network]\n";
+    case Section::kVideo: return "[video]\n";
+    case Section::kGroup: return "[group]\n";
+    default: return "[server]\n";
+  }
+}
+
+// Where the old file holds each rewritten section and which of its rows.
+struct SectionPlace {
+  bool present = false;
+  size_t lastLine = 0;  // its last line that is not blank or a comment
+  bool rowSeen[kSetupRowCount] = {};
+};
+
+struct OldFile {
+  std::vector<std::string> lines;
+  std::vector<IniLine> parsed;
+  std::vector<Section> sectionOfLine;  // the section each line belongs to
+  SectionPlace places[static_cast<int>(Section::kUnknown) + 1];
+  SectionPlace& place(Section s) { return places[static_cast<int>(s)]; }
+};
+
+bool readOldFile(FILE* f, OldFile* old) {
   Section section = Section::kNone;
-  for (std::string line; readIniLine(old, &line);) {
+  for (std::string line; readIniLine(f, &line);) {
     IniLine l = parseIniLine(line);
+    if (l.kind == IniLineKind::kHeader && !l.section.empty()) section = sectionOf(l.section);
+    if (isRewritten(section) && l.kind != IniLineKind::kBlank && l.kind != IniLineKind::kComment) {
+      SectionPlace& p = old->place(section);
+      p.present = true;
+      p.lastLine = old->lines.size();
+      const char* fileKey = nullptr;
+      int row = l.kind == IniLineKind::kHeader ? -1 : rowOfSetting(section, l.name, &fileKey);
+      if (row >= 0) p.rowSeen[row] = true;
+    }
+    old->lines.push_back(line);
+    old->parsed.push_back(l);
+    old->sectionOfLine.push_back(section);
+  }
+  return !std::ferror(f);
+}
+
+void putSectionKeys(const zelQJ_FLASH_SETUP& record, Section s, const bool* rowSeen,
+                    NewFile* out) {
+  for (const auto& k : sectionKeys(s))
+    if (!rowSeen || !rowSeen[k.second]) out->put(writtenLine(record, k.first, k.second));
+}
+
+// Copies the old file, the rewritten sections' keys with the record's values;
+// keys the file lacks join their section after its last line, sections it
+// lacks follow at the end, so every row a save covers is in the new file.
+void copyOldFile(OldFile& old, const zelQJ_FLASH_SETUP& record, NewFile* out) {
+  for (size_t i = 0; i < old.lines.size(); ++i) {
+    const std::string& line = old.lines[i];
+    const IniLine& l = old.parsed[i];
+    const Section section = old.sectionOfLine[i];
     switch (l.kind) {
       case IniLineKind::kBlank:
       case IniLineKind::kComment:
         out->put(line);
         break;
       case IniLineKind::kHeader:
-        if (!l.section.empty()) section = sectionOf(l.section);
         out->put(line.substr(l.start));
         break;
       default: {
@@ -142,20 +220,23 @@ void copyOldFile(FILE* old, const zelQJ_FLASH_SETUP& record, NewFile* out) {
         out->put(row >= 0 ? writtenLine(record, fileKey, row) : line.substr(l.start));
       }
     }
+    if (isRewritten(section) && old.place(section).lastLine == i) {
+      out->endLine();
+      putSectionKeys(record, section, old.place(section).rowSeen, out);
+    }
+  }
+  for (Section s : kRewrittenSections) {
+    if (old.place(s).present) continue;
+    out->endLine();
+    out->put(headerOf(s));
+    putSectionKeys(record, s, nullptr, out);
   }
 }
 
 void writeFreshFile(const zelQJ_FLASH_SETUP& record, NewFile* out) {
-  out->put("[network]\n");
-  for (const auto& k : kNetworkKeys) out->put(writtenLine(record, k.name, k.row));
-  const struct {
-    const char* header;
-    int first, last;
-  } kParts[] = {{"[video]\n", 14, 15}, {"[group]\n", 7, 13}, {"[server]\n", 16, 19}};
-  for (const auto& p : kParts) {
-    out->put(p.header);
-    for (int row = p.first; row <= p.last; ++row)
-      out->put(writtenLine(record, g_szSetupKeyName[row], row));
+  for (Section s : kRewrittenSections) {
+    out->put(headerOf(s));
+    putSectionKeys(record, s, nullptr, out);
   }
 }
 
@@ -168,10 +249,11 @@ int rewriteFile(const zelSysData& sys) {
   if (!out.opened()) return 0;
   std::unique_ptr<FILE, int (*)(FILE*)> old(std::fopen(host.c_str(), "r"), &std::fclose);
   if (old) {
-    copyOldFile(old.get(), sys.setup, &out);
-    bool readOk = !std::ferror(old.get());
+    OldFile lines;
+    bool readOk = readOldFile(old.get(), &lines);
     old.reset();
     if (!readOk) return out.fail();
+    copyOldFile(lines, sys.setup, &out);
     if (!out.close()) return out.fail();
     platform::runCommand("sync");
   } else {

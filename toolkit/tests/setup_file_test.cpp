@@ -74,7 +74,12 @@ TEST(IniLine, NamesAndValues) {
       {"sound=50\n", IniLineKind::kSetting, "sound", "50"},
       {"\t sound=50 trailing\r\n", IniLineKind::kSetting, "sound", "50"},
       {"sound=\"5 0\" x\n", IniLineKind::kSetting, "sound", "5 0"},
-      {"sound=\"50\n", IniLineKind::kSetting, "sound", "50\n"},  // no closing quote
+      // No closing quote: the value ends before the line end.
+      {"sound=\"50\n", IniLineKind::kSetting, "sound", "50"},
+      {"sound=\"50\r\n", IniLineKind::kSetting, "sound", "50"},
+      {"sound=\"5 0 \n", IniLineKind::kSetting, "sound", "5 0 "},
+      {"sound=\"50", IniLineKind::kSetting, "sound", "50"},
+      {"sound=\"\r\n", IniLineKind::kOther, "sound", ""},
       {"sound=\"\"\n", IniLineKind::kOther, "sound", ""},
       {"sound=\n", IniLineKind::kOther, "sound", ""},
       {"sound\n", IniLineKind::kOther, "sound", ""},
@@ -109,7 +114,7 @@ TEST_F(SetupFile, ReadingTakesEachSectionsKeysAndKeepsEarlierValuesForEmptyOnes)
   EXPECT_EQ(row(6), "123456");
   EXPECT_EQ(row(9), "7095");
   EXPECT_EQ(row(26), "ftp");
-  EXPECT_EQ(row(25), "u\n");
+  EXPECT_EQ(row(25), "u");
   zelNetworkData net;
   zelSetup_GetNetworkData(&net);
   EXPECT_EQ(net.ip, 0x0708090Au);
@@ -125,7 +130,8 @@ TEST_F(SetupFile, ValueFormsOfASettingLine) {
       {"sound = \"50\"\n", "50"},
       {"sound=50\n", "50"},
       {"sound=\"\"\n", "80"},       // empty: the earlier value stays
-      {"sound=\"50\n", "50\n"},      // no closing quote: the line end belongs to the value
+      {"sound=\"50\n", "50"},        // no closing quote: the value ends with its line
+      {"sound=\"\n", "80"},          // no closing quote and nothing before the line end
       {"sound=\"12345\"\n", "123"},  // cut to the row's size
   };
   for (const auto& c : cases) {
@@ -187,11 +193,118 @@ TEST_F(SetupFile, RewritingNormalisesOnlyTheRewrittenSections) {
             "[group]  trailing\n"
             "sound=\"45\"\n"
             "unknown = 1\r\n"
+            "playername=\"root\"\ngroup=\"qjmarlovin\"\npassword=\"7095\"\n"
+            "pincode=\"9188276655431930\"\nboot_program=\"1\"\nlog=\"0\"\n"
             "[ftp]\n"
             "  auto_sync = 1\n"
             "[network]\n"
             "netmode=\"1\"\n"
-            "gateway=\"10.0.0.1\"\n");
+            "gateway=\"10.0.0.1\"\n"
+            "ipaddr=\"192.168.1.100\"\nnetmask=\"255.255.255.0\"\ndns1=\"0.0.0.0\"\n"
+            "dns2=\"0.0.0.0\"\nhttppacksize=\"1316\"\n"
+            "[video]\nresolution=\"1920x1080\"\naspectratio=\"16x9\"\n"
+            "[server]\nupdateurl=\"http://update.qjnbox.example/firmware/qjn1/qjn_sh.txt\"\n"
+            "epgurl=\"http://public.qjnbox.example:8000/media/ylm/ylm.xml\"\n"
+            "magm_server=\"public.qjnbox.example\"\nmagm_server_port=\"6001\"\n");
+}
+
+// Files that lack keys or whole sections: a save adds them, so every changed
+// row reads back after the next boot, and a second save changes nothing.
+TEST_F(SetupFile, SavingAddsWhatTheFileLacksAndReadsBackEveryRow) {
+  const char* files[] = {
+      "",
+      "[group]\nsound=\"45\"",  // no line end at the end
+      "; only a comment\n",
+      "[group]\nsound=45\n\n; the server\n[server]\n[ftp]\nauto_sync=1\n[group]\nlog=1\n",
+      "[network]\nnetmode=\"0\"\n[video]\n[bogus]\nresolution=\"640x480\"\n",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    write("setup.ini", file);
+    bootFile();
+    ASSERT_EQ(zelSetup_SetItem(7, "kiosk", -1), 1);
+    ASSERT_EQ(zelSetup_SetItem(14, "1280x720", -1), 1);
+    ASSERT_EQ(zelSetup_SetItem(18, "203.0.113.9", -1), 1);
+    zelNetworkData net;
+    zelSetup_GetNetworkData(&net);
+    net.netmode = 1;
+    net.dns2 = 0x35000A0Au;
+    zelSetup_SetNetworkData(&net);
+    ::testing::internal::CaptureStdout();
+    int saved = zelSetup_SaveVideo();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(saved, 1);
+    const std::string text = read("setup.ini");
+
+    zelGUI_hardware_release();
+    bootFile();
+    EXPECT_EQ(row(7), "kiosk");
+    EXPECT_EQ(row(14), "1280x720");
+    EXPECT_EQ(row(18), "203.0.113.9");
+    zelSetup_GetNetworkData(&net);
+    EXPECT_EQ(net.netmode, 1);
+    EXPECT_EQ(net.dns2, 0x35000A0Au);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(zelSetup_Save(), 1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read("setup.ini"), text);
+    zelGUI_hardware_release();
+  }
+}
+
+TEST_F(SetupFile, KeysTheFileLacksJoinTheEndOfTheirSection) {
+  write("setup.ini",
+        "[group]\nsound=\"45\"\n\n; the server follows\n[server]\nepgurl=\"e\"\n"
+        "[ftp]\nauto_sync=1\n[video]\naspectratio=\"4x3\"\n[group]\nlog=\"1\"");
+  bootFile();
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(zelSetup_SaveGroup(), 1);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read("setup.ini"),
+            "[group]\nsound=\"45\"\n\n; the server follows\n"
+            "[server]\nepgurl=\"e\"\n"
+            "updateurl=\"http://update.qjnbox.example/firmware/qjn1/qjn_sh.txt\"\n"
+            "magm_server=\"public.qjnbox.example\"\nmagm_server_port=\"6001\"\n"
+            "[ftp]\nauto_sync=1\n"
+            "[video]\naspectratio=\"4x3\"\nresolution=\"1920x1080\"\n"
+            "[group]\nlog=\"1\"\n"
+            "playername=\"root\"\ngroup=\"qjmarlovin\"\npassword=\"7095\"\n"
+            "pincode=\"9188276655431930\"\nboot_program=\"1\"\n"
+            "[network]\nipaddr=\"192.168.1.100\"\nnetmask=\"255.255.255.0\"\n"
+            "gateway=\"192.168.1.1\"\ndns1=\"0.0.0.0\"\ndns2=\"0.0.0.0\"\nnetmode=\"0\"\n"
+            "httppacksize=\"1316\"\n");
+}
+
+TEST_F(SetupFile, AValueWithoutItsClosingQuoteIsSavedWithoutAddingALine) {
+  std::string open = kFixture;
+  open.replace(open.find("sound=\"45\""), 10, "sound=\"45");
+  write("setup.ini", open);
+  bootFile();
+  EXPECT_EQ(row(11), "45");
+  for (int save = 0; save < 2; ++save) {
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(zelSetup_SaveGroup(), 1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read("setup.ini"), kFixture) << save;
+  }
+}
+
+// The control server and the setup pages pass outside text into rows: a value
+// that would close its quotes and start lines of its own never reaches the file.
+TEST_F(SetupFile, AValueCannotAddLinesToTheFile) {
+  write("setup.ini", kFixture);
+  bootFile();
+  EXPECT_EQ(zelSetup_SetItem(8, "x\"\n[network]\nnetmode=\"1", -1), 0);
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(zelSetup_SaveGroup(), 1);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read("setup.ini"), kFixture);
+  zelGUI_hardware_release();
+  bootFile();
+  zelNetworkData net;
+  zelSetup_GetNetworkData(&net);
+  EXPECT_EQ(net.netmode, 3);
+  EXPECT_EQ(row(8), "hotel");
 }
 
 TEST_F(SetupFile, WithoutAnOldFileAFreshOneIsWrittenWithoutTheFtpSection) {

@@ -102,3 +102,42 @@ TEST_F(SetupRows, NetworkDataAndResolutionHelpers) {
   ASSERT_EQ(zelSetup_GetVideoData_Resolution(res), 1);
   EXPECT_STREQ(res, "1280x720");
 }
+
+// A value that could end its line in the settings file is refused whole, so
+// what a save writes is always what the next boot reads.
+TEST_F(SetupRows, ValuesThatWouldBreakTheirLineAreRefused) {
+  boot("");
+  struct Case {
+    int row;
+    const char* text;
+    int len;
+    int result;
+    const char* stored;  // the row afterwards (its default "qjmarlovin" or "80" when refused)
+  } cases[] = {
+      {8, "x\"\n[network]\nnetmode=\"1", -1, 0, "qjmarlovin"},
+      {8, "with \"quotes\"", -1, 0, "qjmarlovin"},
+      {8, "line\nfeed", -1, 0, "qjmarlovin"},
+      {8, "carriage\rreturn", -1, 0, "qjmarlovin"},
+      {8, "\"", -1, 0, "qjmarlovin"},
+      {11, "50\n", -1, 0, "80"},        // refused even where the cut would drop it
+      {8, "head\ntail", 4, 1, "head"},  // beyond len: not part of the value
+      {8, "single 'quotes' and\ttabs", -1, 1, "single 'quotes' and\ttabs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(zelSetup_SetItem(8, "qjmarlovin", -1), 1);
+    ASSERT_EQ(zelSetup_SetItem(11, "80", -1), 1);
+    EXPECT_EQ(zelSetup_SetItem(c.row, c.text, c.len), c.result);
+    char buf[129] = {};
+    zelSetup_GetItem(c.row, buf, 128);
+    EXPECT_STREQ(buf, c.stored);
+    // The key-name setter and the resolution helper go the same way.
+    EXPECT_EQ(zelSetup_SetItem_ByString(g_szSetupKeyName[c.row], -1, c.text, c.len), c.result);
+    zelSetup_GetItem(c.row, buf, 128);
+    EXPECT_STREQ(buf, c.stored);
+  }
+  EXPECT_EQ(zelSetup_SetVideoData_Resolution("800x600\n"), 0);
+  char res[10] = {};
+  zelSetup_GetVideoData_Resolution(res);
+  EXPECT_STREQ(res, "1920x1080");
+}
