@@ -160,6 +160,7 @@ ssize_t MtdDevice::write(uint64_t offset, const void* buf, size_t n) {
     errno = EIO;
     return -1;
   }
+  if (hasFault("lostwrite")) return static_cast<ssize_t>(n);
   std::vector<unsigned char> cells(n);
   if (::pread(fd_, cells.data(), n, static_cast<off_t>(offset)) != static_cast<ssize_t>(n)) {
     errno = EIO;

@@ -15,6 +15,8 @@
 //                    failerase  every erase fails
 //                    failread   every read fails
 //                    failwrite  every page write fails
+//                    lostwrite  every page write reports success but leaves
+//                               the cells as they were (a worn block)
 //   mtdN.geometry  "PAGE SPARE [nor]": another page and spare size, or a
 //                  device that is not NAND
 // A missing mtdN file is a missing device.

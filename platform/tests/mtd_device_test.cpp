@@ -117,6 +117,16 @@ TEST(MtdDevice, SidecarFilesSetBadBlocksAndFaults) {
     EXPECT_EQ(dev->getInfo(&info), c.info) << c.faults;
     EXPECT_EQ(dev->getSpareLayout(&layout), c.spare) << c.faults;
   }
+  // A lost write reports success and programs nothing.
+  ASSERT_TRUE(setMtdFaults("/dev/mtd2", "lostwrite"));
+  {
+    auto dev = MtdDevice::open("/dev/mtd2");
+    ASSERT_EQ(dev->erase(0, kBlock), 0);
+    EXPECT_EQ(dev->write(0, page.data(), page.size()), 2048);
+    std::vector<unsigned char> back(2048, 0);
+    ASSERT_EQ(dev->read(0, back.data(), back.size()), 2048);
+    EXPECT_EQ(back, std::vector<unsigned char>(2048, 0xFF));
+  }
   ASSERT_TRUE(setMtdFaults("/dev/mtd2", ""));
   ASSERT_TRUE(setMtdGeometry("/dev/mtd2", "512 16 nor"));
   MtdInfo info;

@@ -63,8 +63,9 @@ struct Writer {
 
 uint64_t roundUpToPages(uint64_t n, uint32_t page) { return (n + page - 1) / page * page; }
 
-// The checks flash_write_buffer makes before it writes anything.
-int prepareWrite(const char* device, uint64_t n, Writer* w) {
+// The checks flash_write_buffer makes before it writes anything; `goodBlocks`
+// gets the number of good erase blocks.
+int prepareWrite(const char* device, uint64_t n, Writer* w, uint64_t* goodBlocks = nullptr) {
   w->dev = MtdDevice::open(device);
   if (!w->dev) {
     std::printf("can't open partition %s\n", device);
@@ -94,6 +95,7 @@ int prepareWrite(const char* device, uint64_t n, Writer* w) {
     }
     if (!bad) room += w->info.eraseSize;
   }
+  if (goodBlocks) *goodBlocks = room / w->info.eraseSize;
   if (roundUpToPages(n, w->info.pageSize) > room) {
     std::printf("sizes: Image %d, NAND page %d, OOB %u, device %u\n", static_cast<int>(n),
                 static_cast<int>(w->info.pageSize), w->info.spareSize, w->info.size);
@@ -103,12 +105,14 @@ int prepareWrite(const char* device, uint64_t n, Writer* w) {
 }
 
 // Writes n bytes page by page from `fill` (which fills one page and returns
-// false when its source fails), skipping bad blocks.
-int writePages(Writer& w, uint64_t n, const std::function<bool(unsigned char*, uint64_t)>& fill) {
+// false when its source fails) from the erase block at `offset` on, skipping
+// bad blocks.
+int writePages(Writer& w, uint64_t offset, uint64_t n,
+               const std::function<bool(unsigned char*, uint64_t)>& fill) {
   const uint32_t page = w.info.pageSize;
   std::vector<unsigned char> buf(page);
   bool unsupported = false;
-  uint64_t offset = 0, written = 0;
+  uint64_t written = 0;
   while (written < n) {
     if (offset + page > w.info.size) {
       std::puts("write to flash failed");
@@ -141,6 +145,64 @@ int writePages(Writer& w, uint64_t n, const std::function<bool(unsigned char*, u
   return 0;
 }
 
+// Zeroes n bytes of `out`, then reads from the erase block at `offset` on.
+// Bad blocks hold nothing of ours: read on past them until n good bytes have
+// arrived, as the writer placed them.
+int readPages(const MtdDevice& dev, const MtdInfo& info, uint64_t offset, unsigned char* out,
+              uint64_t n) {
+  std::memset(out, 0, static_cast<size_t>(n));
+  std::vector<unsigned char> page(info.pageSize);
+  bool unsupported = false;
+  uint64_t got = 0;
+  while (got < n && offset + info.pageSize <= info.size) {
+    if (offset % info.eraseSize == 0) {
+      int bad = badBlockState(dev, offset, &unsupported);
+      if (bad < 0) {
+        std::puts("get bad block error");
+        return -4;
+      }
+      if (bad) {
+        offset += info.eraseSize;
+        continue;
+      }
+    }
+    if (dev.read(offset, page.data(), page.size()) != static_cast<ssize_t>(page.size())) {
+      std::perror("read");
+      std::printf("read data error\n");
+      return -5;
+    }
+    uint64_t take = n - got < page.size() ? n - got : page.size();
+    std::memcpy(out + got, page.data(), take);
+    got += take;
+    offset += info.pageSize;
+  }
+  return 0;
+}
+
+// Erase blocks one copy of n bytes takes.
+uint64_t blocksPerCopy(uint64_t n, uint32_t eraseSize) {
+  return n == 0 ? 1 : (n + eraseSize - 1) / eraseSize;
+}
+
+// The offset of the erase block where copy `copy` of n bytes starts: after
+// the good blocks of the copies before it. 0 found; 1 the partition has no
+// such copy; -1 a bad-block query failed.
+int copyStart(const MtdDevice& dev, const MtdInfo& info, int copy, uint64_t n, uint64_t* offset) {
+  const uint64_t skip = static_cast<uint64_t>(copy) * blocksPerCopy(n, info.eraseSize);
+  bool unsupported = false;
+  uint64_t good = 0;
+  for (uint64_t at = 0; at + info.eraseSize <= info.size; at += info.eraseSize) {
+    int bad = badBlockState(dev, at, &unsupported);
+    if (bad < 0) return -1;
+    if (bad) continue;
+    if (good++ == skip) {
+      *offset = at;
+      return 0;
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 void flash_set_progress_callback(void (*callback)(int percent)) { g_progress = callback; }
@@ -154,36 +216,7 @@ int flash_read(const char* device, void* buf, int n) {
     return -3;
   }
   if (n <= 0) return 0;
-  auto* out = static_cast<unsigned char*>(buf);
-  std::memset(out, 0, static_cast<size_t>(n));
-  std::vector<unsigned char> page(info.pageSize);
-  bool unsupported = false;
-  uint64_t offset = 0, got = 0;
-  // Bad blocks hold nothing of ours: read on past them until n good bytes
-  // have arrived, as the writer placed them.
-  while (got < static_cast<uint64_t>(n) && offset + info.pageSize <= info.size) {
-    if (offset % info.eraseSize == 0) {
-      int bad = badBlockState(*dev, offset, &unsupported);
-      if (bad < 0) {
-        std::puts("get bad block error");
-        return -4;
-      }
-      if (bad) {
-        offset += info.eraseSize;
-        continue;
-      }
-    }
-    if (dev->read(offset, page.data(), page.size()) != static_cast<ssize_t>(page.size())) {
-      std::perror("read");
-      std::printf("read data error\n");
-      return -5;
-    }
-    uint64_t take = static_cast<uint64_t>(n) - got < page.size() ? static_cast<uint64_t>(n) - got : page.size();
-    std::memcpy(out + got, page.data(), take);
-    got += take;
-    offset += info.pageSize;
-  }
-  return 0;
+  return readPages(*dev, info, 0, static_cast<unsigned char*>(buf), static_cast<uint64_t>(n));
 }
 
 int flash_erase(const char* device) {
@@ -225,7 +258,7 @@ int flash_write_buffer(const char* device, const void* data, int n) {
   if (r != 0) return r;
   const auto* in = static_cast<const unsigned char*>(data);
   uint64_t pos = 0;
-  return writePages(w, size, [&](unsigned char* page, uint64_t chunk) {
+  return writePages(w, 0, size, [&](unsigned char* page, uint64_t chunk) {
     std::memcpy(page, in + pos, chunk);
     pos += chunk;
     return true;
@@ -248,9 +281,93 @@ int flash_write_image(const char* device, const char* imagePath) {
   Writer w;
   int r = prepareWrite(device, static_cast<uint64_t>(length), &w);
   if (r != 0) return r;
-  return writePages(w, static_cast<uint64_t>(length), [&](unsigned char* page, uint64_t chunk) {
+  return writePages(w, 0, static_cast<uint64_t>(length), [&](unsigned char* page, uint64_t chunk) {
     if (std::fread(page, 1, chunk, image.get()) == chunk) return true;
     std::printf("read from image %s failed\n", imagePath);
     return false;
+  });
+}
+
+int flash_copy_room(const char* device, int n) {
+  Writer w;
+  uint64_t size = n > 0 ? static_cast<uint64_t>(n) : 0, good = 0;
+  int r = prepareWrite(device, size, &w, &good);
+  if (r != 0) return r;
+  return static_cast<int>(good / blocksPerCopy(size, w.info.eraseSize));
+}
+
+int flash_read_copy(const char* device, int copy, void* buf, int n) {
+  std::unique_ptr<MtdDevice> dev;
+  MtdInfo info;
+  if (int r = openPartition(device, dev, info)) return r;
+  if (!isNormalNand(info)) {
+    std::puts("unknown flash (not normal NAND)");
+    return -3;
+  }
+  if (n <= 0) return 0;
+  uint64_t start = 0;
+  int found = copy < 0 ? 1 : copyStart(*dev, info, copy, static_cast<uint64_t>(n), &start);
+  if (found < 0) {
+    std::puts("get bad block error");
+    return -4;
+  }
+  if (found > 0) return -6;
+  return readPages(*dev, info, start, static_cast<unsigned char*>(buf), static_cast<uint64_t>(n));
+}
+
+int flash_erase_copy(const char* device, int copy, int n) {
+  std::unique_ptr<MtdDevice> dev;
+  MtdInfo info;
+  if (int r = openPartition(device, dev, info)) return r;
+  const uint64_t size = n > 0 ? static_cast<uint64_t>(n) : 0;
+  uint64_t at = 0;
+  int found = copy < 0 ? 1 : copyStart(*dev, info, copy, size, &at);
+  if (found < 0) {
+    std::puts("get bad block failed");
+    return -4;
+  }
+  if (found > 0) return -6;
+  const uint64_t blocks = blocksPerCopy(size, info.eraseSize);
+  bool unsupported = false;
+  for (uint64_t erased = 0; erased < blocks; at += info.eraseSize) {
+    if (at + info.eraseSize > info.size) return -6;
+    int bad = badBlockState(*dev, at, &unsupported);
+    if (bad < 0) {
+      std::puts("get bad block failed");
+      return -4;
+    }
+    if (bad) {
+      std::printf("Skipping bad block at 0x%08x\n", static_cast<unsigned>(at));
+      continue;
+    }
+    reportProgress(static_cast<int>(erased * 100 / blocks));
+    if (dev->erase(at, info.eraseSize) != 0) {
+      std::printf("partition %s erase error\n", device);
+      return -3;
+    }
+    ++erased;
+  }
+  return 0;
+}
+
+int flash_write_copy(const char* device, int copy, const void* data, int n) {
+  Writer w;
+  const uint64_t size = n > 0 ? static_cast<uint64_t>(n) : 0;
+  uint64_t good = 0;
+  int r = prepareWrite(device, size, &w, &good);
+  if (r != 0) return r;
+  uint64_t start = 0;
+  int found = copy < 0 ? 1 : copyStart(*w.dev, w.info, copy, size, &start);
+  if (found < 0) {
+    std::puts("get badblock failed");
+    return -4;
+  }
+  if (found > 0) return -6;
+  const auto* in = static_cast<const unsigned char*>(data);
+  uint64_t pos = 0;
+  return writePages(w, start, size, [&](unsigned char* page, uint64_t chunk) {
+    std::memcpy(page, in + pos, chunk);
+    pos += chunk;
+    return true;
   });
 }

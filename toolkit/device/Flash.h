@@ -25,5 +25,26 @@ int flash_write_image(const char* device, const char* imagePath);
 // bytes: the same results as its checks before the first write.
 int flash_check_room(const char* device, int n);
 
-// The one progress callback (percent) of the erase and the two writers.
+// Copies: a partition can hold the same n bytes more than once, each copy in
+// the good erase blocks that follow those of the copy before it; copy 0 is
+// where flash_read and flash_write_buffer put them. A save that writes one
+// copy while the other stays whole survives losing power at any moment.
+
+// How many copies of n bytes the partition's good blocks hold (at least 1),
+// or the negative result of flash_write_buffer's checks.
+int flash_copy_room(const char* device, int n);
+
+// As flash_read, from copy `copy`; also -6 when the partition holds no such copy.
+int flash_read_copy(const char* device, int copy, void* buf, int n);
+
+// Erases only the good erase blocks of copy `copy` of n bytes. 0; -1 open
+// failed; -2 no device information; -3 an erase failed; -4 bad-block query
+// failed; -6 no such copy.
+int flash_erase_copy(const char* device, int copy, int n);
+
+// As flash_write_buffer, into copy `copy` (erased before); also -6 when the
+// partition holds no such copy.
+int flash_write_copy(const char* device, int copy, const void* data, int n);
+
+// The one progress callback (percent) of the erases and the writers.
 void flash_set_progress_callback(void (*callback)(int percent));

@@ -85,6 +85,36 @@ void updateGroup(const zelQJ_FLASH_SETUP& record, int group) {
   }
 }
 
+bool blockIsValid(const unsigned char* block) {
+  return loadLe32(block) == crc32_nxp(block + 4, kBlockSize - 4);
+}
+
+// Whether copy `copy` of the block reads back with a good CRC.
+bool copyIsValid(int copy) {
+  auto block = newBlock();
+  return block && flash_read_copy(kSetupDevice, copy, block.get(), kBlockSize) == 0 &&
+         blockIsValid(block.get());
+}
+
+// Erases copy `copy`, writes `block` into it and reads it back.
+int replaceCopy(int copy, const unsigned char* block) {
+  std::puts("call flash_erase");
+  int r = flash_erase_copy(kSetupDevice, copy, kBlockSize);
+  if (r != 0) return r;
+  std::puts("call flash_write_buffer");
+  r = flash_write_copy(kSetupDevice, copy, block, kBlockSize);
+  if (r != 0) return r;
+  auto back = newBlock();
+  if (!back) return -1;
+  r = flash_read_copy(kSetupDevice, copy, back.get(), kBlockSize);
+  if (r != 0) return r;
+  if (std::memcmp(back.get(), block, kBlockSize) != 0) {
+    std::puts("flash verify failed");
+    return -4;
+  }
+  return 0;
+}
+
 // Builds the block from the list (updated for `groups`) and writes it.
 int writeBlock(const zelQJ_FLASH_SETUP& record, const std::vector<int>& groups) {
   std::puts("read flash");
@@ -105,13 +135,20 @@ int writeBlock(const zelQJ_FLASH_SETUP& record, const std::vector<int>& groups) 
   }
   storeLe32(block.get(), crc32_nxp(block.get() + 4, kBlockSize - 4));
   // Erase nothing unless the new block has room to land.
-  int r = flash_check_room(kSetupDevice, kBlockSize);
+  int copies = flash_copy_room(kSetupDevice, kBlockSize);
+  if (copies < 0) return copies;
+  if (copies < 2) {
+    // Nowhere to keep a second copy: the one block is replaced as it always
+    // was, and a power cut during the save can lose it.
+    std::puts("no room for a backup block");
+    return replaceCopy(0, block.get());
+  }
+  // One whole copy stays on the flash at every moment: the copy that does not
+  // hold the only readable settings is replaced first, then the other.
+  const int first = copyIsValid(0) ? 1 : 0;
+  int r = replaceCopy(first, block.get());
   if (r != 0) return r;
-  std::puts("call flash_erase");
-  r = flash_erase(kSetupDevice);
-  if (r != 0) return r;
-  std::puts("call flash_write_buffer");
-  return flash_write_buffer(kSetupDevice, block.get(), kBlockSize);
+  return replaceCopy(1 - first, block.get());
 }
 
 }  // namespace
@@ -126,9 +163,15 @@ int zelFlash_Setup_get(zelQJ_FLASH_SETUP* record) {
     std::puts("flash_read error");
     return r;
   }
-  if (loadLe32(block.get()) != crc32_nxp(block.get() + 4, kBlockSize - 4)) {
-    std::puts("setup block crc error, using defaults");
-    std::memset(block.get(), 0, kBlockSize);
+  if (!blockIsValid(block.get())) {
+    // A save cut short leaves the backup whole.
+    if (flash_read_copy(kSetupDevice, 1, block.get(), kBlockSize) == 0 &&
+        blockIsValid(block.get())) {
+      std::puts("setup block crc error, using the backup block");
+    } else {
+      std::puts("setup block crc error, using defaults");
+      std::memset(block.get(), 0, kBlockSize);
+    }
   }
   if (g_entries.empty()) parseEntries(block.get());
   bindRowEntries();

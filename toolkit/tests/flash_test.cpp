@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -197,4 +198,103 @@ TEST(FlashPrimitives, ImageWriterPadsTheLastPageAndReportsProgress) {
   std::string out = printed([] { return flash_write_image(kDev, "/tmp/none.bin"); }, &r);
   EXPECT_EQ(r, -1);
   EXPECT_EQ(out, "open image /tmp/none.bin failed\n");
+}
+
+// A second copy of the data lands in the good blocks after those of the first,
+// and erasing or writing it leaves every other block as it was.
+TEST(FlashPrimitives, CopiesSitInTheGoodBlocksAfterTheCopyBefore) {
+  platform::TempBoxRoot root;
+  struct Case {
+    const char* name;
+    uint32_t blocks;
+    std::vector<uint32_t> bad;
+    int n;
+    int room;                        // flash_copy_room
+    std::vector<uint32_t> copyBlocks;  // the blocks copy 1 takes; none: no copy 1
+  } cases[] = {
+      {"plain", 4, {}, kBlock, 4, {1}},
+      {"bad block after the first copy", 4, {1}, kBlock, 3, {2}},
+      {"bad first block", 3, {0}, kBlock, 2, {2}},
+      {"two blocks a copy, a bad one between", 5, {2}, kBlock + 2048, 2, {3, 4}},
+      {"one block", 1, {}, kBlock, 1, {}},
+      {"two blocks, one bad", 2, {1}, kBlock, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(createMtdDevice(kDev, c.blocks * kBlock, 0x5A));
+    ASSERT_TRUE(setMtdBadBlocks(kDev, c.bad));
+    std::vector<unsigned char> data = pattern(c.n), back(c.n, 0xAA);
+    int r;
+    printed([&] { return flash_copy_room(kDev, c.n); }, &r);
+    EXPECT_EQ(r, c.room);
+    if (c.copyBlocks.empty()) {
+      EXPECT_EQ(printed([&] { return flash_erase_copy(kDev, 1, c.n); }, &r), "");
+      EXPECT_EQ(r, -6);
+      EXPECT_EQ(printed([&] { return flash_write_copy(kDev, 1, data.data(), c.n); }, &r), "");
+      EXPECT_EQ(r, -6);
+      EXPECT_EQ(printed([&] { return flash_read_copy(kDev, 1, back.data(), c.n); }, &r), "");
+      EXPECT_EQ(r, -6);
+      EXPECT_EQ(deviceBytes(root), std::vector<unsigned char>(c.blocks * kBlock, 0x5A));
+      continue;
+    }
+    printed([&] { return flash_erase_copy(kDev, 1, c.n); }, &r);
+    ASSERT_EQ(r, 0);
+    printed([&] { return flash_write_copy(kDev, 1, data.data(), c.n); }, &r);
+    ASSERT_EQ(r, 0);
+    ASSERT_EQ(flash_read_copy(kDev, 1, back.data(), c.n), 0);
+    EXPECT_EQ(back, data);
+    std::vector<unsigned char> dev = deviceBytes(root);
+    std::vector<unsigned char> want(c.blocks * kBlock, 0x5A);
+    for (size_t i = 0; i < c.copyBlocks.size(); ++i) {
+      auto at = want.begin() + c.copyBlocks[i] * kBlock;
+      std::fill(at, at + kBlock, 0xFF);
+      size_t from = i * kBlock, to = std::min<size_t>(data.size(), from + kBlock);
+      std::copy(data.begin() + from, data.begin() + to, at);
+    }
+    EXPECT_TRUE(dev == want);
+    // Copy 0 is where the plain reader finds the data.
+    std::vector<unsigned char> first(c.n), plain(c.n);
+    ASSERT_EQ(flash_read_copy(kDev, 0, first.data(), c.n), 0);
+    ASSERT_EQ(flash_read(kDev, plain.data(), c.n), 0);
+    EXPECT_EQ(first, plain);
+  }
+}
+
+TEST(FlashPrimitives, CopyResultCodesAndMessages) {
+  platform::TempBoxRoot root;
+  std::vector<unsigned char> data = pattern(kBlock), buf(kBlock);
+  enum Op { kRoom, kRead, kErase, kWrite };
+  struct Case {
+    const char* faults;
+    Op op;
+    int result;
+    const char* message;
+  } cases[] = {
+      {"failquery", kRoom, -4, "get badblock failed\n"},
+      {"failquery", kRead, -4, "get bad block error\n"},
+      {"failquery", kErase, -4, "get bad block failed\n"},
+      {"failquery", kWrite, -4, "get badblock failed\n"},
+      {"noquery", kRoom, 2, ""},
+      {"failerase", kErase, -3, "partition /dev/mtd9 erase error\n"},
+      {"failwrite", kWrite, -4, "write to flash failed\n"},
+      {"failread", kRead, -5, "read data error\n"},
+      {"noinfo", kErase, -2, "can't get flash information\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(createMtdDevice(kDev, 2 * kBlock));
+    setMtdFaults(kDev, c.faults);
+    int r = 99;
+    std::string out = printed(
+        [&] {
+          switch (c.op) {
+            case kRoom: return flash_copy_room(kDev, kBlock);
+            case kRead: return flash_read_copy(kDev, 1, buf.data(), kBlock);
+            case kErase: return flash_erase_copy(kDev, 1, kBlock);
+            default: return flash_write_copy(kDev, 1, data.data(), kBlock);
+          }
+        },
+        &r);
+    EXPECT_EQ(r, c.result) << c.faults << " op " << c.op;
+    EXPECT_EQ(out, c.message) << c.faults << " op " << c.op;
+  }
 }
