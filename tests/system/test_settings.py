@@ -83,3 +83,23 @@ def test_flash_block_past_a_bad_block_is_loaded(box):
     before = mtd.read_bytes()
     boot_until_configured(box)
     assert mtd.read_bytes() == before  # loading writes nothing
+
+
+def test_flash_backup_block_is_loaded_when_the_first_fails_its_crc(box):
+    sample_box(box)
+    config = (box.work / "config.ini").read_text().replace('flash="0"', 'flash="1"')
+    box.write("config.ini", config)
+    mtd = box.host("/dev/mtd2")
+    mtd.parent.mkdir(parents=True, exist_ok=True)
+    block = flash_block(["netmode=1", "ipaddr=198.51.100.5", "gatewayip=198.51.100.1",
+                         "dns1=0.0.0.0", "dns2=198.51.100.53"])
+    # A save cut short by a power cut: the first block is half written (its
+    # entries are there, its CRC fails), the backup after it is whole.
+    damaged = block[:0x10000] + b"\xff" * 0x10000
+    mtd.write_bytes(damaged + block + b"\xff" * (6 * 0x20000))
+    before = mtd.read_bytes()
+    ok, rc, out, err = boot_until(box, lambda: box.log("commands.log")[:3] == STATIC_COMMANDS)
+    assert ok, out + err
+    assert "ERROR: AddressSanitizer" not in err
+    assert box.host("/etc/resolv.conf").read_text() == "nameserver 198.51.100.53\n"
+    assert mtd.read_bytes() == before  # loading writes nothing

@@ -399,13 +399,20 @@ TEST_F(SetupFlash, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewSettings) {
   const int steps = g_progressCalls;
   ASSERT_GT(steps, 2);
 
+  // Every step once, a late one before an early one (a save cut short late
+  // leaves only the backup whole, so the save after it must spare the
+  // backup), then one save that runs to its end, then kills after times
+  // spread over one and a half saves.
   constexpr int kTimedKills = 60;
   std::string current = "v0";
   int kept = 0, replaced = 0, fromBackup = 0;
   for (int i = 1; i <= steps + 1 + kTimedKills; ++i) {
     const std::string next = "v" + std::to_string(i);
-    if (i <= steps + 1) {
-      saveInKilledChild(next, i, std::chrono::microseconds(0));  // steps + 1: never killed
+    if (i <= steps) {
+      const int step = i % 2 ? steps - i / 2 : i / 2;
+      saveInKilledChild(next, step, std::chrono::microseconds(0));
+    } else if (i == steps + 1) {
+      saveInKilledChild(next, 0, std::chrono::microseconds(0));
     } else {
       const int j = i - steps - 2;
       saveInKilledChild(next, 0, std::chrono::microseconds(1 + took.count() * 3 * j / (2 * kTimedKills)));
