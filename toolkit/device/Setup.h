@@ -67,6 +67,8 @@ extern const int g_nSetupItemSize[kSetupRowCount];
 extern char* g_pSetupItemAddress[kSetupRowCount];
 
 // Row access. buf must hold n + 1 bytes. Results: 1 done, 0 no such text row.
+// The setters also refuse (0, the row unchanged) a value holding a double
+// quote, CR or LF: the settings file could not hold it on its one line.
 int zelSetup_GetItem(int row, char* buf, int n);
 int zelSetup_SetItem(int row, const char* text, int len);
 int zelSetup_GetItemMaxLength(int row);
