@@ -194,7 +194,7 @@ void putSectionKeys(const zelQJ_FLASH_SETUP& record, Section s, const bool* rowS
     if (!rowSeen || !rowSeen[k.second]) out->put(writtenLine(record, k.first, k.second));
 }
 
-// Copies the old file, the rewritten sections' keys with the record's values;
+// Copies the old file with the record's values in the rewritten sections' keys;
 // keys the file lacks join their section after its last line, sections it
 // lacks follow at the end, so every row a save covers is in the new file.
 void copyOldFile(OldFile& old, const zelQJ_FLASH_SETUP& record, NewFile* out) {
@@ -220,9 +220,10 @@ void copyOldFile(OldFile& old, const zelQJ_FLASH_SETUP& record, NewFile* out) {
         out->put(row >= 0 ? writtenLine(record, fileKey, row) : line.substr(l.start));
       }
     }
-    if (isRewritten(section) && old.place(section).lastLine == i) {
+    const SectionPlace& place = old.place(section);
+    if (isRewritten(section) && place.present && place.lastLine == i) {
       out->endLine();
-      putSectionKeys(record, section, old.place(section).rowSeen, out);
+      putSectionKeys(record, section, place.rowSeen, out);
     }
   }
   for (Section s : kRewrittenSections) {
