@@ -80,6 +80,17 @@ bool sameBytes(const char* a, const char* b) {
 
 }  // namespace
 
+long urlSchemeColon(const char* text, long n) {
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (!text || n < 2 || !isLetter(text[0])) return -1;
+  for (long i = 1; i < n; ++i) {
+    const char c = text[i];
+    if (c == ':') return i;
+    if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.' && c != '_') return -1;
+  }
+  return -1;
+}
+
 const char* urlSchemeName(int type) {
   const SchemeRow* row = rowOfType(type);
   return row ? row->name : nullptr;
@@ -134,14 +145,11 @@ void _HTTPSchemePart::parse(const String& text) {
   long len = text.length();
   if (len <= 0 || !p) return;
 
+  // The host follows the scheme's "://"; without a scheme (also when a
+  // "://" only comes in the query) it starts the text.
   long start = 0;
-  for (long i = 0; i < len; ++i) {
-    if (p[i] == '/') break;
-    if (p[i] == ':') {
-      if (i + 3 < len && p[i + 1] == '/' && p[i + 2] == '/') start = i + 3;
-      break;
-    }
-  }
+  const long colon = urlSchemeColon(p, len);
+  if (colon > 0 && colon + 3 < len && p[colon + 1] == '/' && p[colon + 2] == '/') start = colon + 3;
 
   enum State { kHost, kPort, kPath, kEnd } state = kHost;
   long seg = start;
@@ -220,6 +228,18 @@ void _HTTPSchemePart::setCompleteURL() {
     s += m_szFragment.get();
   }
   m_szComplete = textOf(s);
+}
+
+int _HTTPSchemePart::portNumber() const {
+  const char* text = m_szPort.get();
+  if (!text || !*text) return 0;
+  long value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+    value = value * 10 + (*c - '0');
+    if (value > 65535) return 0;
+  }
+  return static_cast<int>(value);
 }
 
 _HTTPSchemePart& _HTTPSchemePart::operator=(const _HTTPSchemePart& other) {
