@@ -309,11 +309,16 @@ void _HTMLSource::keepUnreadAndAppend(const char* more, long n) {
     // back as text it resumes at the byte that follows that "<".
     keep = s[m_lTagEnd] == '>' ? m_lTagEnd + 1 : m_lTagEnd;
   }
-  std::string joined;
-  joined.reserve(static_cast<size_t>(len - keep) + static_cast<size_t>(n > 0 ? n : 0));
-  if (s && keep < len) joined.append(s + keep, static_cast<size_t>(len - keep));
-  if (more && n > 0) joined.append(more, static_cast<size_t>(n));
-  m_strSource = String(joined.data(), 0, static_cast<long>(joined.size()));
+  if (!more || n < 0) n = 0;
+  if (!s || keep >= len) {
+    m_strSource = String(more, 0, n);
+  } else {
+    std::string joined;
+    joined.reserve(static_cast<size_t>(len - keep) + static_cast<size_t>(n));
+    joined.append(s + keep, static_cast<size_t>(len - keep));
+    if (n > 0) joined.append(more, static_cast<size_t>(n));
+    m_strSource = String(joined.data(), 0, static_cast<long>(joined.size()));
+  }
   m_lTagStart = 0;
   m_lTagEnd = -1;
   m_lTextStart = 0;
