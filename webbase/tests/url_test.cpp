@@ -116,6 +116,31 @@ TEST(URLParse, FilePathAndReparse) {
   EXPECT_EQ(url.getPart(), nullptr);
 }
 
+// The path a file address names: escapes decoded once, always from the root.
+TEST(URLParse, FileSystemPath) {
+  const struct {
+    const char* url;
+    bool named;
+    const char* path;
+  } cases[] = {
+      {"file:///mnt/a%20b.htm", true, "/mnt/a b.htm"},
+      {"file:///mnt/a%2520b%2Fc%2e%2E%41%7a", true, "/mnt/a%20b/c..Az"},
+      {"file:///mnt/100%.htm%", true, "/mnt/100%.htm%"},
+      {"file:///mnt/x%4", true, "/mnt/x%4"},
+      {"file:///mnt/x%g1", true, "/mnt/x%g1"},
+      {"file://../up", true, "/../up"},
+      {"file://%2e%2e%2fup", true, "/../up"},
+      {"file:///a%00b", false, ""},
+  };
+  for (const auto& c : cases) {
+    _URL url{String(c.url)};
+    ASSERT_NE(url.getFILEPart(), nullptr) << c.url;
+    std::string path = "junk";
+    EXPECT_EQ(url.getFILEPart()->getFileSystemPath(path), c.named) << c.url;
+    EXPECT_EQ(path, c.path) << c.url;
+  }
+}
+
 TEST(URLResolve, Table) {
   struct Case {
     const char* base;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "toolkit/core/HexDigit.h"
+
 namespace {
 
 struct SchemeRow {
@@ -301,4 +303,30 @@ _FILESchemePart& _FILESchemePart::operator=(const _FILESchemePart& other) {
 String _FILESchemePart::getPath() const {
   if (!m_szPath) return String();
   return String(m_szPath[0] == '/' ? m_szPath.get() + 1 : m_szPath.get());
+}
+
+bool _FILESchemePart::getFileSystemPath(std::string& out) const {
+  out.clear();
+  const String path = getPath();
+  const char* p = path.data();
+  const long n = path.length();
+  if (!p || n == 0) return false;
+  out.reserve(static_cast<size_t>(n) + 1);
+  if (p[0] != '/') out += '/';
+  for (long i = 0; i < n; ++i) {
+    const int hi = p[i] == '%' && i + 2 < n ? hexDigit(p[i + 1]) : -1;
+    const int lo = hi >= 0 ? hexDigit(p[i + 2]) : -1;
+    if (lo < 0) {
+      out += p[i];  // not an escape: the "%" is the file name's own
+      continue;
+    }
+    const char byte = static_cast<char>((hi << 4) | lo);
+    if (byte == '\0') {
+      out.clear();
+      return false;
+    }
+    out += byte;
+    i += 2;
+  }
+  return true;
 }

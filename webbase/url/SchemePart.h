@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "webbase/text/String.h"
 
@@ -96,6 +97,13 @@ class _FILESchemePart : public _SchemePart {
   // The path without its first "/" (file:///mnt/a.htm gives /mnt/a.htm), or
   // the empty text.
   String getPath() const;
+  // The file the address names, as a path from the box root: getPath() with
+  // its percent escapes decoded ("a%20b" names "a b") and always starting
+  // with "/", so that the box root and its folding of "." and ".." apply
+  // to every file address (a decoded "/" or ".." never leads out of it).
+  // False, with out empty, when there is no path or a decoded NUL would cut
+  // the path short.
+  bool getFileSystemPath(std::string& out) const;
 };
 
 // The position of the ":" that ends the scheme name text begins with, or -1
