@@ -91,6 +91,34 @@ void BM_HTMLSourStream(benchmark::State& state) {
 }
 BENCHMARK(BM_HTMLSourStream)->Unit(benchmark::kMillisecond);
 
+// Text a page's scripts write while it is parsed: 2 MB in 20,000 writes of
+// 100 bytes, each followed by reading what is there (range 1) or all read
+// at the end (range 0). The time grows with the bytes, not with the writes
+// times the text already written.
+void BM_HTMLSourStream_ScriptWrites(benchmark::State& state) {
+  initPaser();
+  const bool readAsWritten = state.range(0) != 0;
+  const int writes = 20000;
+  std::string piece = "<b>";
+  while (piece.size() < 100) piece += 'w';
+  const String write(piece.data(), 0, static_cast<long>(piece.size()));
+  long tokens = 0;
+  for (auto _ : state) {
+    _HTMLSourStream stream;
+    stream.add(String("<p>page"));
+    _TagInfor tag;
+    stream.getNextTag(&tag);
+    for (int i = 0; i < writes; ++i) {
+      stream.add(write);
+      if (readAsWritten && stream.getNextTag(&tag)) ++tokens;
+    }
+    while (stream.getNextTag(&tag)) ++tokens;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * writes * static_cast<int64_t>(piece.size()));
+  state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HTMLSourStream_ScriptWrites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 #ifdef QJN_HAVE_LIBXML2
 void BM_libxml2_htmlReadMemory(benchmark::State& state) {
   if (!haveCorpus(state)) return;

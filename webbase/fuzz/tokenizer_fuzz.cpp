@@ -1,7 +1,8 @@
 // The markup tokenizers over arbitrary bytes. The first byte steers: its low
-// four bits place the split between the page and the text a script inserts
-// after the first token (0: nothing inserted), bit 0x10 runs the raw scans
-// at SCRIPT, STYLE and TITLE tags. Positions are checked against the text.
+// four bits place the split between the page and the text a script writes
+// in pieces after the first tokens (0: nothing inserted), bit 0x10 runs the
+// raw scans at SCRIPT, STYLE and TITLE tags. Positions are checked against
+// the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,17 +46,19 @@ void walkStream(const String& page, const String& inserted, bool rawScans) {
   _HTMLSourStream stream;
   stream.add(page);
   _TagInfor tag;
-  bool first = true;
   long tokens = 0;
+  long written = 0;  // how much of the inserted text has been written
   while (stream.getNextTag(&tag)) {
     require(++tokens <= page.length() + inserted.length() + 1);
-    if (first && !inserted.isEmpty()) {
-      // Two writes: the second goes into the inserted chunk.
-      const long half = inserted.length() / 2;
-      stream.add(inserted.subString(0, half));
-      stream.add(inserted.subString(half, inserted.length()));
+    if (written < inserted.length()) {
+      // Writes after each token, two at a time: the second and every later
+      // one go into the inserted chunk, also when it is used up.
+      for (int w = 0; w < 2 && written < inserted.length(); ++w) {
+        const long piece = 1 + (inserted.length() - written) / 3;
+        stream.add(inserted.subString(written, written + piece));
+        written += piece;
+      }
     }
-    first = false;
     require(stream.m_lsSource.m_nCount <= 2);
     if (!rawScans || tag.m_fClose) continue;
     String raw;

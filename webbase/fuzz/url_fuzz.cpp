@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "webbase/url/URL.h"
 
@@ -24,7 +25,16 @@ void checkParsed(const _URL& url) {
   if (copy.getType() != url.getType()) abort();
   if ((copy.getPart() == nullptr) != (part == nullptr)) abort();
   (void)(copy == url);
-  if (const _FILESchemePart* file = url.getFILEPart()) (void)file->getPath();
+  // Every port an address keeps is one a connection can use.
+  if (const _HTTPSchemePart* http = url.getHTTPPart())
+    if (http->portNumber() < 1 || http->portNumber() > 65535) abort();
+  if (const _FILESchemePart* file = url.getFILEPart()) {
+    (void)file->getPath();
+    // A file address names a path from the box root, never a cut one.
+    std::string path;
+    if (file->getFileSystemPath(path) && (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos))
+      abort();
+  }
 }
 
 }  // namespace

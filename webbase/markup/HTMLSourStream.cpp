@@ -6,10 +6,21 @@ _HTMLSourStream::~_HTMLSourStream() { deleteChunks(); }
 
 void _HTMLSourStream::deleteChunks() {
   while (m_lsSource.m_nCount > 0) delete m_lsSource.removeHead();
+  m_Inserted.clear();
+}
+
+void _HTMLSourStream::takeInsertedText() {
+  if (m_Inserted.empty()) return;
+  if (m_lsSource.m_nCount >= 2) {
+    auto* inserted = static_cast<_HTMLSource*>(m_lsSource.m_pLast->m_pObject);
+    inserted->keepUnreadAndAppend(m_Inserted.data(), static_cast<long>(m_Inserted.size()));
+  }
+  m_Inserted.clear();
 }
 
 // Inserted text (the second chunk) is read before the rest of the page.
-int _HTMLSourStream::chunksInReadOrder(_HTMLSource* order[2]) const {
+int _HTMLSourStream::chunksInReadOrder(_HTMLSource* order[2]) {
+  takeInsertedText();
   if (m_lsSource.m_nCount <= 0) return 0;
   auto* first = static_cast<_HTMLSource*>(m_lsSource.m_pFirst->m_pObject);
   if (m_lsSource.m_nCount == 1) {
@@ -23,7 +34,7 @@ int _HTMLSourStream::chunksInReadOrder(_HTMLSource* order[2]) const {
 
 int _HTMLSourStream::add(const String& text) {
   if (m_lsSource.m_nCount >= 2) {
-    static_cast<_HTMLSource*>(m_lsSource.m_pLast->m_pObject)->m_strSource += text;
+    if (text.data()) m_Inserted.append(text.data(), static_cast<size_t>(text.length()));
     return m_lsSource.m_nCount;
   }
   return m_lsSource.addTail(new _HTMLSource(text, tagName2ID));

@@ -3,6 +3,8 @@
 // before the rest of the page.
 #pragma once
 
+#include <string>
+
 #include "webbase/markup/HTMLSource.h"
 #include "webbase/text/ObList.h"
 #include "webbase/text/String.h"
@@ -16,7 +18,9 @@ class _HTMLSourStream {
   _HTMLSourStream& operator=(const _HTMLSourStream&) = delete;
 
   // First call: the page. Later calls: text written by scripts, appended to
-  // the second chunk when there is one.
+  // the second chunk when there is one. Appending costs the added bytes
+  // only: they wait in a growing buffer until the next read, which drops
+  // what the second chunk has already handed out.
   int add(const String& text);
 
   // Next token with m_strText and m_strAttr filled; 0 with id -2 once every
@@ -32,7 +36,12 @@ class _HTMLSourStream {
   _ObList m_lsSource;
 
  private:
-  int chunksInReadOrder(_HTMLSource* order[2]) const;
+  int chunksInReadOrder(_HTMLSource* order[2]);
+  // Hands the waiting inserted text to the second chunk.
+  void takeInsertedText();
   void deleteChunks();
   int rawScan(const char* endTag, long n, String& out, bool script);
+
+  // Text added for the second chunk and not yet handed to it.
+  std::string m_Inserted;
 };

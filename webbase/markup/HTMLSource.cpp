@@ -1,6 +1,7 @@
 #include "webbase/markup/HTMLSource.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -16,6 +17,19 @@ long findCommentClose(const char* s, long from, long limit) {
   if (from < 0 || limit - from < 3) return -1;
   const void* hit = memmem(s + from, static_cast<size_t>(limit - from), "-->", 3);
   return hit ? static_cast<const char*>(hit) - s : -1;
+}
+
+// The first "-->" in [from, limit) that is not the tail of the "<!--"
+// before it ("<!-->" and "<!--->" close nothing); 0 when there is none.
+long firstCommentClose(const char* s, long from, long limit) {
+  long close = findCommentClose(s, from, limit);
+  if (close < 0) return 0;
+  const void* open = memmem(s + from, static_cast<size_t>(close + 2 - from), "<!--", 4);
+  if (open) {
+    const long at = static_cast<const char*>(open) - s;
+    if (close < at + 4) close = findCommentClose(s, at + 4, limit);
+  }
+  return close < 0 ? 0 : close;
 }
 
 // A byte of 0x80 or more takes its trail byte with it, and so does a
@@ -256,55 +270,59 @@ int _HTMLSource::getNextUntilSkipMask(const char* endTag, long n) {
   return 0;
 }
 
+// Script and style text ends at the first end tag, whatever quotes or
+// comments come before it: that is how every browser cuts a page, and a
+// stray apostrophe in a comment ("/* don't */") must not swallow the rest
+// of the page.
 int _HTMLSource::getScriptUntil(const char* endTag, long n, long& commentEnd) {
   const char* s;
   long len;
   commentEnd = 0;
   if (!endTag || n < 0) n = 0;
   if (!startRawScan(s, len)) return 0;
+  const long from = m_lTagStart;
   long noGreater = -1;
-  long noCommentClose = -1;  // from here on no "-->" follows
-  long i = m_lTagStart;
-  while (i < len - 1) {
-    const char c = s[i];
-    if (commentEnd == 0) {
-      if (c == '<' && i < len - 4 && s[i + 1] == '!' && s[i + 2] == '-' && s[i + 3] == '-') {
-        long close = -1;
-        if (noCommentClose < 0 || i + 4 < noCommentClose) {
-          close = findCommentClose(s, i + 4, len - 1);
-          if (close < 0) noCommentClose = i + 4;
-        }
-        if (close >= 0) {
-          commentEnd = close;
-          i = close + 3;
-        } else {
-          i += 4;
-        }
-        continue;
-      }
-      if (c == '-' && i < len - 3 && s[i + 1] == '-' && s[i + 2] == '>') {
-        commentEnd = i;
-        i += 3;
-        continue;
-      }
+  bool found = false;
+  for (long i = from; i < len - 1; ++i) {
+    const void* lt = memchr(s + i, '<', static_cast<size_t>(len - 1 - i));
+    if (!lt) break;
+    i = static_cast<const char*>(lt) - s;
+    if (takeEndTag(s, len, i, endTag, n, noGreater)) {
+      found = true;
+      break;
     }
-    if (c == '/' && s[i + 1] == '/') {
-      // A line comment still ends at the end tag.
-      for (i += 2; i < len && s[i] != '\r' && s[i] != '\n'; ++i) {
-        if (s[i] == '<' && takeEndTag(s, len, i, endTag, n, noGreater)) return 1;
-      }
-      continue;
-    }
-    if (c == '"' || c == '\'') {
-      ++i;
-      while (i < len && s[i] != c) i = stepInQuote(s, i);
-      if (i >= len) break;  // an open string swallows the rest
-      ++i;
-      continue;
-    }
-    if (c == '<' && takeEndTag(s, len, i, endTag, n, noGreater)) return 1;
-    ++i;
   }
-  m_lTagStart = m_lTagEnd = len;
-  return 0;
+  // A "-->" counts only when something follows it in the text.
+  commentEnd = firstCommentClose(s, from, found ? m_lTagStart : len - 1);
+  if (!found) m_lTagStart = m_lTagEnd = len;
+  return found ? 1 : 0;
+}
+
+void _HTMLSource::keepUnreadAndAppend(const char* more, long n) {
+  const char* s = m_strSource.data();
+  const long len = m_strSource.length();
+  long keep = 0;  // nothing read yet
+  if (isEmpty()) {
+    keep = len;
+  } else if (m_lTagEnd >= 0) {
+    // After a token the scan resumes behind its ">"; after a "<" handed
+    // back as text it resumes at the byte that follows that "<".
+    keep = s[m_lTagEnd] == '>' ? m_lTagEnd + 1 : m_lTagEnd;
+  }
+  if (!more || n < 0) n = 0;
+  if (!s || keep >= len) {
+    m_strSource = String(more, 0, n);
+  } else {
+    std::string joined;
+    joined.reserve(static_cast<size_t>(len - keep) + static_cast<size_t>(n));
+    joined.append(s + keep, static_cast<size_t>(len - keep));
+    if (n > 0) joined.append(more, static_cast<size_t>(n));
+    m_strSource = String(joined.data(), 0, static_cast<long>(joined.size()));
+  }
+  m_lTagStart = 0;
+  m_lTagEnd = -1;
+  m_lTextStart = 0;
+  m_lNameLen = 0;
+  m_lNoBlockEnd[0] = m_lNoBlockEnd[1] = -1;
+  m_lNoBlockEndLen = -1;
 }

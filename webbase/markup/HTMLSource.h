@@ -37,10 +37,15 @@ class _HTMLSource : public _Object {
   // the end tag's "<" and ">".
   int getNextUntilSkipMask(const char* endTag, long n);
 
-  // The same for script and style text: quotes, line comments and one HTML
-  // comment are honoured. commentEnd gets the index of the first "-->" met,
-  // 0 when none.
+  // The same for script and style text, which ends at the first end tag
+  // whatever quotes or comments come before it. commentEnd gets the index of
+  // the first "-->" before that end tag, 0 when none.
   int getScriptUntil(const char* endTag, long n, long& commentEnd);
+
+  // Drops the bytes already read and appends n bytes of more: the text
+  // becomes the unread rest followed by more, and the scan starts afresh at
+  // its first byte. Lets a growing chunk stay as small as what is unread.
+  void keepUnreadAndAppend(const char* more, long n);
 
   String m_strSource;
   long m_lTagStart = 0;

@@ -43,13 +43,16 @@ char* _FileJob::load(const char* path, unsigned long& size) {
 int _FileJob::job() {
   _FILESchemePart* part = m_URL.getFILEPart();
   if (!part || m_URL.getType() != URL_TYPE_FILE) return 0;
-  const String path = part->getPath();
-  std::string p(path.data() ? path.data() : "", static_cast<size_t>(path.length()));
+  // The job's copy of the address carries its blanks as "%20": the file is
+  // found by the decoded path, which the file layer places under the box
+  // root with its "." and ".." folded, so no escape climbs out of it.
+  std::string path;
+  const bool named = part->getFileSystemPath(path);
   auto* package = new _FilePackage();
   package->m_lJobId = m_lID;
   package->m_URL = part->getCompleteURL();
   unsigned long size = 0;
-  package->m_pData = load(p.c_str(), size);
+  package->m_pData = named ? load(path.c_str(), size) : nullptr;
   package->m_lSize = static_cast<int32_t>(size);
   package->m_nStatus = package->m_pData ? 0 : 1;
   if (m_pfnCallback) m_pfnCallback(m_pUser, package);

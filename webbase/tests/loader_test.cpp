@@ -206,6 +206,52 @@ TEST_F(LoaderApp, FileJobsRunInTheCallersThread) {
   }
 }
 
+// File addresses name files by their decoded path, and no escape leads out
+// of the box root: the root is "<tmp>/box", with a file "secret.txt" beside
+// it that no address may reach.
+TEST_F(LoaderApp, FileJobsDecodeTheirPathWithinTheBoxRoot) {
+  platform::TempBoxRoot tmp;
+  const std::string box = tmp.path() + "/box";
+  platform::setBoxRootForTest(box);
+  std::filesystem::create_directories(box + "/mnt/data");
+  std::ofstream(tmp.path() + "/secret.txt") << "outside";
+  std::ofstream(box + "/secret.txt") << "inside";
+  std::ofstream(box + "/mnt/a b.htm") << "blank";
+  std::ofstream(box + "/mnt/100%.htm") << "percent";
+  std::ofstream(box + "/mnt/a%20b.htm") << "escaped";
+  std::ofstream(box + "/mnt/bad%zz.htm") << "plain";
+  struct Case {
+    const char* url;
+    int status;
+    std::string bytes;  // without the added NUL
+  } cases[] = {
+      {"file:///mnt/a b.htm", 0, "blank"},  // the job's copy holds "a%20b.htm"
+      {"file:///mnt/a%20b.htm", 0, "blank"},
+      {"file:///mnt/%61%20b.htm", 0, "blank"},
+      {"file:///mnt/100%25.htm", 0, "percent"},
+      {"file:///mnt/a%2520b.htm", 0, "escaped"},  // decoded once only
+      {"file:///mnt/bad%zz.htm", 0, "plain"},
+      {"file:///mnt%2Fa%20b.htm", 0, "blank"},
+      // Decoded dots and slashes fold inside the box root.
+      {"file:///%2e%2e/secret.txt", 0, "inside"},
+      {"file:///mnt/data/..%2F..%2F..%2Fsecret.txt", 0, "inside"},
+      {"file:///mnt/%2E%2E/%2e%2E/%2e./.%2e/secret.txt", 0, "inside"},
+      {"file://../secret.txt", 0, "inside"},
+      {"file://%2e%2e%2fsecret.txt", 0, "inside"},
+      // A decoded NUL would cut the path: nothing is read.
+      {"file:///secret.txt%00.htm", 1, ""},
+  };
+  for (const auto& c : cases) {
+    FileSeen seen;
+    _URL url{String(c.url)};
+    EXPECT_EQ(loader->load(new _FileJob(4, url, onFile, &seen)), 1);
+    EXPECT_EQ(seen.calls, 1) << c.url;
+    EXPECT_EQ(seen.status, c.status) << c.url;
+    const std::string want = c.status == 0 ? c.bytes + std::string(1, '\0') : std::string();
+    EXPECT_EQ(seen.bytes, want) << c.url;
+  }
+}
+
 TEST_F(LoaderApp, RunModeOneJobRunsInsideLoad) {
   auto* job = new TestJob(j, 9);
   job->m_nRunMode = 1;

@@ -177,6 +177,63 @@ TEST(TokenizerStream, TrailingInsertedTextJoinsTheFollowingPageText) {
   expectToken(next(stream), 0, TAG_STREAM_END, "c");
 }
 
+TEST(TokenizerStream, TextAddedToAUsedUpInsertedChunkKeepsEveryByte) {
+  _HTMLSourStream stream;
+  stream.add(String("a<p>b<u>c"));
+  expectToken(next(stream), 1, TAG_P, "a");
+  stream.add(String("<i>"));
+  expectToken(next(stream), 1, TAG_I, "");
+  expectToken(next(stream), 1, TAG_U, "b");  // the inserted chunk is used up
+  stream.add(String(">q"));
+  stream.add(String("<br>"));
+  expectToken(next(stream), 1, TAG_BR, ">q");
+  // A "<" given back as text resumes at the byte after it.
+  stream.add(String("<%x"));
+  expectToken(next(stream), 1, -1, "<");
+  stream.add(String("%><b>"));
+  expectToken(next(stream), 1, TAG_B, "%x%>");
+  expectToken(next(stream), 0, TAG_STREAM_END, "c");
+}
+
+// Many small writes, read as they come or all at once: every byte arrives
+// once and in order, and texts handed out earlier stay intact.
+TEST(TokenizerStream, ManyWritesArriveWholeAndInOrder) {
+  const int writes = 3000;
+  std::string page = "<p>";
+  for (int i = 0; i < writes; ++i) page += "<u>";
+  page += "P";
+  for (const int readEvery : {1, 7, writes}) {
+    _HTMLSourStream stream;
+    stream.add(String(page.data(), 0, static_cast<long>(page.size())));
+    expectToken(next(stream), 1, TAG_P, "");
+    std::vector<String> texts;  // kept: views of chunks since dropped
+    std::string expected;
+    int inserted = 0, fromPage = 0;
+    auto read = [&]() {
+      _TagInfor tag;
+      const int r = stream.getNextTag(&tag);
+      texts.push_back(tag.m_strText);
+      if (r) ++(tag.m_nTagID == TAG_I ? inserted : fromPage);
+      return r;
+    };
+    for (int i = 0; i < writes; ++i) {
+      const std::string piece = "<i>" + std::to_string(i) + (i % 2 ? ">" : "");
+      expected += piece.substr(3);
+      stream.add(String(piece.c_str()));
+      if (i % readEvery == 0) read();
+    }
+    while (read()) {
+    }
+    expected += "P";
+    std::string got;
+    for (const String& t : texts) got += str(t);
+    EXPECT_EQ(got, expected) << "read every " << readEvery;
+    EXPECT_EQ(inserted, writes) << "read every " << readEvery;
+    EXPECT_EQ(fromPage, writes) << "read every " << readEvery;
+    EXPECT_EQ(stream.m_lsSource.m_nCount, 0);
+  }
+}
+
 TEST(TokenizerStream, ClosingTagAttributeTextSkipsTheSlash) {
   _HTMLSourStream stream;
   stream.add(String("</td x>"));
@@ -193,6 +250,8 @@ struct RawCase {
   const char* after;  // text before the next token (or the end)
 };
 
+void PrintTo(const RawCase& c, std::ostream* os) { *os << c.page; }
+
 class RawScanCases : public ::testing::TestWithParam<RawCase> {};
 
 TEST_P(RawScanCases, HandsOutTheRawText) {
@@ -201,7 +260,10 @@ TEST_P(RawScanCases, HandsOutTheRawText) {
   stream.add(String(c.page));
   ASSERT_EQ(next(stream).result, 1);
   String raw;
-  const int found = c.script ? stream.getScriptUntil("/SCRIPT", 7, raw) : stream.getNextUntilSkipMask("/TITLE", 6, raw);
+  const bool style = std::string(c.page).rfind("<style", 0) == 0;
+  const int found = !c.script ? stream.getNextUntilSkipMask("/TITLE", 6, raw)
+                    : style   ? stream.getScriptUntil("/STYLE", 6, raw)
+                              : stream.getScriptUntil("/SCRIPT", 7, raw);
   EXPECT_EQ(found, c.found) << c.page;
   EXPECT_EQ(str(raw), c.raw) << c.page;
   EXPECT_EQ(next(stream).text, c.after) << c.page;
@@ -210,15 +272,23 @@ TEST_P(RawScanCases, HandsOutTheRawText) {
 INSTANTIATE_TEST_SUITE_P(
     Script, RawScanCases,
     ::testing::Values(
-        RawCase{"<script><!-- a</script>b --></script>after", true, 1, "<!-- a</script>b ", "after"},
+        // The first end tag ends the text, whatever quotes or comments come
+        // before it.
+        RawCase{"<script><!-- a</script>b --></script>after", true, 1, "<!-- a", "b -->"},
+        RawCase{"<script>/* don't */ x=1</script><p>rest", true, 1, "/* don't */ x=1", ""},
+        RawCase{"<style>/* don't */ p{}</style><p>rest", true, 1, "/* don't */ p{}", ""},
+        RawCase{"<style>a{content:\"</style>\"}</style>z", true, 1, "a{content:\"", "\"}"},
+        RawCase{"<style>/* it's */</script></STYLE>z", true, 1, "/* it's */</script>", "z"},
+        RawCase{"<script><!-- x --></script>z", true, 1, "<!-- x ", "z"},
+        RawCase{"<script><!-->x</script>z", true, 1, "<!-->x", "z"},
         RawCase{"<script>x</SCRIPT >y", true, 1, "x", "y"},
         RawCase{"<script>x</script\n type>y", true, 1, "x", "y"},
         RawCase{"<script>x</scriptx>y", true, 0, "x</scriptx>y", ""},
         RawCase{"<script>x</script", true, 0, "x</script", ""},
-        RawCase{"<script>a=\"</script>\";</script>z", true, 1, "a=\"</script>\";", "z"},
-        RawCase{"<script>a='</script>';</script>z", true, 1, "a='</script>';", "z"},
-        RawCase{"<script>a='\\'</script>';</script>z", true, 1, "a='\\'</script>';", "z"},
-        RawCase{"<script>s=\"open</script>", true, 0, "s=\"open</script>", ""},
+        RawCase{"<script>a=\"</script>\";</script>z", true, 1, "a=\"", "\";"},
+        RawCase{"<script>a='</script>';</script>z", true, 1, "a='", "';"},
+        RawCase{"<script>a='\\'</script>';</script>z", true, 1, "a='\\'", "';"},
+        RawCase{"<script>s=\"open</script>", true, 1, "s=\"open", ""},
         RawCase{"<script>// x </script>z", true, 1, "// x ", "z"},
         RawCase{"<script>// it's\nq=1</script>z", true, 1, "// it's\nq=1", "z"},
         RawCase{"<script>a\n--> b</script>z", true, 1, "a\n", "z"},

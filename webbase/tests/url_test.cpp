@@ -65,6 +65,24 @@ TEST(URLParse, Table) {
       {"mms://m/v.asf", {17, true, "m", "80", "/v.asf", kNone, kNone, "MMS://m/v.asf"}},
       {"QJTCP://h:8000/v", {24, true, "h", "8000", "/v", kNone, kNone, "RTP_TCPVOD://h:8000/v"}},
       {"qjtcp://h/v", {24, true, "h", "80", "/v", kNone, kNone, "RTP_TCPVOD://h/v"}},
+      // A port from 1 to 65535, else no address at all (never a wrapped one).
+      {"http://127.0.0.1:105617/", {26, false}},
+      {"http://h:65536/", {26, false}},
+      {"http://h:0/", {26, false}},
+      {"http://h:/x", {26, false}},
+      {"http://h:8o/", {26, false}},
+      {"http://h:-1/", {26, false}},
+      {"rtsp://h:99999/s", {26, false}},
+      {"udp://239.1.1.1:4294967377", {26, false}},
+      {"http://h:65535/", {1, true, "h", "65535", "/", kNone, kNone, "HTTP://h:65535/"}},
+      {"http://h:1", {1, true, "h", "1", "/", kNone, kNone, "HTTP://h:1/"}},
+      // A scheme's ":" comes before any "/", "?" or "#"; without one the
+      // text is an HTTP address however many "://" its query holds.
+      {"login?next=http://h/x", {1, true, "login", "80", "/", "next=http://h/x", kNone,
+                                 "HTTP://login/?next=http://h/x"}},
+      {"h/a:b", {1, true, "h", "80", "/a:b", kNone, kNone, "HTTP://h/a:b"}},
+      {"a+b-c.d://x", {25, true, kNone, kNone, kNone, kNone, kNone, "a+b-c.d://x"}},
+      {"1ab://x", {26, false}},
       // CR and LF never belong to an address.
       {"http://h/a\r\nb?c\nd", {1, true, "h", "80", "/ab", "cd", kNone, "HTTP://h/ab?cd"}},
       // File addresses keep the path behind the "file://".
@@ -98,6 +116,31 @@ TEST(URLParse, FilePathAndReparse) {
   EXPECT_EQ(url.getPart(), nullptr);
 }
 
+// The path a file address names: escapes decoded once, always from the root.
+TEST(URLParse, FileSystemPath) {
+  const struct {
+    const char* url;
+    bool named;
+    const char* path;
+  } cases[] = {
+      {"file:///mnt/a%20b.htm", true, "/mnt/a b.htm"},
+      {"file:///mnt/a%2520b%2Fc%2e%2E%41%7a", true, "/mnt/a%20b/c..Az"},
+      {"file:///mnt/100%.htm%", true, "/mnt/100%.htm%"},
+      {"file:///mnt/x%4", true, "/mnt/x%4"},
+      {"file:///mnt/x%g1", true, "/mnt/x%g1"},
+      {"file://../up", true, "/../up"},
+      {"file://%2e%2e%2fup", true, "/../up"},
+      {"file:///a%00b", false, ""},
+  };
+  for (const auto& c : cases) {
+    _URL url{String(c.url)};
+    ASSERT_NE(url.getFILEPart(), nullptr) << c.url;
+    std::string path = "junk";
+    EXPECT_EQ(url.getFILEPart()->getFileSystemPath(path), c.named) << c.url;
+    EXPECT_EQ(path, c.path) << c.url;
+  }
+}
+
 TEST(URLResolve, Table) {
   struct Case {
     const char* base;
@@ -119,6 +162,18 @@ TEST(URLResolve, Table) {
       {b, "c\r\n.html", {1, true, "h", "80", "/a/c.html", kNone, kNone, "HTTP://h/a/c.html"}},
       {b, "//g/x", {1, true, "h", "80", "//g/x", kNone, kNone, "HTTP://h//g/x"}},
       {b, "mailto:x", {1, true, "h", "80", "/a/mailto:x", kNone, kNone, "HTTP://h/a/mailto:x"}},
+      // "://" in a relative link's query or fragment makes it no absolute one.
+      {b, "login?next=http://h/x", {1, true, "h", "80", "/a/login", "next=http://h/x", kNone,
+                                    "HTTP://h/a/login?next=http://h/x"}},
+      {b, "?u=http://g/y", {1, true, "h", "80", "/a/", "u=http://g/y", kNone, "HTTP://h/a/?u=http://g/y"}},
+      {b, "#go=http://g/y", {1, true, "h", "80", "/a/b.html", kNone, "go=http://g/y",
+                             "HTTP://h/a/b.html#go=http://g/y"}},
+      {b, "x.cgi?a=b:c", {1, true, "h", "80", "/a/x.cgi", "a=b:c", kNone, "HTTP://h/a/x.cgi?a=b:c"}},
+      {b, "d/e:f", {1, true, "h", "80", "/a/d/e:f", kNone, kNone, "HTTP://h/a/d/e:f"}},
+      {b, "https://g:8443/z?u=http://x/", {10, true, "g", "8443", "/z", "u=http://x/", kNone,
+                                           "HTTPS://g:8443/z?u=http://x/"}},
+      {b, "http://g:70000/z", {26, false}},
+      {"http://h:70000/a/", "b.html", {26, false}},
       {"http://h:8080/a/b.html", "../../x", {1, true, "h", "8080", "/x", kNone, kNone, "HTTP://h:8080/x"}},
       {"http://h/a/b/c.html", "x/../y", {1, true, "h", "80", "/a/b/x/../y", kNone, kNone, "HTTP://h/a/b/x/../y"}},
       // A dot segment that cannot be followed ends at the root, and the

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "toolkit/core/HexDigit.h"
+
 namespace {
 
 struct SchemeRow {
@@ -80,6 +82,17 @@ bool sameBytes(const char* a, const char* b) {
 
 }  // namespace
 
+long urlSchemeColon(const char* text, long n) {
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (!text || n < 2 || !isLetter(text[0])) return -1;
+  for (long i = 1; i < n; ++i) {
+    const char c = text[i];
+    if (c == ':') return i;
+    if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.' && c != '_') return -1;
+  }
+  return -1;
+}
+
 const char* urlSchemeName(int type) {
   const SchemeRow* row = rowOfType(type);
   return row ? row->name : nullptr;
@@ -134,14 +147,11 @@ void _HTTPSchemePart::parse(const String& text) {
   long len = text.length();
   if (len <= 0 || !p) return;
 
+  // The host follows the scheme's "://"; without a scheme (also when a
+  // "://" only comes in the query) it starts the text.
   long start = 0;
-  for (long i = 0; i < len; ++i) {
-    if (p[i] == '/') break;
-    if (p[i] == ':') {
-      if (i + 3 < len && p[i + 1] == '/' && p[i + 2] == '/') start = i + 3;
-      break;
-    }
-  }
+  const long colon = urlSchemeColon(p, len);
+  if (colon > 0 && colon + 3 < len && p[colon + 1] == '/' && p[colon + 2] == '/') start = colon + 3;
 
   enum State { kHost, kPort, kPath, kEnd } state = kHost;
   long seg = start;
@@ -222,6 +232,18 @@ void _HTTPSchemePart::setCompleteURL() {
   m_szComplete = textOf(s);
 }
 
+int _HTTPSchemePart::portNumber() const {
+  const char* text = m_szPort.get();
+  if (!text || !*text) return 0;
+  long value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return 0;
+    value = value * 10 + (*c - '0');
+    if (value > 65535) return 0;
+  }
+  return static_cast<int>(value);
+}
+
 _HTTPSchemePart& _HTTPSchemePart::operator=(const _HTTPSchemePart& other) {
   if (this == &other) return *this;
   _SchemePart::operator=(other);
@@ -281,4 +303,30 @@ _FILESchemePart& _FILESchemePart::operator=(const _FILESchemePart& other) {
 String _FILESchemePart::getPath() const {
   if (!m_szPath) return String();
   return String(m_szPath[0] == '/' ? m_szPath.get() + 1 : m_szPath.get());
+}
+
+bool _FILESchemePart::getFileSystemPath(std::string& out) const {
+  out.clear();
+  const String path = getPath();
+  const char* p = path.data();
+  const long n = path.length();
+  if (!p || n == 0) return false;
+  out.reserve(static_cast<size_t>(n) + 1);
+  if (p[0] != '/') out += '/';
+  for (long i = 0; i < n; ++i) {
+    const int hi = p[i] == '%' && i + 2 < n ? hexDigit(p[i + 1]) : -1;
+    const int lo = hi >= 0 ? hexDigit(p[i + 2]) : -1;
+    if (lo < 0) {
+      out += p[i];  // not an escape: the "%" is the file name's own
+      continue;
+    }
+    const char byte = static_cast<char>((hi << 4) | lo);
+    if (byte == '\0') {
+      out.clear();
+      return false;
+    }
+    out += byte;
+    i += 2;
+  }
+  return true;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "webbase/text/String.h"
 
@@ -63,6 +64,9 @@ class _HTTPSchemePart : public _SchemePart {
   int operator==(_HTTPSchemePart const& other) const;
 
   const char* port() const { return m_szPort.get(); }
+  // The port as a number when it is one from 1 to 65535, else 0: a port
+  // that does not fit is never wrapped onto another.
+  int portNumber() const;
   const char* query() const { return m_szQuery.get(); }
   const char* fragment() const { return m_szFragment.get(); }
   uint8_t schemeType() const { return m_nSchemeType; }
@@ -93,7 +97,20 @@ class _FILESchemePart : public _SchemePart {
   // The path without its first "/" (file:///mnt/a.htm gives /mnt/a.htm), or
   // the empty text.
   String getPath() const;
+  // The file the address names, as a path from the box root: getPath() with
+  // its percent escapes decoded ("a%20b" names "a b") and always starting
+  // with "/", so that the box root and its folding of "." and ".." apply
+  // to every file address (a decoded "/" or ".." never leads out of it).
+  // False, with out empty, when there is no path or a decoded NUL would cut
+  // the path short.
+  bool getFileSystemPath(std::string& out) const;
 };
+
+// The position of the ":" that ends the scheme name text begins with, or -1
+// when it begins with none. A scheme name is a letter followed by letters,
+// digits, "+", "-", "." or "_" (the box's own "RTP_TCP" names), so its ":"
+// comes before any "/", "?" or "#": "login?next=http://h/x" has no scheme.
+long urlSchemeColon(const char* text, long n);
 
 // The scheme table: name and default port of a type id (null when the type
 // has none). Shared by the URL classifier and the parts.

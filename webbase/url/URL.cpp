@@ -35,15 +35,9 @@ String rewriteQjtcp(const String& text) {
   return out;
 }
 
-// The position of the first ':' before any '/', or -1: how resolution tells
-// an absolute target from a relative one.
-long colonBeforeSlash(const String& text) {
-  for (long i = 0; i < text.length(); ++i) {
-    if (text.charAt(i) == '/') return -1;
-    if (text.charAt(i) == ':') return i;
-  }
-  return -1;
-}
+// The ":" after the scheme name text begins with, or -1 when it has none
+// (then the text is relative, or an HTTP address without its scheme).
+long schemeColon(const String& text) { return urlSchemeColon(text.data(), text.length()); }
 
 bool followedBySlashes(const String& text, long colon) {
   return colon + 2 < text.length() && text.charAt(colon + 1) == '/' && text.charAt(colon + 2) == '/';
@@ -133,7 +127,7 @@ int _URL::typeCheck(String name) {
 }
 
 int _URL::fnGetSchemeType(String text) {
-  long colon = text.indexOf(':');
+  long colon = schemeColon(text);
   if (colon < 0) {
     m_nType = URL_TYPE_HTTP;
   } else if (colon > 1 && followedBySlashes(text, colon)) {
@@ -154,6 +148,9 @@ void _URL::parserDispatch(String text) {
   else
     m_pPart = std::make_unique<_SchemePart>();
   m_pPart->parse(text);
+  // A port that does not fit makes the address invalid rather than a
+  // connection to some other port.
+  if (auto* http = dynamic_cast<_HTTPSchemePart*>(m_pPart.get()); http && http->portNumber() == 0) reset();
 }
 
 void _URL::classifyAndDispatch(const String& text) {
@@ -176,7 +173,7 @@ void _URL::parse(const String& base, const String& target) {
   reset();
 
   // 1. Absolute or relative target.
-  long colon = colonBeforeSlash(target);
+  long colon = schemeColon(target);
   bool absolute = false;
   if (colon >= 2) {
     int type = typeCheck(target.subString(0, colon));
@@ -216,7 +213,11 @@ void _URL::parse(const String& base, const String& target) {
   const char* t = target.data() ? target.data() : "";
   long tlen = target.length();
   long p = 0;
-  bool hasSlash = target.indexOf('/') >= 0;
+  // Only the target's own path decides: a "/" in its query or fragment
+  // ("#/x", "?u=http://g/y") says nothing about the base path.
+  long pathEnd = 0;
+  while (pathEnd < tlen && t[pathEnd] != '?' && t[pathEnd] != '#') ++pathEnd;
+  bool hasSlash = memchr(t, '/', static_cast<size_t>(pathEnd)) != nullptr;
   if (!hasSlash) {
     if (tlen == 0 || t[0] != '#') {
       size_t cut = path.rfind('/');
