@@ -120,6 +120,8 @@ void advanceConsumed(Decoder& d, double clock) {
     d.consumed = d.checkpoints.front().bytes;
     d.checkpoints.pop_front();
   }
+  // Past the last PCR everything written has been played.
+  if (d.checkpoints.empty() && d.clockRunning && clock >= d.lastStreamTime) d.consumed = d.bytesWritten;
 }
 
 void notePcr(Decoder& d, int64_t pcr, uint64_t bytesSoFar) {

@@ -127,7 +127,7 @@ void post(ProviderImpl* p, unsigned type, int dataType, const unsigned data[4]) 
   }
   DFBVideoProviderEvent e{};
   e.clazz = DFEC_VIDEOPROVIDER;
-  e.type = static_cast<DFBVideoProviderEventType>(type);
+  setVideoEventType(e, type);
   e.data_type = static_cast<DFBVideoProviderEventDataSubType>(dataType);
   for (int i = 0; i < 4; ++i) e.data[i] = data ? static_cast<int>(data[i]) : 0;
   for (auto& q : queues) q->post(e);
@@ -352,7 +352,7 @@ DFBResult pSendEvent(VideoProvider* thiz, const DFBEvent* event) {
   const DFBVideoProviderEvent& e = event->videoprovider;
   const unsigned data[4] = {static_cast<unsigned>(e.data[0]), static_cast<unsigned>(e.data[1]),
                             static_cast<unsigned>(e.data[2]), static_cast<unsigned>(e.data[3])};
-  post(impl(thiz), e.type, e.data_type, data);
+  post(impl(thiz), videoEventType(e), e.data_type, data);
   return DFB_OK;
 }
 

@@ -12,6 +12,7 @@
 // Calls are logged in provider.log.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "platform/DirectFb.h"
 
@@ -79,6 +80,16 @@ struct VideoProvider {
   DFBResult (*SetBufferThresholds)(VideoProvider* thiz, DFBBufferThresholds thresholds);
   DFBResult (*GetBufferThresholds)(VideoProvider* thiz, DFBBufferThresholds* thresholds);
 };
+
+// The platform's event types go beyond DirectFB's enumeration (FRAMEDROPPED,
+// FRAMEREPEATED), so the type field is read and written as a plain word.
+static_assert(sizeof(DFBVideoProviderEventType) == sizeof(unsigned), "event type is one word");
+inline unsigned videoEventType(const DFBVideoProviderEvent& e) {
+  unsigned type;
+  std::memcpy(&type, &e.type, sizeof type);
+  return type;
+}
+inline void setVideoEventType(DFBVideoProviderEvent& e, unsigned type) { std::memcpy(&e.type, &type, sizeof type); }
 
 // A provider for a device or a media file; DFB_UNSUPPORTED for a name no
 // provider serves.

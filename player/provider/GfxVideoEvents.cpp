@@ -210,7 +210,7 @@ void onFrameDropped(GfxVideoProvider& p, const DFBVideoProviderEvent& e) {
 void gfx_videoHandleEvent(int row, const DFBVideoProviderEvent& e) {
   GfxVideoProvider& p = *gfx_videoGetVideoProvider(row);
   GfxVideoEventCounters& c = p.counters;
-  const unsigned type = e.type;
+  const unsigned type = platform::videoEventType(e);
   const bool trick = appControlInfo.mediaInfo.trickModeActive;
   if (type & DVPET_DATAEXHAUSTED) {
     ++c.dataExhausted;
