@@ -2,6 +2,7 @@
 
 #include <sys/ioctl.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/dvb/dmx.h>
 #include <sys/ioctl.h>
@@ -65,7 +66,6 @@ struct Decoder {
   std::condition_variable changed;
   std::map<int, std::shared_ptr<Handle>> handles;
   int nextHandle = 1;
-  unsigned captureNumber = 0;
   bool pacing = getenv("QJNBOX_PACING") == nullptr || std::strcmp(getenv("QJNBOX_PACING"), "0") != 0;
   // Play clock.
   bool paused = false;
@@ -95,12 +95,28 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int openCapture(Decoder& d, const std::string& device) {
+// The highest number among the folder's capture files, so numbers go on
+// from earlier runs and never repeat.
+unsigned highestCapture(const std::string& dir) {
+  unsigned highest = 0;
+  DIR* folder = ::opendir(dir.c_str());
+  if (!folder) return 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(entry->d_name, &end, 10);
+    if (end != entry->d_name && *end == '-' && n > highest && n < 1000000000UL) highest = static_cast<unsigned>(n);
+  }
+  ::closedir(folder);
+  return highest;
+}
+
+int openCapture(const std::string& device) {
   const std::string dir = resolvePath(kCaptureDir);
   if (!makeParentDirs(dir + "/x")) return -1;
-  for (int tries = 0; tries < 100000; ++tries) {
+  unsigned number = highestCapture(dir);
+  for (int tries = 0; tries < 1000; ++tries) {
     char name[32];
-    std::snprintf(name, sizeof name, "/%04u-", ++d.captureNumber);
+    std::snprintf(name, sizeof name, "/%04u-", ++number);
     const std::string path = dir + name + baseName(device);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -249,7 +265,7 @@ int mediaDeviceOpen(const std::string& boxPath, int flags) {
   h->kind = kind;
   h->name = boxPath;
   if (isSink(kind)) {
-    h->capture = openCapture(d, boxPath);
+    h->capture = openCapture(boxPath);
     if (h->capture < 0) return -1;
   }
   const int id = d.nextHandle++;

@@ -9,7 +9,8 @@
 // while what it holds runs more than kLeadSeconds ahead of the play clock, or
 // while the consumer is paused. That back pressure is what a feeder sees of a
 // real decoder. Every open of a sink makes a new numbered capture file
-// $QJNBOX_ROOT/var/capture/NNNN-<device> holding every byte written, so a
+// $QJNBOX_ROOT/var/capture/NNNN-<device> (numbers go on from those already
+// there) holding every byte written, so a
 // test can compare what reached the decoder with its source.
 #pragma once
 #include <sys/types.h>
