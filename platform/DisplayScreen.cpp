@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kVideoWidth = 720;
 constexpr int kVideoHeight = 576;
+// Two on the box; tests may ask for more.
+constexpr int kMaxEncoders = 4;
 
 struct LayerState {
   DFBRectangle screen{0, 0, 0, 0};
@@ -23,7 +25,7 @@ struct LayerState {
 };
 
 struct ScreenState {
-  std::array<DFBScreenEncoderConfig, 2> encoders{};
+  std::array<DFBScreenEncoderConfig, kMaxEncoders> encoders{};
   std::array<DFBScreenMixerConfig, 1> mixers{};
   int encoderCount = 2;
   std::array<LayerState, kDisplayLayerCount> layers{};
@@ -51,7 +53,7 @@ std::mutex g_mutex;
 ScreenState& state() {
   static ScreenState s = [] {
     ScreenState made;
-    made.encoders = {defaultEncoder(0), defaultEncoder(1)};
+    for (int i = 0; i < kMaxEncoders; ++i) made.encoders[i] = defaultEncoder(i == 0 ? 0 : 1);
     return made;
   }();
   return s;
@@ -113,6 +115,7 @@ DFBResult layerGetSurface(DisplayLayer* thiz, IDirectFBSurface** surface) {
   layerLog(thiz, "GetSurface");
   LayerImpl* l = impl(thiz);
   if (l->real) return l->real->GetSurface(l->real, surface);
+  if (!l->dfb) return DFB_INVARG;
   DFBSurfaceDescription desc{};
   desc.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_WIDTH | DSDESC_HEIGHT | DSDESC_PIXELFORMAT);
   desc.width = kVideoWidth;
@@ -323,19 +326,19 @@ DFBResult getDisplayLayer(IDirectFB* dfb, int id, DisplayLayer** layer) {
 
 void setEncoderConfigurationForTest(int encoder, const DFBScreenEncoderConfig& config) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (encoder >= 0 && encoder < 2) state().encoders[encoder] = config;
+  if (encoder >= 0 && encoder < kMaxEncoders) state().encoders[encoder] = config;
 }
 
 void setScreenEncoderCountForTest(int count) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  state().encoderCount = count < 1 ? 1 : (count > 2 ? 2 : count);
+  state().encoderCount = count < 1 ? 1 : (count > kMaxEncoders ? kMaxEncoders : count);
 }
 
 void resetDisplayScreenForTest() {
   std::lock_guard<std::mutex> lock(g_mutex);
   ScreenState& s = state();
   s = ScreenState{};
-  s.encoders = {defaultEncoder(0), defaultEncoder(1)};
+  for (int i = 0; i < kMaxEncoders; ++i) s.encoders[i] = defaultEncoder(i == 0 ? 0 : 1);
 }
 
 DFBRectangle lastScreenRectangle(int layer) {

@@ -54,6 +54,7 @@ DFBResult getDisplayLayer(IDirectFB* dfb, int id, DisplayLayer** layer);
 // next calls fail. The default is 720_576 at 50 Hz, YCbCr, progressive, on
 // encoder 1 and PAL on encoder 0.
 void setEncoderConfigurationForTest(int encoder, const DFBScreenEncoderConfig& config);
+// 1 to 4 encoders (the box has 2).
 void setScreenEncoderCountForTest(int count);
 void resetDisplayScreenForTest();
 // The last screen rectangle set on a layer ({0,0,0,0} when none), and its opacity.

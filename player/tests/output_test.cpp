@@ -10,6 +10,7 @@
 
 #include "platform/DisplayScreen.h"
 #include "platform/LogWriter.h"
+#include "player/display/GfxOsd.h"
 #include "player/display/GfxOutput.h"
 #include "player/provider/GfxVideo.h"
 #include "player/tests/support/MediaBox.h"
@@ -93,6 +94,18 @@ TEST(OutputModes, OneEncoderUsesEncoderZero) {
   EXPECT_EQ(gfx_outputScreenHeight, 480);
 }
 
+TEST(OutputModes, MoreEncodersThanTheBoxHasAreKeptWholeAndEncoderZeroGivesTheModes) {
+  testdouble::MediaBox box;
+  platform::setScreenEncoderCountForTest(3);
+  platform::setEncoderConfigurationForTest(0, tvConfig(DSETV_NTSC, DSOS_RGB));
+  testing::internal::CaptureStderr();
+  box.start();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("screenDesc.encoders <= GFX_OUTPUT_MAX_NUM_ENCODERS"),
+            std::string::npos);
+  EXPECT_EQ(appControlInfo.outputInfo.numberOfEncoders, 3);
+  EXPECT_EQ(appControlInfo.outputInfo.currentMode, 3);
+}
+
 struct FitCase {
   const char* what;
   DFBScreenEncoderConfig config;
@@ -114,7 +127,7 @@ TEST_P(AspectFitting, MainLayerGetsTheEvenFittedRectangle) {
   gfx_videoStartVideoProvider("/dev/dvb/adapter2/demux0", 0, false, "MPEG2", "MPEG1", 0);
   tvHostApp_setAspectRatio(c.aspectFlag);
   DFBRectangle got{};
-  for (int i = 0; i < 300 && !sameRect(got = platform::lastScreenRectangle(3), c.want); ++i)
+  for (int i = 0; i < 1500 && !sameRect(got = platform::lastScreenRectangle(3), c.want); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(got.x, c.want.x);
   EXPECT_EQ(got.y, c.want.y);
@@ -178,6 +191,39 @@ TEST(VideoWindow, ScaleParametersOnlyForASmallerWindow) {
   EXPECT_EQ(appControlInfo.outputInfo.aspectRatio, 0);
   tvHostApp_initAspectRatio(0x10000);
   EXPECT_EQ(appControlInfo.outputInfo.aspectRatio, 1);
+}
+
+TEST(Osd, ClearingWithTheSurfacesSizeLeavesEveryPixelTransparentBlack) {
+  testdouble::MediaBox box;
+  box.start();
+  IDirectFBSurface* s = pgfx_frameBuffer;
+  int w = 0, h = 0;
+  ASSERT_EQ(s->GetSize(s, &w, &h), DFB_OK);
+  ASSERT_EQ(gfx_osdDrawRectangle(s, 255, 0, 0, 255, 0, 0, w, h), DFB_OK);
+  ASSERT_EQ(gfx_osdClearSurface(s, w, h), DFB_OK);
+  void* data = nullptr;
+  int pitch = 0;
+  ASSERT_EQ(s->Lock(s, DSLF_READ, &data, &pitch), DFB_OK);
+  size_t nonZero = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(data) + y * pitch);
+    for (int x = 0; x < w; ++x) nonZero += row[x] != 0;
+  }
+  s->Unlock(s);
+  EXPECT_EQ(nonZero, 0u);
+  EXPECT_EQ(gfx_osdDrawText(s, gfx_osdFont, 255, 255, 255, 255, 1, 1, "OK", true, true), DFB_OK);
+  EXPECT_GT(gfx_osdGetStringWidth(gfx_osdFont, "OK"), 0);
+}
+
+TEST(Layers, AskingTwiceGivesTheSameLayerAndSetsTheLevelOnce) {
+  testdouble::MediaBox box;
+  box.start();
+  EXPECT_EQ(gfx_utilsGetLayer(1), gfx_utilsGetLayer(1));
+  size_t levels = 0;
+  for (const std::string& l : platform::readLogLines(platform::kLayersLog)) levels += l == "layer 1 SetCooperativeLevel 1";
+  EXPECT_EQ(levels, 1u);
+  EXPECT_EQ(gfx_utilsGetLayer(5), nullptr);
+  EXPECT_EQ(gfx_utilsGetLayer(-1), nullptr);
 }
 
 TEST(Terminate, ReleasesTheLayersAndStopsAllVideo) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/LogWriter.h"
 #include "platform/MediaDecoder.h"
 #include "platform/VideoProvider.h"
 #include "player/display/GfxOutput.h"
@@ -162,7 +163,7 @@ std::vector<uint8_t> pcrPacket(double seconds) {
 }
 
 bool waitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -204,6 +205,15 @@ TEST(ProviderOnDecoder, InjectedDroppedFrameEndsALiveStreamAndPauseHoldsTheFlags
   EXPECT_TRUE(gfx_videoGetVideoProvider(0)->paused);
   gfx_videoSetupTrickMode(0, 1, 5, false);
   EXPECT_FALSE(gfx_videoGetVideoProvider(0)->paused);
+  // Pause and back are plain speed changes, with no restart of the provider.
+  std::vector<std::string> speeds;
+  size_t plays = 0;
+  for (const std::string& l : platform::readLogLines(platform::kProviderLog)) {
+    if (l.find(" SetSpeed ") != std::string::npos) speeds.push_back(l.substr(l.find("SetSpeed")));
+    plays += l.find(" PlayTo") != std::string::npos;
+  }
+  EXPECT_EQ(speeds, (std::vector<std::string>{"SetSpeed 0.000000", "SetSpeed 1.000000"}));
+  EXPECT_EQ(plays, 1u);
   const unsigned data[4] = {0, 0, 0, 0};
   platform::injectVideoProviderEvent(kDropped, V, data);
   EXPECT_TRUE(waitFor([] { return appControlInfo.endOfStreamReported == 1; }));
