@@ -504,6 +504,30 @@ int gfx_outputGetOsdBytesPerPixel() {
   return gfx_outputOsdMode[(mode >= 0 && mode < 5) ? mode : 0].bitsPerPixel / 8;
 }
 
+DFBResult gfx_outputSetMixer(int mixer, uint32_t colour, const int layers[4]) {
+  if (!gfx_outputScreen || !layers) return DFB_FAILURE;
+  DFBScreenMixerConfig config{};
+  config.flags = static_cast<DFBScreenMixerConfigFlags>(DSMCONF_LAYERS | DSMCONF_BACKGROUND);
+  config.background = DFBColor{static_cast<uint8_t>(colour >> 24), static_cast<uint8_t>(colour >> 16),
+                               static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)};
+  unsigned set = 0;
+  for (int i = 0; i < 4; ++i)
+    if (layers[i] == 1) set |= 1u << i;
+  config.layers = static_cast<DFBDisplayLayerIDs>(set);
+  return gfx_outputScreen->SetMixerConfiguration(gfx_outputScreen, mixer, &config);
+}
+
+DFBResult gfx_outputGetMixer(int mixer, uint32_t* colour, int layers[4]) {
+  if (!gfx_outputScreen || !colour || !layers) return DFB_FAILURE;
+  DFBScreenMixerConfig config{};
+  DFBResult result = gfx_outputScreen->GetMixerConfiguration(gfx_outputScreen, mixer, &config);
+  if (result != DFB_OK) return result;
+  const DFBColor& c = config.background;
+  *colour = (uint32_t{c.a} << 24) | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+  for (int i = 0; i < 4; ++i) layers[i] = (config.layers >> i) & 1 ? 1 : 0;
+  return DFB_OK;
+}
+
 void gfx_outputSetLayerLevel(int layerId, int level) {
   platform::DisplayLayer* layer = layerOf(layerId);
   if (!layer || layer->SetLevel(layer, level) != DFB_OK) printf("Failed to set layer level\n");

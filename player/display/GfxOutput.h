@@ -59,6 +59,10 @@ void tvHostApp_setAspectRatio(int flag);
 // tvHostApp_initAspectRatio is declared for the toolkit in UpperServices.h.
 
 int gfx_outputGetOsdBytesPerPixel();
+// Mixer background (0xAARRGGBB) and layers: bit i of the layer set for each
+// of the four flags that equals 1.
+DFBResult gfx_outputSetMixer(int mixer, uint32_t colour, const int layers[4]);
+DFBResult gfx_outputGetMixer(int mixer, uint32_t* colour, int layers[4]);
 void gfx_outputSetLayerLevel(int layerId, int level);
 void gfx_outputSetFlickerFilter(int layerId, bool on);
 

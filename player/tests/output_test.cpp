@@ -226,6 +226,21 @@ TEST(Layers, AskingTwiceGivesTheSameLayerAndSetsTheLevelOnce) {
   EXPECT_EQ(gfx_utilsGetLayer(-1), nullptr);
 }
 
+TEST(Mixer, BackgroundAndLayerSetGoThereAndBack) {
+  testdouble::MediaBox box;
+  box.start();
+  const int layers[4] = {1, 0, 1, 1};
+  EXPECT_EQ(gfx_outputSetMixer(0, 0x80102030u, layers), DFB_OK);
+  uint32_t colour = 0;
+  int back[4] = {};
+  EXPECT_EQ(gfx_outputGetMixer(0, &colour, back), DFB_OK);
+  EXPECT_EQ(colour, 0x80102030u);
+  EXPECT_EQ(std::vector<int>(back, back + 4), (std::vector<int>{1, 0, 1, 1}));
+  const std::vector<std::string> log = layerLines("screen SetMixerConfiguration ");
+  EXPECT_EQ(log, std::vector<std::string>{"0 layers 13"});
+  EXPECT_NE(gfx_outputSetMixer(1, 0, layers), DFB_OK);
+}
+
 TEST(Terminate, ReleasesTheLayersAndStopsAllVideo) {
   {
     testdouble::MediaBox box;
