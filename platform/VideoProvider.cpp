@@ -1,6 +1,9 @@
 #include "platform/VideoProvider.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +11,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -155,6 +160,24 @@ double played(ProviderImpl* p) {
 
 double position(ProviderImpl* p) { return p->seekBase + played(p); }
 
+// Takes the inject file whole (renamed first, so one provider gets it) and
+// raises its events.
+void takeInjectFile(ProviderImpl* p) {
+  const std::string path = resolvePath(kProviderInjectFile);
+  const std::string taken = path + ".taken";
+  if (::rename(path.c_str(), taken.c_str()) != 0) return;
+  std::ifstream in(taken);
+  for (std::string line; std::getline(in, line);) {
+    unsigned type = 0;
+    int dataType = 0;
+    if (parseInjectLine(line, &type, &dataType)) {
+      logLine(p->name + " injected " + line);
+      post(p, type, dataType, nullptr);
+    }
+  }
+  ::unlink(taken.c_str());
+}
+
 void workerLoop(ProviderImpl* p) {
   const int caps = streamCaps(p);
   bool started = false;
@@ -178,6 +201,7 @@ void workerLoop(ProviderImpl* p) {
       postBoth(p, DVPET_STARTED, caps);
     }
     if (!started || paused) continue;
+    takeInjectFile(p);
     while (now - lastFrameTime >= 1.0 / kFrameRate) {
       lastFrameTime += 1.0 / kFrameRate;
       pts += kPtsStep;
@@ -484,6 +508,26 @@ bool isDecoderDevice(const std::string& name) {
 }
 
 }  // namespace
+
+bool parseInjectLine(const std::string& line, unsigned* type, int* dataType) {
+  std::istringstream words(line);
+  std::string name, stream;
+  if (!(words >> name >> stream)) return false;
+  static const struct {
+    const char* name;
+    unsigned type;
+  } kTypes[] = {{"FRAMEDROPPED", DVPET_FRAMEDROPPED},
+                {"FRAMEREPEATED", DVPET_FRAMEREPEATED},
+                {"FATALERROR", DVPET_FATALERROR}};
+  for (const auto& t : kTypes) {
+    if (name != t.name) continue;
+    if (stream != "video" && stream != "audio") return false;
+    *type = t.type;
+    *dataType = stream == "video" ? DVPEDST_VIDEO : DVPEDST_AUDIO;
+    return true;
+  }
+  return false;
+}
 
 DFBResult createVideoProvider(const char* name, VideoProvider** provider) {
   if (!name || !provider) return DFB_INVARG;

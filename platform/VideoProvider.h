@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/DirectFb.h"
 
@@ -94,6 +95,14 @@ inline void setVideoEventType(DFBVideoProviderEvent& e, unsigned type) { std::me
 // A provider for a device or a media file; DFB_UNSUPPORTED for a name no
 // provider serves.
 DFBResult createVideoProvider(const char* name, VideoProvider** provider);
+
+// Test knob of the running box: the file $QJNBOX_ROOT/dev/provider.inject,
+// one event per line ("FRAMEDROPPED video", "FRAMEREPEATED audio",
+// "FATALERROR video"), is taken whole by the next playing provider, which
+// raises its events and removes the file.
+inline constexpr const char* kProviderInjectFile = "/dev/provider.inject";
+// Reads such lines: type bits and data type; false for a line that names none.
+bool parseInjectLine(const std::string& line, unsigned* type, int* dataType);
 
 // Test knob: raises one event (type bits, data type 1 audio / 2 video, four
 // data words) on every live provider, as its decoder would.

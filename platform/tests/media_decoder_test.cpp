@@ -224,4 +224,52 @@ TEST(VideoProviderEvents, InjectedEventsReachOnlyEnabledTypes) {
   p->Release(p);
 }
 
+TEST(VideoProviderEvents, InjectFileLinesAreParsedStrictly) {
+  struct Case {
+    const char* line;
+    bool ok;
+    unsigned type;
+    int dataType;
+  };
+  for (const Case& c : {Case{"FRAMEDROPPED video", true, platform::DVPET_FRAMEDROPPED, DVPEDST_VIDEO},
+                        Case{"FRAMEREPEATED audio", true, platform::DVPET_FRAMEREPEATED, DVPEDST_AUDIO},
+                        Case{"FATALERROR video", true, DVPET_FATALERROR, DVPEDST_VIDEO},
+                        Case{"STARTED video", false, 0, 0}, Case{"FRAMEDROPPED", false, 0, 0},
+                        Case{"FRAMEDROPPED data", false, 0, 0}, Case{"", false, 0, 0}}) {
+    unsigned type = 0;
+    int dataType = 0;
+    EXPECT_EQ(platform::parseInjectLine(c.line, &type, &dataType), c.ok) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(type, c.type) << c.line;
+      EXPECT_EQ(dataType, c.dataType) << c.line;
+    }
+  }
+}
+
+TEST(VideoProviderEvents, APlayingProviderTakesTheInjectFile) {
+  platform::TempBoxRoot root;
+  platform::setDecoderPacing(false);
+  platform::VideoProvider* p = nullptr;
+  ASSERT_EQ(platform::createVideoProvider(platform::kDemuxDevice, &p), DFB_OK);
+  platform::VideoEventBuffer* buffer = nullptr;
+  ASSERT_EQ(p->CreateEventBuffer(p, &buffer), DFB_OK);
+  p->EnableEvents(p, platform::DVPET_FRAMEDROPPED | DVPET_FATALERROR);
+  std::filesystem::create_directories(root.host("/dev"));
+  std::ofstream(root.host(platform::kProviderInjectFile)) << "FRAMEDROPPED video\nnonsense\nFATALERROR audio\n";
+  ASSERT_EQ(p->PlayTo(p, nullptr, nullptr, nullptr, nullptr), DFB_OK);
+  const int h = platform::mediaDeviceOpen(platform::kDvrDevice, O_WRONLY);
+  const Bytes data = stream(10, 0.01);
+  platform::mediaDeviceWrite(h, data.data(), data.size());
+  std::vector<unsigned> types;
+  DFBEvent event;
+  while (types.size() < 2 && buffer->WaitForEventWithTimeout(buffer, 10, 0) == DFB_OK)
+    if (buffer->GetEvent(buffer, &event) == DFB_OK) types.push_back(platform::videoEventType(event.videoprovider));
+  EXPECT_EQ(types, (std::vector<unsigned>{platform::DVPET_FRAMEDROPPED, DVPET_FATALERROR}));
+  EXPECT_FALSE(std::filesystem::exists(root.host(platform::kProviderInjectFile)));
+  platform::mediaDeviceClose(h);
+  buffer->Release(buffer);
+  p->Release(p);
+  platform::setDecoderPacing(true);
+}
+
 }  // namespace
