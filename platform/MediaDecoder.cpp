@@ -357,6 +357,7 @@ DecoderStatus decoderStatus() {
   s.bytesWritten = d.bytesWritten;
   s.bytesBuffered = d.pacing ? d.bytesWritten - d.consumed : 0;
   s.streamSeconds = std::min(clock, d.lastStreamTime);
+  s.writtenSeconds = d.lastStreamTime;
   s.hadData = d.hadData;
   s.syncErrors = d.syncErrors;
   for (const auto& [id, h] : d.handles) {

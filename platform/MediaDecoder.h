@@ -45,6 +45,7 @@ struct DecoderStatus {
   uint64_t bytesWritten = 0;    // by all sinks since the decoder was last reset
   uint64_t bytesBuffered = 0;   // written but not yet played
   double streamSeconds = 0;     // play clock: stream time played so far
+  double writtenSeconds = 0;    // stream time of the last PCR written
   bool sinkOpen = false;        // a sink is open
   bool hadData = false;         // something was written since the last reset
   bool videoFilter = false;     // a video PES filter is set

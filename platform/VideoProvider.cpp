@@ -178,6 +178,11 @@ void takeInjectFile(ProviderImpl* p) {
   ::unlink(taken.c_str());
 }
 
+bool atEnd(ProviderImpl* p) {
+  std::lock_guard<std::mutex> lock(p->mutex);
+  return position(p) >= p->fileLength;
+}
+
 void workerLoop(ProviderImpl* p) {
   const int caps = streamCaps(p);
   bool started = false;
@@ -216,7 +221,7 @@ void workerLoop(ProviderImpl* p) {
       } else if (!dry) {
         exhausted = false;
       }
-    } else if (position(p) >= p->fileLength) {
+    } else if (atEnd(p)) {
       bool first;
       {
         std::lock_guard<std::mutex> lock(p->mutex);
@@ -302,10 +307,7 @@ DFBResult pPlayTo(VideoProvider* thiz, IDirectFBSurface*, const DFBRectangle* re
     p->finished = false;
     p->runStart = Clock::now();
   }
-  if (p->source == Source::Decoder) {
-    decoderSetPaused(p->speed == 0);
-    p->decoderBase = decoderStatus().streamSeconds;
-  }
+  if (p->source == Source::Decoder) decoderSetPaused(p->speed == 0);
   p->worker = std::thread(workerLoop, p);
   return DFB_OK;
 }
@@ -363,8 +365,7 @@ DFBResult pGetLength(VideoProvider* thiz, double* seconds) {
     *seconds = p->fileLength;
   } else {
     // What the decoder has received so far.
-    const DecoderStatus s = decoderStatus();
-    *seconds = p->seekBase + std::max(0.0, s.streamSeconds - p->decoderBase);
+    *seconds = p->seekBase + std::max(0.0, decoderStatus().writtenSeconds - p->decoderBase);
   }
   return DFB_OK;
 }

@@ -184,6 +184,39 @@ TEST_F(Decoder, PlayClockFollowsThePcrAcrossADiscontinuity) {
   EXPECT_NEAR(platform::decoderStatus().streamSeconds, 1.5, 1e-6);
 }
 
+TEST_F(Decoder, ProviderPositionAndLengthComeFromTheStreamAndContinueFromASeek) {
+  platform::VideoProvider* p = nullptr;
+  ASSERT_EQ(platform::createVideoProvider(platform::kDemuxDevice, &p), DFB_OK);
+  const int h = platform::mediaDeviceOpen(platform::kDvrDevice, O_WRONLY);
+  auto writeUpTo = [&](double from, double to) {
+    for (double t = from; t <= to + 1e-9; t += 0.5) {
+      const Bytes pk = packet(0x100, t);
+      platform::mediaDeviceWrite(h, pk.data(), pk.size());
+    }
+  };
+  auto pos = [&] {
+    double s = -1;
+    EXPECT_EQ(p->GetPos(p, &s), DFB_OK);
+    return s;
+  };
+  auto length = [&] {
+    double s = -1;
+    EXPECT_EQ(p->GetLength(p, &s), DFB_OK);
+    return s;
+  };
+  writeUpTo(0, 2);
+  EXPECT_NEAR(pos(), 2, 1e-6);
+  EXPECT_NEAR(length(), 2, 1e-6);
+  ASSERT_EQ(p->SeekTo(p, 30), DFB_OK);
+  EXPECT_NEAR(pos(), 30, 1e-6);
+  writeUpTo(2.5, 3);
+  EXPECT_NEAR(pos(), 31, 1e-6);
+  EXPECT_NEAR(length(), 31, 1e-6);
+  EXPECT_EQ(p->SeekTo(p, -1), DFB_INVARG);
+  platform::mediaDeviceClose(h);
+  p->Release(p);
+}
+
 TEST(VideoProviderNames, ServesTheDecoderDevicesAndExistingMediaFilesOnly) {
   platform::TempBoxRoot root;
   const std::string file = root.host("/media/disk/a.ts");
