@@ -252,4 +252,19 @@ TEST(ProviderNames, MediaFileIsPlayedDirectlyAndPositionContinuesFromASeek) {
   gfx_videoStopVideoProvider(0, true, true);
 }
 
+TEST(ProviderNames, ANameLongerThanTheOldFieldIsKeptWhole) {
+  testdouble::MediaBox box;
+  box.start();
+  std::string name = "/media/disk";
+  while (name.size() < 900) name += "/" + std::string(100, 'd');
+  name += "/clip.mpg";
+  const std::string host = box.root().host(name);
+  std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+  std::ofstream(host) << "x";
+  gfx_videoStartVideoProvider(name.c_str(), 1, false, nullptr, nullptr, 0);
+  EXPECT_EQ(gfx_videoGetVideoProvider(1)->name, name);
+  EXPECT_NE(gfx_videoGetVideoProvider(1)->instance, nullptr);
+  gfx_videoStopVideoProvider(1, true, true);
+}
+
 }  // namespace
