@@ -31,6 +31,10 @@ class Box:
         self.protocol_device = self.host("/dev/input/protocol")
         self.protocol_device.parent.mkdir(parents=True)
         self.protocol_device.touch()
+        # The player's OSD font: the media start ends the process without it.
+        font = self.host("/opt/nxp/share/tvHostApp/font/decker.ttf")
+        font.parent.mkdir(parents=True)
+        font.symlink_to("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 
     def write(self, name, text):
         path = self.work / name

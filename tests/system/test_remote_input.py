@@ -72,7 +72,8 @@ def test_power_key_shuts_down_every_application_then_reboots(box):
     assert box_run.key_messages() == []  # the power key sends nothing to the focus
     # The reboot comes after what the applications did while shutting down.
     assert box.log("commands.log")[-2:] == ["sync", "reboot"]
-    assert box.log("device.log") == ["rc-protocol 0x00e60842"]
+    # The start-up volume (the settings' default 80), then the remote's protocol request.
+    assert box.log("device.log") == ["volume 80", "rc-protocol 0x00e60842"]
 
 
 def test_without_the_protocol_device_the_box_ends_with_status_1(box):

@@ -1,0 +1,86 @@
+// The player's one state record, shared by every media module. Flags polled
+// across threads are plain bytes and words, as the modules read them in
+// fixed sleeps; the fields of the display and provider modules are here with
+// those the player main sets.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/DirectFb.h"
+
+struct OutputInfo {
+  int32_t currentMode;
+  int32_t startMode;
+  int32_t numberOfEncoders;
+  int32_t aspectRatio;  // 1 16:9, 0 4:3
+  int32_t scaleMode;    // 1 fit to the aspect ratio, 3 own size centred, other whole screen
+  int32_t rescaleOnStreamChange;
+  DFBSurfacePixelFormat osdPixelFormat;
+  int32_t osdMode;
+  uint8_t fbSizeFromDevice;
+};
+
+struct SoundInfo {
+  int32_t volume;
+  uint8_t muted;
+  int32_t audioDelay;
+};
+
+struct IpInfo {
+  uint8_t active;
+  int32_t repeat;
+  int32_t read_endOfFile;
+};
+
+struct MediaInfo {
+  uint8_t active;
+  uint8_t paused;
+  uint8_t trickModeActive;
+  int32_t trickModeSpeed;
+  int32_t trickDirection;
+  uint8_t preRoll;
+  uint8_t preRollStrict;
+  uint8_t videoEnded;
+  uint8_t audioEnded;
+  uint8_t audioStarted;
+  uint8_t videoStarted;
+  uint8_t audioBufferTimeHigh;
+  uint8_t videoBufferTimeHigh;
+  uint8_t waitingForStart;
+  uint8_t preRollReached;
+  int32_t preRollTime;
+  int32_t maxSmoothSpeed;
+  int32_t displayedFramesTrick;
+  int32_t displayedFrames;
+  uint8_t limitAudioOutputs;
+  uint8_t videoAttrBit13;
+};
+
+struct StatsInfo {
+  DFBBufferOccupancy buffOccupancy;
+  DFBBufferThresholds buffThresholds;
+};
+
+struct VideoWindow {
+  int32_t x, y, width, height;
+};
+
+struct AppControlInfo {
+  uint8_t commandLoopRunning;
+  int32_t soundEnabled;
+  IpInfo ipInfo;
+  SoundInfo soundInfo;
+  uint8_t keyBeep;
+  MediaInfo mediaInfo;
+  OutputInfo outputInfo;
+  uint8_t endOfStreamReported;
+  VideoWindow videoWindow;
+  int32_t streamType;
+  DFBRectangle captureRect;
+  StatsInfo statsInfo;
+};
+
+extern AppControlInfo appControlInfo;
+
+// Clears the record and sets its defaults.
+void appInfo_init();
