@@ -55,9 +55,12 @@ class _BmpDecoder {
   int readFractionalByteData(read_info* info, int bits, int height, int width);
   int readRle8(read_info* info, int height, int width);
   int readRle4(read_info* info, int height, int width);
-  int read16BitData(read_info* info, int height, int width, unsigned long alphaMask);
+  bool readBitFieldMasks(read_info* info, const unsigned char* header, uint32_t headerSize, unsigned long* masks);
+  // `masks`: red, green, blue and alpha (the alpha only keeps the others
+  // from overlapping it).
+  int read16BitData(read_info* info, int height, int width, const unsigned long* masks);
   int read24BitData(read_info* info, int height, int width);
-  int read32BitData(read_info* info, int height, int width, unsigned long alphaMask);
+  int read32BitData(read_info* info, int height, int width, const unsigned long* masks);
   // Hands each file row of rowBytes bytes to putRow(output row, bytes);
   // kPrematureEnd where the data stop short.
   template <class PutRow>
