@@ -1,6 +1,7 @@
 // BMP decoder: Windows and OS/2 headers; 1, 2, 4 and 8-bit indexed rows,
-// RLE8 and RLE4, 16, 24 and 32-bit rows. Indexed images come out as one
-// index byte per pixel, the others as one 32-bit colour value per pixel.
+// RLE8 and RLE4, 16, 24 and 32-bit rows (16 and 32 bits with the file's
+// bit-field masks). Indexed images come out as one index byte per pixel, the
+// others as one 32-bit colour value per pixel.
 #pragma once
 #include <cstddef>
 #include <cstdint>
