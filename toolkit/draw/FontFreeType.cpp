@@ -13,7 +13,6 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -89,12 +88,14 @@ void releaseEngine() {
   if (--g_libraryUsers == 0) endEngine();
 }
 
+// Sizes are taken as 16-bit values.
+FT_UInt pixels(int v) { return static_cast<FT_UInt>(static_cast<uint16_t>(v)); }
+
 FTC_ImageTypeRec imageType(TrueTypeFont* f, int w, int h) {
   FTC_ImageTypeRec type{};
   type.face_id = f;
-  // Sizes are taken as 16-bit values.
-  type.width = static_cast<FT_UInt>(static_cast<uint16_t>(w));
-  type.height = static_cast<FT_UInt>(static_cast<uint16_t>(h));
+  type.width = pixels(w);
+  type.height = pixels(h);
   type.flags = kLoadFlags;
   return type;
 }
@@ -116,11 +117,10 @@ int advanceOf(FT_BitmapGlyph glyph) { return static_cast<int>(glyph->root.advanc
 
 // The y scale of the font at this size; 0 when the size cannot be set.
 FT_Fixed yScale(TrueTypeFont* f, int w, int h) {
-  FTC_ImageTypeRec type = imageType(f, w, h);
   FTC_ScalerRec scaler{};
   scaler.face_id = f;
-  scaler.width = type.width;
-  scaler.height = type.height;
+  scaler.width = pixels(w);
+  scaler.height = pixels(h);
   scaler.pixel = 1;
   FT_Size size = nullptr;
   if (FTC_Manager_LookupSize(g_cache, &scaler, &size) != 0 || !size) return 0;
