@@ -1,5 +1,6 @@
 #include "toolkit/draw/BmpDecoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -17,6 +18,24 @@ bool masksOverlap(const unsigned long* masks, int n) {
       if (masks[i] & masks[j]) return true;
   return false;
 }
+
+// One colour component of a pixel word, widened to 8 bits. Narrow fields
+// repeat their bits downwards, so a full field gives 255 (5 bits 31 -> 255,
+// not 248), as other BMP readers give it; wide ones keep their top 8 bits.
+struct Channel {
+  explicit Channel(unsigned long mask) { _BmpDecoder::FindMask(mask, shift, length); }
+  uint32_t operator()(uint32_t v) const {
+    if (length == 0) return 0;
+    const uint32_t field = (v >> shift) & (length >= 32 ? 0xffffffffu : (1u << length) - 1);
+    if (length >= 8) return (field >> (length - 8)) & 0xff;
+    uint32_t out = 0;
+    for (int k = 8 - static_cast<int>(length); k > -static_cast<int>(length); k -= static_cast<int>(length))
+      out |= k >= 0 ? field << k : field >> -k;
+    return out & 0xff;
+  }
+  unsigned long shift = 0;
+  unsigned long length = 0;
+};
 }  // namespace
 
 void _BmpDecoder::FindMask(unsigned long mask, unsigned long& shift, unsigned long& length) {
@@ -47,6 +66,16 @@ bool _BmpDecoder::readColorTable(read_info* info, unsigned count, unsigned entry
     if (!bMemReadCopy(info, m_ColorTable + i * 4, entryBytes)) return false;
   }
   m_nColorCount = static_cast<int>(count);
+  return true;
+}
+
+// Headers of 52 bytes and more hold the colour masks; after the plain
+// 40-byte header they follow it, before the colour table.
+bool _BmpDecoder::readBitFieldMasks(read_info* info, const unsigned char* header, uint32_t headerSize,
+                                    unsigned long* masks) {
+  const unsigned char* p = header + 40;
+  if (headerSize < 52 && !bMemRead(info, p, 12)) return false;
+  for (int i = 0; i < 3; ++i) masks[i] = le32(p + 4 * i);
   return true;
 }
 
@@ -81,13 +110,21 @@ int _BmpDecoder::readImageFile(read_info* info) {
   int64_t height = 0;
   unsigned bits = 0;
   unsigned compression = 0;
-  unsigned long alphaMask = 0;
+  // Red, green, blue and alpha; bit-field files give their own colour masks.
+  unsigned long masks[4] = {0, 0, 0, 0};
+  auto defaultMasks = [&masks](unsigned bits) {
+    const bool words = bits == 16;
+    masks[0] = words ? 0x7c00 : 0xff0000;
+    masks[1] = words ? 0x03e0 : 0xff00;
+    masks[2] = words ? 0x001f : 0xff;
+  };
   if (headerSize == 12) {
     width = le16(header + 4);
     height = le16(header + 6);
     bits = le16(header + 10);
     if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
       return fail(kUnsupportedBitCount);
+    defaultMasks(bits);
     if (bits <= 8 && !readColorTable(info, 1u << bits, 3)) return fail(kPrematureEnd);
     printf("compression = BI_RGB\n");
   } else if (headerSize < 40) {
@@ -98,7 +135,9 @@ int _BmpDecoder::readImageFile(read_info* info) {
     bits = le16(header + 14);
     compression = le32(header + 16);
     uint32_t used = le32(header + 32);
-    if (headerSize >= 108) alphaMask = le32(header + 52);
+    // Headers of 56 bytes and more hold an alpha mask after the three colour
+    // masks.
+    if (headerSize >= 56) masks[3] = le32(header + 52);
     bool ok;
     switch (bits) {
       case 1: ok = compression == 0; break;
@@ -110,6 +149,8 @@ int _BmpDecoder::readImageFile(read_info* info) {
       default: return fail(kUnsupportedBitCount);
     }
     if (!ok) return fail(kUnsupportedCompression);
+    defaultMasks(bits);
+    if (compression == 3 && !readBitFieldMasks(info, header, headerSize, masks)) return fail(kPrematureEnd);
     // The table holds 256 entries; a larger count is no BMP we can trust.
     if (used > 256) return fail(kCorruptFile);
     unsigned count = used ? used : (bits < 16 ? 1u << bits : 0);
@@ -144,11 +185,11 @@ int _BmpDecoder::readImageFile(read_info* info) {
   } else if (bits <= 8) {
     rc = readFractionalByteData(info, static_cast<int>(bits), h, w);
   } else if (bits == 16) {
-    rc = read16BitData(info, h, w, alphaMask);
+    rc = read16BitData(info, h, w, masks);
   } else if (bits == 24) {
     rc = read24BitData(info, h, w);
   } else {
-    rc = read32BitData(info, h, w, alphaMask);
+    rc = read32BitData(info, h, w, masks);
   }
   if (rc != kNone) return fail(rc);
   m_nWidth = w;
@@ -180,16 +221,14 @@ int _BmpDecoder::read8BitData(read_info* info, int height, int width) {
   return readFractionalByteData(info, 8, height, width);
 }
 
-int _BmpDecoder::read16BitData(read_info* info, int height, int width, unsigned long alphaMask) {
-  const unsigned long masks[4] = {0x7c00, 0x03e0, 0x001f, alphaMask};
+int _BmpDecoder::read16BitData(read_info* info, int height, int width, const unsigned long* masks) {
   if (masksOverlap(masks, 4)) return kOverlappingMask;
+  const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
   const size_t rowBytes = paddedRow(static_cast<size_t>(width) * 2);
   return readRows(info, height, rowBytes, [&](int row, const unsigned char* src) {
     for (int j = 0; j < width; ++j) {
-      uint32_t v = le16(src + 2 * j);
-      uint32_t colour = (((v & 0x7c00) >> 7) & 0xff) | ((((v & 0x03e0) >> 2) & 0xff) << 8) |
-                        ((((v & 0x001f) << 3) & 0xff) << 16);
-      putColor(row, j, width, colour);
+      const uint32_t v = le16(src + 2 * j);
+      putColor(row, j, width, red(v) | (green(v) << 8) | (blue(v) << 16));
     }
   });
 }
@@ -204,19 +243,14 @@ int _BmpDecoder::read24BitData(read_info* info, int height, int width) {
   });
 }
 
-int _BmpDecoder::read32BitData(read_info* info, int height, int width, unsigned long alphaMask) {
-  const unsigned long masks[4] = {0xff0000, 0xff00, 0xff, alphaMask};
+int _BmpDecoder::read32BitData(read_info* info, int height, int width, const unsigned long* masks) {
   if (masksOverlap(masks, 4)) return kOverlappingMask;
-  unsigned long shift[3];
-  unsigned long length[3];
-  for (int i = 0; i < 3; ++i) FindMask(masks[i], shift[i], length[i]);
+  const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
   const size_t rowBytes = static_cast<size_t>(width) * 4;
   return readRows(info, height, rowBytes, [&](int row, const unsigned char* src) {
     for (int j = 0; j < width; ++j) {
-      uint32_t v = le32(src + 4 * j);
-      uint32_t c[3];
-      for (int i = 0; i < 3; ++i) c[i] = ((v & masks[i]) >> (shift[i] + length[i] - 8)) & 0xff;
-      putColor(row, j, width, c[0] | (c[1] << 8) | (c[2] << 16));
+      const uint32_t v = le32(src + 4 * j);
+      putColor(row, j, width, red(v) | (green(v) << 8) | (blue(v) << 16));
     }
   });
 }
@@ -239,10 +273,13 @@ static int readRle(read_info* info, unsigned char* pixels, int height, int width
     const int value = pair[1];
     if (count > 0 || value >= 3) {
       const int n = count > 0 ? count : value;
-      if (s.row < 0 || s.row >= height || s.col < 0 || s.col + n > width) return _BmpDecoder::kCorruptFile;
-      unsigned char* out = pixels + static_cast<size_t>(s.row) * width + s.col;
+      if (s.row < 0 || s.row >= height) return _BmpDecoder::kCorruptFile;
+      // Writers pad rows with runs up to a multiple of 4 pixels: what passes
+      // the row's end is dropped.
+      const int kept = std::max(0, std::min(n, width - s.col));
+      unsigned char* out = pixels + static_cast<size_t>(s.row) * width + std::min(s.col, width);
       if (count > 0) {
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < kept; ++i) {
           out[i] = nibbles ? static_cast<unsigned char>(i % 2 ? value & 0x0f : value >> 4)
                            : static_cast<unsigned char>(value);
         }
@@ -250,23 +287,25 @@ static int readRle(read_info* info, unsigned char* pixels, int height, int width
         const unsigned bytes = nibbles ? static_cast<unsigned>((n + 1) / 2) : static_cast<unsigned>(n);
         const unsigned char* src = nullptr;
         if (!bMemRead(info, src, bytes)) return _BmpDecoder::kPrematureEnd;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < kept; ++i) {
           out[i] = nibbles ? static_cast<unsigned char>(i % 2 ? src[i / 2] & 0x0f : src[i / 2] >> 4) : src[i];
         }
         const bool pad = nibbles ? (n % 4 == 1 || n % 4 == 2) : (n % 2 == 1);
         if (pad && !bMemSkip(info, 1)) return _BmpDecoder::kPrematureEnd;
       }
-      s.col += n;
+      // Past the row's end every pixel is dropped: the column and the row
+      // stop at the edge instead of growing with the codes.
+      s.col = std::min(s.col + n, width);
     } else if (value == 0) {
-      --s.row;
+      s.row = std::max(s.row - 1, -1);
       s.col = 0;
     } else if (value == 1) {
       return _BmpDecoder::kNone;
     } else {
       unsigned char delta[2];
       if (!bMemReadCopy(info, delta, 2)) return _BmpDecoder::kPrematureEnd;
-      s.col += delta[0];
-      s.row -= delta[1];
+      s.col = std::min(s.col + delta[0], width);
+      s.row = std::max(s.row - delta[1], -1);
     }
   }
 }

@@ -1,6 +1,7 @@
 // BMP decoder: Windows and OS/2 headers; 1, 2, 4 and 8-bit indexed rows,
-// RLE8 and RLE4, 16, 24 and 32-bit rows. Indexed images come out as one
-// index byte per pixel, the others as one 32-bit colour value per pixel.
+// RLE8 and RLE4, 16, 24 and 32-bit rows (16 and 32 bits with the file's
+// bit-field masks). Indexed images come out as one index byte per pixel, the
+// others as one 32-bit colour value per pixel.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -55,9 +56,12 @@ class _BmpDecoder {
   int readFractionalByteData(read_info* info, int bits, int height, int width);
   int readRle8(read_info* info, int height, int width);
   int readRle4(read_info* info, int height, int width);
-  int read16BitData(read_info* info, int height, int width, unsigned long alphaMask);
+  bool readBitFieldMasks(read_info* info, const unsigned char* header, uint32_t headerSize, unsigned long* masks);
+  // `masks`: red, green, blue and alpha (the alpha only keeps the others
+  // from overlapping it).
+  int read16BitData(read_info* info, int height, int width, const unsigned long* masks);
   int read24BitData(read_info* info, int height, int width);
-  int read32BitData(read_info* info, int height, int width, unsigned long alphaMask);
+  int read32BitData(read_info* info, int height, int width, const unsigned long* masks);
   // Hands each file row of rowBytes bytes to putRow(output row, bytes);
   // kPrematureEnd where the data stop short.
   template <class PutRow>

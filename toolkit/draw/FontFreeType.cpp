@@ -1,74 +1,130 @@
 // The TrueType font engine on FreeType 2: 96 dpi pixel sizes, the first
 // character map that is (3, 1) or (0, 0), ascender and descender from the
 // horizontal header, 1-bit glyph bitmaps.
+//
+// Rendered glyphs are kept in FreeType's glyph cache (an FTC_Manager with an
+// image cache, keyed by font, pixel size and glyph): a text field redraws and
+// measures the same few glyphs on every key, and rendering them again was
+// nearly all of a key press's time.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_OUTLINE_H
-#include FT_BBOX_H
-#include FT_BITMAP_H
+#include FT_CACHE_H
+#include FT_GLYPH_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/BoxRoot.h"
 #include "toolkit/draw/Font.h"
+#include "toolkit/draw/GlyphBoxRenderer.h"
 
 namespace {
 
-// One FreeType library for every font, alive while any font is: ending one
-// font never ends the engine under another.
-std::mutex g_libraryMutex;
+// One FreeType library and one glyph cache for every font, alive while any
+// font is: ending one font never ends the engine under another. Every
+// FreeType call runs under g_engineMutex: the library's lists, the cache and
+// the faces it holds are shared by all fonts, and fonts are used, made and
+// ended on several threads.
+std::mutex g_engineMutex;
 FT_Library g_library = nullptr;
+FTC_Manager g_cache = nullptr;
+FTC_ImageCache g_glyphs = nullptr;
 int g_libraryUsers = 0;
 
-FT_Library acquireLibrary() {
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
-  if (!g_library && FT_Init_FreeType(&g_library) != 0) {
-    g_library = nullptr;
-    return nullptr;
-  }
-  ++g_libraryUsers;
-  return g_library;
-}
+// Fonts in use at once, pixel sizes kept set up, and the bytes of rendered
+// glyphs kept (1-bit glyphs of text sizes take a few dozen bytes each).
+constexpr FT_UInt kCachedFaces = 16;
+constexpr FT_UInt kCachedSizes = 32;
+constexpr FT_ULong kCachedBytes = 1024 * 1024;
 
-void releaseLibrary() {
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
-  if (--g_libraryUsers == 0 && g_library) {
-    FT_Done_FreeType(g_library);
-    g_library = nullptr;
-  }
-}
-
-// FreeType opens and closes faces through the library's own lists, which
-// threads sharing the one library must not change at the same time.
-FT_Error newFace(FT_Library library, const char* path, FT_Face* face) {
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
-  return FT_New_Face(library, path, 0, face);
-}
-
-void doneFace(FT_Face face) {
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
-  FT_Done_Face(face);
-}
+// 1-bit glyphs from the outlines, rendered by the glyph-box renderer.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_RENDER | FT_LOAD_MONOCHROME;
 
 struct TrueTypeFont {
-  int width = 0;
-  int height = 0;
-  int rotation = 0;  // tenths of a degree
   FT_Face face = nullptr;
   FT_CharMap charmap = nullptr;
-  FT_Matrix matrix{};
 };
 
-void setSize(TrueTypeFont* f, int w, int h) {
-  if (w == f->width && h == f->height) return;
-  f->width = w;
-  f->height = h;
-  FT_Set_Pixel_Sizes(f->face, static_cast<FT_UInt>(static_cast<uint16_t>(w)), static_cast<FT_UInt>(static_cast<uint16_t>(h)));
+// The cache's face IDs are the fonts; it gets their open face, counted, so
+// that dropping it from the cache's own list leaves the font's face alone.
+FT_Error requestFace(FTC_FaceID id, FT_Library, FT_Pointer, FT_Face* face) {
+  FT_Face own = static_cast<TrueTypeFont*>(id)->face;
+  FT_Error error = FT_Reference_Face(own);
+  if (error == 0) *face = own;
+  return error;
+}
+
+void endEngine() {
+  if (g_cache) FTC_Manager_Done(g_cache);
+  if (g_library) FT_Done_FreeType(g_library);
+  g_cache = nullptr;
+  g_glyphs = nullptr;
+  g_library = nullptr;
+}
+
+// Under g_engineMutex.
+bool acquireEngine() {
+  if (!g_library) {
+    if (FT_Init_FreeType(&g_library) != 0) {
+      g_library = nullptr;
+      return false;
+    }
+    if (zelAddGlyphBoxRenderer(g_library) != 0 ||
+        FTC_Manager_New(g_library, kCachedFaces, kCachedSizes, kCachedBytes, requestFace, nullptr, &g_cache) != 0 ||
+        FTC_ImageCache_New(g_cache, &g_glyphs) != 0) {
+      endEngine();
+      return false;
+    }
+  }
+  ++g_libraryUsers;
+  return true;
+}
+
+// Under g_engineMutex.
+void releaseEngine() {
+  if (--g_libraryUsers == 0) endEngine();
+}
+
+// Sizes are taken as 16-bit values.
+FT_UInt pixels(int v) { return static_cast<FT_UInt>(static_cast<uint16_t>(v)); }
+
+FTC_ImageTypeRec imageType(TrueTypeFont* f, int w, int h) {
+  FTC_ImageTypeRec type{};
+  type.face_id = f;
+  type.width = pixels(w);
+  type.height = pixels(h);
+  type.flags = kLoadFlags;
+  return type;
+}
+
+// The cached glyph of a character code, or null when it does not load.
+// Under g_engineMutex; valid until the next cache call.
+FT_BitmapGlyph cachedGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code) {
+  FT_Glyph glyph = nullptr;
+  const FT_UInt index = FT_Get_Char_Index(f->face, code);
+  if (FTC_ImageCache_Lookup(g_glyphs, &type, index, &glyph, nullptr) != 0 || !glyph ||
+      glyph->format != FT_GLYPH_FORMAT_BITMAP)
+    return nullptr;
+  return reinterpret_cast<FT_BitmapGlyph>(glyph);
+}
+
+// Whole pixels of a cached glyph's 16.16 advance, truncated toward zero as
+// the 26.6 advance of the loaded glyph was.
+int advanceOf(FT_BitmapGlyph glyph) { return static_cast<int>(glyph->root.advance.x / 65536); }
+
+// The y scale of the font at this size; 0 when the size cannot be set.
+FT_Fixed yScale(TrueTypeFont* f, int w, int h) {
+  FTC_ScalerRec scaler{};
+  scaler.face_id = f;
+  scaler.width = pixels(w);
+  scaler.height = pixels(h);
+  scaler.pixel = 1;
+  FT_Size size = nullptr;
+  if (FTC_Manager_LookupSize(g_cache, &scaler, &size) != 0 || !size) return 0;
+  return size->metrics.y_scale;
 }
 
 // Next character code by the style's byte rule; false at the end.
@@ -85,93 +141,84 @@ bool nextCode(const unsigned char* text, int length, int& i, unsigned long style
   return true;
 }
 
-bool loadGlyph(TrueTypeFont* f, FT_ULong code) {
-  const FT_UInt index = FT_Get_Char_Index(f->face, code);
-  return FT_Load_Glyph(f->face, index, FT_LOAD_NO_BITMAP) == 0 && f->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
-}
-
-int advanceOf(TrueTypeFont* f) {
-  FT_Vector v{f->face->glyph->metrics.horiAdvance, 0};
-  if (f->rotation) FT_Vector_Transform(&v, &f->matrix);
-  return static_cast<int>(v.x / 64);
-}
-
 int ttTextWidth(void* priv, const char* text, int length, int w, int h, unsigned long style) {
   auto* f = static_cast<TrueTypeFont*>(priv);
-  setSize(f, w, h);
   if (length <= 0 || !text) return 0;
+  FTC_ImageTypeRec type = imageType(f, w, h);
+  std::lock_guard<std::mutex> lock(g_engineMutex);
   int width = 0;
   FT_ULong code;
   for (int i = 0; nextCode(reinterpret_cast<const unsigned char*>(text), length, i, style, code);) {
-    if (loadGlyph(f, code)) width += advanceOf(f);
+    if (FT_BitmapGlyph glyph = cachedGlyph(f, type, code)) width += advanceOf(glyph);
   }
   return width;
 }
 
 // Font units times the 16.16 y scale give 26.6 pixels shifted by 16.
-long scaled(long units, FT_Fixed yScale) { return static_cast<long>(static_cast<int64_t>(units) * yScale); }
+int64_t scaled(long units, FT_Fixed scale) { return static_cast<int64_t>(units) * scale; }
 
 int ttHeight(void* priv, int w, int h, unsigned long) {
   auto* f = static_cast<TrueTypeFont*>(priv);
-  setSize(f, w, h);
+  std::lock_guard<std::mutex> lock(g_engineMutex);
   auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f->face, FT_SFNT_HHEA));
-  if (!hhea || !f->face->size) return 0;
-  const FT_Fixed yScale = f->face->size->metrics.y_scale;
+  const FT_Fixed scale = yScale(f, w, h);
+  if (!hhea || !scale) return 0;
   auto toPixels = [](int64_t v) { return static_cast<long>((v < 0 ? v + 65535 : v) >> 22); };
-  const int64_t a = static_cast<int64_t>(hhea->Ascender) * yScale;
-  const int64_t d = static_cast<int64_t>(hhea->Descender) * yScale;
-  return static_cast<int>(toPixels(a) - toPixels(d));
+  return static_cast<int>(toPixels(scaled(hhea->Ascender, scale)) - toPixels(scaled(hhea->Descender, scale)));
+}
+
+// A glyph taken out of the cache: drawing calls out (to the screen, a paint
+// port or the caller's function), which must not happen under the engine's
+// lock.
+struct GlyphCopy {
+  bool loaded = false;
+  int advance = 0;
+  int left = 0;
+  int top = 0;
+  zelTYPE_FONTBITMAP bitmap{};
+  std::vector<unsigned char> bits;
+};
+
+void copyGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code, GlyphCopy& out) {
+  std::lock_guard<std::mutex> lock(g_engineMutex);
+  FT_BitmapGlyph glyph = cachedGlyph(f, type, code);
+  out.loaded = glyph != nullptr;
+  if (!glyph) return;
+  const FT_Bitmap& b = glyph->bitmap;
+  out.advance = advanceOf(glyph);
+  out.left = glyph->left;
+  out.top = glyph->top;
+  const int pitch = b.pitch < 0 ? -b.pitch : b.pitch;
+  out.bits.assign(b.buffer, b.buffer ? b.buffer + static_cast<size_t>(b.rows) * pitch : b.buffer);
+  out.bitmap = {static_cast<int>(b.width), static_cast<int>(b.rows), 2, pitch, out.bits.data(), nullptr};
 }
 
 int ttDraw(void* priv, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, const char* text, int length,
            unsigned long style) {
   auto* f = static_cast<TrueTypeFont*>(priv);
-  setSize(f, w, h);
-  auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f->face, FT_SFNT_HHEA));
-  if (!hhea || !f->face->size) return x;
-  FT_Vector ascender{0, static_cast<FT_Pos>(scaled(hhea->Ascender, f->face->size->metrics.y_scale) / 65536)};
-  if (f->rotation) FT_Vector_Transform(&ascender, &f->matrix);
-  int baseline = y + static_cast<int>(ascender.y / 64);
-  int pen = x;
+  FT_Fixed scale;
+  long ascender = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_engineMutex);
+    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f->face, FT_SFNT_HHEA));
+    scale = yScale(f, w, h);
+    if (!hhea || !scale) return x;
+    ascender = static_cast<long>(scaled(hhea->Ascender, scale) / 65536);
+  }
+  const int baseline = y + static_cast<int>(ascender / 64);
   if (length <= 0 || !text) return x;
+  FTC_ImageTypeRec type = imageType(f, w, h);
+  int pen = x;
   int fillStart = x;
-  std::vector<unsigned char> buffer;
+  GlyphCopy glyph;
   FT_ULong code;
   for (int i = 0; nextCode(reinterpret_cast<const unsigned char*>(text), length, i, style, code);) {
-    if (!loadGlyph(f, code)) continue;
-    FT_GlyphSlot slot = f->face->glyph;
-    FT_Vector advance{slot->metrics.horiAdvance, 0};
-    if (f->rotation) FT_Vector_Transform(&advance, &f->matrix);
-    const int newPen = pen + static_cast<int>(advance.x / 64);
+    copyGlyph(f, type, code, glyph);
+    if (!glyph.loaded) continue;
+    const int newPen = pen + glyph.advance;
     zelGUI_FillBackRectangle(info, fillStart, y, newPen, y + h);
-
-    if (f->rotation) FT_Outline_Transform(&slot->outline, &f->matrix);
-    FT_BBox box;
-    FT_Outline_Get_BBox(&slot->outline, &box);
-    const int left = static_cast<int>(std::floor(box.xMin / 64.0));
-    const int right = static_cast<int>(std::ceil(box.xMax / 64.0));
-    const int bottom = static_cast<int>(std::floor(box.yMin / 64.0));
-    const int top = static_cast<int>(std::ceil(box.yMax / 64.0));
-    const int width = right - left;
-    const int rows = top - bottom;
-    if (width > 0 && rows > 0) {
-      const int pitch = (width + 7) / 8;
-      buffer.assign(static_cast<size_t>(rows) * pitch, 0);
-      FT_Bitmap bitmap;
-      FT_Bitmap_Init(&bitmap);
-      bitmap.rows = static_cast<unsigned>(rows);
-      bitmap.width = static_cast<unsigned>(width);
-      bitmap.pitch = pitch;
-      bitmap.buffer = buffer.data();
-      bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
-      bitmap.num_grays = 2;
-      FT_Outline_Translate(&slot->outline, -64 * left, -64 * bottom);
-      if (FT_Outline_Get_Bitmap(g_library, &slot->outline, &bitmap) == 0) {
-        zelTYPE_FONTBITMAP glyph{width, rows, 2, pitch, buffer.data(), nullptr};
-        zelGUI_DrawFont(info, pen + left, baseline - rows - bottom, &glyph, style);
-      }
-    }
-    if (f->rotation) baseline -= static_cast<int>(advance.y / 64);
+    if (glyph.bitmap.width > 0 && glyph.bitmap.height > 0)
+      zelGUI_DrawFont(info, pen + glyph.left, baseline - glyph.top, &glyph.bitmap, style);
     fillStart = newPen;
     pen = newPen;
   }
@@ -181,50 +228,58 @@ int ttDraw(void* priv, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, c
 void ttDestroy(_zelcorefont* engine) {
   if (!engine) return;
   auto* f = static_cast<TrueTypeFont*>(engine->priv);
-  if (f) {
-    if (f->face) doneFace(f->face);
-    delete f;
+  {
+    std::lock_guard<std::mutex> lock(g_engineMutex);
+    if (f) {
+      // Its glyphs and sizes leave the cache before the face closes, so a
+      // later font at the same address never meets them.
+      FTC_Manager_RemoveFaceID(g_cache, f);
+      if (f->face) FT_Done_Face(f->face);
+    }
+    releaseEngine();
   }
+  delete f;
   delete engine;
-  releaseLibrary();
 }
 
 const zelFontOps kTrueTypeOps = {nullptr, nullptr, ttDestroy, ttTextWidth, ttHeight, ttDraw};
+
+// Under g_engineMutex. The face with its character map set, or null.
+FT_Face openFace(const std::string& host, FT_CharMap& charmap) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(g_library, host.c_str(), 0, &face) != 0) return nullptr;
+  for (int i = 0; i < face->num_charmaps; ++i) {
+    FT_CharMap map = face->charmaps[i];
+    if ((map->platform_id == 3 && map->encoding_id == 1) || (map->platform_id == 0 && map->encoding_id == 0)) {
+      charmap = map;
+      break;
+    }
+  }
+  if (!charmap || FT_Set_Charmap(face, charmap) != 0) {
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  return face;
+}
 
 }  // namespace
 
 _zelcorefont* zeldrv_freetype_CreateFont(const char* path, int w, int h) {
   if (!path) return nullptr;
-  FT_Library library = acquireLibrary();
-  if (!library) return nullptr;
-  auto* f = new TrueTypeFont;
   const std::string host = platform::resolvePath(path);
-  FT_Face face = nullptr;
-  if (newFace(library, host.c_str(), &face) != 0) {
-    delete f;
-    releaseLibrary();
-    return nullptr;
-  }
-  f->face = face;
-  for (int i = 0; i < face->num_charmaps; ++i) {
-    FT_CharMap map = face->charmaps[i];
-    if ((map->platform_id == 3 && map->encoding_id == 1) || (map->platform_id == 0 && map->encoding_id == 0)) {
-      f->charmap = map;
-      break;
+  auto* f = new TrueTypeFont;
+  {
+    std::lock_guard<std::mutex> lock(g_engineMutex);
+    if (!acquireEngine()) {
+      delete f;
+      return nullptr;
+    }
+    f->face = openFace(host, f->charmap);
+    if (!f->face) {
+      releaseEngine();
+      delete f;
+      return nullptr;
     }
   }
-  if (!f->charmap || FT_Set_Charmap(face, f->charmap) != 0) {
-    doneFace(face);
-    delete f;
-    releaseLibrary();
-    return nullptr;
-  }
-  setSize(f, w, h);
-  f->rotation = 0;
-  const float angle = static_cast<float>(f->rotation * M_PI / 1800.0);
-  f->matrix.xx = f->matrix.yy = static_cast<FT_Fixed>(std::cos(angle) * 65536);
-  f->matrix.xy = static_cast<FT_Fixed>(-std::sin(angle) * 65536);
-  f->matrix.yx = static_cast<FT_Fixed>(std::sin(angle) * 65536);
-  auto* engine = new _zelcorefont{&kTrueTypeOps, f, w, h};
-  return engine;
+  return new _zelcorefont{&kTrueTypeOps, f, w, h};
 }

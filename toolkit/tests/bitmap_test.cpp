@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,15 +104,21 @@ TEST_F(BitmapTest, DecodesImageMagickCorpusLikeImageMagick) {
     int width;
   };
   // Odd widths exercise the row padding. ImageMagick pads RLE rows with a
-  // run up to a multiple of 4 pixels, which a run past the row refuses, so
-  // its RLE picture is 16 wide.
+  // run up to a multiple of 4 pixels, past the row's end. (It misreads its
+  // own RLE files 1 and 2 pixels wide, so those are no reference.)
+  const char* kRle8 = "-colors 200 -type Palette -compress RLE BMP3:";
   const Case cases[] = {
       {"1-bit", "-colors 2 -type Palette -compress None BMP3:", 1, 0, 13},
       {"4-bit", "-colors 16 -type Palette -compress None BMP3:", 4, 0, 13},
       {"8-bit", "-colors 200 -type Palette -compress None BMP3:", 8, 0, 13},
-      {"RLE8", "-colors 200 -type Palette -compress RLE BMP3:", 8, 1, 16},
+      {"RLE8 width 16", kRle8, 8, 1, 16},
+      {"RLE8 width 13", kRle8, 8, 1, 13},
+      {"RLE8 width 6", kRle8, 8, 1, 6},
+      {"RLE8 width 3", kRle8, 8, 1, 3},
       {"24-bit", "-type TrueColor BMP3:", 24, 0, 13},
       {"32-bit bit fields", "-alpha set -channel A -evaluate set 50% +channel BMP:", 32, 3, 13},
+      {"16-bit bit fields 5-6-5", "-define bmp:subtype=RGB565 BMP:", 16, 3, 13},
+      {"16-bit bit fields 5-5-5", "-define bmp:subtype=RGB555 BMP:", 16, 3, 13},
   };
   const std::string dir = root.path();
   const std::string src = dir + "/src.png";
@@ -135,6 +142,65 @@ TEST_F(BitmapTest, DecodesImageMagickCorpusLikeImageMagick) {
     EXPECT_EQ(bmp->Colors(), c.bits <= 8 ? 256 : 0x1000000);
     ASSERT_EQ(expected.size(), static_cast<size_t>(w) * 7 * 3);
     for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const unsigned char* e = &expected[(y * w + x) * 3];
+        ASSERT_EQ(colourAt(*bmp, x, y), rgb(e[0], e[1], e[2])) << "pixel " << x << "," << y;
+      }
+    }
+    zelBitmap_Release(bmp);
+  }
+}
+
+// Bit-field files with masks of every place a header keeps them: after a
+// 40-byte header, inside the 56-byte, 108-byte (V4) and 124-byte (V5) ones.
+// Each is read by ImageMagick too, pixel by pixel.
+TEST_F(BitmapTest, ReadsBitFieldMasksLikeImageMagick) {
+  struct Case {
+    const char* name;
+    int bits;
+    int headerSize;
+    uint32_t masks[4];  // red, green, blue, alpha
+  };
+  const Case cases[] = {
+      {"5-6-5 after the header", 16, 40, {0xf800, 0x07e0, 0x001f, 0}},
+      {"5-5-5 after the header", 16, 40, {0x7c00, 0x03e0, 0x001f, 0}},
+      {"5-6-5 blue on top", 16, 40, {0x001f, 0x07e0, 0xf800, 0}},
+      {"5-5-5-1 alpha low, V4", 16, 108, {0xf800, 0x07c0, 0x003e, 0x0001}},
+      {"5-6-5 V5", 16, 124, {0xf800, 0x07e0, 0x001f, 0}},
+      {"8-8-8 blue on top", 32, 40, {0x0000ff, 0x00ff00, 0xff0000, 0}},
+      {"8-8-8-8 alpha low, 56-byte header", 32, 56, {0xff000000, 0x00ff0000, 0x0000ff00, 0xff}},
+      {"8-8-8-8 V5", 32, 124, {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000}},
+  };
+  const int w = 7, h = 3;
+  std::mt19937 random(12345);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes trailing;
+    if (c.headerSize < 52)
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 4; ++k) trailing.push_back((c.masks[i] >> (8 * k)) & 0xff);
+    // Random words, every bit used, rows padded to 4 bytes.
+    const size_t bytes = c.bits / 8, rowBytes = (w * bytes + 3) & ~size_t{3};
+    Bytes pixels(rowBytes * h, 0);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        for (size_t k = 0; k < bytes; ++k) pixels[y * rowBytes + x * bytes + k] = random() & 0xff;
+      }
+    }
+    Bytes file = makeBmp(w, h, c.bits, 3, trailing, pixels, 0, c.headerSize);
+    if (c.headerSize >= 52)
+      for (int i = 0; i < 3; ++i) put32(file, 14 + 40 + 4 * i, c.masks[i]);
+    if (c.headerSize >= 56) put32(file, 14 + 52, c.masks[3]);
+    if (c.headerSize >= 108) put32(file, 14 + 56, 0x73524742);  // "sRGB"
+    const std::string bmpPath = root.path() + "/masks.bmp";
+    const std::string rgbPath = root.path() + "/masks.rgb";
+    std::ofstream(bmpPath, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    ASSERT_EQ(std::system((std::string(kConvert) + " " + bmpPath + " -depth 8 rgb:" + rgbPath).c_str()), 0);
+    const Bytes expected = readFile(rgbPath);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(w) * h * 3);
+    Bitmap* bmp = decode(file);
+    ASSERT_NE(bmp, nullptr);
+    for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const unsigned char* e = &expected[(y * w + x) * 3];
         ASSERT_EQ(colourAt(*bmp, x, y), rgb(e[0], e[1], e[2])) << "pixel " << x << "," << y;
@@ -174,6 +240,7 @@ TEST_F(BitmapTest, DecodesHandMadeFixtures) {
       {"top-down 24-bit",
        makeBmp(1, -2, 24, 0, {}, {0, 0, 255, 0, 0, 255, 0, 0}), 1, 2, {red, green}},
       {"OS/2 24-bit", makeBmp(1, 2, 24, 0, {}, {0, 0, 255, 0, 0, 255, 0, 0}, 0, 12), 1, 2, {green, red}},
+      {"OS/2 16-bit 5-5-5", makeBmp(1, 1, 16, 0, {}, {0x1f, 0x7c, 0, 0}, 0, 12), 1, 1, {rgb(255, 0, 255)}},
       {"OS/2 1-bit with 3-byte table",
        makeBmp(2, 1, 1, 0, {255, 0, 0, 0, 255, 0}, {0x40, 0, 0, 0}, 0, 12), 2, 1, {blue, green}},
       // 9 pixels of 1 bit still take a 4-byte row.
@@ -181,8 +248,15 @@ TEST_F(BitmapTest, DecodesHandMadeFixtures) {
        makeBmp(9, 1, 1, 0, {0, 0, 0, 0, 255, 255, 255, 0}, {0x80, 0x80, 0, 0}), 9, 1,
        {rgb(255, 255, 255), 0, 0, 0, 0, 0, 0, 0, rgb(255, 255, 255)}},
       // Stored as 0x1f, 0x7c (low byte first): every 5-5-5 component full
-      // except green.
-      {"16-bit 5-5-5", makeBmp(1, 1, 16, 0, {}, {0x1f, 0x7c, 0, 0}), 1, 1, {rgb(248, 0, 248)}},
+      // except green; a full component is 255.
+      {"16-bit 5-5-5", makeBmp(1, 1, 16, 0, {}, {0x1f, 0x7c, 0, 0}), 1, 1, {rgb(255, 0, 255)}},
+      // Runs that pass the row's end (ImageMagick's padding) lose what is
+      // past it: an encoded run of 3 and an absolute run of 3 in rows of 2.
+      {"RLE8 runs past the row",
+       makeBmp(2, 2, 8, 1, table16, {3, 1, 0, 0, 0, 3, 2, 3, 4, 0, 0, 0, 0, 1}, 16), 2, 2,
+       {rgb(32, 0, 0), rgb(48, 0, 0), rgb(16, 0, 0), rgb(16, 0, 0)}},
+      {"RLE4 run past the row",
+       makeBmp(3, 1, 4, 2, table16, {5, 0x12, 0, 1}), 3, 1, {rgb(16, 0, 0), rgb(32, 0, 0), rgb(16, 0, 0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,8 +277,15 @@ TEST_F(BitmapTest, RefusesBrokenFilesWithTheirMessage) {
   Bytes huge = makeBmp(40000, 40000, 24, 0, {}, {1, 2, 3, 0});
   Bytes truncated = makeBmp(2, 2, 24, 0, {}, Bytes(16, 7));
   truncated.resize(truncated.size() - 5);
-  Bytes wideRle = makeBmp(2, 1, 8, 1, table2, {3, 1, 0, 1}, 2);
   Bytes lateRleRow = makeBmp(2, 1, 8, 1, table2, {0, 0, 1, 1, 0, 1}, 2);
+  // A run past one row's end does not go on into the next, and a delta
+  // cannot carry the runs out of the picture either.
+  Bytes rleAfterTheTop = makeBmp(2, 2, 8, 1, table2, {9, 1, 0, 0, 9, 1, 0, 0, 1, 1, 0, 1}, 2);
+  Bytes rleDeltaOut = makeBmp(2, 2, 8, 1, table2, {0, 2, 0, 2, 1, 1, 0, 1}, 2);
+  // Bit-field masks that share bits, and masks cut off by the end of file.
+  Bytes overlapping = makeBmp(1, 1, 32, 3, {0, 0xff, 0, 0, 0xf0, 0x0f, 0, 0, 0xff, 0, 0, 0}, {1, 2, 3, 4});
+  Bytes cutMasks = makeBmp(1, 1, 16, 3, {}, {});
+  cutMasks.resize(14 + 40 + 6);
   struct Case {
     const char* name;
     Bytes file;
@@ -212,8 +293,11 @@ TEST_F(BitmapTest, RefusesBrokenFilesWithTheirMessage) {
   };
   const Case cases[] = {
       {"pixels inside the colour table", insideTable, "stream:Corrupt File\n"},
-      {"RLE run past the row", wideRle, "stream:Corrupt File\n"},
       {"RLE run below the last row", lateRleRow, "stream:Corrupt File\n"},
+      {"RLE runs on after the top row", rleAfterTheTop, "stream:Corrupt File\n"},
+      {"RLE delta out of the picture", rleDeltaOut, "stream:Corrupt File\n"},
+      {"overlapping bit-field masks", overlapping, "stream:Overlapping component mask\n"},
+      {"bit-field masks cut short", cutMasks, "stream:Premature End of Stream\n"},
       {"negative RLE height", makeBmp(2, -1, 8, 1, table2, {2, 1, 0, 1}, 2),
        "stream:Negative height not allowed in an RLE image\n"},
       {"truncated pixels", truncated, "stream:Premature End of Stream\n"},

@@ -9,6 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BBOX_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+
 #include "platform/TempBoxRoot.h"
 #include "toolkit/draw/Font.h"
 #include "toolkit/draw/Graphic.h"
@@ -107,23 +118,211 @@ TEST_F(Fonts, TextHalfOutsideAPaintPortIsCutAtItsEdge) {
 
 TEST_F(Fonts, ThreadsOpenAndEndFontsBesideEachOther) {
   // Fonts of the applications come and go on their own threads while the
-  // system font lives on; the shared engine must survive all of it.
+  // system font lives on and is measured beside them; the shared engine and
+  // its glyph cache must survive all of it and measure what one thread does.
+  const char* texts[] = {"Hello", "Wide WWW and thin iii", "0123456789"};
+  auto sizeOf = [](int i) { return 12 + i % 8; };
+  // Reference widths, one thread: texts at each size, own font and system font.
+  std::vector<int> expected;
+  for (int i = 0; i < 8; ++i) {
+    _zelcorefont* f = zeldrv_freetype_CreateFont(kSans, sizeOf(i), sizeOf(i));
+    ASSERT_NE(f, nullptr);
+    for (const char* t : texts) {
+      const int n = static_cast<int>(std::strlen(t));
+      expected.push_back(f->ops->textWidth(f->priv, t, n, sizeOf(i), sizeOf(i), 0));
+      expected.push_back(engine->ops->textWidth(engine->priv, t, n, sizeOf(i) + 3, sizeOf(i) + 3, 0));
+    }
+    f->ops->destroy(f);
+  }
+  const size_t perSize = 2 * std::size(texts);
+  ASSERT_GT(expected[0], 0);
+
+  struct Measured {
+    int size;
+    std::vector<int> widths;
+  };
+  std::vector<std::vector<Measured>> measured(4);
   std::vector<std::thread> threads;
   std::atomic<int> made{0};
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&made] {
+    threads.emplace_back([&, t] {
       for (int i = 0; i < 25; ++i) {
-        _zelcorefont* f = zeldrv_freetype_CreateFont(kSans, 12 + i % 8, 12 + i % 8);
+        const int size = i + t;  // the threads meet at different sizes
+        _zelcorefont* f = zeldrv_freetype_CreateFont(kSans, sizeOf(size), sizeOf(size));
         if (!f) continue;
         ++made;
-        f->ops->textWidth(f->priv, "Hello", 5, 0, 0, 0);
+        Measured m{size % 8, {}};
+        for (const char* t : texts) {
+          const int n = static_cast<int>(std::strlen(t));
+          m.widths.push_back(f->ops->textWidth(f->priv, t, n, sizeOf(size), sizeOf(size), 0));
+          m.widths.push_back(engine->ops->textWidth(engine->priv, t, n, sizeOf(size) + 3, sizeOf(size) + 3, 0));
+        }
+        measured[t].push_back(m);
         f->ops->destroy(f);
       }
     });
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(made.load(), 100);
-  EXPECT_GT(engine->ops->textWidth(engine->priv, "Hello", 5, 0, 0, 0), 0);
+  for (size_t t = 0; t < measured.size(); ++t) {
+    for (const Measured& m : measured[t]) {
+      const std::vector<int> want(expected.begin() + m.size * perSize, expected.begin() + (m.size + 1) * perSize);
+      EXPECT_EQ(m.widths, want) << "thread " << t << ", size " << sizeOf(m.size);
+    }
+  }
+  // The system font, the same file, still measures as the first reference.
+  EXPECT_EQ(engine->ops->textWidth(engine->priv, "Hello", 5, 12, 12, 0), expected[0]);
+}
+
+// The glyphs a draw hands out, with their pixels.
+struct DrawnGlyph {
+  int x, y, width, height;
+  std::vector<unsigned char> rows;  // (width + 7) / 8 bytes a row, top row first
+  bool operator==(const DrawnGlyph& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height && rows == o.rows;
+  }
+};
+std::vector<DrawnGlyph> g_drawn;
+void recordPixels(int x, int y, zelTYPE_DISPLAYINFOR*, zelTYPE_FONTBITMAP* g, unsigned long) {
+  DrawnGlyph d{x, y, g->width, g->height, {}};
+  const int pitch = (g->width + 7) / 8;
+  for (int r = 0; r < g->height; ++r)
+    d.rows.insert(d.rows.end(), g->data + r * g->bytesPerRow, g->data + r * g->bytesPerRow + pitch);
+  g_drawn.push_back(std::move(d));
+}
+std::ostream& operator<<(std::ostream& out, const DrawnGlyph& d) {
+  return out << d.width << "x" << d.height << " at " << d.x << "," << d.y;
+}
+
+// What the engine drew before it kept glyphs, from FreeType directly: each
+// glyph loaded with hinting, its outline scan-converted into its bounding box
+// rounded outwards, placed at pen + box left, baseline - box top.
+class DirectFreeType {
+ public:
+  explicit DirectFreeType(const std::string& path) {
+    EXPECT_EQ(FT_Init_FreeType(&library_), 0);
+    EXPECT_EQ(FT_New_Face(library_, path.c_str(), 0, &face_), 0);
+    EXPECT_EQ(FT_Select_Charmap(face_, FT_ENCODING_UNICODE), 0);
+  }
+  ~DirectFreeType() {
+    FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
+  }
+  // The glyphs of `codes` drawn at (x, y) with glyph size w x h; `pen` the
+  // pen after them.
+  std::vector<DrawnGlyph> draw(const std::vector<FT_ULong>& codes, int x, int y, int w, int h, int& pen) {
+    std::vector<DrawnGlyph> out;
+    FT_Set_Pixel_Sizes(face_, w, h);
+    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA));
+    const int baseline =
+        y + static_cast<int>(static_cast<int64_t>(hhea->Ascender) * face_->size->metrics.y_scale / 65536 / 64);
+    pen = x;
+    for (FT_ULong code : codes) {
+      if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, code), FT_LOAD_NO_BITMAP) != 0) continue;
+      FT_GlyphSlot slot = face_->glyph;
+      FT_BBox box;
+      FT_Outline_Get_BBox(&slot->outline, &box);
+      const int left = static_cast<int>(std::floor(box.xMin / 64.0));
+      const int bottom = static_cast<int>(std::floor(box.yMin / 64.0));
+      const int width = static_cast<int>(std::ceil(box.xMax / 64.0)) - left;
+      const int rows = static_cast<int>(std::ceil(box.yMax / 64.0)) - bottom;
+      if (width > 0 && rows > 0) {
+        DrawnGlyph d{pen + left, baseline - rows - bottom, width, rows, {}};
+        d.rows.assign(static_cast<size_t>(rows) * ((width + 7) / 8), 0);
+        FT_Bitmap bitmap;
+        FT_Bitmap_Init(&bitmap);
+        bitmap.rows = rows;
+        bitmap.width = width;
+        bitmap.pitch = (width + 7) / 8;
+        bitmap.buffer = d.rows.data();
+        bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+        bitmap.num_grays = 2;
+        FT_Outline_Translate(&slot->outline, -64 * left, -64 * bottom);
+        EXPECT_EQ(FT_Outline_Get_Bitmap(library_, &slot->outline, &bitmap), 0);
+        out.push_back(std::move(d));
+      }
+      pen += static_cast<int>(slot->metrics.horiAdvance / 64);
+    }
+    return out;
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+TEST_F(Fonts, CachedGlyphsHaveThePixelsFreeTypeRenders) {
+  struct Face {
+    const char* system;
+    const char* box;
+  } faces[] = {
+      {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", kSans},
+      {"/usr/share/fonts/truetype/liberation2/LiberationSerif-BoldItalic.ttf", "/fonts/serif-bold-italic.ttf"},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/fonts/dejavu-bold.ttf"},
+  };
+  // Every printable ASCII and Latin-1 byte.
+  std::string text;
+  for (int c = 0x20; c < 0x100; ++c)
+    if (c < 0x7f || c >= 0xa0) text += static_cast<char>(c);
+  // Two-byte codes, high byte first: the euro sign, a dash, a glyph none of
+  // the fonts has (drawn as the missing glyph) and "A".
+  const std::string pairs = {'\x20', '\xac', '\x20', '\x14', '\x4e', '\x00', '\x00', 'A'};
+  struct Size {
+    int w, h;
+  } sizes[] = {{7, 7}, {9, 9}, {11, 11}, {12, 12}, {16, 16}, {19, 19}, {24, 24}, {33, 33}, {48, 48}, {10, 16}, {20, 12}};
+
+  std::vector<std::unique_ptr<DirectFreeType>> direct;
+  std::vector<_zelcorefont*> engines;
+  struct Ended {
+    std::vector<_zelcorefont*> fonts;
+    ~Ended() {
+      for (_zelcorefont* f : fonts) f->ops->destroy(f);
+    }
+  } ended;
+  for (const Face& f : faces) {
+    direct.push_back(std::make_unique<DirectFreeType>(f.system));
+    if (f.box == kSans) {
+      engines.push_back(engine);
+      continue;
+    }
+    std::filesystem::copy_file(f.system, root.host(f.box));
+    engines.push_back(zeldrv_freetype_CreateFont(f.box, 16, 16));
+    ASSERT_NE(engines.back(), nullptr);
+    ended.fonts.push_back(engines.back());
+  }
+  zelTYPE_DISPLAYINFOR info{};
+  info.word[6] = zelTRANSPARENT;
+  info.word[9] = zelTYPE_DISPLAYINFOR::kCallback;
+  info.word[10] = reinterpret_cast<intptr_t>(&recordPixels);
+  // Twice round: the first draws fill the cache, the second come from it,
+  // with fonts and sizes taking turns.
+  for (int round = 0; round < 2; ++round) {
+    for (const Size& size : sizes) {
+      for (size_t f = 0; f < engines.size(); ++f) {
+        SCOPED_TRACE(std::string(faces[f].system) + " at " + std::to_string(size.w) + "x" +
+                     std::to_string(size.h) + ", round " + std::to_string(round));
+        for (unsigned long style : {0ul, zelFONT_ITALIC, zelFONT_DBCS_HIGH_FIRST}) {
+          const std::string& s = style == zelFONT_DBCS_HIGH_FIRST ? pairs : text;
+          std::vector<FT_ULong> codes;
+          for (size_t i = 0; i < s.size(); i += style == zelFONT_DBCS_HIGH_FIRST ? 2 : 1)
+            codes.push_back(style == zelFONT_DBCS_HIGH_FIRST
+                                ? (static_cast<unsigned char>(s[i]) << 8 | static_cast<unsigned char>(s[i + 1]))
+                                : static_cast<unsigned char>(s[i]));
+          int pen = 0;
+          const std::vector<DrawnGlyph> want = direct[f]->draw(codes, 5, 3, size.w, size.h, pen);
+          g_drawn.clear();
+          ASSERT_EQ(engines[f]->ops->draw(engines[f]->priv, &info, 5, 3, size.w, size.h, s.data(),
+                                          static_cast<int>(s.size()), style),
+                    pen);
+          ASSERT_EQ(g_drawn.size(), want.size());
+          for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(g_drawn[i], want[i]) << "glyph " << i;
+          EXPECT_EQ(engines[f]->ops->textWidth(engines[f]->priv, s.data(), static_cast<int>(s.size()), size.w,
+                                               size.h, style),
+                    pen - 5);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Fonts, StyleBitsPairBytesIntoCodes) {

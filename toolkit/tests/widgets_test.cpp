@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "toolkit/draw/PaintPort.h"
 #include "toolkit/widgets/Button.h"
 #include "toolkit/widgets/Caption.h"
 #include "toolkit/widgets/ComboBox.h"
@@ -15,6 +16,7 @@
 #include "toolkit/core/Message.h"
 #include "toolkit/widgets/MultiTextField.h"
 #include "toolkit/winsys/Panel.h"
+#include "toolkit/winsys/RemoteDepute.h"
 #include "toolkit/widgets/Scroll.h"
 #include "toolkit/widgets/StringBuf.h"
 #include "toolkit/widgets/TextField.h"
@@ -23,10 +25,12 @@
 #include "toolkit/widgets/WidgetApi.h"
 #include "toolkit/winsys/WinSys.h"
 #include "toolkit/tests/support/CoreWinSys.h"
+#include "toolkit/tests/support/ScreenBox.h"
 
 // Widgets driven through their messages and the flat widget functions, with
 // the notifications their view receives. Without a drawing layer nothing is
-// painted; what is checked is state and notifications.
+// painted; what is checked is state and notifications, except for the
+// multi-line field at the end, drawn on a real screen.
 
 TEST(StringBuf, GrowsInStepsOf16AndEdits) {
   StringBuf s;
@@ -539,3 +543,127 @@ TEST_F(FontWidgets, MultiLineFieldWrapsWords) {
   EXPECT_GT(Width(std::string("abcdefghijklmnop", first).c_str()), avail);
   EXPECT_LE(Width(std::string("abcdefghijklmnop", first - 1).c_str()), avail);
 }
+
+namespace {
+
+// The multi-line field drawn on a real 800 x 600 screen. Each row of the
+// field is compared pixel by pixel with the line it should show, drawn
+// alone into a paint port with the same font, colours and 2-pixel margin.
+class DrawnMultiLineField : public ScreenBox {
+ protected:
+  static constexpr int kGlyphW = 8, kLine = 16, kRows = 4;
+
+  void SetUp() override {
+    ScreenBox::SetUp();
+    write("/qjnbox/setup.ini", "[video]\nresolution=\"800x600\"\n");
+    write("config.ini", "[screen]\nwidth=800\nheight=600\nvisible=1\n[system]\nsetup_file=\"/qjnbox/setup.ini\"\n");
+    ::testing::internal::CaptureStdout();
+    winSys_ = std::make_unique<WinSys>(WinSys::kWithDevices);
+    ::testing::internal::GetCapturedStdout();
+    shell_ = std::make_unique<Shell>();
+    desktop_ = std::make_unique<Desktop>(shell_.get());
+    view_ = new View(zelRect(0, 0, 799, 599), &port_);
+    {
+      WinSysLock lock;
+      desktop_->Add(view_);
+      view_->setVisible(true);
+    }
+    std::filesystem::copy_file(kSans, root_.host("/sans.ttf"));
+    font_ = zelGUI_AddFont(zeldrv_freetype_CreateFont("/sans.ttf", 16, 16), "sans");
+    ASSERT_TRUE(font_);
+  }
+  void TearDown() override {
+    desktop_.reset();
+    shell_.reset();
+    winSys_.reset();
+    ScreenBox::TearDown();
+  }
+  int Width(const char* text) { return VRQ_FontAPI_GetTextWidth(font_, text, -1, kGlyphW, kLine, 0); }
+
+  // Row `row` of the field at (left, top) shows `line`.
+  void ExpectRow(int left, int top, int width, int row, const std::string& line) {
+    PaintPort expected(width, kLine);
+    expected.FillBackground(static_cast<int>(zelWHITE));
+    expected.ForeColor(static_cast<int>(zelBLACK));
+    expected.BackColor(static_cast<int>(zelWHITE));
+    expected.MoveTo(2, 0);
+    expected.SizeDrawString(line.c_str(), static_cast<int>(line.size()), kGlyphW, kLine, font_);
+    int ink = 0;
+    for (int y = 0; y < kLine; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t want = zelColorToPixel(static_cast<uint32_t>(expected.GetInfo(x, y)));
+        ink += want != zelColorToPixel(zelWHITE);
+        ASSERT_EQ(word(left + x, top + row * kLine + y), want) << "row " << row << " \"" << line << "\", pixel " << x
+                                                               << "," << y;
+      }
+    }
+    EXPECT_EQ(ink > 0, line.find_first_not_of(' ') != std::string::npos) << "row " << row;
+  }
+
+  RemoteDepute port_;
+  std::unique_ptr<WinSys> winSys_;
+  std::unique_ptr<Shell> shell_;
+  std::unique_ptr<Desktop> desktop_;
+  View* view_ = nullptr;
+  ZEL_DRVFONT* font_ = nullptr;
+};
+
+TEST_F(DrawnMultiLineField, RowsShowTheWrappedLinesFromTheScrolledOne) {
+  // Wide enough for "abc abc " but not for a third word; the bar (12 wide)
+  // counts against the field's width.
+  const int avail = Width("abc abc ") + 1;
+  ASSERT_LT(avail, Width("abc abc abc"));
+  const int fieldW = avail + 12;
+  struct Case {
+    const char* name;
+    const char* text;
+    bool wrap;
+    int firstLine;  // scrolled to by the bar, or by the caret
+    std::vector<std::string> rows;  // top to bottom; rows not named are empty
+    bool caretToEnd = false;  // ctrl+End, which scrolls the caret into view
+  } cases[] = {
+      {"words wrap after their blank", "abc abc abc abc abc", true, 0, {"abc abc ", "abc abc ", "abc"}},
+      {"a line feed ends a line", "abc\nabc abc abc", true, 0, {"abc", "abc abc ", "abc"}},
+      {"empty lines between", "abc\n\n\nabc", true, 0, {"abc", "", "", "abc"}},
+      {"carriage return and line feed end one line", "ab\r\nabc abc", true, 0, {"ab", "abc abc "}},
+      {"wrap off: long lines run past the edge", "abc abc abc abc abc\nab", false, 0,
+       {"abc abc abc abc abc", "ab"}},
+      {"wrap off: breaks only at line ends", "a b\r\nabc abc abc\nc", false, 0, {"a b", "abc abc abc", "c"}},
+      {"scrolled by two lines", "a\nbb\nccc\ndddd\neeeee\nffffff", false, 2, {"ccc", "dddd", "eeeee", "ffffff"}},
+      {"scrolled past the last line", "a\nbb\nccc\ndddd\neeeee\nffffff", false, 3, {"dddd", "eeeee", "ffffff"}},
+      {"scrolled wrapped lines", "abc abc abc abc abc abc abc abc abc abc ab", true, 2,
+       {"abc abc ", "abc abc ", "abc abc ", "ab"}},
+      {"scrolled to the caret at the end", "a\nbb\nccc\ndddd\neeeee\nffffff\ng", false, 3,
+       {"dddd", "eeeee", "ffffff", "g"}, true},
+  };
+  const int left = 30, top = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* field = reinterpret_cast<MultiTextField*>(zelWidget_Create(
+        3, reinterpret_cast<zelHVIEW>(view_), left, top, left + fieldW - 1 + 18, top + kRows * kLine - 1, 0, 0, 9,
+        kGlyphW, kLine, "sans"));
+    ASSERT_TRUE(field);
+    ASSERT_EQ(field->W(), fieldW);
+    zelMultiTextField_SetWrap(reinterpret_cast<intptr_t>(field), c.wrap ? 1 : 0);
+    zelWidget_SetText(reinterpret_cast<intptr_t>(field), c.text);
+    if (c.caretToEnd) {
+      WinSysLock lock;
+      field->Deliver(Event(zelMSG_KEYCTRL, 6, 79, 0, 0));
+    } else {
+      zelView_SetValue(reinterpret_cast<intptr_t>(field->GetScroll()), Scroll::kValuePosition, c.firstLine * kLine);
+    }
+    ASSERT_EQ(field->origin().y, c.firstLine * kLine);
+    {
+      WinSysLock lock;
+      ViewPort vp(*field);
+      field->Draw(vp);
+    }
+    for (int row = 0; row < kRows; ++row)
+      ExpectRow(left, top, fieldW, row, row < static_cast<int>(c.rows.size()) ? c.rows[row] : "");
+    WinSysLock lock;
+    view_->DestroyChild(field->GetScroll());
+    view_->DestroyChild(field);
+  }
+}
+
+}  // namespace

@@ -322,24 +322,32 @@ void MultiTextField::Draw(ViewPort& vp) {
     vp.FillColor(colour);
     vp.Rectangle(l, t, r, b);
   };
-  auto run = [&](const char* from, int n) {
-    if (n <= 0) return;
+  // Bytes from..to-1 of the line, never its line end: a CR before the LF
+  // would show as a glyph.
+  const char* line = nullptr;
+  int shownBytes = 0;
+  auto run = [&](int from, int to) {
+    to = std::min(to, shownBytes);
+    if (to <= from) return;
     vp.ForeColor(fg);
     vp.BackColor(bg);
-    vp.SizeDrawString(from, n, m_nMGlyphW, lh, m_pMFont);
+    vp.SizeDrawString(line + from, to - from, m_nMGlyphW, lh, m_pMFont);
   };
   const int lines = std::max<int>(1, static_cast<int>(m_Lines.size()));
   for (int i = 0, y = 0; i < lines && y < B; ++i, y += lh) {
     const int start = m_Lines.empty() ? 0 : m_Lines[i];
-    const char* line = text + start;
+    line = text + start;
     const int u = GetLineEnd(0, line);
+    // A wrapped line ends with its blank, which is drawn; a line end is not.
+    shownBytes = u > 0 ? (isTerminator(line[u]) ? u : u + 1) : 0;
+    if (shownBytes > 0 && line[u] == '\n' && line[u - 1] == '\r') --shownBytes;
     const bool shown = y + lh >= oy;
     const int rs = s - start, re = e - start;
     if (shown && ox < 0) fill(ox, y, -1, y + lh - 1, bg);
     vp.MoveTo(0, y);
     int drawn = 0;
     if (rs >= 0 && rs <= u) {
-      if (shown) run(line, rs);
+      if (shown) run(0, rs);
       drawn = rs;
       if (m_fFocused) {
         if (s == e) {
@@ -356,16 +364,16 @@ void MultiTextField::Draw(ViewPort& vp) {
       }
     }
     if (re >= 0 && re <= u) {
-      if (shown) run(line + drawn, re - drawn);
+      if (shown) run(drawn, re);
       drawn = std::max(drawn, re);
       fg = m_nForeColor;
       bg = m_nBackColor;
     }
-    int length = u > 0 ? (isTerminator(line[u]) ? u : u + 1) : 0;
-    if (shown) run(line + drawn, length - drawn);
+    if (shown) run(drawn, shownBytes);
     if (shown) fill(std::max(vp.CP().x, 0), y, R, y + lh - 1, bg);
     if (line[u] == '\0') {
-      fill(0, y + lh, R, B, m_nBackColor);
+      // Below the text the margin too, or the rows keep what was there.
+      fill(ox, y + lh, R, B, m_nBackColor);
       break;
     }
   }
