@@ -241,16 +241,18 @@ double median3(std::array<double, 3> v) {
   return v[1];
 }
 
+// Seconds one call of f takes.
 template <class F>
-double perRun(int reps, F f) {
+double timed(F f) {
   const double t0 = now();
-  for (int i = 0; i < reps; ++i) f();
-  return (now() - t0) / reps;
+  f();
+  return now() - t0;
 }
 
-// Each round times every way on the same file, one after the other,
-// repeating small pictures so that a measure lasts about 0.1 s; the ratios
-// are taken within a round. "plain" decodes into a fresh buffer of the
+// Each round times every way on the same file, repeating small pictures so
+// that a measure lasts about 0.1 s; the in-process ways take turns decode
+// by decode, so that none always comes first after the djpeg runs. The
+// ratios are taken within a round. "plain" decodes into a fresh buffer of the
 // frame's size each time; "plain_touched" into one buffer used again, whose
 // pages are all there already (the decoding alone, without the kernel's
 // work for fresh memory).
@@ -275,10 +277,13 @@ void JpegAgainstPeers(benchmark::State& state, int w, int h) {
   plainFreshBuffer(data, bytes);
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
-      ours[round] = perRun(reps, decodeOurs);
-      plain[round] = perRun(reps, [&] { plainFreshBuffer(data, bytes); });
-      plainTouched[round] = perRun(reps, [&] { plainFourBytes(data, touched.data()); });
-      djpeg[round] = perRun(reps, [&] { failed |= !runDjpeg(file); });
+      ours[round] = plain[round] = plainTouched[round] = djpeg[round] = 0;
+      for (int i = 0; i < reps; ++i) {
+        ours[round] += timed(decodeOurs) / reps;
+        plain[round] += timed([&] { plainFreshBuffer(data, bytes); }) / reps;
+        plainTouched[round] += timed([&] { plainFourBytes(data, touched.data()); }) / reps;
+      }
+      for (int i = 0; i < reps; ++i) djpeg[round] += timed([&] { failed |= !runDjpeg(file); }) / reps;
     }
   }
   if (getenv("QJN_BENCH_ROUNDS"))

@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdint>
@@ -136,18 +137,30 @@ int _Image::createByJPG(const unsigned char* data, long n) {
   }
   JSAMPARRAY sample =
       cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, width * 4, 1) : nullptr;
+  // The library writes colour rows straight into the picture, as many as it
+  // has ready per call.
+  constexpr JDIMENSION kRowsPerCall = 8;
   while (cinfo.output_scanline < cinfo.output_height) {
     const JDIMENSION r = cinfo.output_scanline;
     unsigned char* dst = m_pPixels + static_cast<size_t>(r) * rowBytes;
-    JSAMPROW target = cmyk ? sample[0] : dst;
-    if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) {
+    JSAMPROW rows[kRowsPerCall];
+    JDIMENSION asked = 1;
+    if (cmyk) {
+      rows[0] = sample[0];
+    } else {
+      asked = std::min(kRowsPerCall, cinfo.output_height - r);
+      for (JDIMENSION i = 0; i < asked; ++i) rows[i] = dst + i * rowBytes;
+    }
+    const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, asked);
+    if (got == 0) {
       std::memset(dst, 0, (height - r) * rowBytes);
       break;
     }
-    if (cmyk)
+    if (cmyk) {
       cmykRow(sample[0], dst, width);
-    else
-      clearFourthBytes(dst, width);
+    } else {
+      for (JDIMENSION i = 0; i < got; ++i) clearFourthBytes(dst + i * rowBytes, width);
+    }
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
