@@ -310,10 +310,8 @@ inline std::vector<MadeAnimation> madeAnimations() {
     EXPECT_TRUE(sh(cmd)) << cmd;
     made.push_back(a);
   };
-  make({"magick, first frame covers", path("m-cover.gif"), 60, 40, 3},
-       c + " +dither -delay 10 -dispose 0 -size 60x40 xc:navy"
-           " -delay 20 -dispose 2 -page +5+5 -size 20x10 xc:red"
-           " -delay 30 -dispose 1 -page +30+20 -size 15x15 xc:yellow -loop 0 " + path("m-cover.gif"));
+  EXPECT_TRUE(magickAnimation(path("m-cover.gif"), 0));
+  made.push_back({"magick, first frame covers", path("m-cover.gif"), 60, 40, 3});
   make({"magick, black first frame on a black background", path("m-black.gif"), 60, 40, 5},
        c + " +dither -delay 10 -dispose 2 -page 60x40+10+5 -size 20x10 xc:black"
            " -delay 20 -dispose 1 -page 60x40+0+0 -size 30x30 xc:red"
