@@ -1,10 +1,22 @@
 // Decoding speed of 1920x1080 pictures into frames, side by side with the
 // plain library loops (libjpeg as djpeg drives it, libpng's row reader) and
 // ImageMagick on the same files. Counters: Mpixel/s; compare the pairs.
+//
+// JpegAgainstPeers: JPEG pictures from 640x480 to 8000x6000 decoded into
+// frames, against the djpeg command writing to /dev/null and against plain
+// libjpeg decoding into a four-byte buffer of the same size in this
+// process, three rounds in the same run; the counters are the times
+// (median) and the ratios ours/peer (min and median of the rounds).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <png.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -158,8 +170,149 @@ void ImageMagick(benchmark::State& state, const char* name) {
   }
   rate(state);
 }
+
+// One JPEG file of the given size (noise, so that it decodes like a photo).
+const Bytes& jpegOfSize(int w, int h, std::string& file) {
+  static std::map<std::pair<int, int>, Bytes> made;
+  file = fixtures().path("size-" + std::to_string(w) + "x" + std::to_string(h) + ".jpg");
+  auto it = made.find({w, h});
+  if (it != made.end()) return it->second;
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  Fixtures::run(std::string(kConvert) + " rose: -resize " + size + "! -attenuate 0.4 +noise Gaussian -quality 85 '" +
+                file + "'");
+  std::ifstream in(file, std::ios::binary);
+  return made[{w, h}] = Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// The djpeg command decoding the file into /dev/null (start-up included,
+// as a caller of the command pays it).
+bool runDjpeg(const std::string& file) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"djpeg", file.c_str(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, "/usr/bin/djpeg", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// libjpeg into a four-byte buffer, the library writing each pixel as it
+// comes (no pass of ours).
+void plainFourBytes(const Bytes& data, unsigned char* out) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data.data(), data.size());
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_EXT_RGBX;
+  jpeg_start_decompress(&cinfo);
+  const size_t rowBytes = size_t(cinfo.output_width) * 4;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = out + size_t(cinfo.output_scanline) * rowBytes;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+}
+
+// A fresh buffer per picture, as a decoder that hands its picture on needs,
+// with the huge-page advice the frames get.
+void plainFreshBuffer(const Bytes& data, size_t bytes) {
+  std::unique_ptr<unsigned char[]> out(new unsigned char[bytes]);
+  constexpr size_t kHugePage = size_t(2) << 20;
+  if (bytes >= 2 * kHugePage) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(out.get()) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(out.get()) + bytes) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+  plainFourBytes(data, out.get());
+  benchmark::DoNotOptimize(out.get());
+}
+
+double median3(std::array<double, 3> v) {
+  std::sort(v.begin(), v.end());
+  return v[1];
+}
+
+// Seconds one call of f takes.
+template <class F>
+double timed(F f) {
+  const double t0 = now();
+  f();
+  return now() - t0;
+}
+
+// Each round times every way on the same file, repeating small pictures so
+// that a measure lasts about 0.1 s; the in-process ways take turns decode
+// by decode, so that none always comes first after the djpeg runs. The
+// ratios are taken within a round. "plain" decodes into a fresh buffer of the
+// frame's size each time; "plain_touched" into one buffer used again, whose
+// pages are all there already (the decoding alone, without the kernel's
+// work for fresh memory).
+void JpegAgainstPeers(benchmark::State& state, int w, int h) {
+  static bool registry = (WinObj::InitialObjMan(), true);
+  (void)registry;
+  std::string file;
+  const Bytes& data = jpegOfSize(w, h, file);
+  const size_t bytes = size_t(w) * h * 4;
+  std::vector<unsigned char> touched(bytes, 0);
+  const int reps = std::max(1, static_cast<int>(1e7 / (double(w) * h)));
+  std::array<double, 3> ours{}, plain{}, plainTouched{}, djpeg{};
+  bool failed = false;
+  auto decodeOurs = [&] {
+    _Image image;
+    failed |= image.create(data.data(), static_cast<long>(data.size())) != 1;
+    image.remove();
+  };
+  // The first big buffers of a process are slower (memory the system
+  // never gave it before), whoever asks first: one untimed run each.
+  decodeOurs();
+  plainFreshBuffer(data, bytes);
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      ours[round] = plain[round] = plainTouched[round] = djpeg[round] = 0;
+      for (int i = 0; i < reps; ++i) {
+        ours[round] += timed(decodeOurs) / reps;
+        plain[round] += timed([&] { plainFreshBuffer(data, bytes); }) / reps;
+        plainTouched[round] += timed([&] { plainFourBytes(data, touched.data()); }) / reps;
+      }
+      for (int i = 0; i < reps; ++i) djpeg[round] += timed([&] { failed |= !runDjpeg(file); }) / reps;
+    }
+  }
+  if (getenv("QJN_BENCH_ROUNDS"))
+    for (int i = 0; i < 3; ++i)
+      std::fprintf(stderr, "%dx%d round %d: ours %.1f plain %.1f touched %.1f djpeg %.1f ms\n", w, h, i, ours[i] * 1e3,
+                   plain[i] * 1e3, plainTouched[i] * 1e3, djpeg[i] * 1e3);
+  if (failed) state.SkipWithError("a decode failed");
+  benchmark::DoNotOptimize(touched.data());
+  auto ratios = [&](const std::array<double, 3>& peer, const std::string& name) {
+    std::array<double, 3> r{};
+    for (int i = 0; i < 3; ++i) r[i] = ours[i] / peer[i];
+    state.counters[name + "_min"] = *std::min_element(r.begin(), r.end());
+    state.counters[name + "_med"] = median3(r);
+  };
+  state.counters["ours_ms"] = median3(ours) * 1e3;
+  state.counters["djpeg_ms"] = median3(djpeg) * 1e3;
+  state.counters["plain_ms"] = median3(plain) * 1e3;
+  state.counters["touched_ms"] = median3(plainTouched) * 1e3;
+  ratios(djpeg, "vs_djpeg");
+  ratios(plain, "vs_plain");
+  ratios(plainTouched, "vs_touched");
+}
 }  // namespace
 
+BENCHMARK_CAPTURE(JpegAgainstPeers, 640x480, 640, 480)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JpegAgainstPeers, 1280x720, 1280, 720)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JpegAgainstPeers, 1920x1080, 1920, 1080)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JpegAgainstPeers, 4000x3000, 4000, 3000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(JpegAgainstPeers, 8000x6000, 8000, 6000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Image_create, jpeg_baseline, "base.jpg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Plain_libjpeg, jpeg_baseline, "base.jpg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Image_create, jpeg_progressive, "prog.jpg")->Unit(benchmark::kMillisecond);

@@ -77,6 +77,10 @@ class _Image {
     return static_cast<uint16_t>(((colour & 0xF8) << 8) | ((colour & 0xFC00) >> 5) | ((colour & 0xF80000) >> 19));
   }
 
+  // The lowest of the six green bits of a 65536-colour value; ports drop it
+  // when they draw such a value.
+  static constexpr uint16_t kGreenLowBit = 0x0020;
+
   // GIF decoding is on unless the browser's configuration switches it off.
   static void setGifEnabled(bool on);
   static bool gifEnabled();
@@ -114,6 +118,10 @@ class _Image {
   int16_t m_nPrevFrame = -1;
   uint8_t m_fAnimated = 0;
   uint8_t m_fRestorePrev = 0;
+  // Where an animation's composition is transparent (uncovered, or cleared
+  // by a frame's disposal) it holds this value: the screen's background
+  // colour with kGreenLowBit set. Frame pixels of that very value are
+  // written without the bit, which looks the same on every port.
   uint16_t m_wBackColor = 0;
   read_info* m_pReader = nullptr;
 

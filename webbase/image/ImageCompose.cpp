@@ -36,7 +36,11 @@ void _Image::_bitmap256to64k(_BitmapNode* node) {
   if (c.empty()) return;
   uint16_t colours[256];
   const uint32_t* palette = bitmap->Palette();
-  for (int i = 0; i < 256; ++i) colours[i] = to64k(palette[i]);
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = to64k(palette[i]);
+    // An opaque pixel is never taken for the transparent mark.
+    if (colours[i] == m_wBackColor) colours[i] ^= kGreenLowBit;
+  }
   const bool keyed = node->m_fTransparent != 0;
   const unsigned char key = node->m_nTransIndex;
   for (long y = c.y0; y < c.y1; ++y) {
@@ -60,12 +64,14 @@ void _Image::_fill256to64k(_BitmapNode* node, uint16_t colour) {
   }
 }
 
+// Disposal 2 makes the frame's area transparent again (the screen's
+// background, whatever the frame's own palette holds at the background
+// index). Disposal 3 (back to the previous picture) is not undone: the
+// frame stays, as with disposal 1.
 void _Image::DisposalDraw(_BitmapNode* node) {
   if (!node || node->m_nDisposal != 2 || !isFrameBitmap(node->m_hBitmap)) return;
   if (m_lHeight < node->m_hBitmap->Height()) return;
-  uint16_t colour = to64k(node->m_hBitmap->Palette()[m_nBackIndex]);
-  if (colour == 0xFFFF) colour = 0xFFFE;
-  _fill256to64k(node, colour);
+  _fill256to64k(node, m_wBackColor);
 }
 
 void _Image::DisposalDraw() {
@@ -77,8 +83,10 @@ void _Image::DisposalDraw() {
 void _Image::ReDrawVPdata(int prev, int cur, _BitmapNode* node) {
   if (!m_pCompose) return;
   const int last = m_lFrames - 1;
-  // Draws frames from..to in order, disposing each but the last.
+  // Draws frames from..to in order, disposing each but the last; a run from
+  // the first frame starts on a clear picture.
   auto drawRun = [this](int from, int to) {
+    if (from == 0) std::fill(m_pCompose, m_pCompose + static_cast<size_t>(m_lWidth) * m_lHeight, m_wBackColor);
     _BitmapNode* n = frameAt(from);
     for (int i = from; i <= to && n; ++i, n = n->m_pNext) {
       _bitmap256to64k(n);

@@ -67,6 +67,32 @@ BitmapHandle bitmap64k(long w, long h, uint16_t* pixels) {
   return BitmapHandle(zelBitmap_Create(static_cast<int>(w), static_cast<int>(h), 65536,
                                        reinterpret_cast<unsigned char*>(pixels), nullptr));
 }
+
+// The port's own content shows where the composition is transparent. Ports
+// scale 16-bit bitmaps without their key, so a picture drawn at another size
+// is scaled here first, transparent mark and all.
+void drawKeyedOnPort(const PaintTarget& t, _Image& image, long x, long y, long w, long h) {
+  std::unique_ptr<uint16_t[]> scaled;
+  uint16_t* pixels = image.m_pCompose;
+  long bw = image.m_lWidth, bh = image.m_lHeight;
+  if (w != image.m_lWidth || h != image.m_lHeight) {
+    if (!_Image::sizeAllowed(w, h)) return;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    scaled.reset(new (std::nothrow) uint16_t[count]);
+    if (!scaled) return;
+    std::fill(scaled.get(), scaled.get() + count, image.m_wBackColor);
+    image._stretch_VPto64k(scaled.get(), image.m_pCompose, w, h, image.m_wBackColor);
+    pixels = scaled.get();
+    bw = w;
+    bh = h;
+  }
+  BitmapHandle b = bitmap64k(bw, bh, pixels);
+  if (!b) return;
+  t.moveTo(x, y);
+  t.key(image.m_wBackColor);
+  t.bitmap(b.get());
+  t.key(-1);
+}
 }  // namespace
 
 template <class Target>
@@ -151,15 +177,13 @@ void _Image::drawMemDC(void* paintPort, long x, long y, long w, long h) {
     if (m_nCurFrame == 0)
       std::fill(m_pCompose, m_pCompose + static_cast<size_t>(m_lWidth) * m_lHeight, m_wBackColor);
     ReDrawVPdata(m_nPrevFrame, m_nCurFrame, node);
-    // The port's own content shows where the background colour is.
-    t.key(m_wBackColor);
+    drawKeyedOnPort(t, *this, x, y, w, h);
   } else {
     ReDrawVPdata(m_nPrevFrame, m_nCurFrame, node);
+    BitmapHandle b = bitmap64k(m_lWidth, m_lHeight, m_pCompose);
+    t.moveTo(x, y);
+    if (b) drawSized(t, b.get(), w, h, m_lWidth, m_lHeight);
   }
-  BitmapHandle b = bitmap64k(m_lWidth, m_lHeight, m_pCompose);
-  t.moveTo(x, y);
-  if (b) drawSized(t, b.get(), w, h, m_lWidth, m_lHeight);
-  t.key(-1);
   m_nPrevFrame = m_nCurFrame;
 }
 

@@ -1,6 +1,7 @@
 // A GIF file into the frames of an image: one 256-colour bitmap per image
 // block, with each frame's place, transparency, disposal and delay.
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -107,9 +108,18 @@ int _Image::readGif() {
     remove();
     return 0;
   }
+  // The composition marks what the frames leave uncovered with the screen's
+  // background colour; its lowest green bit, which no port shows, is set so
+  // that no frame pixel is taken for it.
+  const unsigned char* back = globalTable + 3 * m_nBackIndex;
+  m_wBackColor = static_cast<uint16_t>(to64k(back[0] | (back[1] << 8) | (back[2] << 16)) | kGreenLowBit);
 
   int loops = 1;
   GraphicControl gce;
+  // What the frames together hold; one picture never takes more than the
+  // cap, however many frames its file repeats.
+  size_t decodedPixels = 0;
+  bool clears = false;  // some frame restores its area to the background
   for (;;) {
     unsigned char separator = 0;
     if (!bMemReadCopy(reader, &separator, 1)) break;
@@ -155,6 +165,13 @@ int _Image::readGif() {
       return 0;
     }
     const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (pixelCount > kMaxPixels - decodedPixels) {
+      std::printf("GIF refused: its frames exceed %zu Mpixel in all\n", kMaxPixels >> 20);
+      std::fflush(stdout);
+      remove();
+      return 0;
+    }
+    decodedPixels += pixelCount;
     delete[] m_pPixels;
     m_pPixels = new (std::nothrow) unsigned char[pixelCount > 0 ? pixelCount : 1]();
     delete[] m_pPalette;
@@ -176,7 +193,7 @@ int _Image::readGif() {
     m_lColors = 256;
 
     const bool first = m_lFrames == 0;
-    if (first && width == screenWidth && height == screenHeight) {
+    if (first && left == 0 && top == 0 && width == screenWidth && height == screenHeight) {
       bool showsThrough = gce.lastTransparent && pixelCount > 0 &&
                           std::memchr(m_pPixels, gce.lastTransIndex, pixelCount) != nullptr;
       if (!showsThrough) m_fNeedBack = 0;
@@ -190,10 +207,10 @@ int _Image::readGif() {
       m_pTail->m_lDelay = gce.delay;
       m_pTail->m_nDisposal = static_cast<uint8_t>((gce.packed >> 2) & 7);
       if (m_pTail->m_nDisposal == 3) m_fRestorePrev = 1;
+      if (m_pTail->m_nDisposal == 2) clears = true;
       m_pTail->m_fTransparent = gce.packed & 1;
       if (m_pTail->m_fTransparent) m_pTail->m_nTransIndex = gce.transIndex;
     }
-    if (first) m_wBackColor = to64k(palette[m_nBackIndex]);
     gce.seen = false;
     delete[] m_pPalette;
     m_pPalette = nullptr;
@@ -207,6 +224,9 @@ int _Image::readGif() {
     delete[] m_pCompose;
     m_pCompose = new (std::nothrow) uint16_t[static_cast<size_t>(screenWidth) * screenHeight]();
   }
+  // A cleared area shows what lies under the picture, as an uncovered one
+  // does.
+  if (clears) m_fNeedBack = 1;
   if (m_lFrames == 1) m_fNeedBack = 0;
   removeSource();
   setdelaytime();

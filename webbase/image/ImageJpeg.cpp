@@ -1,4 +1,8 @@
 // JPEG data into the single frame of an image.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdint>
@@ -35,18 +39,48 @@ void cmykRow(const JSAMPLE* src, unsigned char* dst, JDIMENSION width) {
 }
 
 // libjpeg fills the fourth byte of RGBX output with 0xFF; a picture's
-// pixels carry 0 there (opaque).
+// pixels carry 0 there (opaque). Done on each row while the library's
+// writes are still in the cache, sixteen bytes at a time.
 void clearFourthBytes(unsigned char* row, JDIMENSION width) {
-  for (JDIMENSION i = 0; i < width; ++i) {
-    uint32_t v;
-    std::memcpy(&v, row + 4 * i, 4);
+  typedef uint32_t Quad __attribute__((vector_size(16)));
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    v &= 0x00FFFFFFu;
+  constexpr uint32_t kKeep = 0x00FFFFFFu;
 #else
-    v &= 0xFFFFFF00u;
+  constexpr uint32_t kKeep = 0xFFFFFF00u;
 #endif
-    std::memcpy(row + 4 * i, &v, 4);
+  const Quad keep = {kKeep, kKeep, kKeep, kKeep};
+  const size_t bytes = static_cast<size_t>(width) * 4;
+  size_t i = 0;
+  for (; i + sizeof(Quad) <= bytes; i += sizeof(Quad)) {
+    Quad q;
+    std::memcpy(&q, row + i, sizeof q);
+    q &= keep;
+    std::memcpy(row + i, &q, sizeof q);
   }
+  for (; i < bytes; i += 4) {
+    uint32_t v;
+    std::memcpy(&v, row + i, 4);
+    v &= kKeep;
+    std::memcpy(row + i, &v, 4);
+  }
+}
+
+// The picture's rows. A big picture asks for huge pages: every first touch
+// of a fresh page is a fault, and with small pages those faults cost as
+// much as the decoding itself on some machines.
+unsigned char* newPixels(size_t bytes) {
+  auto* pixels = new (std::nothrow) unsigned char[bytes];
+#ifdef MADV_HUGEPAGE
+  constexpr size_t kHugePage = size_t(2) << 20;
+  if (pixels && bytes >= 2 * kHugePage) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(page - 1);
+    // Only advice: without it the pages are small, nothing else changes.
+    if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+#endif
+  return pixels;
 }
 }  // namespace
 
@@ -86,7 +120,7 @@ int _Image::createByJPG(const unsigned char* data, long n) {
     return 0;
   }
   const size_t rowBytes = static_cast<size_t>(width) * 4;
-  m_pPixels = new (std::nothrow) unsigned char[rowBytes * (static_cast<size_t>(height) + 1)];
+  m_pPixels = newPixels(rowBytes * (static_cast<size_t>(height) + 1));
   if (!m_pPixels) {
     jpeg_destroy_decompress(&cinfo);
     remove();
@@ -103,18 +137,30 @@ int _Image::createByJPG(const unsigned char* data, long n) {
   }
   JSAMPARRAY sample =
       cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, width * 4, 1) : nullptr;
+  // The library writes colour rows straight into the picture, as many as it
+  // has ready per call.
+  constexpr JDIMENSION kRowsPerCall = 8;
   while (cinfo.output_scanline < cinfo.output_height) {
     const JDIMENSION r = cinfo.output_scanline;
     unsigned char* dst = m_pPixels + static_cast<size_t>(r) * rowBytes;
-    JSAMPROW target = cmyk ? sample[0] : dst;
-    if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) {
+    JSAMPROW rows[kRowsPerCall];
+    JDIMENSION asked = 1;
+    if (cmyk) {
+      rows[0] = sample[0];
+    } else {
+      asked = std::min(kRowsPerCall, cinfo.output_height - r);
+      for (JDIMENSION i = 0; i < asked; ++i) rows[i] = dst + i * rowBytes;
+    }
+    const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, asked);
+    if (got == 0) {
       std::memset(dst, 0, (height - r) * rowBytes);
       break;
     }
-    if (cmyk)
+    if (cmyk) {
       cmykRow(sample[0], dst, width);
-    else
-      clearFourthBytes(dst, width);
+    } else {
+      for (JDIMENSION i = 0; i < got; ++i) clearFourthBytes(dst + i * rowBytes, width);
+    }
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);

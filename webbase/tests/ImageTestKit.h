@@ -283,18 +283,64 @@ inline bool magickAnimation(const std::string& file, int loops) {
 }
 
 // ImageMagick's composed frames of an animation, 8-bit RGBA one after the
-// other.
+// other. With its alpha channel set, what no frame covers and what a frame's
+// disposal clears is transparent (without it ImageMagick fills an animation
+// that has no transparent index with its background colour).
 inline Bytes magickCoalesced(const std::string& file) {
-  return capture(std::string(kConvert) + " " + file + " -coalesce -depth 8 rgba:-");
+  return capture(std::string(kConvert) + " " + file + " -alpha set -coalesce -depth 8 rgba:-");
 }
 
-// Where a disposal-2 frame was cleared the composition holds the file's
-// background index (byte 11) in the frame's palette, in 5-6-5, never
-// 0xFFFF.
-inline uint16_t clearedColour565(const _Image& image, int frameIndex, const Bytes& gif) {
-  const uint32_t c = frame(image, frameIndex)->m_hBitmap->Palette()[gif[11]];
-  const uint16_t v = to565(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-  return v == 0xFFFF ? 0xFFFE : v;
+inline const char* kGifsicle = "/usr/bin/gifsicle";
+
+// Animations made by other programs, composed by ImageMagick for reference:
+// local palettes, frames at offsets, a first frame that does not cover the
+// screen and whose pixels have the background colour, transparent indexes,
+// and the disposals 0 to 3 (3 only on the last frame: it is not undone).
+struct MadeAnimation {
+  std::string name;
+  std::string file;
+  int width, height, frames;
+};
+
+inline std::vector<MadeAnimation> madeAnimations() {
+  const std::string c = kConvert;
+  const std::string g = kGifsicle;
+  std::vector<MadeAnimation> made;
+  auto make = [&](const MadeAnimation& a, const std::string& cmd) {
+    EXPECT_TRUE(sh(cmd)) << cmd;
+    made.push_back(a);
+  };
+  EXPECT_TRUE(magickAnimation(path("m-cover.gif"), 0));
+  made.push_back({"magick, first frame covers", path("m-cover.gif"), 60, 40, 3});
+  make({"magick, black first frame on a black background", path("m-black.gif"), 60, 40, 5},
+       c + " +dither -delay 10 -dispose 2 -page 60x40+10+5 -size 20x10 xc:black"
+           " -delay 20 -dispose 1 -page 60x40+0+0 -size 30x30 xc:red"
+           " -delay 20 -dispose 2 -page 60x40+25+12 -size 30x20 gradient:blue-yellow"
+           " -delay 20 -dispose 0 -page 60x40+2+32 -size 20x6 xc:white"
+           " -delay 20 -dispose 3 -page 60x40+40+30 -size 20x10 xc:green -loop 0 " + path("m-black.gif"));
+  const std::string f0 = path("gs-f0.gif"), f1 = path("gs-f1.gif"), f2 = path("gs-f2.gif"), f3 = path("gs-f3.gif"),
+                    f4 = path("gs-f4.gif");
+  EXPECT_TRUE(sh(c + " -seed 5 -size 24x16 plasma:red-blue -fill '#203040' -draw 'rectangle 3,3 12,9'"
+                     " +dither -colors 120 " + f0));
+  EXPECT_TRUE(sh(c + " -size 30x20 xc:magenta -fill white -draw 'rectangle 5,5 24,14'"
+                     " -fill black -draw 'point 2,2' " + f1));
+  EXPECT_TRUE(sh(c + " -seed 3 -size 20x20 plasma:fractal +dither -colors 200 " + f2));
+  EXPECT_TRUE(sh(c + " -size 20x12 xc:black -fill lime -draw 'rectangle 2,2 17,9' " + f3));
+  EXPECT_TRUE(sh(c + " -seed 7 -size 40x30 plasma:green-yellow +dither -colors 100 " + f4));
+  make({"gifsicle, local palettes and transparency", path("gs.gif"), 64, 48, 5},
+       g + " --no-warnings --logical-screen 64x48 --loopcount=forever -B '#203040'"
+           " -d 10 -D bg --position 4,6 " + f0 +
+           " -d 10 -D none --transparent '#FF00FF' --position 10,10 " + f1 +
+           " -d 10 -D bg --position 40,2 " + f2 +
+           " -d 10 -D asis --position 30,26 " + f2 +
+           " -d 10 -D previous --transparent '#000000' --position 0,36 " + f3 + " > " + path("gs.gif"));
+  make({"gifsicle, cleared frames over a covering one", path("gs-cover.gif"), 40, 30, 4},
+       g + " --no-warnings --logical-screen 40x30 --loopcount=forever"
+           " -d 10 -D asis " + f4 +
+           " -d 10 -D bg --position 2,2 " + f0 +
+           " -d 10 -D bg --transparent '#FF00FF' --position 8,6 " + f1 +
+           " -d 10 -D none --position 0,18 " + f3 + " > " + path("gs-cover.gif"));
+  return made;
 }
 
 inline int decode(_Image& image, const Bytes& data) { return image.create(data.data(), static_cast<long>(data.size())); }

@@ -93,33 +93,74 @@ TEST_F(PaintPortDraw, OneFrameGifTransparencyAndSize) {
   image.remove();
 }
 
-// Composed frames drawn with nextFrame are ImageMagick's coalesced frames
-// in 5-6-5; the area a disposal-2 frame leaves is the background colour.
-TEST_F(PaintPortDraw, AnimationMatchesMagickCoalesce) {
-  const std::string file = path("anim.gif");
-  ASSERT_TRUE(magickAnimation(file, 0));
-  const Bytes data = readFile(file);
-  _Image image;
-  ASSERT_EQ(decode(image, data), 1);
-  ASSERT_EQ(image.m_lFrames, 3);
-  EXPECT_EQ(image.m_lLoops, 0);
-  const int w = 60, h = 40;
-  const Bytes coalesced = magickCoalesced(file);
-  ASSERT_EQ(coalesced.size(), size_t(w) * h * 4 * 3);
-  const uint16_t back = clearedColour565(image, 1, data) & kPortBits;
-  for (int step = 0; step < 7; ++step) {
-    const int i = step % 3;
-    ASSERT_EQ(image.m_nCurFrame, i);
-    image.drawMemDC(port_, 100, 50, w, h);
-    const std::vector<uint16_t> px = grab(port_, 100, 50, w, h);
-    int mismatches = 0;
-    for (int p = 0; p < w * h; ++p) {
-      const unsigned char* c = &coalesced[(size_t(i) * w * h + p) * 4];
-      uint16_t want = c[3] == 0 ? back : to565(c[0], c[1], c[2]) & kPortBits;
-      if (px[p] != want && ++mismatches < 4) ADD_FAILURE() << "frame " << i << " pixel " << p % w << "," << p / w;
+// Every composed frame of animations made by ImageMagick and gifsicle,
+// drawn with nextFrame twice round, is ImageMagick's coalesced frame in
+// 5-6-5: where that is transparent (never covered, or cleared by a frame's
+// disposal) the port keeps its own content, and every other pixel is the
+// frame's colour, also where that is the screen's background colour. Each
+// frame is drawn over two port colours, so no frame pixel passes for the
+// port's by chance.
+TEST_F(PaintPortDraw, AnimationsMatchMagickCoalesce) {
+  const uint32_t fills[2] = {0x00123456, 0x00FEDCBA};
+  for (const MadeAnimation& a : madeAnimations()) {
+    SCOPED_TRACE(a.name);
+    const Bytes data = readFile(a.file);
+    _Image image;
+    ASSERT_EQ(decode(image, data), 1);
+    ASSERT_EQ(image.m_lFrames, a.frames);
+    const int w = a.width, h = a.height;
+    ASSERT_EQ(image.m_lWidth, w);
+    ASSERT_EQ(image.m_lHeight, h);
+    const Bytes coalesced = magickCoalesced(a.file);
+    ASSERT_EQ(coalesced.size(), size_t(w) * h * 4 * a.frames);
+    for (int step = 0; step <= 2 * a.frames; ++step) {
+      const int i = step % a.frames;
+      ASSERT_EQ(image.m_nCurFrame, i);
+      int mismatches = 0;
+      for (uint32_t fillColour : fills) {
+        fill(fillColour);
+        image.drawMemDC(port_, 100, 50, w, h);
+        EXPECT_EQ(image.m_nPrevFrame, i);
+        const std::vector<uint16_t> px = grab(port_, 100, 50, w, h);
+        for (int p = 0; p < w * h; ++p) {
+          const unsigned char* c = &coalesced[(size_t(i) * w * h + p) * 4];
+          const uint16_t want = c[3] == 0 ? rgb565(fromColour(fillColour)) : rgb565(RGB{c[0], c[1], c[2]});
+          if (px[p] != want && ++mismatches < 4)
+            ADD_FAILURE() << "frame " << i << " pixel " << p % w << "," << p / w << (c[3] == 0 ? " (transparent)" : "");
+        }
+      }
+      EXPECT_EQ(mismatches, 0) << "frame " << i;
+      image.nextFrame();
     }
-    EXPECT_EQ(mismatches, 0) << "frame " << i;
-    EXPECT_EQ(image.m_nPrevFrame, i);
+    EXPECT_EQ(port_->key(), -1);
+    image.remove();
+  }
+}
+
+// Drawn at another size the transparent parts still show the port: the
+// picture is scaled with its transparent mark.
+TEST_F(PaintPortDraw, ScaledAnimationKeepsThePortWhereTransparent) {
+  GifFile g = screenOf(4, 4);
+  g.backIndex = 3;
+  g.frames = {clearedFrame(0, 0, 2, 2, 3), solidFrame(2, 2, 2, 2, 9)};
+  _Image image;
+  ASSERT_EQ(decode(image, writeGif(g)), 1);
+  ASSERT_EQ(image.m_fNeedBack, 1);
+  const uint32_t* pal = image.m_pHead->m_hBitmap->Palette();
+  const uint16_t port565 = rgb565(fromColour(0x00123456));
+  for (int step = 0; step < 2; ++step) {
+    fill(0x00123456);
+    image.drawMemDC(port_, 10, 10, 8, 8);
+    const std::vector<uint16_t> px = grab(port_, 10, 10, 8, 8);
+    // Frame 0 (opaque, in the background colour) fills the top left quarter,
+    // frame 1 the bottom right one after frame 0 was cleared.
+    const uint16_t topLeft = step == 0 ? rgb565(fromColour(pal[3])) : port565;
+    const uint16_t bottomRight = step == 0 ? port565 : rgb565(fromColour(pal[9]));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const uint16_t want = x < 4 && y < 4 ? topLeft : x >= 4 && y >= 4 ? bottomRight : port565;
+        EXPECT_EQ(px[size_t(y) * 8 + x], want) << "step " << step << " pixel " << x << "," << y;
+      }
     image.nextFrame();
   }
   image.remove();
@@ -153,7 +194,8 @@ TEST_F(PaintPortDraw, AnimationOverTheBackground) {
 
 // The frame at (200,200) on a 100 x 100 screen, with disposal 2, drawn
 // through all frames at many places and sizes: nothing is written outside
-// the composition, the store or the port (ASan watches).
+// the composition, the store or the port (ASan watches), and every port
+// pixel outside the place drawn keeps the port's fill.
 TEST_F(PaintPortDraw, FrameFarOutsideTheScreen) {
   GifFile g = screenOf(100, 100);
   g.frames = {clearedFrame(0, 0, 50, 50, 1), clearedFrame(200, 200, 30, 30, 2), clearedFrame(90, 95, 40, 40, 3)};
@@ -161,15 +203,27 @@ TEST_F(PaintPortDraw, FrameFarOutsideTheScreen) {
   struct Place {
     long x, y, w, h;
   } places[] = {{0, 0, 100, 100}, {150, 100, 100, 100}, {-50, -50, 100, 100}, {10, 10, 37, 23}, {0, 0, 300, 250}};
+  const uint32_t kFill = 0x00445566;
+  const uint16_t fill565 = rgb565(fromColour(kFill));
   for (const Place& p : places) {
     _Image image;
     ASSERT_EQ(decode(image, data), 1);
     ASSERT_EQ(image.m_fNeedBack, 1);
+    fill(kFill);
     for (int step = 0; step < 7; ++step) {
       image.drawMemDC(port_, p.x, p.y, p.w, p.h);
       image.tailordrawMemDC(port_, p.x, p.y, 5, 5, p.w, p.h);
       image.nextFrame();
     }
+    const std::vector<uint16_t> px = grab(port_, 0, 0, 200, 150);
+    int outside = 0;
+    for (long y = 0; y < 150; ++y)
+      for (long x = 0; x < 200; ++x) {
+        const bool inside = x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h;
+        if (!inside && px[size_t(y) * 200 + x] != fill565 && ++outside < 4)
+          ADD_FAILURE() << "drawn at " << p.x << "," << p.y << " wrote outside at " << x << "," << y;
+      }
+    EXPECT_EQ(outside, 0);
     image.remove();
   }
 }

@@ -10,6 +10,9 @@ using namespace imagetest;
 
 namespace {
 
+// The lowest green bit, which no port shows.
+constexpr uint16_t kGreenLow = 0x0020;
+
 class GifFiles : public RegistryTest {
  protected:
   static void SetUpTestSuite() {
@@ -75,7 +78,8 @@ TEST_F(GifFiles, StillPictureFields) {
 // The three-frame animation: loop count, delays, disposals, and each
 // composed frame against ImageMagick's coalesced frames in 5-6-5; where a
 // frame with disposal 2 was cleared (transparent in ImageMagick), the
-// composition holds the frame palette's background colour.
+// composition holds the transparent mark, and nowhere else (the lowest
+// green bit, which no port shows, aside).
 TEST_F(GifFiles, AnimationComposesLikeMagickCoalesce) {
   const std::string file = path("anim.gif");
   ASSERT_TRUE(magickAnimation(file, 3));
@@ -89,7 +93,8 @@ TEST_F(GifFiles, AnimationComposesLikeMagickCoalesce) {
   ASSERT_EQ(decode(image, data), 1);
   ASSERT_EQ(image.m_lFrames, 3);
   EXPECT_EQ(image.m_lLoops, fileLoops + 1);
-  EXPECT_EQ(image.m_fNeedBack, 0);
+  // The area frame 1 clears shows what lies under the picture.
+  EXPECT_EQ(image.m_fNeedBack, 1);
   ASSERT_NE(image.m_pCompose, nullptr);
   const int delays[] = {10, 20, 30}, disposals[] = {0, 2, 1};
   for (int i = 0; i < 3; ++i) {
@@ -101,7 +106,6 @@ TEST_F(GifFiles, AnimationComposesLikeMagickCoalesce) {
   const int w = 60, h = 40;
   const Bytes coalesced = magickCoalesced(file);
   ASSERT_EQ(coalesced.size(), size_t(w) * h * 4 * 3);
-  const uint16_t back565 = clearedColour565(image, 1, data);
 
   // Twice round, as an owner runs it: compose, show, move on.
   for (int step = 0; step < 6; ++step) {
@@ -112,8 +116,10 @@ TEST_F(GifFiles, AnimationComposesLikeMagickCoalesce) {
     int mismatches = 0;
     for (int p = 0; p < w * h; ++p) {
       const unsigned char* c = &coalesced[(size_t(i) * w * h + p) * 4];
-      uint16_t want = c[3] == 0 ? back565 : to565(c[0], c[1], c[2]);
-      if (image.m_pCompose[p] != want && ++mismatches < 5)
+      const uint16_t got = image.m_pCompose[p];
+      const bool ok = c[3] == 0 ? got == image.m_wBackColor
+                                : got != image.m_wBackColor && (got | kGreenLow) == (to565(c[0], c[1], c[2]) | kGreenLow);
+      if (!ok && ++mismatches < 5)
         ADD_FAILURE() << "frame " << i << " pixel " << p % w << "," << p / w;
     }
     EXPECT_EQ(mismatches, 0) << "frame " << i;
@@ -181,6 +187,11 @@ TEST_F(HandMadeGif, NeedBackAndCompositionBuffer) {
       {"two frames, first covers", {solidFrame(0, 0, 4, 4, 1), solidFrame(1, 1, 2, 2, 2)}, false, 0, true},
       {"first covers with its transparent index", {solidFrame(0, 0, 4, 4, 1), solidFrame(0, 0, 4, 4, 2)}, true, 1,
        true},
+      {"first of the screen's size at an offset", {solidFrame(1, 0, 4, 4, 1), solidFrame(0, 0, 4, 4, 2)}, false, 1,
+       true},
+      {"first covers, a later one is cleared", {solidFrame(0, 0, 4, 4, 1), clearedFrame(1, 1, 2, 2, 2)}, false, 1,
+       true},
+      {"one frame, cleared", {clearedFrame(0, 0, 4, 4, 1)}, false, 0, false},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,6 +359,99 @@ TEST_F(HandMadeGif, HostileFilesAreRefusedOrCut) {
   }
 }
 
+// The frames of one picture together stay within 64 Mpixel: a file that
+// repeats big empty frames is refused whole, with a message, once the next
+// frame would pass the cap (every case stays within about 130 MB even
+// where the cap is missing).
+TEST_F(HandMadeGif, FramesTogetherAreCapped) {
+  struct Case {
+    const char* name;
+    int side, count;
+    int result;
+  } cases[] = {
+      {"64 frames of 1024 x 1024: exactly the cap", 1024, 64, 1},
+      {"65 frames of 1024 x 1024", 1024, 65, 0},
+      {"two empty 8000 x 8000 frames", 8000, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GifFile g = screenOf(c.side, c.side);
+    GifFrame empty;
+    empty.width = empty.height = c.side;
+    g.frames.assign(size_t(c.count), empty);
+    _Image image;
+    testing::internal::CaptureStdout();
+    const int result = decode(image, writeGif(g));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(image.m_lFrames, c.result ? c.count : 0);
+    if (c.result) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(said, "GIF refused: its frames exceed 64 Mpixel in all\n");
+      EXPECT_EQ(image.m_pHead, nullptr);
+      EXPECT_EQ(image.m_pPixels, nullptr);
+      EXPECT_EQ(image.m_pCompose, nullptr);
+    }
+    image.remove();
+  }
+}
+
+// Only a frame's transparent index is transparent: a frame pixel in the
+// screen's background colour stays opaque in the composition, and the area
+// of a frame with disposal 2 becomes transparent whatever its own palette
+// holds at the background index. Disposal 3 is not undone: the frame stays.
+TEST_F(HandMadeGif, DisposalsAndTheBackgroundColour) {
+  GifFile g = screenOf(4, 1);
+  g.backIndex = 2;
+  GifFrame first = clearedFrame(0, 0, 2, 1, 2);  // opaque, the background colour
+  first.localTable = {9, 9, 9, 8, 8, 8, 7, 7, 7, 6, 6, 6};
+  GifFrame kept = solidFrame(2, 0, 1, 1, 4);
+  kept.control = true;
+  kept.disposal = 3;
+  GifFrame keyed = solidFrame(3, 0, 1, 1, 5);
+  keyed.control = true;
+  keyed.transparent = true;
+  keyed.transIndex = 5;
+  g.frames = {first, kept, keyed};
+  _Image image;
+  ASSERT_EQ(decode(image, writeGif(g)), 1);
+  const auto& t = g.globalTable;
+  EXPECT_EQ(image.m_wBackColor, to565(t[6], t[7], t[8]) | kGreenLow);
+  const uint16_t mark = image.m_wBackColor;
+  const uint16_t background = to565(t[6], t[7], t[8]);
+  const uint16_t four = to565(t[12], t[13], t[14]);
+  std::fill(image.m_pCompose, image.m_pCompose + 4, mark);
+  struct Step {
+    int prev, cur;
+    std::vector<uint16_t> compose;
+  } steps[] = {
+      {-1, 0, {to565(7, 7, 7), to565(7, 7, 7), mark, mark}},
+      {0, 1, {mark, mark, four, mark}},
+      {1, 2, {mark, mark, four, mark}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.cur);
+    if (s.prev >= 0) {
+      image.m_nPrevFrame = static_cast<int16_t>(s.prev);
+      image.DisposalDraw();
+    }
+    image.ReDrawVPdata(s.prev, s.cur, frame(image, s.cur));
+    EXPECT_EQ(std::vector<uint16_t>(image.m_pCompose, image.m_pCompose + 4), s.compose);
+  }
+  // A global-palette frame pixel of exactly the background colour.
+  GifFile h = screenOf(2, 1);
+  h.backIndex = 2;
+  h.frames = {solidFrame(0, 0, 2, 1, 2), solidFrame(0, 0, 1, 1, 3)};
+  _Image plain;
+  ASSERT_EQ(decode(plain, writeGif(h)), 1);
+  plain.ReDrawVPdata(-1, 0, frame(plain, 0));
+  EXPECT_NE(plain.m_pCompose[0], plain.m_wBackColor);
+  EXPECT_EQ(plain.m_pCompose[0] | kGreenLow, background | kGreenLow);
+  plain.remove();
+  image.remove();
+}
+
 // Frames anywhere, however big their offsets, compose and dispose inside
 // the picture only (ASan watches the composition buffer).
 TEST_F(HandMadeGif, FramesOutsideTheScreenAreClipped) {
@@ -371,7 +475,7 @@ TEST_F(HandMadeGif, FramesOutsideTheScreenAreClipped) {
       EXPECT_EQ(image.m_pCompose[7 * 10 + 7], colour(1));
     }
     if (image.m_nCurFrame == 2) {
-      EXPECT_EQ(image.m_pCompose[9 * 10 + 9], colour(5));
+      EXPECT_EQ(image.m_pCompose[9 * 10 + 9], image.m_wBackColor);
     }
     image.nextFrame();
   }

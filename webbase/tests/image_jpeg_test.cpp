@@ -88,6 +88,9 @@ class JpegFiles : public RegistryTest {
     ASSERT_TRUE(sh("cjpeg -restart 1 " + path("rose.ppm") + " > " + path("restart.jpg")));
     ASSERT_TRUE(sh("cjpeg -sample 1x1 " + path("rose.ppm") + " > " + path("h1v1.jpg")));
     ASSERT_TRUE(sh(c + " rose: -colorspace cmyk -quality 90 " + path("cmyk.jpg")));
+    // Big enough for the huge-page buffer; rows of an odd number of pixels.
+    ASSERT_TRUE(sh(c + " rose: -resize 1101x1000! " + path("big.ppm")));
+    ASSERT_TRUE(sh("cjpeg -quality 85 " + path("big.ppm") + " > " + path("big.jpg")));
     const Bytes cmyk = capture(c + " rose: -colorspace cmyk -depth 8 cmyk:-");
     ASSERT_EQ(cmyk.size(), size_t(70) * 46 * 4);
     writeFile(path("ycck.jpg"), writeYcck(cmyk, 70, 46));
@@ -118,7 +121,8 @@ void expectSameAsDjpeg(const std::string& file) {
 }
 
 TEST_F(JpegFiles, DecodeToDjpegPixels) {
-  for (const char* f : {"base.jpg", "prog.jpg", "grey.jpg", "restart.jpg", "h1v1.jpg", "cmyk.jpg", "ycck.jpg"})
+  for (const char* f :
+       {"base.jpg", "prog.jpg", "grey.jpg", "restart.jpg", "h1v1.jpg", "cmyk.jpg", "ycck.jpg", "big.jpg"})
     expectSameAsDjpeg(path(f));
 }
 

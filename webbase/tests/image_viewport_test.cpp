@@ -69,6 +69,24 @@ class ScreenImages : public BoxRootWorkdir {
     }
     return to565((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) & 0xFFDF;
   }
+  // A rectangle of the screen (view coordinates), rows one after the other,
+  // as screen565 gives each pixel.
+  std::vector<uint16_t> screenArea(int x, int y, int w, int h) {
+    std::vector<uint16_t> out(size_t(w) * h, 0);
+    int fd = open(root_.host("/dev/fb0").c_str(), O_RDONLY);
+    if (fd < 0) return out;
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    for (int r = 0; r < h; ++r) {
+      const ssize_t want = ssize_t(w) * 4;
+      if (pread(fd, row.data(), size_t(want), (off_t(y + r + 100) * 800 + (x + 100)) * 4) != want) break;
+      for (int i = 0; i < w; ++i) {
+        const uint32_t v = row[size_t(i)];
+        out[size_t(r) * w + i] = to565((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) & 0xFFDF;
+      }
+    }
+    close(fd);
+    return out;
+  }
   void* vp() { return reinterpret_cast<void*>(vp_); }
 
   std::unique_ptr<WinSys> winSys_;
@@ -93,37 +111,51 @@ TEST_F(ScreenImages, StillPicture) {
   image.remove();
 }
 
-// The three-frame animation drawn through its frames is ImageMagick's
-// coalesce, the disposal-2 area in the background colour.
-TEST_F(ScreenImages, AnimationMatchesMagickCoalesce) {
-  const std::string file = path("va.gif");
-  ASSERT_TRUE(magickAnimation(file, 0));
-  const Bytes data = readFile(file);
-  const Bytes coalesced = magickCoalesced(file);
-  const int w = 60, h = 40;
-  ASSERT_EQ(coalesced.size(), size_t(w) * h * 4 * 3);
-  _Image image;
-  ASSERT_EQ(decode(image, data), 1);
-  const uint16_t back = clearedColour565(image, 1, data);
-  for (int step = 0; step < 4; ++step) {
-    const int i = step % 3;
-    image.draw(vp(), 10, 10, w, h);
-    int mismatches = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const unsigned char* c = &coalesced[(size_t(i) * w * h + size_t(y) * w + x) * 4];
-        uint16_t want = (c[3] == 0 ? back : to565(c[0], c[1], c[2])) & 0xFFDF;
-        if (screen565(x + 10, y + 10) != want && ++mismatches < 4) ADD_FAILURE() << "frame " << i << " " << x << "," << y;
+// Animations made by ImageMagick and gifsicle drawn through their frames
+// over a saved background are ImageMagick's coalesced frames: the saved
+// background where those are transparent, the frame's colour elsewhere.
+// Each is run over two backgrounds, so no frame pixel passes for the
+// background by chance.
+TEST_F(ScreenImages, AnimationsMatchMagickCoalesce) {
+  PaintPort* canvas = zelPaintPort_Create(100, 100);
+  ASSERT_NE(canvas, nullptr);
+  for (const MadeAnimation& a : madeAnimations()) {
+    SCOPED_TRACE(a.name);
+    const Bytes data = readFile(a.file);
+    const Bytes coalesced = magickCoalesced(a.file);
+    const int w = a.width, h = a.height;
+    ASSERT_EQ(coalesced.size(), size_t(w) * h * 4 * a.frames);
+    for (uint32_t backColour : {0x00336699u, 0x00CC9966u}) {
+      zelPaintPort_FillBackground(canvas, static_cast<int>(backColour));
+      const uint16_t back = to565(backColour & 0xFF, (backColour >> 8) & 0xFF, (backColour >> 16) & 0xFF) & 0xFFDF;
+      _Image image;
+      ASSERT_EQ(decode(image, data), 1);
+      ASSERT_EQ(image.m_lFrames, a.frames);
+      zelRect from(0, 0, w - 1, h - 1), to(0, 0, w - 1, h - 1);
+      image.saveBackImage(canvas, from, to, w, h);
+      for (int step = 0; step <= a.frames; ++step) {
+        const int i = step % a.frames;
+        image.draw(vp(), 10, 10, w, h);
+        const std::vector<uint16_t> px = screenArea(10, 10, w, h);
+        int mismatches = 0;
+        for (int p = 0; p < w * h; ++p) {
+          const unsigned char* c = &coalesced[(size_t(i) * w * h + p) * 4];
+          const uint16_t want = c[3] == 0 ? back : to565(c[0], c[1], c[2]) & 0xFFDF;
+          if (px[size_t(p)] != want && ++mismatches < 4) ADD_FAILURE() << "frame " << i << " " << p % w << "," << p / w;
+        }
+        EXPECT_EQ(mismatches, 0) << "frame " << i;
+        image.nextFrame();
       }
-    EXPECT_EQ(mismatches, 0);
-    image.nextFrame();
+      image.remove();
+    }
   }
-  image.remove();
+  zelPaintPort_Destroy(canvas);
 }
 
 // The frame at (200,200) on a 100 x 100 screen, disposal 2, over a saved
 // background and without one, at several sizes: drawn through all frames
-// with nothing written outside (ASan watches).
+// with nothing written outside (ASan watches the buffers; every screen
+// pixel outside the drawn rectangle keeps the view's fill).
 TEST_F(ScreenImages, FrameFarOutsideTheScreen) {
   GifFile g = screenOf(100, 100);
   const GifFrame a = clearedFrame(0, 0, 50, 50, 1);
@@ -131,6 +163,8 @@ TEST_F(ScreenImages, FrameFarOutsideTheScreen) {
   const Bytes data = writeGif(g);
   PaintPort* canvas = zelPaintPort_Create(300, 300);
   zelPaintPort_FillBackground(canvas, 0x00336699);
+  const uint32_t kFill = 0x00445566;
+  const uint16_t fill565 = to565(0x66, 0x55, 0x44) & 0xFFDF;
   struct Size {
     long w, h;
   } sizes[] = {{100, 100}, {40, 70}, {250, 180}};
@@ -145,10 +179,20 @@ TEST_F(ScreenImages, FrameFarOutsideTheScreen) {
       } else {
         image.m_fNeedBack = 0;
       }
+      zelViewPort_FillBackground(vp_, static_cast<int>(kFill));
       for (int step = 0; step < 7; ++step) {
         image.draw(vp(), 250, 150, s.w, s.h);
         image.nextFrame();
       }
+      const std::vector<uint16_t> px = screenArea(0, 0, 400, 300);
+      int outside = 0;
+      for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+          const bool inside = x >= 250 && x < 250 + s.w && y >= 150 && y < 150 + s.h;
+          if (!inside && px[size_t(y) * 400 + x] != fill565 && ++outside < 4)
+            ADD_FAILURE() << s.w << "x" << s.h << " wrote outside at " << x << "," << y;
+        }
+      EXPECT_EQ(outside, 0);
       if (background && s.w == 100) {
         EXPECT_EQ(screen565(250 + 99, 150 + 99), to565(0x99, 0x66, 0x33) & 0xFFDF);
       }
