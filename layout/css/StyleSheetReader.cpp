@@ -41,8 +41,13 @@ class SheetReader {
       const char c = at(m_pos);
       if (c == '{') {
         skipBlock();
+      } else if (startsMember(c) && unknownName()) {
+        // With its class or id parts: "XYZ.x" styles nothing.
+        while (m_pos < m_len && !endsText(at(m_pos))) ++m_pos;
       } else if (startsMember(c)) {
         readGroup();
+      } else if (c == ',') {
+        ++m_pos;
       } else {
         // Not a selector ("@import url(x.css);", "<!--", a stray ","): one word.
         while (m_pos < m_len && !isBlank(at(m_pos)) && at(m_pos) != '{') ++m_pos;
@@ -56,6 +61,14 @@ class SheetReader {
   void skipComments() {
     long end = m_pos;
     _CSSParser::skipComment(m_pos, end, m_text);
+  }
+
+  // A name at the start of a group that is no element name ("XYZ", the
+  // "url(x.css);" of an at-rule) is passed over.
+  bool unknownName() const {
+    long end = m_pos;
+    while (end < m_len && !endsName(at(end))) ++end;
+    return end > m_pos && tagName2ID(m_text.data() + m_pos, end - m_pos) < 0;
   }
 
   // A block that no selector opened is passed over unread.
