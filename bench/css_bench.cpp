@@ -101,7 +101,7 @@ void BM_Declarations(benchmark::State& state) {
     benchmark::DoNotOptimize(info);
   }
   state.counters["us_per_declaration"] = benchmark::Counter(
-      static_cast<double>(declarations().size()) * 1e-6,
+      static_cast<double>(declarations().size()),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Declarations);
@@ -116,7 +116,7 @@ void BM_Sheet(benchmark::State& state) {
     benchmark::DoNotOptimize(chain.count());
   }
   state.counters["us_per_rule"] = benchmark::Counter(
-      rules * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      rules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Sheet)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
@@ -145,7 +145,7 @@ void BM_Resolve(benchmark::State& state) {
     }
   }
   state.counters["us_per_element"] = benchmark::Counter(
-      static_cast<double>(all.size()) * 1e-6,
+      static_cast<double>(all.size()),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Resolve)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
@@ -158,7 +158,7 @@ void BM_litehtml_Declarations(benchmark::State& state) {
     benchmark::DoNotOptimize(style);
   }
   state.counters["us_per_declaration"] = benchmark::Counter(
-      static_cast<double>(declarations().size()) * 1e-6,
+      static_cast<double>(declarations().size()),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_litehtml_Declarations);
@@ -172,7 +172,7 @@ void BM_litehtml_Sheet(benchmark::State& state) {
     benchmark::DoNotOptimize(css.selectors().size());
   }
   state.counters["us_per_rule"] = benchmark::Counter(
-      rules * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      rules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_litehtml_Sheet)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 #endif
@@ -202,6 +202,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   auto& f = reporter.figure;
+  // The counters hold seconds per item.
+  for (auto& entry : f) entry.second *= 1e6;
   std::printf("declaration: %.3f us", f["BM_Declarations"]);
   if (f["BM_litehtml_Declarations"] > 0)
     std::printf(", litehtml %.3f us, ratio %.1f", f["BM_litehtml_Declarations"],

@@ -3,6 +3,9 @@
 // chain owns its records.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "layout/css/Style.h"
 
 class _StyleChain {
@@ -19,9 +22,15 @@ class _StyleChain {
   void append(_Style* rule);
   // Rules behind the head.
   int count() const { return m_nCount; }
+  // The first rule with the same selector as info (kind, sub-selectors, tag
+  // id, link type, class and id texts ignoring case), or null.
+  _Style* findEqual(const _StyleInfo& info) const;
 
  private:
   _Style* m_pHead;
   _Style* m_pTail;
   int m_nCount = 0;
+  // First rule of each selector, so long sheets do not walk the chain for
+  // every rule they add.
+  std::unordered_map<std::string, _Style*> m_firstBySelector;
 };

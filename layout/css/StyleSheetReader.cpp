@@ -153,12 +153,6 @@ class SheetReader {
     }
   }
 
-  static bool sameSelector(const _StyleInfo& a, const _StyleInfo& b) {
-    return a.m_nPriority == b.m_nPriority && a.m_nSubSelectors == b.m_nSubSelectors &&
-           a.m_nTagID == b.m_nTagID && a.m_nLinkType == b.m_nLinkType &&
-           a.m_strClass.equalsIgnoreCase(b.m_strClass) && a.m_strID.equalsIgnoreCase(b.m_strID);
-  }
-
   void addStyle(int8_t kind) {
     m_rule.m_nPriority = kind;
     auto style = std::make_unique<_Style>();
@@ -167,12 +161,7 @@ class SheetReader {
       if (!style->m_info.m_strBackgroundImage.isEmpty()) m_images->addToImgCSSResSet(style.get(), m_base);
       if (!style->m_info.m_strListStyleImage.isEmpty()) m_images->addToImgCSSResSet(style.get(), m_base);
     }
-    for (_Style* r = m_chain.getHead()->m_pNext; r; r = r->m_pNext) {
-      if (sameSelector(r->m_info, style->m_info)) {
-        r->SelectwriteStyle(style.get(), kMergeSheet);
-        break;
-      }
-    }
+    if (_Style* equal = m_chain.findEqual(style->m_info)) equal->SelectwriteStyle(style.get(), kMergeSheet);
     m_chain.append(style.release());
     m_rule.m_nSubSelectors = 0;
   }

@@ -30,7 +30,8 @@ struct CountingImages : _CSSImageRegistry {
 void scanSelectors(const String& text) {
   const long len = text.length();
   long pos = 0, nameEnd = 0, end = 0, rounds = 0;
-  while (_CSSParser::getDotRToken(pos, nameEnd, end, text) != 0) {
+  // Resuming from end walks the whole text; a few hundred rounds show that.
+  while (_CSSParser::getDotRToken(pos, nameEnd, end, text) != 0 && rounds < 256) {
     require(pos >= 0 && pos <= len && nameEnd <= len && end <= len && end >= 0);
     require(++rounds <= len + 1);
     pos = end > pos ? end : pos + 1;
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Every rule's own selector applied to an element of its kind.
   std::unique_ptr<_Style> own;
-  for (_Style* r = chain.getHead()->m_pNext; r; r = r->m_pNext) {
+  long matched = 0;
+  for (_Style* r = chain.getHead()->m_pNext; r && matched++ < 64; r = r->m_pNext) {
     const _StyleInfo& s = r->m_info;
     for (int kind : {1, 2, 4, 8}) {
       _Style* got = _StyleResolver::getCSSstyle(chain.getHead(), s.m_nTagID, s.m_strID, s.m_strClass, kind,

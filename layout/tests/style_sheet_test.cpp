@@ -88,6 +88,19 @@ TEST(Sheets, EqualRulesAreMergedAndBothKept) {
   EXPECT_EQ(second->m_pNext->m_info.m_nDisplay, 8);
 }
 
+TEST(Sheets, OnlyTheFirstEqualRuleTakesTheMerge) {
+  DocumentStandIn doc;
+  doc.read("P { color: red } P { display: none } P { font-weight: bold } A:link {color:red} A:hover {display:none}");
+  const _Style* first = doc.chain.getHead()->m_pNext;
+  const _Style* second = first->m_pNext;
+  EXPECT_EQ(first->m_info.m_nDisplay, 8);
+  EXPECT_EQ(first->m_info.m_nFontWeight, 3);
+  EXPECT_EQ(second->m_info.m_nFontWeight, 0);
+  EXPECT_EQ(second->m_info.m_dwColor, kStyleNoColor);
+  // Different link states are different selectors.
+  EXPECT_EQ(second->m_pNext->m_pNext->m_info.m_nDisplay, 0);
+}
+
 TEST(Sheets, CompoundSelectorsMergeWithTheirEquals) {
   DocumentStandIn doc;
   doc.read(".a.b { color: red } .A.B { display: none } .a { display: block }");
