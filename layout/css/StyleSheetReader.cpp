@@ -102,12 +102,16 @@ class SheetReader {
       if (text.isEmpty()) m.valid = false;
       (mark == '.' ? m.cls : m.id) = text;
     }
-    // Pseudo-classes: the link states of A; any other is dropped.
+    // Pseudo-classes: the link states of A; any other is dropped, and so is a
+    // link state on another element ("P:hover" is the rule for P). On a
+    // class or id without an element (".x:hover") the link state is kept, so
+    // the rule is stored but styles nothing rather than every ".x" at all
+    // times.
     while (m_pos < m_len && at(m_pos) == ':') {
       start = ++m_pos;
       while (m_pos < m_len && !endsName(at(m_pos))) ++m_pos;
       const int link = _CSSParser::getLinkType(m_text.subString(start, m_pos));
-      if (link != 0 && m.tagID == TAG_A) {
+      if (link != 0 && (m.tagID == TAG_A || m.tagID == kStyleAnyTag)) {
         m.kind = kSelectorLink;
         m.linkType = static_cast<uint8_t>(link);
       }

@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"P.x#y {color:red}", V{"4/61/x#y/1/0"}},
         SheetCase{"P:hover {color:red}", V{"1/61/-/0/0"}},
         SheetCase{"A:focus {color:red}", V{"1/16/-/0/0"}},
+        SheetCase{"P.x:hover {color:red}", V{"4/61/x/0/0"}},
+        SheetCase{".x:hover {color:red}", V{"2/10/x/0/4"}},
         SheetCase{"H1, H2 { color: red } P { color: blue }", V{"1/46/-/0/0", "1/47/-/0/0", "1/61/-/0/0"}},
         SheetCase{"A:hover, P {color:red}", V{"2/16/-/0/4", "1/61/-/0/0"}},
         SheetCase{".x, P.y, #z {color:red}", V{"4/10/x/0/0", "4/61/y/0/0", "8/10/z/0/0"}},
@@ -173,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"A:hover {color:red}", TAG_A, "", kNone},
                       MatchCase{"A:hover, P {color:red}", TAG_P, "", kRed},
                       MatchCase{"P:hover {color:red}", TAG_P, "", kRed},
+                      MatchCase{".x:hover {color:red}", TAG_P, "class=x", kNone},
+                      MatchCase{".x:hover {color:red}", TAG_A, "class=x", kNone},
                       MatchCase{"P {color:blue}", TAG_P, "style=\"color: red\"", kBlue},
                       MatchCase{"", TAG_P, "style=\"color: red\"", kRed},
                       MatchCase{"", TAG_P, "class=x id=y", kNone}));
