@@ -112,6 +112,22 @@ const std::vector<DeclarationCase> kDeclarationRows = {
     {"text-align:center;", "text-align", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 3); }},
     {"text-align: justify", "only left, right and center", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 0); }},
     {"vertical-align: middle", "vertical-align", [](auto& s) { EXPECT_EQ(s.m_nVerticalAlign, 3); }},
+    {"vertical-align:top; color: red", "the loop goes on after an alignment",
+     [](auto& s) {
+       EXPECT_EQ(s.m_nVerticalAlign, 2);
+       EXPECT_EQ(s.m_dwColor, kRed);
+     }},
+    {"background-image: url(a.gif); color: red", "the loop goes on after a url",
+     [](auto& s) {
+       EXPECT_TRUE(s.m_strBackgroundImage.equals(String("a.gif")));
+       EXPECT_EQ(s.m_dwColor, kRed);
+     }},
+    {"color\n: red", "a line break before the colon is a blank", [](auto& s) { EXPECT_EQ(s.m_dwColor, kRed); }},
+    {"color: red\ndisplay: none", "a line break ends a value",
+     [](auto& s) {
+       EXPECT_EQ(s.m_dwColor, kRed);
+       EXPECT_EQ(s.m_nDisplay, 8);
+     }},
     {"font-weight: 599", "numeric weights below 600 are normal", [](auto& s) { EXPECT_EQ(s.m_nFontWeight, 1); }},
     {"font-weight: 600", "600 is bold", [](auto& s) { EXPECT_EQ(s.m_nFontWeight, 3); }},
     {"font-weight: lighter", "an unknown weight changes nothing", [](auto& s) { EXPECT_EQ(s.m_nFontWeight, 0); }},
