@@ -1,4 +1,5 @@
 #include "layout/css/CSSParser.h"
+#include "layout/css/CSSText.h"
 
 #include <climits>
 #include <cstring>
@@ -10,7 +11,7 @@
 
 namespace {
 
-inline char at(const String& text, long i) { return text.charAt(i); }
+inline char at(const String& text, long i) { return cssCharAt(text, i); }
 
 inline bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -277,7 +278,7 @@ int _CSSParser::parseNumberString(const String& text) {
 }
 
 int _CSSParser::getValuebyUnit(int value, const String& unit) {
-  if (unit.length() == 2 && unit.charAt(0) == 'p' && unit.charAt(1) == 'c') {
+  if (unit.length() == 2 && cssCharAt(unit, 0) == 'p' && cssCharAt(unit, 1) == 'c') {
     if (value > INT_MAX / 16) return INT_MAX;
     if (value < INT_MIN / 16) return INT_MIN;
     return value * 16;
@@ -301,7 +302,7 @@ int _CSSParser::parseCoordString(const String& text, signed char& unit) {
   if (negative) ++i;
   const int number = readDigits(text, i);
   const String unitText = text.subString(i, text.length());
-  if (unitText.length() == 1 && unitText.charAt(0) == '%') unit = 4;
+  if (unitText.length() == 1 && cssCharAt(unitText, 0) == '%') unit = 4;
   const int value = getValuebyUnit(number, unitText);
   return negative ? -value : value;
 }

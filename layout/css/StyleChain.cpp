@@ -1,21 +1,30 @@
 #include "layout/css/StyleChain.h"
+#include "layout/css/CSSText.h"
 
 namespace {
 
+// Folded as String::equalsIgnoreCase folds: ASCII letters only, and never a
+// byte that follows a byte of 0x80 or more (the second half of a
+// double-byte character).
 void appendLower(std::string& key, const String& text) {
+  char previous = 0;
   for (long i = 0; i < text.length(); ++i) {
-    const char c = text.charAt(i);
-    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    const char c = cssCharAt(text, i);
+    const bool secondHalf = static_cast<unsigned char>(previous) >= 0x80;
+    key += (!secondHalf && c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    previous = c;
   }
 }
 
-// Texts may hold any byte, so their lengths keep the two apart.
+// The fixed fields as raw bytes, then both texts folded; the class text's
+// length keeps the two texts apart whatever bytes they hold.
 std::string selectorKey(const _StyleInfo& info) {
-  std::string key = std::to_string(info.m_nPriority) + "/" + std::to_string(info.m_nSubSelectors) + "/" +
-                    std::to_string(info.m_nTagID) + "/" + std::to_string(info.m_nLinkType) + "/" +
-                    std::to_string(info.m_strClass.length()) + "/";
+  const int32_t fixed[5] = {info.m_nPriority, info.m_nSubSelectors, info.m_nTagID, info.m_nLinkType,
+                            info.m_strClass.length()};
+  std::string key;
+  key.reserve(sizeof fixed + static_cast<size_t>(info.m_strClass.length() + info.m_strID.length()));
+  key.append(reinterpret_cast<const char*>(fixed), sizeof fixed);
   appendLower(key, info.m_strClass);
-  key += "/";
   appendLower(key, info.m_strID);
   return key;
 }

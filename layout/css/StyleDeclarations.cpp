@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "layout/css/CSSParser.h"
+#include "layout/css/CSSText.h"
 #include "layout/css/StyleInfo.h"
 #include "layout/css/StyleKeywords.h"
 #include "layout/font/HTMLFont.h"
+#include "webbase/markup/HTMLCharSet.h"
 #include "webbase/markup/HTMLColor.h"
 
 namespace {
@@ -105,27 +107,28 @@ const LetterIndex& letters() {
 
 // The property named by text[from, to), or -1.
 int lookupProperty(const String& text, long from, long to) {
-  const char first = lower(text.charAt(from));
+  const char first = lower(cssCharAt(text, from));
   if (first < 'a' || first > 'z') return -1;
-  const String name = text.subString(from, to);
+  const char* name = text.data() + from;
+  const long length = to - from;
   const auto& index = letters();
   for (int r = index.start[first - 'a']; r < index.start[first - 'a' + 1]; ++r) {
     const long n = static_cast<long>(strlen(kProperties[r].name));
-    if (name.length() == n && name.nequalsIgnoreCase(kProperties[r].name, n)) return r;
+    if (length == n && _HTMLCharSet::equalsIgnoreCase(kProperties[r].name, name, n)) return r;
   }
   return -1;
 }
 
 bool isBlankText(const String& text) {
   for (long i = 0; i < text.length(); ++i) {
-    const char c = text.charAt(i);
+    const char c = cssCharAt(text, i);
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
   }
   return true;
 }
 
 inline bool startsWithDigit(const String& value) {
-  return value.charAt(0) >= '0' && value.charAt(0) <= '9';
+  return cssCharAt(value, 0) >= '0' && cssCharAt(value, 0) <= '9';
 }
 
 uint32_t cssColor(const String& value) {
@@ -167,7 +170,7 @@ int _StyleInfo::parseProperty(const String& text) {
     const Prop prop = kProperties[row].prop;
     long at = end;
     String value;
-    auto readValue = [&] {
+    auto readValue = [&]() -> const String& {
       _CSSParser::parsePropertyString(at, text, value);
       return value;
     };

@@ -1,4 +1,5 @@
 #include "layout/css/StyleKeywords.h"
+#include "layout/css/CSSText.h"
 
 #include <cstring>
 
@@ -18,7 +19,7 @@ bool readFontSize(const String& value, uint8_t& level) {
     level = static_cast<uint8_t>(code);
     return true;
   }
-  if (value.charAt(0) < '0' || value.charAt(0) > '9') return false;
+  if (cssCharAt(value, 0) < '0' || cssCharAt(value, 0) > '9') return false;
   const int pixels = _CSSParser::parseSizeString(value);
   if (pixels != 0) level = static_cast<uint8_t>(getFontLevel(pixels));
   return true;

@@ -1,4 +1,5 @@
 #include "layout/css/StyleSheetReader.h"
+#include "layout/css/CSSText.h"
 
 #include <memory>
 #include <vector>
@@ -56,7 +57,7 @@ class SheetReader {
   }
 
  private:
-  char at(long i) const { return m_text.charAt(i); }
+  char at(long i) const { return cssCharAt(m_text, i); }
 
   void skipComments() {
     long end = m_pos;

@@ -1,6 +1,7 @@
 // The multi-part shorthands: background, font and list-style as forward-only
 // stage machines over the parts of the value, the border family and margin.
 #include "layout/css/CSSParser.h"
+#include "layout/css/CSSText.h"
 #include "layout/css/StyleInfo.h"
 #include "layout/css/StyleKeywords.h"
 #include "webbase/markup/HTMLColor.h"
@@ -24,11 +25,11 @@ class PartList {
  public:
   PartList(const String& text, long nameEnd) : m_text(text), m_len(text.length()) {
     long pos = nameEnd < 0 ? 0 : nameEnd;
-    while (pos < m_len && isBlank(text.charAt(pos))) ++pos;
-    const char c = text.charAt(pos);
+    while (pos < m_len && isBlank(cssCharAt(text, pos))) ++pos;
+    const char c = cssCharAt(text, pos);
     if (pos < m_len && (c == ':' || c == '=')) {
       ++pos;
-      while (pos < m_len && isBlank(text.charAt(pos))) ++pos;
+      while (pos < m_len && isBlank(cssCharAt(text, pos))) ++pos;
     } else {
       m_ended = true;
     }
@@ -39,16 +40,16 @@ class PartList {
   // "/" also separates parts.
   bool next(long& start, long& end, bool slash) {
     if (m_ended) return false;
-    while (m_pos < m_len && (m_text.charAt(m_pos) == ' ' || m_text.charAt(m_pos) == '\t' ||
-                             (slash && m_text.charAt(m_pos) == '/')))
+    while (m_pos < m_len && (cssCharAt(m_text, m_pos) == ' ' || cssCharAt(m_text, m_pos) == '\t' ||
+                             (slash && cssCharAt(m_text, m_pos) == '/')))
       ++m_pos;
-    if (m_pos >= m_len || m_text.charAt(m_pos) == ';') return finish(m_pos);
+    if (m_pos >= m_len || cssCharAt(m_text, m_pos) == ';') return finish(m_pos);
     start = m_pos;
     if (!_CSSParser::getPropertySubString(start, end, m_text, slash ? 1 : 0)) return finish(m_len);
     m_pos = m_lastEnd = end;
     long after = end;
-    while (after < m_len && (m_text.charAt(after) == ' ' || m_text.charAt(after) == '\t')) ++after;
-    if (after >= m_len || m_text.charAt(after) == ';') {
+    while (after < m_len && (cssCharAt(m_text, after) == ' ' || cssCharAt(m_text, after) == '\t')) ++after;
+    if (after >= m_len || cssCharAt(m_text, after) == ';') {
       m_ended = true;
       m_endPos = after;
     }
@@ -84,7 +85,7 @@ void _StyleInfo::parseBorder(const String& value, int which) {
   long pos = 0, end = 0;
   for (int n = 0; n < 3 && _CSSParser::getPropertySubString(pos, end, value, 0); ++n, pos = end) {
     const String part = value.subString(pos, end);
-    const char c = part.charAt(0);
+    const char c = cssCharAt(part, 0);
     const bool wordLike = c == '#' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (!haveColor && wordLike && (color = cssColor(part)) != kStyleNoColor) {
       haveColor = true;

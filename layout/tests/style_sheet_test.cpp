@@ -103,6 +103,16 @@ TEST(Sheets, OnlyTheFirstEqualRuleTakesTheMerge) {
   EXPECT_EQ(second->m_pNext->m_pNext->m_info.m_nDisplay, 0);
 }
 
+TEST(Sheets, MergeFoldsCaseAsTextComparisonsDo) {
+  DocumentStandIn doc;
+  // The byte after a double-byte lead byte is never folded.
+  doc.read(".\x81\x41 { color: red } .\x81\x61 { display: none } .x\x41 { color: red } .X\x61 { display: none }");
+  const _Style* lead = doc.chain.getHead()->m_pNext;
+  ASSERT_EQ(doc.chain.count(), 4);
+  EXPECT_EQ(lead->m_info.m_nDisplay, 0);
+  EXPECT_EQ(lead->m_pNext->m_pNext->m_info.m_nDisplay, 8);
+}
+
 TEST(Sheets, CompoundSelectorsMergeWithTheirEquals) {
   DocumentStandIn doc;
   doc.read(".a.b { color: red } .A.B { display: none } .a { display: block }");
