@@ -59,11 +59,21 @@ std::string sheet(int rules) {
   for (int i = 0; i < rules; ++i) {
     const std::string n = std::to_string(i);
     switch (i % 5) {
-      case 0: s += kTags[i % 8]; break;
-      case 1: s += ".c" + n; break;
-      case 2: s += std::string(kTags[i % 8]) + ".c" + n; break;
-      case 3: s += "#id" + n; break;
-      default: s += "A:hover, .g" + n; break;
+      case 0:
+        s += kTags[i % 8];
+        break;
+      case 1:
+        s += ".c" + n;
+        break;
+      case 2:
+        s += std::string(kTags[i % 8]) + ".c" + n;
+        break;
+      case 3:
+        s += "#id" + n;
+        break;
+      default:
+        s += "A:hover, .g" + n;
+        break;
     }
     s += " { ";
     for (int k = 0; k < 4; ++k) s += d[(i + k) % d.size()] + "; ";
@@ -100,9 +110,9 @@ void BM_Declarations(benchmark::State& state) {
     benchmark::DoNotOptimize(info.parseProperty(text));
     benchmark::DoNotOptimize(info);
   }
-  state.counters["us_per_declaration"] = benchmark::Counter(
-      static_cast<double>(declarations().size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_declaration"] =
+      benchmark::Counter(static_cast<double>(declarations().size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Declarations);
 
@@ -115,8 +125,8 @@ void BM_Sheet(benchmark::State& state) {
     parseStyleSheet(text, chain, String(), nullptr);
     benchmark::DoNotOptimize(chain.count());
   }
-  state.counters["us_per_rule"] = benchmark::Counter(
-      rules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_rule"] =
+      benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Sheet)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
@@ -144,9 +154,9 @@ void BM_Resolve(benchmark::State& state) {
       benchmark::DoNotOptimize(font);
     }
   }
-  state.counters["us_per_element"] = benchmark::Counter(
-      static_cast<double>(all.size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_element"] =
+      benchmark::Counter(static_cast<double>(all.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Resolve)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
@@ -157,9 +167,9 @@ void BM_litehtml_Declarations(benchmark::State& state) {
     style.add(styleText().c_str(), "", nullptr);
     benchmark::DoNotOptimize(style);
   }
-  state.counters["us_per_declaration"] = benchmark::Counter(
-      static_cast<double>(declarations().size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_declaration"] =
+      benchmark::Counter(static_cast<double>(declarations().size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_litehtml_Declarations);
 
@@ -171,8 +181,8 @@ void BM_litehtml_Sheet(benchmark::State& state) {
     css.parse_stylesheet(source.c_str(), "", nullptr, nullptr);
     benchmark::DoNotOptimize(css.selectors().size());
   }
-  state.counters["us_per_rule"] = benchmark::Counter(
-      rules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_rule"] =
+      benchmark::Counter(rules, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_litehtml_Sheet)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 #endif

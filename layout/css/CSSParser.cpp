@@ -1,10 +1,10 @@
 #include "layout/css/CSSParser.h"
-#include "layout/css/CSSText.h"
 
 #include <climits>
 #include <cstring>
 #include <memory>
 
+#include "layout/css/CSSText.h"
 #include "webbase/markup/HTMLCDATA.h"
 #include "webbase/markup/HTMLCharSet.h"
 #include "webbase/text/StdTool.h"
@@ -42,8 +42,8 @@ bool equalsWord(const String& text, const char* word) {
 }
 
 int scanToken(long& pos, long& end, const String& text, const char* delimiters) {
-  return StdTool::getToken(text.data(), text.length(), delimiters,
-                           static_cast<int>(strlen(delimiters)), pos, end);
+  return StdTool::getToken(text.data(), text.length(), delimiters, static_cast<int>(strlen(delimiters)), pos,
+                           end);
 }
 
 // The value after a ":" up to ";" or the line end, as the alignment
@@ -273,9 +273,7 @@ void _CSSParser::parsePropertyString(long& pos, const String& text, String& out)
   pos = end;
 }
 
-int _CSSParser::parseNumberString(const String& text) {
-  return StdTool::atoi(text.data(), text.length());
-}
+int _CSSParser::parseNumberString(const String& text) { return StdTool::atoi(text.data(), text.length()); }
 
 int _CSSParser::getValuebyUnit(int value, const String& unit) {
   if (unit.length() == 2 && cssCharAt(unit, 0) == 'p' && cssCharAt(unit, 1) == 'c') {
@@ -324,8 +322,7 @@ int _CSSParser::getBGPostion(const char* text, int length) {
   for (int k = 0; k < 5; ++k) {
     const int n = static_cast<int>(strlen(kWords[k]));
     // Only a leading part of the keyword can match; the empty text is center.
-    if (length <= n && (length == 0 || _HTMLCharSet::equalsIgnoreCase(kWords[k], text, length)))
-      return k + 1;
+    if (length <= n && (length == 0 || _HTMLCharSet::equalsIgnoreCase(kWords[k], text, length))) return k + 1;
   }
   return 0;
 }
@@ -350,9 +347,12 @@ int _CSSParser::parseStyleBGPosition(const char* text, int length) {
 void _CSSParser::parseStyleVAlign(long& pos, const String& text, char& code) {
   String value;
   if (!alignValue(pos, text, value)) return;
-  if (equalsWord(value, "top")) code = 2;
-  else if (equalsWord(value, "bottom")) code = 1;
-  else if (equalsWord(value, "middle")) code = 3;
+  if (equalsWord(value, "top"))
+    code = 2;
+  else if (equalsWord(value, "bottom"))
+    code = 1;
+  else if (equalsWord(value, "middle"))
+    code = 3;
 }
 
 void _CSSParser::parseStyleAlign(long& pos, const String& text, char& code, char count) {

@@ -14,17 +14,14 @@ void fill(T& target, const T& source, T unset, bool allowed) {
 void fillColor(uint32_t& target, uint32_t source, bool allowed) {
   fill(target, source, kStyleNoColor, allowed);
 }
-void fillByte(uint8_t& target, uint8_t source, bool allowed) {
-  fill<uint8_t>(target, source, 0, allowed);
-}
+void fillByte(uint8_t& target, uint8_t source, bool allowed) { fill<uint8_t>(target, source, 0, allowed); }
 void fillLength(int16_t& target, int16_t source, bool allowed) {
   fill(target, source, kStyleUnset16, allowed);
 }
 
 // One box offset with its unit: "inherit" in the target takes whatever the
 // rule holds, priority or not; "auto" is filled like any unset field.
-void fillOffset(int32_t& length, uint8_t& unit, int32_t ruleLength, uint8_t ruleUnit,
-                bool allowed) {
+void fillOffset(int32_t& length, uint8_t& unit, int32_t ruleLength, uint8_t ruleUnit, bool allowed) {
   if (unit == kUnitInherit) {
     length = ruleLength;
     unit = ruleUnit;

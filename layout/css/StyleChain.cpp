@@ -1,4 +1,5 @@
 #include "layout/css/StyleChain.h"
+
 #include "layout/css/CSSText.h"
 
 namespace {

@@ -14,13 +14,58 @@
 namespace {
 
 enum class Prop {
-  Background, BackgroundAttachment, BackgroundColor, BackgroundImage, BackgroundRepeat,
-  BackgroundPosition, Border, BorderColor, BorderBottom, BorderBottomColor, BorderLeft,
-  BorderLeftColor, BorderRight, BorderRightColor, BorderTop, BorderTopColor, BorderWidth, Bottom,
-  Clip, Color, Direction, Display, Float, Font, FontFamily, FontSize, FontStyle, FontVariant,
-  FontWeight, Height, Left, ListStyle, ListStyleImage, ListStylePosition, ListStyleType, Margin,
-  Overflow, Padding, PaddingLeft, PaddingTop, PaddingRight, PaddingBottom, Position, Right,
-  TextAlign, TextDecoration, TextTransform, Top, VerticalAlign, Visibility, Width, WordSpacing,
+  Background,
+  BackgroundAttachment,
+  BackgroundColor,
+  BackgroundImage,
+  BackgroundRepeat,
+  BackgroundPosition,
+  Border,
+  BorderColor,
+  BorderBottom,
+  BorderBottomColor,
+  BorderLeft,
+  BorderLeftColor,
+  BorderRight,
+  BorderRightColor,
+  BorderTop,
+  BorderTopColor,
+  BorderWidth,
+  Bottom,
+  Clip,
+  Color,
+  Direction,
+  Display,
+  Float,
+  Font,
+  FontFamily,
+  FontSize,
+  FontStyle,
+  FontVariant,
+  FontWeight,
+  Height,
+  Left,
+  ListStyle,
+  ListStyleImage,
+  ListStylePosition,
+  ListStyleType,
+  Margin,
+  Overflow,
+  Padding,
+  PaddingLeft,
+  PaddingTop,
+  PaddingRight,
+  PaddingBottom,
+  Position,
+  Right,
+  TextAlign,
+  TextDecoration,
+  TextTransform,
+  Top,
+  VerticalAlign,
+  Visibility,
+  Width,
+  WordSpacing,
   ZIndex,
 };
 
@@ -175,28 +220,68 @@ int _StyleInfo::parseProperty(const String& text) {
       return value;
     };
     switch (prop) {
-      case Prop::Background: at = parseBackground(at, text); break;
-      case Prop::Font: at = parseFont(at, text); break;
-      case Prop::ListStyle: at = parseListStyle(at, text); break;
-      case Prop::Border: parseBorder(readValue(), kBorderAll); break;
-      case Prop::BorderBottom: parseBorder(readValue(), kBorderBottom); break;
-      case Prop::BorderLeft: parseBorder(readValue(), kBorderLeft); break;
-      case Prop::BorderRight: parseBorder(readValue(), kBorderRight); break;
-      case Prop::BorderTop: parseBorder(readValue(), kBorderTop); break;
-      case Prop::Margin: parseMargin(readValue()); break;
+      case Prop::Background:
+        at = parseBackground(at, text);
+        break;
+      case Prop::Font:
+        at = parseFont(at, text);
+        break;
+      case Prop::ListStyle:
+        at = parseListStyle(at, text);
+        break;
+      case Prop::Border:
+        parseBorder(readValue(), kBorderAll);
+        break;
+      case Prop::BorderBottom:
+        parseBorder(readValue(), kBorderBottom);
+        break;
+      case Prop::BorderLeft:
+        parseBorder(readValue(), kBorderLeft);
+        break;
+      case Prop::BorderRight:
+        parseBorder(readValue(), kBorderRight);
+        break;
+      case Prop::BorderTop:
+        parseBorder(readValue(), kBorderTop);
+        break;
+      case Prop::Margin:
+        parseMargin(readValue());
+        break;
 
-      case Prop::Left: readOffset(readValue(), m_lLeft, m_nLeftUnit); break;
-      case Prop::Right: readOffset(readValue(), m_lRight, m_nRightUnit); break;
-      case Prop::Top: readOffset(readValue(), m_lTop, m_nTopUnit); break;
-      case Prop::Bottom: readOffset(readValue(), m_lBottom, m_nBottomUnit); break;
-      case Prop::Width: readOffset(readValue(), m_lWidth, m_nWidthUnit); break;
-      case Prop::Height: readOffset(readValue(), m_lHeight, m_nHeightUnit); break;
+      case Prop::Left:
+        readOffset(readValue(), m_lLeft, m_nLeftUnit);
+        break;
+      case Prop::Right:
+        readOffset(readValue(), m_lRight, m_nRightUnit);
+        break;
+      case Prop::Top:
+        readOffset(readValue(), m_lTop, m_nTopUnit);
+        break;
+      case Prop::Bottom:
+        readOffset(readValue(), m_lBottom, m_nBottomUnit);
+        break;
+      case Prop::Width:
+        readOffset(readValue(), m_lWidth, m_nWidthUnit);
+        break;
+      case Prop::Height:
+        readOffset(readValue(), m_lHeight, m_nHeightUnit);
+        break;
 
-      case Prop::Padding: m_nPadding = sizeLength(readValue()); break;
-      case Prop::PaddingLeft: m_nPaddingLeft = sizeLength(readValue()); break;
-      case Prop::PaddingTop: m_nPaddingTop = sizeLength(readValue()); break;
-      case Prop::PaddingRight: m_nPaddingRight = sizeLength(readValue()); break;
-      case Prop::PaddingBottom: m_nPaddingBottom = sizeLength(readValue()); break;
+      case Prop::Padding:
+        m_nPadding = sizeLength(readValue());
+        break;
+      case Prop::PaddingLeft:
+        m_nPaddingLeft = sizeLength(readValue());
+        break;
+      case Prop::PaddingTop:
+        m_nPaddingTop = sizeLength(readValue());
+        break;
+      case Prop::PaddingRight:
+        m_nPaddingRight = sizeLength(readValue());
+        break;
+      case Prop::PaddingBottom:
+        m_nPaddingBottom = sizeLength(readValue());
+        break;
       case Prop::BorderWidth: {
         const int thickness = keywordCode(readValue(), kBorderThickness);
         m_nBorderWidth = thickness > 0 ? static_cast<int16_t>(thickness) : sizeLength(value);
@@ -209,41 +294,89 @@ int _StyleInfo::parseProperty(const String& text) {
           if (spacing != 0) m_nWordSpacing = static_cast<uint8_t>(spacing & 0xFF);
         }
         break;
-      case Prop::FontSize: readFontSize(readValue(), m_nFontSize); break;
+      case Prop::FontSize:
+        readFontSize(readValue(), m_nFontSize);
+        break;
       case Prop::ZIndex: {
         const char c = readValue().charAt(0);
         if ((c >= '0' && c <= '9') || c == '-') m_nZIndex = _CSSParser::parseNumberString(value);
         break;
       }
 
-      case Prop::Color: m_dwColor = cssColor(readValue()); break;
-      case Prop::BackgroundColor: m_dwBackgroundColor = cssColor(readValue()); break;
-      case Prop::BorderColor: m_dwBorderColor = cssColor(readValue()); break;
-      case Prop::BorderTopColor: m_dwBorderTopColor = cssColor(readValue()); break;
-      case Prop::BorderRightColor: m_dwBorderRightColor = cssColor(readValue()); break;
-      case Prop::BorderBottomColor: m_dwBorderBottomColor = cssColor(readValue()); break;
-      case Prop::BorderLeftColor: m_dwBorderLeftColor = cssColor(readValue()); break;
+      case Prop::Color:
+        m_dwColor = cssColor(readValue());
+        break;
+      case Prop::BackgroundColor:
+        m_dwBackgroundColor = cssColor(readValue());
+        break;
+      case Prop::BorderColor:
+        m_dwBorderColor = cssColor(readValue());
+        break;
+      case Prop::BorderTopColor:
+        m_dwBorderTopColor = cssColor(readValue());
+        break;
+      case Prop::BorderRightColor:
+        m_dwBorderRightColor = cssColor(readValue());
+        break;
+      case Prop::BorderBottomColor:
+        m_dwBorderBottomColor = cssColor(readValue());
+        break;
+      case Prop::BorderLeftColor:
+        m_dwBorderLeftColor = cssColor(readValue());
+        break;
 
-      case Prop::BackgroundAttachment: readKeyword(readValue(), kAttachments, m_nBackgroundAttachment); break;
-      case Prop::BackgroundRepeat: readKeyword(readValue(), kRepeats, m_nBackgroundRepeat); break;
+      case Prop::BackgroundAttachment:
+        readKeyword(readValue(), kAttachments, m_nBackgroundAttachment);
+        break;
+      case Prop::BackgroundRepeat:
+        readKeyword(readValue(), kRepeats, m_nBackgroundRepeat);
+        break;
       case Prop::BackgroundPosition:
         readValue();
         m_nBackgroundPosition = _CSSParser::parseStyleBGPosition(value.data(), value.length());
         break;
-      case Prop::Direction: readKeyword(readValue(), kDirections, m_nDirection); break;
-      case Prop::Display: readKeyword(readValue(), kDisplays, m_nDisplay); break;
-      case Prop::Float: readKeyword(readValue(), kFloats, m_nFloat); break;
-      case Prop::FontFamily: readKeyword(readValue(), kFontFamilies, m_nFontFamily); break;
-      case Prop::FontStyle: readKeyword(readValue(), kFontStyles, m_nFontStyle); break;
-      case Prop::FontVariant: readKeyword(readValue(), kFontVariants, m_nFontVariant); break;
-      case Prop::FontWeight: readFontWeight(readValue(), m_nFontWeight); break;
-      case Prop::ListStylePosition: readKeyword(readValue(), kListPositions, m_nListStylePosition); break;
-      case Prop::ListStyleType: readKeyword(readValue(), kListTypes, m_nListStyleType); break;
-      case Prop::Overflow: readKeyword(readValue(), kOverflows, m_nOverflow); break;
-      case Prop::Position: readKeyword(readValue(), kPositionKinds, m_nPosition); break;
-      case Prop::TextDecoration: readKeyword(readValue(), kDecorations, m_nTextDecoration); break;
-      case Prop::TextTransform: readKeyword(readValue(), kTransforms, m_nTextTransform); break;
-      case Prop::Visibility: readKeyword(readValue(), kVisibilities, m_nVisibility); break;
+      case Prop::Direction:
+        readKeyword(readValue(), kDirections, m_nDirection);
+        break;
+      case Prop::Display:
+        readKeyword(readValue(), kDisplays, m_nDisplay);
+        break;
+      case Prop::Float:
+        readKeyword(readValue(), kFloats, m_nFloat);
+        break;
+      case Prop::FontFamily:
+        readKeyword(readValue(), kFontFamilies, m_nFontFamily);
+        break;
+      case Prop::FontStyle:
+        readKeyword(readValue(), kFontStyles, m_nFontStyle);
+        break;
+      case Prop::FontVariant:
+        readKeyword(readValue(), kFontVariants, m_nFontVariant);
+        break;
+      case Prop::FontWeight:
+        readFontWeight(readValue(), m_nFontWeight);
+        break;
+      case Prop::ListStylePosition:
+        readKeyword(readValue(), kListPositions, m_nListStylePosition);
+        break;
+      case Prop::ListStyleType:
+        readKeyword(readValue(), kListTypes, m_nListStyleType);
+        break;
+      case Prop::Overflow:
+        readKeyword(readValue(), kOverflows, m_nOverflow);
+        break;
+      case Prop::Position:
+        readKeyword(readValue(), kPositionKinds, m_nPosition);
+        break;
+      case Prop::TextDecoration:
+        readKeyword(readValue(), kDecorations, m_nTextDecoration);
+        break;
+      case Prop::TextTransform:
+        readKeyword(readValue(), kTransforms, m_nTextTransform);
+        break;
+      case Prop::Visibility:
+        readKeyword(readValue(), kVisibilities, m_nVisibility);
+        break;
 
       case Prop::TextAlign: {
         char code = static_cast<char>(m_nTextAlign);
@@ -257,9 +390,15 @@ int _StyleInfo::parseProperty(const String& text) {
         m_nVerticalAlign = static_cast<uint8_t>(code);
         break;
       }
-      case Prop::BackgroundImage: _CSSParser::parseURLString(at, text, m_strBackgroundImage, false); break;
-      case Prop::ListStyleImage: _CSSParser::parseURLString(at, text, m_strListStyleImage, false); break;
-      case Prop::Clip: readValue(); break;
+      case Prop::BackgroundImage:
+        _CSSParser::parseURLString(at, text, m_strBackgroundImage, false);
+        break;
+      case Prop::ListStyleImage:
+        _CSSParser::parseURLString(at, text, m_strListStyleImage, false);
+        break;
+      case Prop::Clip:
+        readValue();
+        break;
     }
     // Every handler reads at least the name, so the loop always moves on.
     pos = (at < end ? end : at) + 1;

@@ -1,9 +1,9 @@
 #include "layout/css/StyleKeywords.h"
-#include "layout/css/CSSText.h"
 
 #include <cstring>
 
 #include "layout/css/CSSParser.h"
+#include "layout/css/CSSText.h"
 #include "layout/font/HTMLFont.h"
 
 int keywordCode(const String& value, const Keyword* table, size_t n) {

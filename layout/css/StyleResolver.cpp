@@ -11,8 +11,8 @@ bool isCandidate(const _Style* rule, int kind, int key) {
 
 }  // namespace
 
-_Style* _StyleResolver::getCSSstyle(_Style* head, int tagID, const String& id, const String& cls,
-                                    int kind, int key) {
+_Style* _StyleResolver::getCSSstyle(_Style* head, int tagID, const String& id, const String& cls, int kind,
+                                    int key) {
   if (!head) return nullptr;
   _Style* fallback = nullptr;
   for (_Style* rule = head->m_pNext; rule; rule = rule->m_pNext) {

@@ -18,8 +18,7 @@ class _StyleResolver {
   // The rule of the given selector kind (1 tag, 2 link state of A, 4 class, 8
   // id) and link state key that matches the element, or null. Rules naming
   // the tag win over rules that do not; an id rule is marked as handed out.
-  static _Style* getCSSstyle(_Style* head, int tagID, const String& id, const String& cls, int kind,
-                             int key);
+  static _Style* getCSSstyle(_Style* head, int tagID, const String& id, const String& cls, int kind, int key);
   // Merges a matched rule into the element's record, making the record as a
   // copy of the rule when there is none yet.
   static void setCSSstyle(std::unique_ptr<_Style>& own, const _Style* rule);

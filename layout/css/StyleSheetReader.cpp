@@ -1,10 +1,10 @@
 #include "layout/css/StyleSheetReader.h"
-#include "layout/css/CSSText.h"
 
 #include <memory>
 #include <vector>
 
 #include "layout/css/CSSParser.h"
+#include "layout/css/CSSText.h"
 #include "webbase/markup/TagNames.h"
 
 namespace {
@@ -182,7 +182,6 @@ class SheetReader {
 
 }  // namespace
 
-void parseStyleSheet(const String& text, _StyleChain& chain, const String& base,
-                     _CSSImageRegistry* images) {
+void parseStyleSheet(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images) {
   SheetReader(text, chain, base, images).run();
 }

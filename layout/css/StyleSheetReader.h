@@ -18,5 +18,4 @@ class _CSSImageRegistry {
 };
 
 // Appends the sheet's rules to chain; images may be null.
-void parseStyleSheet(const String& text, _StyleChain& chain, const String& base,
-                     _CSSImageRegistry* images);
+void parseStyleSheet(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images);

@@ -47,8 +47,10 @@ struct ElementStandIn {
         _Style inline_;
         inline_.m_info.m_nPriority = kSelectorInline;
         inline_.m_info.parseProperty(text);
-        if (doc && !inline_.m_info.m_strListStyleImage.isEmpty()) doc->addToImgCSSResSet(&inline_, doc->baseURL);
-        if (doc && !inline_.m_info.m_strBackgroundImage.isEmpty()) doc->addToImgCSSResSet(&inline_, doc->baseURL);
+        if (doc && !inline_.m_info.m_strListStyleImage.isEmpty())
+          doc->addToImgCSSResSet(&inline_, doc->baseURL);
+        if (doc && !inline_.m_info.m_strBackgroundImage.isEmpty())
+          doc->addToImgCSSResSet(&inline_, doc->baseURL);
         _StyleResolver::setCSSstyle(style, &inline_);
       }
       pos = end + 1;
@@ -57,7 +59,9 @@ struct ElementStandIn {
   }
 
   _Style* head() const { return doc ? doc->chain.getHead() : nullptr; }
-  _Style* rule(int kind, int key = 0) { return _StyleResolver::getCSSstyle(head(), tagID, id, cls, kind, key); }
+  _Style* rule(int kind, int key = 0) {
+    return _StyleResolver::getCSSstyle(head(), tagID, id, cls, kind, key);
+  }
   void apply(int kind) { _StyleResolver::setCSSstyle(style, rule(kind)); }
   void enclose(const ElementStandIn& outer) { _StyleResolver::copyStyleTo(style, outer.style.get()); }
 

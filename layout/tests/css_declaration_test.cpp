@@ -54,10 +54,13 @@ const std::vector<DeclarationCase> kDeclarationRows = {
      }},
     {"color: blue; color red", "a second declaration without colon stores an empty value",
      [](auto& s) { EXPECT_EQ(s.m_dwColor, kStyleNoColor); }},
-    {"color: red; color: blue", "a later declaration overwrites", [](auto& s) { EXPECT_EQ(s.m_dwColor, kBlue); }},
+    {"color: red; color: blue", "a later declaration overwrites",
+     [](auto& s) { EXPECT_EQ(s.m_dwColor, kBlue); }},
     {"x:1; display:none", "an unknown property is skipped", [](auto& s) { EXPECT_EQ(s.m_nDisplay, 8); }},
-    {"/* note */ display: none", "a comment before a name is skipped", [](auto& s) { EXPECT_EQ(s.m_nDisplay, 8); }},
-    {"display: /* x */ none", "a comment inside a value spoils it", [](auto& s) { EXPECT_EQ(s.m_nDisplay, 0); }},
+    {"/* note */ display: none", "a comment before a name is skipped",
+     [](auto& s) { EXPECT_EQ(s.m_nDisplay, 8); }},
+    {"display: /* x */ none", "a comment inside a value spoils it",
+     [](auto& s) { EXPECT_EQ(s.m_nDisplay, 0); }},
     {"color: rgb(255,0,0)", "rgb() reaches the colour parser", [](auto& s) { EXPECT_EQ(s.m_dwColor, kRed); }},
     {"color: #00f", "three hexadecimal digits", [](auto& s) { EXPECT_EQ(s.m_dwColor, kBlue); }},
     // Lengths.
@@ -90,15 +93,18 @@ const std::vector<DeclarationCase> kDeclarationRows = {
     {"width: 999999999pc", "a pc length saturates too", [](auto& s) { EXPECT_EQ(s.m_lWidth, 2147483647); }},
     {"padding: -10px", "a padding that does not start with a digit is 0",
      [](auto& s) { EXPECT_EQ(s.m_nPadding, 0); }},
-    {"padding-left: 1px 2px", "only the first number counts", [](auto& s) { EXPECT_EQ(s.m_nPaddingLeft, 1); }},
+    {"padding-left: 1px 2px", "only the first number counts",
+     [](auto& s) { EXPECT_EQ(s.m_nPaddingLeft, 1); }},
     {"padding: 40000px", "a 16-bit length is clamped, never wrapped",
      [](auto& s) { EXPECT_EQ(s.m_nPadding, 32767); }},
     {"padding-top: 52258px", "a 16-bit length never reads back as unset",
      [](auto& s) { EXPECT_EQ(s.m_nPaddingTop, 32767); }},
     {"border-width: thick", "border-width keywords", [](auto& s) { EXPECT_EQ(s.m_nBorderWidth, 3); }},
     {"border-width: 4px", "border-width pixels", [](auto& s) { EXPECT_EQ(s.m_nBorderWidth, 4); }},
-    {"word-spacing: 300px", "word spacing keeps its low byte", [](auto& s) { EXPECT_EQ(s.m_nWordSpacing, 44); }},
-    {"word-spacing: 0", "a zero word spacing changes nothing", [](auto& s) { EXPECT_EQ(s.m_nWordSpacing, 255); }},
+    {"word-spacing: 300px", "word spacing keeps its low byte",
+     [](auto& s) { EXPECT_EQ(s.m_nWordSpacing, 44); }},
+    {"word-spacing: 0", "a zero word spacing changes nothing",
+     [](auto& s) { EXPECT_EQ(s.m_nWordSpacing, 255); }},
     {"z-index: 7", "z-index", [](auto& s) { EXPECT_EQ(s.m_nZIndex, 7); }},
     {"z-index: -5", "a sign makes z-index -1", [](auto& s) { EXPECT_EQ(s.m_nZIndex, -1); }},
     {"z-index: 5px", "a unit makes z-index -1", [](auto& s) { EXPECT_EQ(s.m_nZIndex, -1); }},
@@ -107,7 +113,8 @@ const std::vector<DeclarationCase> kDeclarationRows = {
     {"font-size: x-large", "keyword levels", [](auto& s) { EXPECT_EQ(s.m_nFontSize, 6); }},
     {"font-size: 50%", "a percentage is read as pixels", [](auto& s) { EXPECT_EQ(s.m_nFontSize, 11); }},
     // Keywords.
-    {"text-align: center ;", "alignment keeps the trailing blank", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 0); }},
+    {"text-align: center ;", "alignment keeps the trailing blank",
+     [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 0); }},
     {"text-align=center", "alignment looks only for ':'", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 0); }},
     {"text-align:center;", "text-align", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 3); }},
     {"text-align: justify", "only left, right and center", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 0); }},
@@ -122,19 +129,22 @@ const std::vector<DeclarationCase> kDeclarationRows = {
        EXPECT_TRUE(s.m_strBackgroundImage.equals(String("a.gif")));
        EXPECT_EQ(s.m_dwColor, kRed);
      }},
-    {"color\n: red", "a line break before the colon is a blank", [](auto& s) { EXPECT_EQ(s.m_dwColor, kRed); }},
+    {"color\n: red", "a line break before the colon is a blank",
+     [](auto& s) { EXPECT_EQ(s.m_dwColor, kRed); }},
     {"color: red\ndisplay: none", "a line break ends a value",
      [](auto& s) {
        EXPECT_EQ(s.m_dwColor, kRed);
        EXPECT_EQ(s.m_nDisplay, 8);
      }},
-    {"font-weight: 599", "numeric weights below 600 are normal", [](auto& s) { EXPECT_EQ(s.m_nFontWeight, 1); }},
+    {"font-weight: 599", "numeric weights below 600 are normal",
+     [](auto& s) { EXPECT_EQ(s.m_nFontWeight, 1); }},
     {"font-weight: 600", "600 is bold", [](auto& s) { EXPECT_EQ(s.m_nFontWeight, 3); }},
-    {"font-weight: lighter", "an unknown weight changes nothing", [](auto& s) { EXPECT_EQ(s.m_nFontWeight, 0); }},
+    {"font-weight: lighter", "an unknown weight changes nothing",
+     [](auto& s) { EXPECT_EQ(s.m_nFontWeight, 0); }},
     {"font-family: 'serif'", "quotes are stripped", [](auto& s) { EXPECT_EQ(s.m_nFontFamily, 2); }},
-    {"font-family: Arial, serif", "a list of families sets nothing", [](auto& s) { EXPECT_EQ(s.m_nFontFamily, 0); }},
-    {"display: LIST-ITEM; visibility: hidden; position: absolute; float: right",
-     "keywords ignore case",
+    {"font-family: Arial, serif", "a list of families sets nothing",
+     [](auto& s) { EXPECT_EQ(s.m_nFontFamily, 0); }},
+    {"display: LIST-ITEM; visibility: hidden; position: absolute; float: right", "keywords ignore case",
      [](auto& s) {
        EXPECT_EQ(s.m_nDisplay, 3);
        EXPECT_EQ(s.m_nVisibility, 2);
@@ -154,7 +164,10 @@ const std::vector<DeclarationCase> kDeclarationRows = {
     {"clip: float:left", "the value of clip is dropped", [](auto& s) { EXPECT_EQ(s.m_nFloat, 0); }},
     // Urls.
     {"background-image: url( a.gif )", "the blank before ')' stays",
-     [](auto& s) { EXPECT_STREQ(std::string(s.m_strBackgroundImage.data(), s.m_strBackgroundImage.length()).c_str(), "a.gif "); }},
+     [](auto& s) {
+       EXPECT_STREQ(std::string(s.m_strBackgroundImage.data(), s.m_strBackgroundImage.length()).c_str(),
+                    "a.gif ");
+     }},
     {"background-image=url(a.gif)", "a url needs ':' directly",
      [](auto& s) { EXPECT_TRUE(s.m_strBackgroundImage.isEmpty()); }},
     {"list-style-image: url(\"b&amp;c.gif\")", "references in urls are decoded",
@@ -255,7 +268,8 @@ const std::vector<DeclarationCase> kDeclarationRows = {
        EXPECT_EQ(s.m_nMarginRight, kStyleUnset16);
        EXPECT_EQ(s.m_nMarginRightUnit, kUnitAuto);
      }},
-    {"margin: -40000px", "negative margins are clamped too", [](auto& s) { EXPECT_EQ(s.m_nMarginTop, -32768); }},
+    {"margin: -40000px", "negative margins are clamped too",
+     [](auto& s) { EXPECT_EQ(s.m_nMarginTop, -32768); }},
     {"background: red no-repeat;", "no-repeat is used up by the image stage",
      [](auto& s) {
        EXPECT_EQ(s.m_dwBackgroundColor, kRed);
@@ -337,16 +351,16 @@ TEST(DeclarationText, ConstructedRecordIsUnset) {
   for (uint32_t c : {s.m_dwColor, s.m_dwBackgroundColor, s.m_dwBorderColor, s.m_dwBorderTopColor,
                      s.m_dwBorderLeftColor, s.m_dwBorderRightColor, s.m_dwBorderBottomColor})
     EXPECT_EQ(c, 0xFFFFFEu);
-  for (int16_t l : {s.m_nBorderWidth, s.m_nBorderLeftWidth, s.m_nBorderRightWidth, s.m_nBorderTopWidth,
-                    s.m_nBorderBottomWidth, s.m_nPadding, s.m_nPaddingLeft, s.m_nPaddingRight,
-                    s.m_nPaddingTop, s.m_nPaddingBottom, s.m_nMarginTop, s.m_nMarginRight,
-                    s.m_nMarginBottom, s.m_nMarginLeft})
+  for (int16_t l :
+       {s.m_nBorderWidth, s.m_nBorderLeftWidth, s.m_nBorderRightWidth, s.m_nBorderTopWidth,
+        s.m_nBorderBottomWidth, s.m_nPadding, s.m_nPaddingLeft, s.m_nPaddingRight, s.m_nPaddingTop,
+        s.m_nPaddingBottom, s.m_nMarginTop, s.m_nMarginRight, s.m_nMarginBottom, s.m_nMarginLeft})
     EXPECT_EQ(static_cast<uint16_t>(l), 0xCC22);
   for (int32_t l : {s.m_lLeft, s.m_lRight, s.m_lTop, s.m_lBottom, s.m_lWidth, s.m_lHeight})
     EXPECT_EQ(static_cast<uint32_t>(l), 0xFFFFCC22u);
-  for (uint8_t u : {s.m_nMarginTopUnit, s.m_nMarginRightUnit, s.m_nMarginBottomUnit, s.m_nMarginLeftUnit,
-                    s.m_nLeftUnit, s.m_nRightUnit, s.m_nTopUnit, s.m_nBottomUnit, s.m_nWidthUnit,
-                    s.m_nHeightUnit})
+  for (uint8_t u :
+       {s.m_nMarginTopUnit, s.m_nMarginRightUnit, s.m_nMarginBottomUnit, s.m_nMarginLeftUnit, s.m_nLeftUnit,
+        s.m_nRightUnit, s.m_nTopUnit, s.m_nBottomUnit, s.m_nWidthUnit, s.m_nHeightUnit})
     EXPECT_EQ(u, 1);
   EXPECT_EQ(s.m_nTagID, 255);
   EXPECT_EQ(s.m_nWordSpacing, 255);

@@ -12,7 +12,9 @@ std::string span(const String& text, long from, long to) {
   return std::string(text.data() + from, static_cast<size_t>(to - from));
 }
 
-std::string str(const String& s) { return std::string(s.data() ? s.data() : "", static_cast<size_t>(s.length())); }
+std::string str(const String& s) {
+  return std::string(s.data() ? s.data() : "", static_cast<size_t>(s.length()));
+}
 
 struct SelectorCase {
   const char* text;
@@ -35,19 +37,15 @@ TEST_P(SelectorScan, ResultAndPositions) {
   EXPECT_EQ(end, c.end);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SelectorScan,
-                         ::testing::Values(SelectorCase{"P {color:red}", 0, 1, 1, 1},
-                                           SelectorCase{"p.c1 {x}", 0, 1, 4, 4},
-                                           SelectorCase{"A:link {x}", 0, -1, 1, 7},
-                                           SelectorCase{"div p {x}", 0, -1, 3, 6},
-                                           SelectorCase{"H1, H2 {x}", 0, 5, 2, 7},
-                                           SelectorCase{"H1, H2 {x}", -1, 5, 2, 2},
-                                           SelectorCase{"A:visited, A:link {x}", 0, -12, 1, 18},
-                                           SelectorCase{"A:visited, A:link {x}", -1, -12, 1, 9},
-                                           SelectorCase{"", 0, 0, 0, 0},
-                                           // No brace: end moves past the text.
-                                           SelectorCase{"P", 0, 1, 1, 1},
-                                           SelectorCase{"P ", 0, 1, 1, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SelectorScan,
+    ::testing::Values(SelectorCase{"P {color:red}", 0, 1, 1, 1}, SelectorCase{"p.c1 {x}", 0, 1, 4, 4},
+                      SelectorCase{"A:link {x}", 0, -1, 1, 7}, SelectorCase{"div p {x}", 0, -1, 3, 6},
+                      SelectorCase{"H1, H2 {x}", 0, 5, 2, 7}, SelectorCase{"H1, H2 {x}", -1, 5, 2, 2},
+                      SelectorCase{"A:visited, A:link {x}", 0, -12, 1, 18},
+                      SelectorCase{"A:visited, A:link {x}", -1, -12, 1, 9}, SelectorCase{"", 0, 0, 0, 0},
+                      // No brace: end moves past the text.
+                      SelectorCase{"P", 0, 1, 1, 1}, SelectorCase{"P ", 0, 1, 1, 2}));
 
 TEST(SelectorScan, ResumingAfterATextWithoutBraceEnds) {
   const String text("H1, H2");
@@ -64,10 +62,21 @@ struct CoordCase {
 };
 
 TEST(ValueParsers, CoordString) {
-  const CoordCase rows[] = {{"12px", 12, 3}, {"-12px", -12, 3}, {"50%", 50, 4},  {"3pc", 48, 3},
-                            {"12.5px", 12, 3}, {"5PC", 5, 3},   {"1em", 1, 3},   {"", 0, 3},
-                            {"+5px", 0, 3},   {"auto", 0, 1},  {"AUTO", 0, 1},  {"inherit", 0, 2},
-                            {"50 %", 50, 3},  {"99999999999", 2147483647, 3}, {"-99999999999px", -2147483647, 3}};
+  const CoordCase rows[] = {{"12px", 12, 3},
+                            {"-12px", -12, 3},
+                            {"50%", 50, 4},
+                            {"3pc", 48, 3},
+                            {"12.5px", 12, 3},
+                            {"5PC", 5, 3},
+                            {"1em", 1, 3},
+                            {"", 0, 3},
+                            {"+5px", 0, 3},
+                            {"auto", 0, 1},
+                            {"AUTO", 0, 1},
+                            {"inherit", 0, 2},
+                            {"50 %", 50, 3},
+                            {"99999999999", 2147483647, 3},
+                            {"-99999999999px", -2147483647, 3}};
   for (const auto& r : rows) {
     signed char unit = 0;
     EXPECT_EQ(_CSSParser::parseCoordString(String(r.text), unit), r.value) << r.text;
@@ -80,8 +89,8 @@ TEST(ValueParsers, SizeAndNumberStrings) {
     const char* text;
     int size;
     int number;
-  } rows[] = {{"2.5", 2, -1}, {"2.5pc", 32, -1}, {"10.", 10, -1}, {".5pc", 0, -1}, {"-12px", 0, -1},
-              {"12px", 12, -1}, {"12", 12, 12}, {"", 0, 0}, {"+1", 0, -1}};
+  } rows[] = {{"2.5", 2, -1},   {"2.5pc", 32, -1}, {"10.", 10, -1}, {".5pc", 0, -1}, {"-12px", 0, -1},
+              {"12px", 12, -1}, {"12", 12, 12},    {"", 0, 0},      {"+1", 0, -1}};
   for (const auto& r : rows) {
     EXPECT_EQ(_CSSParser::parseSizeString(String(r.text)), r.size) << r.text;
     EXPECT_EQ(_CSSParser::parseNumberString(String(r.text)), r.number) << r.text;

@@ -32,8 +32,8 @@ TEST(Merge, PriorityDecidesWhetherAnythingIsFilled) {
     int source;
     int kind;
     bool fills;
-  } rows[] = {{8, 4, kMergeRule, false}, {1, 4, kMergeRule, true},  {4, 4, kMergeRule, false},
-              {4, 4, kMergeSheet, true}, {8, 1, kMergeSheet, true}, {0, 1, kMergeEnclose, true},
+  } rows[] = {{8, 4, kMergeRule, false},    {1, 4, kMergeRule, true},  {4, 4, kMergeRule, false},
+              {4, 4, kMergeSheet, true},    {8, 1, kMergeSheet, true}, {0, 1, kMergeEnclose, true},
               {16, 4, kMergeEnclose, false}};
   for (const auto& r : rows) {
     auto target = record(r.target, "");
@@ -63,8 +63,9 @@ TEST(Merge, PriorityDecidesWhetherAnythingIsFilled) {
 
 TEST(Merge, SetFieldsAreNeverOverwritten) {
   auto target = record(1, "color: blue; width: 50%");
-  auto source = record(8, "color: red; width: 7px; margin: 3px; z-index: 4; overflow: hidden;"
-                          "background-image: url(a.gif)");
+  auto source = record(8,
+                       "color: red; width: 7px; margin: 3px; z-index: 4; overflow: hidden;"
+                       "background-image: url(a.gif)");
   source->m_info.m_strClass = String("c");
   target->SelectwriteStyle(source.get(), kMergeSheet);
   EXPECT_EQ(target->m_info.m_dwColor, 0xFF0000u);
@@ -137,7 +138,9 @@ struct CascadeCase {
   std::function<void(const _StyleInfo&)> check;
 };
 
-void PrintTo(const CascadeCase& c, std::ostream* os) { *os << "<p " << c.attributes << "> (" << c.rule << ")"; }
+void PrintTo(const CascadeCase& c, std::ostream* os) {
+  *os << "<p " << c.attributes << "> (" << c.rule << ")";
+}
 
 class Cascade : public ::testing::TestWithParam<CascadeCase> {};
 
@@ -152,7 +155,8 @@ TEST_P(Cascade, FirstRecordKeepsItsValue) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, Cascade,
     ::testing::Values(
-        CascadeCase{"#x{color:red} .c{font-weight:bold}", "id=x class=c", "a lower rule after a higher adds nothing",
+        CascadeCase{"#x{color:red} .c{font-weight:bold}", "id=x class=c",
+                    "a lower rule after a higher adds nothing",
                     [](auto& s) {
                       EXPECT_EQ(s.m_dwColor, 0x0000FFu);
                       EXPECT_EQ(s.m_nFontWeight, 0);
@@ -183,16 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(s.m_lLeft, 9);
                       EXPECT_EQ(s.m_nLeftUnit, kUnitPixel);
                     }},
-        CascadeCase{"P{color:red; color:nonsense} .c{color:blue}", "class=c", "a value that does not parse clears",
-                    [](auto& s) { EXPECT_EQ(s.m_dwColor, 0xFF0000u); }},
+        CascadeCase{"P{color:red; color:nonsense} .c{color:blue}", "class=c",
+                    "a value that does not parse clears", [](auto& s) { EXPECT_EQ(s.m_dwColor, 0xFF0000u); }},
         CascadeCase{"P{background-color:red; background:url(a.gif)} .c{background-color:blue}", "class=c",
                     "the background shorthand clears the colour",
                     [](auto& s) { EXPECT_EQ(s.m_dwBackgroundColor, 0xFF0000u); }},
         CascadeCase{"P{border-width:5px; border:red} .c{border-width:2px}", "class=c",
-                    "the border shorthand clears the width",
-                    [](auto& s) { EXPECT_EQ(s.m_nBorderWidth, 2); }},
-        CascadeCase{"P{color:red}", "style=\"color:blue; font-weight:bold\"", "the inline style fills what is left",
-                    [](auto& s) {
+                    "the border shorthand clears the width", [](auto& s) { EXPECT_EQ(s.m_nBorderWidth, 2); }},
+        CascadeCase{"P{color:red}", "style=\"color:blue; font-weight:bold\"",
+                    "the inline style fills what is left", [](auto& s) {
                       EXPECT_EQ(s.m_dwColor, 0x0000FFu);
                       EXPECT_EQ(s.m_nFontWeight, 3);
                     }}));

@@ -45,18 +45,13 @@ using V = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(
     Rows, Sheets,
     ::testing::Values(
-        SheetCase{"P {color:red}", V{"1/61/-/0/0"}},
-        SheetCase{"P.note {color:red}", V{"4/61/note/0/0"}},
-        SheetCase{".note {color:red}", V{"4/10/note/0/0"}},
-        SheetCase{"#top {color:red}", V{"8/10/top/0/0"}},
-        SheetCase{"DIV#top {color:red}", V{"8/63/top/0/0"}},
-        SheetCase{"A:link {color:red}", V{"2/16/-/0/1"}},
+        SheetCase{"P {color:red}", V{"1/61/-/0/0"}}, SheetCase{"P.note {color:red}", V{"4/61/note/0/0"}},
+        SheetCase{".note {color:red}", V{"4/10/note/0/0"}}, SheetCase{"#top {color:red}", V{"8/10/top/0/0"}},
+        SheetCase{"DIV#top {color:red}", V{"8/63/top/0/0"}}, SheetCase{"A:link {color:red}", V{"2/16/-/0/1"}},
         SheetCase{"A:hover {color:red}", V{"2/16/-/0/4"}},
         SheetCase{"A.nav:visited {color:red}", V{"2/16/nav/0/2"}},
-        SheetCase{".a.b {color:red}", V{"4/10/a.b/1/0"}},
-        SheetCase{"DIV.a.b {color:red}", V{"4/63/a.b/1/0"}},
-        SheetCase{"P.x#y {color:red}", V{"4/61/x#y/1/0"}},
-        SheetCase{"P:hover {color:red}", V{"1/61/-/0/0"}},
+        SheetCase{".a.b {color:red}", V{"4/10/a.b/1/0"}}, SheetCase{"DIV.a.b {color:red}", V{"4/63/a.b/1/0"}},
+        SheetCase{"P.x#y {color:red}", V{"4/61/x#y/1/0"}}, SheetCase{"P:hover {color:red}", V{"1/61/-/0/0"}},
         SheetCase{"A:focus {color:red}", V{"1/16/-/0/0"}},
         SheetCase{"P.x:hover {color:red}", V{"4/61/x/0/0"}},
         SheetCase{".x:hover {color:red}", V{"2/10/x/0/4"}},
@@ -73,9 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"XYZ.x, P { color: red } XYZ,B{color:red}", V{"1/61/-/0/0", "1/29/-/0/0"}},
         SheetCase{"H1, XYZ, H2 { color: red }", V{"1/46/-/0/0", "1/47/-/0/0"}},
         SheetCase{"DIV P { color: red } B { color: red }", V{"1/29/-/0/0"}},
-        SheetCase{". { color: red } # { color: red }", V{}},
-        SheetCase{"P", V{}},
-        SheetCase{"", V{}}));
+        SheetCase{". { color: red } # { color: red }", V{}}, SheetCase{"P", V{}}, SheetCase{"", V{}}));
 
 TEST(Sheets, EqualRulesAreMergedAndBothKept) {
   DocumentStandIn doc;
@@ -92,7 +85,9 @@ TEST(Sheets, EqualRulesAreMergedAndBothKept) {
 
 TEST(Sheets, OnlyTheFirstEqualRuleTakesTheMerge) {
   DocumentStandIn doc;
-  doc.read("P { color: red } P { display: none } P { font-weight: bold } A:link {color:red} A:hover {display:none}");
+  doc.read(
+      "P { color: red } P { display: none } P { font-weight: bold } A:link {color:red} A:hover "
+      "{display:none}");
   const _Style* first = doc.chain.getHead()->m_pNext;
   const _Style* second = first->m_pNext;
   EXPECT_EQ(first->m_info.m_nDisplay, 8);
@@ -106,7 +101,8 @@ TEST(Sheets, OnlyTheFirstEqualRuleTakesTheMerge) {
 TEST(Sheets, MergeFoldsCaseAsTextComparisonsDo) {
   DocumentStandIn doc;
   // The byte after a double-byte lead byte is never folded.
-  doc.read(".\x81\x41 { color: red } .\x81\x61 { display: none } .x\x41 { color: red } .X\x61 { display: none }");
+  doc.read(
+      ".\x81\x41 { color: red } .\x81\x61 { display: none } .x\x41 { color: red } .X\x61 { display: none }");
   const _Style* lead = doc.chain.getHead()->m_pNext;
   ASSERT_EQ(doc.chain.count(), 4);
   EXPECT_EQ(lead->m_info.m_nDisplay, 0);
@@ -169,27 +165,27 @@ constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kNone = kStyleNoColor;
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Matching,
-    ::testing::Values(MatchCase{"P {color:red}", TAG_P, "", kRed}, MatchCase{"P {color:red}", TAG_DIV, "", kNone},
-                      MatchCase{".note {color:red}", TAG_DIV, "class=note", kRed},
-                      MatchCase{".note {color:red}", TAG_DIV, "class=NOTE", kRed},
-                      MatchCase{"P.note {color:red}", TAG_P, "class=note", kRed},
-                      MatchCase{"P.note {color:red}", TAG_DIV, "class=note", kNone},
-                      MatchCase{".note {color:blue} P.note {color:red}", TAG_P, "class=note", kRed},
-                      MatchCase{".note {color:blue} .note {color:red; display:none}", TAG_P, "class=note", kRed},
-                      MatchCase{"P.note {color:red} P.note {color:blue}", TAG_P, "class=note", kRed},
-                      MatchCase{".a {color:red} .b {color:red}", TAG_P, "class=\"a b\"", kNone},
-                      MatchCase{".a.b {color:red}", TAG_P, "class=a.b", kNone},
-                      MatchCase{"#top {color:red}", TAG_P, "id=top", kRed},
-                      MatchCase{"#Top {color:red}", TAG_P, "id=top", kNone},
-                      MatchCase{"P#top {color:red}", TAG_DIV, "id=top", kNone},
-                      MatchCase{"A:hover {color:red}", TAG_A, "", kNone},
-                      MatchCase{"A:hover, P {color:red}", TAG_P, "", kRed},
-                      MatchCase{"P:hover {color:red}", TAG_P, "", kRed},
-                      MatchCase{".x:hover {color:red}", TAG_P, "class=x", kNone},
-                      MatchCase{".x:hover {color:red}", TAG_A, "class=x", kNone},
-                      MatchCase{"P {color:blue}", TAG_P, "style=\"color: red\"", kBlue},
-                      MatchCase{"", TAG_P, "style=\"color: red\"", kRed},
-                      MatchCase{"", TAG_P, "class=x id=y", kNone}));
+    ::testing::Values(
+        MatchCase{"P {color:red}", TAG_P, "", kRed}, MatchCase{"P {color:red}", TAG_DIV, "", kNone},
+        MatchCase{".note {color:red}", TAG_DIV, "class=note", kRed},
+        MatchCase{".note {color:red}", TAG_DIV, "class=NOTE", kRed},
+        MatchCase{"P.note {color:red}", TAG_P, "class=note", kRed},
+        MatchCase{"P.note {color:red}", TAG_DIV, "class=note", kNone},
+        MatchCase{".note {color:blue} P.note {color:red}", TAG_P, "class=note", kRed},
+        MatchCase{".note {color:blue} .note {color:red; display:none}", TAG_P, "class=note", kRed},
+        MatchCase{"P.note {color:red} P.note {color:blue}", TAG_P, "class=note", kRed},
+        MatchCase{".a {color:red} .b {color:red}", TAG_P, "class=\"a b\"", kNone},
+        MatchCase{".a.b {color:red}", TAG_P, "class=a.b", kNone},
+        MatchCase{"#top {color:red}", TAG_P, "id=top", kRed},
+        MatchCase{"#Top {color:red}", TAG_P, "id=top", kNone},
+        MatchCase{"P#top {color:red}", TAG_DIV, "id=top", kNone},
+        MatchCase{"A:hover {color:red}", TAG_A, "", kNone},
+        MatchCase{"A:hover, P {color:red}", TAG_P, "", kRed},
+        MatchCase{"P:hover {color:red}", TAG_P, "", kRed},
+        MatchCase{".x:hover {color:red}", TAG_P, "class=x", kNone},
+        MatchCase{".x:hover {color:red}", TAG_A, "class=x", kNone},
+        MatchCase{"P {color:blue}", TAG_P, "style=\"color: red\"", kBlue},
+        MatchCase{"", TAG_P, "style=\"color: red\"", kRed}, MatchCase{"", TAG_P, "class=x id=y", kNone}));
 
 TEST(Matching, LinkStatesOfAnchors) {
   DocumentStandIn doc;
@@ -234,7 +230,8 @@ TEST(Matching, InheritLookupByName) {
   doc.read(".nav {color:red} A.nav {color:blue} A#Home {color:red}");
   _Style* anchorRule = doc.chain.getHead()->m_pNext->m_pNext;
   EXPECT_EQ(_StyleResolver::getInheritCSSstyle(doc.chain.getHead(), TAG_A, String("NAV")), anchorRule);
-  EXPECT_EQ(_StyleResolver::getInheritCSSstyle(doc.chain.getHead(), TAG_A, String("home")), anchorRule->m_pNext);
+  EXPECT_EQ(_StyleResolver::getInheritCSSstyle(doc.chain.getHead(), TAG_A, String("home")),
+            anchorRule->m_pNext);
   EXPECT_EQ(_StyleResolver::getInheritCSSstyle(doc.chain.getHead(), TAG_P, String("nav")), nullptr);
   EXPECT_EQ(_StyleResolver::getInheritCSSstyle(nullptr, TAG_A, String("nav")), nullptr);
 }
@@ -260,7 +257,8 @@ TEST(FontLevels, BrowserHeights) {
   const struct {
     long pixels;
     int level;
-  } rows[] = {{-4, 3}, {0, 3}, {12, 1}, {13, 1}, {14, 2}, {16, 3}, {17, 3}, {20, 4}, {51, 11}, {52, 12}, {60, 12}};
+  } rows[] = {{-4, 3}, {0, 3},  {12, 1},  {13, 1},  {14, 2}, {16, 3},
+              {17, 3}, {20, 4}, {51, 11}, {52, 12}, {60, 12}};
   for (const auto& r : rows) EXPECT_EQ(getFontLevel(r.pixels), r.level) << r.pixels;
 
   _HTMLFont font;
@@ -301,7 +299,10 @@ TEST(FontLevels, WordSpacingGap) {
   const struct {
     const char* css;
     int gap;
-  } rows[] = {{"", -1}, {"word-spacing: 4px", 4}, {"word-spacing: 127px", 127}, {"word-spacing: 128px", 127},
+  } rows[] = {{"", -1},
+              {"word-spacing: 4px", 4},
+              {"word-spacing: 127px", 127},
+              {"word-spacing: 128px", 127},
               {"word-spacing: 300px", 44}};
   for (const auto& r : rows) {
     _Style s;
