@@ -1,0 +1,59 @@
+#include "layout/css/StyleChain.h"
+
+#include "layout/css/CSSText.h"
+
+namespace {
+
+// Folded as String::equalsIgnoreCase folds: ASCII letters only, and never a
+// byte that follows a byte of 0x80 or more (the second half of a
+// double-byte character).
+void appendLower(std::string& key, const String& text) {
+  char previous = 0;
+  for (long i = 0; i < text.length(); ++i) {
+    const char c = cssCharAt(text, i);
+    const bool secondHalf = static_cast<unsigned char>(previous) >= 0x80;
+    key += (!secondHalf && c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    previous = c;
+  }
+}
+
+// The fixed fields as raw bytes, then both texts folded; the class text's
+// length keeps the two texts apart whatever bytes they hold.
+std::string selectorKey(const _StyleInfo& info) {
+  const int32_t fixed[5] = {info.m_nPriority, info.m_nSubSelectors, info.m_nTagID, info.m_nLinkType,
+                            info.m_strClass.length()};
+  std::string key;
+  key.reserve(sizeof fixed + static_cast<size_t>(info.m_strClass.length() + info.m_strID.length()));
+  key.append(reinterpret_cast<const char*>(fixed), sizeof fixed);
+  appendLower(key, info.m_strClass);
+  appendLower(key, info.m_strID);
+  return key;
+}
+
+}  // namespace
+
+_StyleChain::_StyleChain() : m_pHead(new _Style), m_pTail(m_pHead) {}
+
+_StyleChain::~_StyleChain() {
+  _Style* rule = m_pHead;
+  while (rule) {
+    _Style* next = rule->m_pNext;
+    delete rule;
+    rule = next;
+  }
+}
+
+void _StyleChain::append(_Style* rule) {
+  if (!rule) return;
+  rule->m_pPrev = m_pTail;
+  rule->m_pNext = nullptr;
+  m_pTail->m_pNext = rule;
+  m_pTail = rule;
+  ++m_nCount;
+  m_firstBySelector.emplace(selectorKey(rule->m_info), rule);
+}
+
+_Style* _StyleChain::findEqual(const _StyleInfo& info) const {
+  const auto it = m_firstBySelector.find(selectorKey(info));
+  return it == m_firstBySelector.end() ? nullptr : it->second;
+}

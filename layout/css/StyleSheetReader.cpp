@@ -1,0 +1,187 @@
+#include "layout/css/StyleSheetReader.h"
+
+#include <memory>
+#include <vector>
+
+#include "layout/css/CSSParser.h"
+#include "layout/css/CSSText.h"
+#include "webbase/markup/TagNames.h"
+
+namespace {
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool startsMember(char c) { return isLetter(c) || c == '.' || c == '#'; }
+// Where an element name or a pseudo-class name ends.
+inline bool endsName(char c) {
+  return c == '.' || c == '#' || c == ':' || c == '{' || c == ',' || isBlank(c);
+}
+// Where a class or id text ends (further "." and "#" parts belong to it).
+inline bool endsText(char c) { return c == ':' || c == '{' || c == ',' || isBlank(c); }
+
+// One selector of a group.
+struct Member {
+  int32_t tagID = kStyleAnyTag;
+  int8_t kind = kSelectorTag;
+  String cls;
+  String id;
+  uint8_t linkType = 0;
+  uint8_t subSelectors = 0;
+  bool valid = true;
+};
+
+class SheetReader {
+ public:
+  SheetReader(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images)
+      : m_text(text), m_len(text.length()), m_chain(chain), m_base(base), m_images(images) {}
+
+  void run() {
+    while (m_pos < m_len) {
+      skipComments();
+      if (m_pos >= m_len) break;
+      const char c = at(m_pos);
+      if (c == '{') {
+        skipBlock();
+      } else if (startsMember(c) && unknownName()) {
+        // With its class or id parts: "XYZ.x" styles nothing.
+        while (m_pos < m_len && !endsText(at(m_pos))) ++m_pos;
+      } else if (startsMember(c)) {
+        readGroup();
+      } else if (c == ',') {
+        ++m_pos;
+      } else {
+        // Not a selector ("@import url(x.css);", "<!--", a stray ","): one word.
+        while (m_pos < m_len && !isBlank(at(m_pos)) && at(m_pos) != '{') ++m_pos;
+      }
+    }
+  }
+
+ private:
+  char at(long i) const { return cssCharAt(m_text, i); }
+
+  void skipComments() {
+    long end = m_pos;
+    _CSSParser::skipComment(m_pos, end, m_text);
+  }
+
+  // A name at the start of a group that is no element name ("XYZ", the
+  // "url(x.css);" of an at-rule) is passed over.
+  bool unknownName() const {
+    long end = m_pos;
+    while (end < m_len && !endsName(at(end))) ++end;
+    return end > m_pos && tagName2ID(m_text.data() + m_pos, end - m_pos) < 0;
+  }
+
+  // A block that no selector opened is passed over unread.
+  void skipBlock() {
+    const long close = m_text.indexOf('}', m_pos);
+    m_pos = close < 0 ? m_len : close + 1;
+  }
+
+  // Junk inside a group: up to the next member or the block.
+  void skipToSeparator() {
+    while (m_pos < m_len && at(m_pos) != ',' && at(m_pos) != '{') ++m_pos;
+  }
+
+  Member readMember() {
+    Member m;
+    long start = m_pos;
+    while (m_pos < m_len && !endsName(at(m_pos))) ++m_pos;
+    if (m_pos > start) {
+      m.tagID = tagName2ID(m_text.data() + start, m_pos - start);
+      m.valid = m.tagID >= 0;
+    }
+    const char mark = at(m_pos);
+    if (m_pos < m_len && (mark == '.' || mark == '#')) {
+      m.kind = mark == '.' ? kSelectorClass : kSelectorID;
+      start = ++m_pos;
+      while (m_pos < m_len && !endsText(at(m_pos))) {
+        if ((at(m_pos) == '.' || at(m_pos) == '#') && m.subSelectors < 255) ++m.subSelectors;
+        ++m_pos;
+      }
+      const String text = m_text.subString(start, m_pos);
+      if (text.isEmpty()) m.valid = false;
+      (mark == '.' ? m.cls : m.id) = text;
+    }
+    // Pseudo-classes: the link states of A; any other is dropped, and so is a
+    // link state on another element ("P:hover" is the rule for P). On a
+    // class or id without an element (".x:hover") the link state is kept, so
+    // the rule is stored but styles nothing rather than every ".x" at all
+    // times.
+    while (m_pos < m_len && at(m_pos) == ':') {
+      start = ++m_pos;
+      while (m_pos < m_len && !endsName(at(m_pos))) ++m_pos;
+      const int link = _CSSParser::getLinkType(m_text.subString(start, m_pos));
+      if (link != 0 && (m.tagID == TAG_A || m.tagID == kStyleAnyTag)) {
+        m.kind = kSelectorLink;
+        m.linkType = static_cast<uint8_t>(link);
+      }
+    }
+    return m;
+  }
+
+  void readGroup() {
+    m_rule.resetStyle();
+    std::vector<Member> members;
+    while (true) {
+      skipComments();
+      if (m_pos >= m_len) return;  // no block: nothing to apply
+      const char c = at(m_pos);
+      if (c == '{') break;
+      if (c == ',') {
+        ++m_pos;
+      } else if (startsMember(c)) {
+        members.push_back(readMember());
+        skipComments();
+        // Contextual and other compound selectors give no rule.
+        if (m_pos < m_len && at(m_pos) != ',' && at(m_pos) != '{') {
+          members.back().valid = false;
+          skipToSeparator();
+        }
+      } else {
+        skipToSeparator();
+      }
+    }
+    String block;
+    long start = m_pos, end = m_pos;
+    _CSSParser::getProperty(start, end, m_text, block);
+    m_pos = end < m_len ? end + 1 : m_len;
+    if (!m_rule.parseProperty(block)) return;
+    for (const Member& m : members) {
+      if (!m.valid) continue;
+      m_rule.m_nTagID = m.tagID;
+      m_rule.m_strClass = m.cls;
+      m_rule.m_strID = m.id;
+      m_rule.m_nLinkType = m.linkType;
+      m_rule.m_nSubSelectors = m.subSelectors;
+      addStyle(m.kind);
+    }
+  }
+
+  void addStyle(int8_t kind) {
+    m_rule.m_nPriority = kind;
+    auto style = std::make_unique<_Style>();
+    style->m_info = m_rule;
+    if (m_images) {
+      if (!style->m_info.m_strBackgroundImage.isEmpty()) m_images->addToImgCSSResSet(style.get(), m_base);
+      if (!style->m_info.m_strListStyleImage.isEmpty()) m_images->addToImgCSSResSet(style.get(), m_base);
+    }
+    if (_Style* equal = m_chain.findEqual(style->m_info)) equal->SelectwriteStyle(style.get(), kMergeSheet);
+    m_chain.append(style.release());
+    m_rule.m_nSubSelectors = 0;
+  }
+
+  const String& m_text;
+  const long m_len;
+  _StyleChain& m_chain;
+  const String& m_base;
+  _CSSImageRegistry* m_images;
+  long m_pos = 0;
+  _StyleInfo m_rule;
+};
+
+}  // namespace
+
+void parseStyleSheet(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images) {
+  SheetReader(text, chain, base, images).run();
+}
