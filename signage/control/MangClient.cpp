@@ -139,9 +139,10 @@ bool stepClock(const std::string& argument) {
     return false;
   }
   platform::setWallTime(*when);
+  // Read back through the box's clock: what every later reading will see.
   char text[32];
-  const time_t t = *when;
-  std::printf("%s", ctime_r(&t, text));
+  const time_t now = platform::wallTime();
+  std::printf("%s", ctime_r(&now, text));
   std::fflush(stdout);
   return true;
 }

@@ -179,6 +179,12 @@ def test_login_after_the_server_comes_up_late_then_reconnect_and_quit(box):
         assert any(f"Password=*** Group={GROUP}" in l for l in run.lines)
         assert not any(PASSWORD in l for l in run.lines)
 
+        # A new player name reaches the status line at once, but later
+        # logins keep the identity of the first.
+        conn.send("SAVE_MACID_SETTING " + settings_text(port, player_name="renamed"))
+        assert conn.receive(27) == b"Update Setting Successfully"
+        assert stat(conn, run, "2010,1,1,0,0,9,") == login_line("renamed")
+
         # The server goes away: a new connection, the same login.
         conn.close()
         run.wait_for(r"^Start to Re-connect QJserver\.\.\.$")
