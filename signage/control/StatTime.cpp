@@ -14,7 +14,7 @@ struct FieldRange {
 };
 
 // year, month, day, hour, minute, second
-const FieldRange kRanges[kFieldCount] = {{1970, 9999}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 60}};
+const FieldRange kRanges[kFieldCount] = {{1970, 9999}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}};
 
 bool allDigits(const std::string& s) {
   for (char c : s)

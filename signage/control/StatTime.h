@@ -1,7 +1,7 @@
 // The time a "STAT" command carries: six decimal fields, each followed by a
-// comma (the seconds too): year, month 1-12, day, hour, minute, second, in
-// local time, e.g. "2009,12,31,23,59,58,". Text after the sixth comma is
-// not looked at.
+// comma (the seconds too): year, month 1-12, day, hour 0-23, minute 0-59,
+// second 0-59, in local time, e.g. "2009,12,31,23,59,58,". Text after the
+// sixth comma is not looked at.
 #pragma once
 #include <ctime>
 #include <optional>

@@ -62,7 +62,7 @@ TEST_F(StatTime, MalformedTimesGiveNothing) {
       "2009,12,32,0,0,0,",
       "2009,12,31,24,0,0,",
       "2009,12,31,23,60,0,",
-      "2009,12,31,23,59,61,",
+      "2009,12,31,23,59,60,",     // no leap seconds: the clock counts none
       "1969,12,31,23,59,59,",
       "2011,2,29,0,0,0,",         // a day the month lacks
       "2009,6,31,0,0,0,",
