@@ -11,7 +11,8 @@
 //   worker      a worker thread that returns 7; waits for zelMSG_THREADEND
 //               and releases the thread
 //   deaf        registers a view, then never takes a message again
-//   (and the remote-input applications of InputTestApps.h)
+//   (and the remote-input applications of InputTestApps.h, and the
+//   control-server client with its partners of SignageTestApps.h)
 // Each application prints "testapp <index> <kind> ..." lines, the last one
 // "testapp <index> <kind> ended" as its entry returns.
 #include <pthread.h>
@@ -26,6 +27,7 @@
 #include "toolkit/core/Message.h"
 #include "app/standin/DrawTestApps.h"
 #include "app/standin/InputTestApps.h"
+#include "app/standin/SignageTestApps.h"
 #include "toolkit/UpperServices.h"
 #include "toolkit/winsys/ViewApi.h"
 
@@ -100,7 +102,8 @@ void runApp() {
   const char* kind = app.kind.c_str();
   zelHPORT port = zelMsgPort_Create();
   zelHVIEW view = zelView_Create(0, 0, 0, 10, 10, port);
-  std::string name = "testapp" + std::to_string(index);
+  std::string name = signageAppName(app.kind);
+  if (name.empty()) name = "testapp" + std::to_string(index);
   int id = zelShell_RegApp(view, name.c_str());
   printf("testapp %d %s registered id %d\n", index, kind, id);
   fflush(stdout);
@@ -108,7 +111,8 @@ void runApp() {
   if (app.kind == "deaf") {
     for (;;) pause();
   }
-  if (runInputTestApp(app.kind, index, port, view) || runDrawTestApp(app.kind, index, port, view)) {
+  if (runInputTestApp(app.kind, index, port, view) || runDrawTestApp(app.kind, index, port, view) ||
+      runSignageTestApp(app.kind, index, port)) {
     // ran until zelMSG_EXIT
   } else if (app.kind == "quit") {
     int timer = zelView_GetTimer(view, static_cast<int>(app.number / 10));
@@ -174,7 +178,8 @@ int zelShell_PrepareApps() {
   int result = 0;
   for (size_t i = 0; i < apps().size(); ++i) {
     printf("testapp %zu %s starting\n", i, apps()[i].kind.c_str());
-    result = zelShell_AutoStart(runApp, 0, 0, 0, 0);
+    zelAppEntry entry = signageEntry(apps()[i].kind);
+    result = zelShell_AutoStart(entry ? entry : runApp, 0, 0, 0, 0);
   }
   return result;
 }

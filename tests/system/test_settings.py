@@ -14,7 +14,7 @@ def sample_box(box, **setup_changes):
     """Copies the sample box's config.ini and settings file into the box,
     with `key="value"` lines of the settings file replaced."""
     shutil.copy(SOURCE_DIR / "box" / "config.ini", box.work / "config.ini")
-    lines = (SOURCE_DIR / "box" / "setup.ini").read_text().splitlines(keepends=True)
+    lines = (SOURCE_DIR / "box" / "setup_value.ini").read_text().splitlines(keepends=True)
     out = []
     for line in lines:
         key = line.split("=", 1)[0]
@@ -22,7 +22,7 @@ def sample_box(box, **setup_changes):
             line = f'{key}="{setup_changes.pop(key)}"\n'
         out.append(line)
     assert not setup_changes, f"no such keys in the sample settings: {setup_changes}"
-    box.write("setup.ini", "".join(out))
+    box.write("setup_value.ini", "".join(out))
 
 
 def boot_until(box, done, timeout=20, env=None):

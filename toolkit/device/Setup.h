@@ -5,6 +5,7 @@
 // The store has no lock: it is loaded on the GUI thread before any
 // application thread exists; callers must not save from two threads at once.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int kSetupRowCount = 28;
@@ -91,6 +92,13 @@ int zelSetup_Reset();
 
 // Reads the settings file into the record (file back end).
 void zelSetup_ReadFile();
+
+// Replaces the settings file with `length` bytes of `text`, as they are,
+// through the same writer and remount lines as a save ("%s_new", then a
+// rename). 1 when written in full; 0 when no settings file is configured or
+// the write failed (the old file is left as it was). The record is not
+// touched: zelSetup_ReadFile loads what was written.
+int zelSetup_WriteFileText(const char* text, size_t length);
 
 // Every row of `record` gets its default.
 void zelSetup_LoadDefaults(zelQJ_FLASH_SETUP* record);

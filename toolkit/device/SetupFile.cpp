@@ -241,8 +241,21 @@ void writeFreshFile(const zelQJ_FLASH_SETUP& record, NewFile* out) {
   }
 }
 
-// Writes "%s_new" and renames it over the file; the old file stays whole
+// Completes "%s_new" and renames it over the file; the old file stays whole
 // until the new one is complete.
+int commitNewFile(NewFile* out, const std::string& newHost, const std::string& host,
+                  bool hadOldFile) {
+  if (!out->close()) return out->fail();
+  if (hadOldFile) platform::runCommand("sync");
+  if (std::rename(newHost.c_str(), host.c_str()) != 0) return out->fail();
+  for (int i = 0; i < 3; ++i) platform::runCommand("sync");
+  std::puts("save file ok");
+  return 1;
+}
+
+bool fileExists(const std::string& host) { return ::access(host.c_str(), F_OK) == 0; }
+
+// The record's rows written into the old file's lines, or a fresh file.
 int rewriteFile(const zelSysData& sys) {
   const std::string host = platform::resolvePath(sys.setupFile);
   const std::string newHost = host + "_new";
@@ -255,27 +268,44 @@ int rewriteFile(const zelSysData& sys) {
     old.reset();
     if (!readOk) return out.fail();
     copyOldFile(lines, sys.setup, &out);
-    if (!out.close()) return out.fail();
-    platform::runCommand("sync");
-  } else {
-    writeFreshFile(sys.setup, &out);
-    if (!out.close()) return out.fail();
+    return commitNewFile(&out, newHost, host, true);
   }
-  if (std::rename(newHost.c_str(), host.c_str()) != 0) return out.fail();
-  for (int i = 0; i < 3; ++i) platform::runCommand("sync");
-  std::puts("save file ok");
-  return 1;
+  writeFreshFile(sys.setup, &out);
+  return commitNewFile(&out, newHost, host, false);
+}
+
+// A whole text in place of the file, byte for byte.
+int replaceFileText(const zelSysData& sys, const char* text, size_t length) {
+  const std::string host = platform::resolvePath(sys.setupFile);
+  const std::string newHost = host + "_new";
+  const bool hadOldFile = fileExists(host);
+  NewFile out(newHost);
+  if (!out.opened()) return 0;
+  out.put(std::string(text, length));
+  return commitNewFile(&out, newHost, host, hadOldFile);
+}
+
+// Every write of the settings file happens between these remount lines.
+template <class Write>
+int writeBetweenRemounts(Write write) {
+  zelSysData* sys = zeldrv_getSysData();
+  if (!sys) return 0;
+  platform::runCommand("mount -o remount,rw /");
+  int result = sys->setupFile.empty() ? 0 : write(*sys);
+  platform::runCommand("mount -o remount,ro /");
+  return result;
 }
 
 }  // namespace
 
 int setupSaveFile() {
-  zelSysData* sys = zeldrv_getSysData();
-  if (!sys) return 0;
-  platform::runCommand("mount -o remount,rw /");
-  int result = sys->setupFile.empty() ? 0 : rewriteFile(*sys);
-  platform::runCommand("mount -o remount,ro /");
-  return result;
+  return writeBetweenRemounts([](const zelSysData& sys) { return rewriteFile(sys); });
+}
+
+int zelSetup_WriteFileText(const char* text, size_t length) {
+  if (!text && length) return 0;
+  return writeBetweenRemounts(
+      [&](const zelSysData& sys) { return replaceFileText(sys, text ? text : "", length); });
 }
 
 void zelSetup_ReadFile() {

@@ -196,6 +196,11 @@ int ir_handler(int scanCode) {
 
 bool ir_rebootPending() { return g_fRebootPending.load(); }
 
+void ir_requestReboot() {
+  g_fRebootPending = true;
+  zelShell_Exit();
+}
+
 void ir_runPendingReboot() {
   if (g_fRebootPending.exchange(false)) platform::runCommand("reboot");
 }
@@ -206,8 +211,7 @@ int handleScanCode(int scanCode, uint32_t nowMs) {
   int previousKey = s_nPrevKey;
   s_nPrevKey = scanCode;
   if (scanCode == kPowerKey) {
-    g_fRebootPending = true;
-    zelShell_Exit();
+    ir_requestReboot();
     return 1;
   }
   if (scanCode >= '0' && scanCode <= '9') return typeDigit(scanCode, previousKey, nowMs);

@@ -25,6 +25,9 @@ void ir_sendMessage(int msg, int p1, int p2);
 // The power key asks for a reboot; it runs once the main loop has ended, so
 // that the shut-down (and any settings save in it) is never cut short.
 bool ir_rebootPending();
+// Asks for that reboot and the shut-down before it (zelShell_Exit), as the
+// power key does; anything that reboots the box goes this way.
+void ir_requestReboot();
 // Runs "reboot" through the command runner when it was asked for.
 void ir_runPendingReboot();
 

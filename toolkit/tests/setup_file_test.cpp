@@ -352,3 +352,50 @@ TEST_F(SetupFile, ResetSavesTheDefaults) {
   EXPECT_NE(text.find("playername=\"root\"\n"), std::string::npos);
   EXPECT_NE(text.find("password=ftpsecret\n"), std::string::npos);
 }
+
+TEST_F(SetupFile, AWholeTextReplacesTheFileByteForByteThroughTheSameWriter) {
+  const struct {
+    bool oldFile;
+    std::string text;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {true, "[network]\r\nnetmode=\"3\"\r\n[group]\r\nplayername=\"new\"\r\n",
+       {"mount -o remount,rw /", "sync", "sync", "sync", "sync", "mount -o remount,ro /"}},
+      {false, "[network]\nno line end at the end",
+       {"mount -o remount,rw /", "sync", "sync", "sync", "mount -o remount,ro /"}},
+      {true, "", {"mount -o remount,rw /", "sync", "sync", "sync", "sync", "mount -o remount,ro /"}},
+  };
+  for (const auto& c : cases) {
+    if (c.oldFile) write("setup.ini", kFixture);
+    else unlink("setup.ini");
+    bootFile();
+    unlink(root_.host(platform::kCommandLog).c_str());
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(zelSetup_WriteFileText(c.text.data(), c.text.size()), 1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read("setup.ini"), c.text);
+    EXPECT_FALSE(exists("setup.ini_new"));
+    EXPECT_EQ(commands(), c.commands);
+    // The record is left alone until the file is read again.
+    EXPECT_EQ(row(7), c.oldFile ? "lobby" : "root");
+    zelGUI_hardware_release();
+  }
+}
+
+TEST_F(SetupFile, AWholeTextThatCannotBeWrittenLeavesTheOldFile) {
+  write("setup.ini", kFixture);
+  bootFile();
+  ASSERT_EQ(symlink("/dev/full", root_.host("/setup.ini_new").c_str()), 0);
+  const std::string text = "[network]\nnetmode=\"3\"\n";
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(zelSetup_WriteFileText(text.data(), text.size()), 0);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(read("setup.ini"), kFixture);
+  EXPECT_FALSE(exists("setup.ini_new"));
+  EXPECT_EQ(commands().back(), "mount -o remount,ro /");
+}
+
+TEST_F(SetupFile, AWholeTextNeedsAConfiguredSettingsFile) {
+  boot("[system]\nflash=\"0\"\n");
+  EXPECT_EQ(zelSetup_WriteFileText("[network]\n", 10), 0);
+}

@@ -44,6 +44,9 @@ void* winStart(void*) {
   shell.reset();
   winSys.reset();
   if (_VeltroConfig::nVisible) stopRemoteInput();
+  // A headless box has no remote input to stop, but may still be asked to
+  // reboot (the control server's command).
+  ir_runPendingReboot();
   fflush(stdout);
   return nullptr;
 }

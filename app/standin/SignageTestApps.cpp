@@ -1,0 +1,43 @@
+#include "app/standin/SignageTestApps.h"
+
+#include <cstdio>
+
+#include "signage/control/MangClient.h"
+#include "signage/messages/AppMessage.h"
+
+namespace {
+
+void runClient() { mangclient(); }
+
+void printMessage(int index, const char* kind, const tagMessage& m) {
+  printf("testapp %d %s msg %d p1 %ld\n", index, kind, m.id, static_cast<long>(m.p1));
+  fflush(stdout);
+}
+
+}  // namespace
+
+zelAppEntry signageEntry(const std::string& kind) {
+  return kind == "mangclient" ? runClient : nullptr;
+}
+
+std::string signageAppName(const std::string& kind) {
+  return kind == "signage_player" || kind == "signage_sync_media_files" ? kind : "";
+}
+
+bool runSignageTestApp(const std::string& kind, int index, zelHPORT port) {
+  if (signageAppName(kind).empty()) return false;
+  tagMessage m;
+  for (;;) {
+    zelMsgPort_Get(port, &m);
+    if (m.id == 0 && m.view == 0) continue;  // a released timer's leftover
+    printMessage(index, kind.c_str(), m);
+    if (m.id == zelMSG_EXIT) break;
+    if (kind == "signage_sync_media_files" && m.id == SYNC_START_NOTIFY) {
+      int result = adplay_qjReplyRetrOK();
+      printf("testapp %d %s replied %d\n", index, kind.c_str(), result);
+      fflush(stdout);
+    }
+  }
+  if (kind == "signage_player") g_nAdplay_MangClient_Loop = 0;
+  return true;
+}

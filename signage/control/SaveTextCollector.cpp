@@ -1,0 +1,38 @@
+#include "signage/control/SaveTextCollector.h"
+
+#include <errno.h>
+#include <poll.h>
+
+#include "toolkit/device/Socket.h"
+
+namespace control {
+namespace {
+
+constexpr int kChunk = 4096;
+
+// 1 data waits, 0 the pause passed, -1 the wait failed.
+int waitForData(int fd, int pauseMs) {
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, pauseMs);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready < 0 ? -1 : (ready > 0 ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+Collected collectSaveText(int fd, std::string* block, int pauseMs, size_t maxBytes) {
+  bool tooLong = block->size() >= maxBytes;
+  char buf[kChunk];
+  while (waitForData(fd, pauseMs) > 0) {
+    const int got = zelTCP_read(fd, buf, kChunk, 0);
+    if (got <= 0) break;  // closed or failed: what arrived is all there is
+    if (tooLong) continue;
+    block->append(buf, static_cast<size_t>(got));
+    if (block->size() >= maxBytes) tooLong = true;
+  }
+  return tooLong ? Collected::kTooLong : Collected::kWhole;
+}
+
+}  // namespace control

@@ -1,0 +1,98 @@
+// A settings text that arrives in segments is collected whole until the
+// sender pauses, and refused once it grows too long.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "signage/control/SaveTextCollector.h"
+
+namespace {
+
+using control::Collected;
+
+class SaveTextCollector : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0); }
+  void TearDown() override {
+    if (writer_.joinable()) writer_.join();
+    if (fds_[0] >= 0) close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+  }
+  // Sends the segments from another thread, `gapMs` apart; closes after
+  // them when `closeAfter`.
+  void sendLater(std::vector<std::string> segments, int gapMs, bool closeAfter = false) {
+    writer_ = std::thread([this, segments, gapMs, closeAfter] {
+      for (const std::string& s : segments) {
+        usleep(gapMs * 1000);
+        ASSERT_EQ(write(fds_[1], s.data(), s.size()), static_cast<ssize_t>(s.size()));
+      }
+      if (closeAfter) {
+        close(fds_[1]);
+        fds_[1] = -1;
+      }
+    });
+  }
+  int reader() const { return fds_[0]; }
+  // A fresh connection for the next case of a table.
+  void reset() {
+    TearDown();
+    SetUp();
+  }
+
+  int fds_[2] = {-1, -1};
+  std::thread writer_;
+};
+
+TEST_F(SaveTextCollector, SegmentsWithinThePauseMakeOneText) {
+  std::string block = "SAVE_MACID_SETTING [netw";
+  sendLater({"ork]\nnetmode=\"3\"\n", "[group]\nplayername=\"x\"\n"}, 50);
+  EXPECT_EQ(control::collectSaveText(reader(), &block), Collected::kWhole);
+  EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\nnetmode=\"3\"\n[group]\nplayername=\"x\"\n");
+}
+
+TEST_F(SaveTextCollector, APauseEndsTheText) {
+  std::string block = "SAVE_MACID_SETTING [network]\n";
+  sendLater({"QUERY"}, 150);
+  EXPECT_EQ(control::collectSaveText(reader(), &block, 50), Collected::kWhole);
+  EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\n");
+  writer_.join();
+  char buf[8];
+  EXPECT_EQ(read(reader(), buf, sizeof buf), 5);  // left for the next receive
+}
+
+TEST_F(SaveTextCollector, TheSendersCloseEndsTheText) {
+  std::string block = "SAVE_MACID_SETTING ";
+  sendLater({"[network]\n"}, 10, true);
+  EXPECT_EQ(control::collectSaveText(reader(), &block, 5000), Collected::kWhole);
+  EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\n");
+}
+
+TEST_F(SaveTextCollector, ATextOfTheLimitIsRefusedAndTheRestDrained) {
+  const struct {
+    size_t arriving;
+    Collected result;
+  } cases[] = {
+      {1000 - 1, Collected::kWhole},
+      {1000, Collected::kTooLong},
+      {5000, Collected::kTooLong},
+  };
+  for (const auto& c : cases) {
+    reset();
+    std::string block = "S";
+    sendLater({std::string(c.arriving - 1, 'x')}, 10);
+    EXPECT_EQ(control::collectSaveText(reader(), &block, 100, 1000), c.result) << c.arriving;
+    if (c.result == Collected::kWhole) {
+      EXPECT_EQ(block.size(), c.arriving);
+    }
+    // Nothing of a refused text is left to be read as commands.
+    writer_.join();
+    char buf[8];
+    EXPECT_EQ(recv(reader(), buf, sizeof buf, MSG_DONTWAIT), -1) << c.arriving;
+  }
+}
+
+}  // namespace

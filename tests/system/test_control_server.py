@@ -1,0 +1,307 @@
+"""The control-server client of the real qjnbox against a fake control server
+on 127.0.0.1: login, reconnection, the clock, the settings text, the media
+sync's answer, the reboot and the end of the client. The client and the
+applications it talks to come from the start-up stand-in (QJNBOX_TEST_APPS)."""
+import os
+import queue
+import re
+import signal
+import socket
+import threading
+import time
+
+from conftest import Running, free_port
+
+APPS = "mangclient,signage_player,signage_sync_media_files"
+HEADLESS = ("[screen]\nvisible=0\nwidth=640\nheight=480\n"
+            "[system]\nflash=\"0\"\nsetup_file=\"setup_value.ini\"\n")
+MAC = "00:1a:2b:3c:4d:5e"
+IP = "198.51.100.7"
+PLAYER_NAME = "lobby-screen-north-1"  # 20 characters: sent as its first 15
+PASSWORD = "s3cret"
+GROUP = "hall-a"
+
+
+def settings_text(port, player_name=PLAYER_NAME, password=PASSWORD, group=GROUP):
+    return ("[network]\nnetmode=\"3\"\n"
+            f"[group]\nplayername=\"{player_name}\"\ngroup=\"{group}\"\npassword=\"{password}\"\n"
+            f"[server]\nmagm_server=\"127.0.0.1\"\nmagm_server_port=\"{port}\"\n")
+
+
+def login_line(player_name=PLAYER_NAME[:15], password=PASSWORD, group=GROUP):
+    return (f"PlayerName={player_name} Password={password} Group={group} "
+            f"MACID=001A2B3C4D5E IPAddr={IP}\0").encode()
+
+
+class Connection:
+    """One connection of the box to the fake server."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.pending = b""
+
+    def send(self, data):
+        self.sock.sendall(data.encode() if isinstance(data, str) else data)
+
+    def receive(self, count, timeout=10):
+        """Exactly `count` bytes; fails when they do not come in time."""
+        deadline = time.monotonic() + timeout
+        while len(self.pending) < count:
+            left = deadline - time.monotonic()
+            assert left > 0, f"only {self.pending!r} of {count} bytes"
+            self.sock.settimeout(left)
+            try:
+                chunk = self.sock.recv(65536)
+            except socket.timeout:
+                continue
+            assert chunk, f"connection closed after {self.pending!r}"
+            self.pending += chunk
+        data, self.pending = self.pending[:count], self.pending[count:]
+        return data
+
+    def receive_until_nul(self, timeout=10):
+        deadline = time.monotonic() + timeout
+        while b"\0" not in self.pending:
+            left = deadline - time.monotonic()
+            assert left > 0, f"no NUL in {self.pending!r}"
+            self.sock.settimeout(left)
+            try:
+                chunk = self.sock.recv(65536)
+            except socket.timeout:
+                continue
+            assert chunk, f"connection closed after {self.pending!r}"
+            self.pending += chunk
+        end = self.pending.index(b"\0") + 1
+        data, self.pending = self.pending[:end], self.pending[end:]
+        return data
+
+    def closed_by_box(self, timeout=10):
+        """True once the box closed its side (all data before it is kept)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.sock.settimeout(max(0.01, deadline - time.monotonic()))
+            try:
+                chunk = self.sock.recv(65536)
+            except socket.timeout:
+                continue
+            if not chunk:
+                return True
+            self.pending += chunk
+        return False
+
+    def close(self):
+        self.sock.close()
+
+
+class FakeControlServer:
+    """Listens on 127.0.0.1 at `port` once started; every connection the box
+    makes is queued for the test."""
+
+    def __init__(self, port):
+        self.port = port
+        self.listener = None
+        self.accepted = queue.Queue()
+        self.thread = None
+
+    def start(self):
+        self.listener = socket.socket()
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", self.port))
+        self.listener.listen(4)
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            self.accepted.put(Connection(conn))
+
+    def connection(self, timeout=15):
+        try:
+            return self.accepted.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError(f"the box did not connect within {timeout} s")
+
+    def no_connection(self, seconds):
+        try:
+            self.accepted.get(timeout=seconds)
+        except queue.Empty:
+            return True
+        return False
+
+    def stop(self):
+        if self.listener:
+            self.listener.close()
+
+
+def start_box(box, port, **settings):
+    box.write("setup_value.ini", settings_text(port, **settings))
+    return Running(box, APPS, config=HEADLESS, QJNBOX_MAC=MAC, QJNBOX_IP=IP, TZ="UTC")
+
+
+def stat(conn, run, when):
+    """Sends a STAT and takes its answer, the status line."""
+    conn.send(f"STAT {when}")
+    return conn.receive_until_nul()
+
+
+def commands(box):
+    return box.log("commands.log")
+
+
+def received(run, word, count=1):
+    run.wait_for(rf"received command from QjServer is {word}$", count=count)
+
+
+def test_login_after_the_server_comes_up_late_then_reconnect_and_quit(box):
+    port = free_port()
+    server = FakeControlServer(port)
+    run = start_box(box, port)
+    try:
+        run.wait_for(r"^Stat to connect QJserver\.\.\.$")
+        time.sleep(12)  # the server is down for the first attempts
+        server.start()
+        conn = server.connection(timeout=15)
+        assert conn.receive_until_nul() == login_line()
+        run.wait_for(r"^Already connect QJserver\.\.\.$")
+
+        # The clock state was spoilt by the failed attempts: the clock moves,
+        # the hardware clock is never written.
+        assert stat(conn, run, "2009,12,31,23,59,58,") == login_line()
+        run.wait_for(r"^Thu Dec 31 23:59:58 2009$")
+        assert stat(conn, run, "2010,1,1,0,0,5,") == login_line()
+        run.wait_for(r"^Fri Jan  1 00:00:05 2010$")
+        assert "hwclock -w" not in commands(box)
+        # Diagnostics never show the password.
+        assert any(f"Password=*** Group={GROUP}" in l for l in run.lines)
+        assert not any(PASSWORD in l for l in run.lines)
+
+        # A new player name reaches the status line at once, but later
+        # logins keep the identity of the first.
+        conn.send("SAVE_MACID_SETTING " + settings_text(port, player_name="renamed"))
+        assert conn.receive(27) == b"Update Setting Successfully"
+        assert stat(conn, run, "2010,1,1,0,0,9,") == login_line("renamed")
+
+        # The server goes away: a new connection, the same login.
+        conn.close()
+        run.wait_for(r"^Start to Re-connect QJserver\.\.\.$")
+        again = server.connection(timeout=10)
+        assert again.receive_until_nul() == login_line()
+        run.wait_for(r"^Already Re-connect QJserver\.\.\.$")
+
+        # QUIT ends the client for good.
+        again.send("QUIT")
+        assert again.closed_by_box()
+        run.wait_for(r"^mangclient thread stop$")
+        assert server.no_connection(1.5)
+        assert "hwclock -w" not in commands(box)
+    finally:
+        run.proc.send_signal(signal.SIGTERM)
+        run.finish()
+        server.stop()
+
+
+def test_commands_of_a_server_that_is_up_at_boot(box):
+    port = free_port()
+    server = FakeControlServer(port)
+    server.start()
+    run = start_box(box, port)
+    settings = box.work / "setup_value.ini"
+    try:
+        conn = server.connection()
+        assert conn.receive_until_nul() == login_line()
+
+        # STAT: a malformed time is answered and changes nothing; then the
+        # first good one, within 5 s of the login, writes the hardware clock
+        # once.
+        assert stat(conn, run, "2011,2,30,1,2,3,") == login_line()
+        assert stat(conn, run, "2011,3,4,5,6,7,") == login_line()
+        assert stat(conn, run, "2011,3,4,5,6,9,") == login_line()
+        run.wait_for(r"^Fri Mar  4 05:06:09 2011$")
+        assert "STAT time not understood: the clock is left as it is" in run.lines
+        assert not any("Mar  2 01:02:03 2011" in l for l in run.lines)
+        assert commands(box).count("hwclock -w") == 1
+
+        # QUERY: the file's text, ending in "\r\n".
+        conn.send("QUERY")
+        text = settings.read_bytes()
+        assert text.endswith(b"\n") and not text.endswith(b"\r\n")
+        assert conn.receive(len(text) + 2) == text + b"\r\n"
+
+        # A "[network]" text replaces the file whole and is loaded.
+        before = len(commands(box))
+        new_text = settings_text(port, player_name="renamed", group="hall-b") + "\r\n"
+        conn.send("SAVE_MACID_SETTING " + new_text)
+        assert conn.receive(27) == b"Update Setting Successfully"
+        assert settings.read_bytes() == new_text.encode()
+        done = commands(box)[before:]
+        assert done[0] == "mount -o remount,rw /" and done[-1] == "mount -o remount,ro /"
+        assert stat(conn, run, "2011,3,4,5,6,10,") == login_line("renamed", PASSWORD, "hall-b")
+        conn.send("QUERY")  # already ends in "\r\n": sent as it is
+        assert conn.receive(len(new_text)) == new_text.encode()
+
+        # Any other text is refused, writes nothing, and the settings are
+        # still read again (here a change made behind the box's back).
+        settings.write_text(settings_text(port, player_name="outside"))
+        before = len(commands(box))
+        conn.send("SAVE_MACID_SETTING [video]\nresolution=\"1280x720\"\n")
+        assert conn.receive(24) == b"Failed to Update Setting"
+        assert commands(box)[before:] == []
+        assert settings.read_bytes() == settings_text(port, player_name="outside").encode()
+        assert stat(conn, run, "2011,3,4,5,6,11,") == login_line("outside")
+
+        # The same save in two segments is saved whole.
+        split_text = settings_text(port, player_name="split")
+        whole = ("SAVE_MACID_SETTING " + split_text).encode()
+        conn.send(whole[:30])
+        time.sleep(0.1)
+        conn.send(whole[30:])
+        assert conn.receive(27) == b"Update Setting Successfully"
+        assert settings.read_bytes() == split_text.encode()
+        assert stat(conn, run, "2011,3,4,5,6,12,") == login_line("split")
+
+        # A write that fails is answered so, and the old file stays.
+        new_file = box.work / "setup_value.ini_new"
+        os.symlink("/dev/full", new_file)
+        conn.send("SAVE_MACID_SETTING " + settings_text(port, player_name="lost"))
+        assert conn.receive(24) == b"Failed to Update Setting"
+        assert settings.read_bytes() == split_text.encode()
+        assert not os.path.lexists(new_file)
+
+        # An empty save gets no answer; neither do RELOAD and unknown texts.
+        for block in ("SAVE_MACID_SETTING ", "RELOAD", "HELLO there"):
+            count = sum(1 for l in run.lines if "received command from QjServer" in l)
+            conn.send(block)
+            run.wait_for(r"received command from QjServer", count=count + 1)
+        # QUERY without a settings file sends nothing.
+        settings.unlink()
+        conn.send("QUERY")
+        received(run, "QUERY", count=3)
+        # The next answer is the first thing the server gets.
+        assert stat(conn, run, "2011,3,4,5,6,13,") == login_line("split")
+        assert commands(box).count("hwclock -w") == 1
+
+        # RETR starts the media sync, whose end sends "RETR_OK".
+        conn.send("RETR")
+        assert conn.receive(8) == b"RETR_OK\0"
+        run.wait_for(r"^testapp 2 signage_sync_media_files msg 10003 p1 0$")
+        run.wait_for(r"^testapp 2 signage_sync_media_files replied 1$")
+
+        # REST stops the player and reboots the box the way the power key does.
+        assert "reboot" not in commands(box)
+        conn.send("REST")
+        assert run.finish(timeout=30) == 0
+        out = run.lines
+        assert "testapp 1 signage_player msg 1216 p1 0" in out
+        assert out.index("stop all player") < out.index("call reboot")
+        assert "mangclient thread stop" in out
+        assert commands(box)[-1] == "reboot"
+        assert conn.closed_by_box()
+    finally:
+        if run.proc.poll() is None:
+            run.proc.send_signal(signal.SIGTERM)
+            run.finish()
+        server.stop()
