@@ -12,7 +12,8 @@
 #include "toolkit/device/Socket.h"
 
 _ObList _XBXTCPSocket::sm_n2ipNodeList;
-_Mutex* _XBXTCPSocket::sm_pMtxn2ip = nullptr;
+_Mutex* const _XBXTCPSocket::sm_pMtxn2ip = new _Mutex();
+bool _XBXTCPSocket::sm_fCacheOn = false;
 
 namespace {
 
@@ -46,29 +47,24 @@ _N2ipNode::~_N2ipNode() { delete[] m_pszName; }
 _XBXTCPSocket::~_XBXTCPSocket() { closeSocket(); }
 
 int _XBXTCPSocket::mfxInitn2ipTbl() {
-  if (!sm_pMtxn2ip) sm_pMtxn2ip = new _Mutex();
   _MutexHold hold(*sm_pMtxn2ip);
   emptyCache();
+  sm_fCacheOn = true;
   return 1;
 }
 
 int _XBXTCPSocket::mfxReleasen2ipTbl() {
-  if (!sm_pMtxn2ip) return 1;
-  {
-    _MutexHold hold(*sm_pMtxn2ip);
-    emptyCache();
-  }
-  delete sm_pMtxn2ip;
-  sm_pMtxn2ip = nullptr;
+  _MutexHold hold(*sm_pMtxn2ip);
+  emptyCache();
+  sm_fCacheOn = false;
   return 1;
 }
 
 int _XBXTCPSocket::mfxSearchN2ip(unsigned char* address, const char* host) {
   if (!address || !host || !*host) return 0;
-  _Mutex* lock = sm_pMtxn2ip;
-  if (lock) {
-    _MutexHold hold(*lock);
-    if (_N2ipNode* hit = findCached(host)) {
+  {
+    _MutexHold hold(*sm_pMtxn2ip);
+    if (_N2ipNode* hit = sm_fCacheOn ? findCached(host) : nullptr) {
       memcpy(address, hit->m_Address, 4);
       return 1;
     }
@@ -78,9 +74,10 @@ int _XBXTCPSocket::mfxSearchN2ip(unsigned char* address, const char* host) {
   unsigned char found[4];
   if (zelName2ip(found, host) != 1) return 0;
   memcpy(address, found, 4);
-  if (!lock) return 1;  // no cache set up: nothing to remember
-  _MutexHold hold(*lock);
-  if (findCached(host)) return 1;  // another job cached it meanwhile
+  _MutexHold hold(*sm_pMtxn2ip);
+  // Without a cache set up there is nothing to remember; another job may
+  // have cached the name meanwhile.
+  if (!sm_fCacheOn || findCached(host)) return 1;
   auto* node = new (std::nothrow) _N2ipNode(host, found);
   if (!node) return 1;
   sm_n2ipNodeList.addHead(node);
@@ -89,7 +86,7 @@ int _XBXTCPSocket::mfxSearchN2ip(unsigned char* address, const char* host) {
 }
 
 int _XBXTCPSocket::mfxDeleteNodeOfN2ip(const char* host) {
-  if (!host || !sm_pMtxn2ip) return 0;
+  if (!host) return 0;
   _MutexHold hold(*sm_pMtxn2ip);
   _N2ipNode* node = findCached(host);
   if (!node) return 0;

@@ -92,9 +92,12 @@ class _XBXTCPSocket {
   int16_t m_nLastError = TCP_ERR_INITIAL;
   _NetST m_NetST;
 
-  // Newest first, at most kMaxCachedHosts.
+  // Newest first, at most kMaxCachedHosts; kept only between
+  // mfxInitn2ipTbl and mfxReleasen2ipTbl.
   static _ObList sm_n2ipNodeList;
-  static _Mutex* sm_pMtxn2ip;
+  // Guards the list; made before main() and never freed, so a socket still
+  // connecting when the application "LOADER" ends never meets a freed lock.
+  static _Mutex* const sm_pMtxn2ip;
 
  private:
   bool stopped() const { return m_fStop.load() != 0; }
@@ -111,4 +114,6 @@ class _XBXTCPSocket {
   bool waitReadable(void* user, _HTTPPackage* result);
 
   int16_t m_nFailRequest = 0;
+  // 1 while the cache is set up; guarded by sm_pMtxn2ip.
+  static bool sm_fCacheOn;
 };
