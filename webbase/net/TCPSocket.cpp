@@ -261,10 +261,9 @@ int _XBXTCPSocket::sndRequest(const _Buffer& request, _HTTPPackage* result, Call
       if (result->m_lReceived >= result->m_lContentLength) break;
       m_NetST.m_lCount = static_cast<int32_t>(got);
       deliver(callback, user, HTTP_EVT_DATA);
+      if (stopped()) return stopRequest();
+      if (m_nFailRequest) return failRequest(callback, user, m_nFailRequest);
     } else {
-      // The client may have kept the last receive buffer as a body piece.
-      if (!m_NetST.m_Data.m_pData && !m_NetST.m_Data.init(kReceiveChunk))
-        return failRequest(callback, user, TCP_ERR_NO_STORAGE);
       long n = 0;
       const int ok = fnRevResponse(m_NetST.m_Data, n, user, result);
       if (stopped()) return stopRequest();

@@ -190,12 +190,14 @@ bool _Buffers::addPiece(const char* bytes, long n) {
 }
 
 _Buffers& _Buffers::operator+=(const _Buffer& b) {
-  long n = b.m_lSize;
-  if (n <= 0 || !b.m_pData) return *this;
-  // The totals are 32-bit: data beyond them is dropped, as for a piece that
-  // cannot be allocated.
-  if (n > INT32_MAX - m_lTotal) return *this;
-  const char* bytes = b.m_pData;
+  add(b.m_pData, b.m_lSize);
+  return *this;
+}
+
+int _Buffers::add(const void* data, long n) {
+  if (n <= 0 || !data) return 1;
+  if (n > INT32_MAX - m_lTotal) return 0;
+  const char* bytes = static_cast<const char*>(data);
   if (m_List.Count() > 0) {
     _Buffer* last = m_List.Tail()->m_pPrev->m_Value;
     long room = last->m_pData ? last->m_lCapacity - last->m_lSize : 0;
@@ -203,7 +205,7 @@ _Buffers& _Buffers::operator+=(const _Buffer& b) {
       memcpy(last->m_pData + last->m_lSize, bytes, static_cast<size_t>(n));
       last->m_lSize += static_cast<int32_t>(n);
       m_lTotal += static_cast<int32_t>(n);
-      return *this;
+      return 1;
     }
     if (room > 0) {
       memcpy(last->m_pData + last->m_lSize, bytes, static_cast<size_t>(room));
@@ -212,9 +214,7 @@ _Buffers& _Buffers::operator+=(const _Buffer& b) {
       bytes += room;
       n -= room;
     }
-  } else if (n >= m_lPieceSize) {
-    return *this << b;
   }
-  addPiece(bytes, n);
-  return *this;
+  // A first piece of at least the piece size is an exact copy, as with <<.
+  return addPiece(bytes, n) ? 1 : 0;
 }

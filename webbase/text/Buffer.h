@@ -62,6 +62,10 @@ class _Buffers {
   _Buffers& operator<<(const _Buffer& b);
   // Appends b's bytes, filling the last piece before making a new one.
   _Buffers& operator+=(const _Buffer& b);
+  // Appends n bytes as operator+= does: 1 when all of them were stored, 0
+  // when some had to be dropped (no storage for a piece, or the totals would
+  // pass their 32 bits).
+  int add(const void* bytes, long n);
   // Deletes every piece.
   void empty();
 
