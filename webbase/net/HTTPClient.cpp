@@ -196,7 +196,7 @@ void _HTTPClient::takeBody(const char* bytes, long n) {
     const int length = lengthText.data() ? StdTool::atoi(lengthText.data(), lengthText.length()) : 0;
     if (length > kBodyCap) {
       r->m_lContentLength = length;
-      refuseBody(TCP_ERR_BODY_TOO_LARGE, "its announced length is above 64 MiB");
+      refuseBody(TCP_ERR_BODY_TOO_LARGE);
       return;
     }
     if (length >= kBodyBufferLimit) {
@@ -226,17 +226,22 @@ bool _HTTPClient::keepBody(const char* bytes, long n) {
   if (n <= 0) return true;
   _Buffers& pieces = m_pResult->m_BodyPieces;
   if (n > kBodyCap - pieces.m_lTotal) {
-    refuseBody(TCP_ERR_BODY_TOO_LARGE, "it is above 64 MiB");
+    refuseBody(TCP_ERR_BODY_TOO_LARGE);
     return false;
   }
   if (pieces.add(bytes, n)) return true;
-  refuseBody(TCP_ERR_NO_STORAGE, "no storage could be had for received bytes");
+  refuseBody(TCP_ERR_NO_STORAGE);
   return false;
 }
 
-void _HTTPClient::refuseBody(int16_t error, const char* why) {
-  fprintf(stderr, "[http] job %d: body refused, %s; the fetch fails\n", m_pResult->m_lJobId, why);
-  m_Socket.fail(error);
+void _HTTPClient::refuseBody(int16_t error) { m_Socket.fail(error); }
+
+void _HTTPClient::reportRefusal() {
+  const int16_t error = m_Socket.m_nLastError;
+  const char* why = error == TCP_ERR_BODY_TOO_LARGE ? "it is above 64 MiB"
+                    : error == TCP_ERR_NO_STORAGE   ? "no storage could be had for it"
+                                                    : nullptr;
+  if (why) fprintf(stderr, "[http] job %d: body refused, %s; the fetch fails\n", m_pResult->m_lJobId, why);
 }
 
 int _HTTPClient::cutParts(const char* data, long n) {
@@ -297,6 +302,8 @@ void _HTTPClient::gatherHeader(const _NetST& event, _HTTPDispatch* dispatch) {
   }
   if (done) {
     m_fHeadersComplete = 1;
+    // The rest of a body kept in pieces is received straight into them.
+    if (!m_pResult->m_nBodyBuffer) m_Socket.receiveInto(&m_pResult->m_BodyPieces, kBodyCap);
     m_pResult->m_nEvent = HTTP_EVT_HEADERS;
     deliver(dispatch);
     return;
@@ -319,10 +326,9 @@ void _HTTPClient::httpMsgProc(void* user, const _NetST& event) {
         return;
       }
       if (!r->m_nBodyBuffer) {
-        // Copied, so that one receive buffer serves the whole request and
-        // the pieces hold no unused room. Bytes that cannot be kept are not
-        // reported as data: the request ends with 2003 instead.
-        if (!keepBody(event.m_Data.m_pData, event.m_Data.m_lSize)) return;
+        // Bytes that cannot be kept are not reported as data: the request
+        // ends with 2003 instead.
+        if (!m_Socket.receivesIntoPieces() && !keepBody(event.m_Data.m_pData, event.m_Data.m_lSize)) return;
         r->m_lTotal = r->m_BodyPieces.m_lTotal;
       }
       deliver(dispatch);
@@ -338,6 +344,10 @@ void _HTTPClient::httpMsgProc(void* user, const _NetST& event) {
       r->m_lTotal = r->m_nBodyBuffer ? r->m_lReceived : r->m_BodyPieces.m_lTotal;
       deliver(dispatch);
       releaseResult();
+      return;
+    case HTTP_EVT_FAILED:
+      reportRefusal();
+      deliver(dispatch);
       return;
     default:
       deliver(dispatch);

@@ -54,8 +54,10 @@ class _HTTPClient {
   // Adds body bytes to the body pieces; false when they would pass the cap
   // or cannot all be stored (the request is then made to fail).
   bool keepBody(const char* bytes, long n);
-  // Makes the socket end the request with 2003, with a diagnostic.
-  void refuseBody(int16_t error, const char* why);
+  // Makes the socket end the request with 2003.
+  void refuseBody(int16_t error);
+  // The diagnostic of a body refused for its size or for want of storage.
+  void reportRefusal();
   void gatherHeader(const _NetST& event, _HTTPDispatch* dispatch);
   void deliver(_HTTPDispatch* dispatch);
   void releaseResult();

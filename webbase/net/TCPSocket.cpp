@@ -228,6 +228,28 @@ int _XBXTCPSocket::stopRequest() {
   return 0;
 }
 
+long _XBXTCPSocket::receiveIntoPieces(void* user, _HTTPPackage* result) {
+  _Buffers& pieces = *m_pBodyPieces;
+  const long left = static_cast<long>(m_lBodyCap) - pieces.m_lTotal;
+  if (left <= 0) {
+    // The cap is reached: the body must end here, and one more byte says
+    // it does not. That byte goes to the receive buffer, never the pieces.
+    const long got = fnRevResponse(m_NetST.m_Data.m_pData, 1, user, result);
+    if (got <= 0) return got;
+    m_nLastError = TCP_ERR_BODY_TOO_LARGE;
+    return -1;
+  }
+  long room = 0;
+  char* at = pieces.room(left < kReceiveChunk ? left : kReceiveChunk, room);
+  if (!at) {
+    m_nLastError = TCP_ERR_NO_STORAGE;
+    return -1;
+  }
+  const long got = fnRevResponse(at, room, user, result);
+  pieces.commit(got > 0 ? got : 0);
+  return got;
+}
+
 int _XBXTCPSocket::sndRequest(const _Buffer& request, _HTTPPackage* result, Callback callback,
                               void* user) {
   if (stopped()) return stopRequest();
@@ -241,6 +263,7 @@ int _XBXTCPSocket::sndRequest(const _Buffer& request, _HTTPPackage* result, Call
     return 0;
   }
   m_nFailRequest = 0;
+  m_pBodyPieces = nullptr;
   for (;;) {
     if (result && result->m_nBodyBuffer && result->m_pBody) {
       _Buffer* body = result->m_pBody;
@@ -265,9 +288,16 @@ int _XBXTCPSocket::sndRequest(const _Buffer& request, _HTTPPackage* result, Call
       if (m_nFailRequest) return failRequest(callback, user, m_nFailRequest);
     } else {
       long n = 0;
-      const int ok = fnRevResponse(m_NetST.m_Data, n, user, result);
-      if (stopped()) return stopRequest();
-      if (!ok) return failRequest(callback, user, m_nLastError);
+      if (m_pBodyPieces) {
+        n = receiveIntoPieces(user, result);
+        if (stopped()) return stopRequest();
+        if (n < 0) return failRequest(callback, user, m_nLastError);
+        m_NetST.m_Data.setSize(0);
+      } else {
+        const int ok = fnRevResponse(m_NetST.m_Data, n, user, result);
+        if (stopped()) return stopRequest();
+        if (!ok) return failRequest(callback, user, m_nLastError);
+      }
       const bool announced = result && result->m_lContentLength > 0;
       if (n == 0) {
         if (announced && result->m_BodyPieces.m_lTotal < result->m_lContentLength)

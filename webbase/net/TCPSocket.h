@@ -82,6 +82,15 @@ class _XBXTCPSocket {
   // Lets the client end the exchange from inside a data event: the socket
   // then fails the request with this error (2003 is delivered).
   void fail(int16_t error) { m_nFailRequest = error; }
+  // Lets the client have the rest of the body (after the header block)
+  // received straight into its pieces, `cap` bytes at most: one byte more
+  // fails the request with TCP_ERR_BODY_TOO_LARGE, and a piece that cannot
+  // be had with TCP_ERR_NO_STORAGE (2003 is delivered either way).
+  void receiveInto(_Buffers* pieces, int32_t cap) {
+    m_pBodyPieces = pieces;
+    m_lBodyCap = cap;
+  }
+  bool receivesIntoPieces() const { return m_pBodyPieces != nullptr; }
 
   static int mfxSearchN2ip(unsigned char* address, const char* host);
   static int mfxDeleteNodeOfN2ip(const char* host);
@@ -114,7 +123,13 @@ class _XBXTCPSocket {
   // stopped (the error is recorded).
   bool waitReadable(void* user, _HTTPPackage* result);
 
+  // One receive into the body pieces: the count, 0 at the end, or -1 with
+  // the error recorded.
+  long receiveIntoPieces(void* user, _HTTPPackage* result);
+
   int16_t m_nFailRequest = 0;
+  _Buffers* m_pBodyPieces = nullptr;
+  int32_t m_lBodyCap = 0;
   // 1 while the cache is set up; guarded by sm_pMtxn2ip.
   static bool sm_fCacheOn;
 };

@@ -218,3 +218,40 @@ int _Buffers::add(const void* data, long n) {
   // A first piece of at least the piece size is an exact copy, as with <<.
   return addPiece(bytes, n) ? 1 : 0;
 }
+
+char* _Buffers::room(long want, long& n) {
+  n = 0;
+  if (want <= 0 || m_lTotal >= INT32_MAX) return nullptr;
+  _Buffer* last = m_List.Count() > 0 ? m_List.Tail()->m_pPrev->m_Value : nullptr;
+  if (!last || !last->m_pData || last->m_lSize >= last->m_lCapacity) {
+    const long cap = want > m_lPieceSize ? want : m_lPieceSize;
+    if (cap > INT32_MAX - m_lTotalCapacity) return nullptr;
+    last = new (std::nothrow) _Buffer(cap);
+    if (!last || !last->m_pData) {
+      delete last;
+      return nullptr;
+    }
+    m_List.AddTail(last);
+    m_lTotalCapacity += last->m_lCapacity;
+  }
+  long free = last->m_lCapacity - last->m_lSize;
+  if (free > INT32_MAX - m_lTotal) free = INT32_MAX - m_lTotal;
+  n = free < want ? free : want;
+  return last->m_pData + last->m_lSize;
+}
+
+void _Buffers::commit(long n) {
+  if (m_List.Count() == 0) return;
+  _Buffer* last = m_List.Tail()->m_pPrev->m_Value;
+  if (n > 0) {
+    const long free = last->m_lCapacity - last->m_lSize;
+    if (n > free) n = free;
+    last->m_lSize += static_cast<int32_t>(n);
+    m_lTotal += static_cast<int32_t>(n);
+    return;
+  }
+  if (last->m_lSize > 0) return;
+  m_lTotalCapacity -= last->m_lCapacity;
+  delete last;
+  m_List.RemoveNode(m_List.Tail()->m_pPrev->m_pPrev);
+}

@@ -66,6 +66,14 @@ class _Buffers {
   // when some had to be dropped (no storage for a piece, or the totals would
   // pass their 32 bits).
   int add(const void* bytes, long n);
+  // Room for up to `want` more bytes straight after the stored ones, so a
+  // receiver can write into the pieces without a buffer in between: the
+  // free end of the last piece, or else a new piece of the larger of the
+  // piece size and `want`. `n` gets the room's size. Null when no piece can
+  // be had (or the totals would pass their 32 bits).
+  char* room(long want, long& n);
+  // Counts n bytes written into the room; a new piece left empty is removed.
+  void commit(long n);
   // Deletes every piece.
   void empty();
 
