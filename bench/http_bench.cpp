@@ -5,9 +5,9 @@
 // - one 50 MB body (kept in pieces) and one 2 MB body (one buffer), beside
 //   libcurl's easy interface writing into storage of the announced length.
 // Both sides speak HTTP/1.0 (a connection per request) and keep every body
-// they receive. Each case runs three times; the end prints, per case, the
-// minimum and median times, their ratios (ours / libcurl) and the peak
-// resident memory each side added.
+// they receive. Each case runs three times on each side, in a random
+// order; the end prints, per case, the minimum and median times, their
+// ratios (ours / libcurl) and the peak resident memory each side added.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <malloc.h>
@@ -318,6 +318,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
+  // Repetitions of both sides in a random order, so that a busy spell of the
+  // machine does not fall on one side only.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

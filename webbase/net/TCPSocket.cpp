@@ -185,6 +185,16 @@ bool _XBXTCPSocket::waitReadable(void* user, _HTTPPackage* result) {
 }
 
 long _XBXTCPSocket::fnRevResponse(char* destination, long n, void* user, _HTTPPackage* result) {
+  // Bytes already waiting are taken at once; only an empty socket is waited
+  // on (a body streaming in then costs one call per receive, not two).
+  if (!stopped()) {
+    const ssize_t got = recv(m_nSocket, destination, static_cast<size_t>(n), MSG_DONTWAIT);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      m_nLastError = TCP_ERR_RECEIVE;
+      return -1;
+    }
+  }
   if (!waitReadable(user, result)) return -1;
   for (;;) {
     const ssize_t got = recv(m_nSocket, destination, static_cast<size_t>(n), 0);
@@ -239,8 +249,11 @@ long _XBXTCPSocket::receiveIntoPieces(void* user, _HTTPPackage* result) {
     m_nLastError = TCP_ERR_BODY_TOO_LARGE;
     return -1;
   }
+  // A body of known length gets one piece for all that is still to come.
+  long expected = result && result->m_lContentLength > 0 ? result->m_lContentLength - pieces.m_lTotal : 0;
+  if (expected > left) expected = left;
   long room = 0;
-  char* at = pieces.room(left < kReceiveChunk ? left : kReceiveChunk, room);
+  char* at = pieces.room(left < kReceiveChunk ? left : kReceiveChunk, room, expected);
   if (!at) {
     m_nLastError = TCP_ERR_NO_STORAGE;
     return -1;

@@ -1,6 +1,10 @@
 #include "webbase/text/Buffer.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -9,6 +13,19 @@ namespace {
 // Sizes are 32-bit fields; a request beyond them is treated like an
 // allocation that failed rather than silently truncated.
 bool fitsSize(long n) { return n > 0 && n <= INT32_MAX; }
+
+// A piece this large is storage for a big body that is written once, front
+// to back: faulting it in page by page costs more than receiving it, so the
+// kernel is asked for huge pages there (only a hint; where it has none,
+// nothing changes).
+constexpr long kHugePiece = 2L << 20;
+
+void preferHugePages(char* data, long n) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + static_cast<uintptr_t>(n)) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
@@ -219,18 +236,20 @@ int _Buffers::add(const void* data, long n) {
   return addPiece(bytes, n) ? 1 : 0;
 }
 
-char* _Buffers::room(long want, long& n) {
+char* _Buffers::room(long want, long& n, long expected) {
   n = 0;
   if (want <= 0 || m_lTotal >= INT32_MAX) return nullptr;
   _Buffer* last = m_List.Count() > 0 ? m_List.Tail()->m_pPrev->m_Value : nullptr;
   if (!last || !last->m_pData || last->m_lSize >= last->m_lCapacity) {
-    const long cap = want > m_lPieceSize ? want : m_lPieceSize;
+    long cap = want > m_lPieceSize ? want : m_lPieceSize;
+    if (expected > cap) cap = expected;
     if (cap > INT32_MAX - m_lTotalCapacity) return nullptr;
     last = new (std::nothrow) _Buffer(cap);
     if (!last || !last->m_pData) {
       delete last;
       return nullptr;
     }
+    if (cap >= kHugePiece) preferHugePages(last->m_pData, cap);
     m_List.AddTail(last);
     m_lTotalCapacity += last->m_lCapacity;
   }

@@ -68,10 +68,11 @@ class _Buffers {
   int add(const void* bytes, long n);
   // Room for up to `want` more bytes straight after the stored ones, so a
   // receiver can write into the pieces without a buffer in between: the
-  // free end of the last piece, or else a new piece of the larger of the
-  // piece size and `want`. `n` gets the room's size. Null when no piece can
-  // be had (or the totals would pass their 32 bits).
-  char* room(long want, long& n);
+  // free end of the last piece, or else a new piece of the largest of the
+  // piece size, `want` and `expected` (what the receiver knows is still to
+  // come). `n` gets the room's size. Null when no piece can be had (or the
+  // totals would pass their 32 bits).
+  char* room(long want, long& n, long expected = 0);
   // Counts n bytes written into the room; a new piece left empty is removed.
   void commit(long n);
   // Deletes every piece.
