@@ -52,6 +52,8 @@ class _Loader {
   _Loader(const _Loader&) = delete;
   _Loader& operator=(const _Loader&) = delete;
 
+  // load() and stop() use only the shared state below, so a caller that
+  // kept the loader past its end is answered, not crashed.
   // Takes ownership of the job and returns 1; 0 for a null job, and 0 once
   // the loader has ended (the caller then keeps the job).
   int load(_Job* job);
