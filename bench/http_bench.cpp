@@ -1,14 +1,29 @@
-// The HTTP stack against curl, side by side on the same nginx on loopback:
-// one 200 MB body (piece mode), one 2,000,000-byte body (one buffer), and
-// 1,000 fetches of 1 KB through the loader's five slots (curl: --parallel
-// --parallel-max 5 --http1.0).
+// The HTTP stack beside libcurl in the same process, both against one nginx
+// the benchmark starts on loopback:
+// - 1,000 different small files (256 B to 8 KB) through the loader's five
+//   slots, beside libcurl's multi interface with five transfers at a time;
+// - one 50 MB body (kept in pieces) and one 2 MB body (one buffer), beside
+//   libcurl's easy interface writing into storage of the announced length.
+// Both sides speak HTTP/1.0 (a connection per request) and keep every body
+// they receive. Each case runs three times on each side, in a random
+// order; the end prints, per case, the minimum and median times, their
+// ratios (ours / libcurl) and the peak resident memory each side added.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <malloc.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <condition_variable>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "webbase/net/HTTPJob.h"
 #include "webbase/net/Loader.h"
@@ -18,106 +33,307 @@
 
 namespace {
 
-constexpr size_t kBig = 200u * 1000 * 1000;
+constexpr int kSmallFiles = 1000;
+constexpr size_t kSmallMin = 256;
+constexpr size_t kSmallMax = 8192;
+constexpr int kSlots = 5;
+constexpr size_t kLarge = 50u * 1000 * 1000;
 constexpr size_t kMedium = 2000000;
-constexpr int kSmallFetches = 1000;
+constexpr int kRepetitions = 3;
 
-nettest::Nginx& server() {
-  // Stopped by its destructor when the program ends.
-  static std::unique_ptr<nettest::Nginx> nginx = [] {
-    auto n = std::make_unique<nettest::Nginx>();
-    std::string block(1 << 20, 'x');
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
-    {
-      std::ofstream big(n->dir() + "/www/big", std::ios::binary);
-      for (size_t done = 0; done < kBig; done += block.size())
-        big.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), kBig - done)));
-    }
-    n->put("medium", block.substr(0, kMedium / 2) + block.substr(0, kMedium / 2));
-    n->put("small", block.substr(0, 1024));
-    return n;
-  }();
-  return *nginx;
-}
-
-std::string address(const char* path) { return nettest::url(server().port(), path); }
-
-struct Count {
-  std::atomic<int> done{0};
-  std::atomic<int64_t> bytes{0};
+struct Files {
+  std::unique_ptr<nettest::Nginx> nginx;
+  std::vector<std::string> smallUrls;
+  int64_t smallBytes = 0;
 };
 
-void counter(void* user, _HTTPPackage* p) {
-  auto* c = static_cast<Count*>(user);
-  if (p->m_nEvent == HTTP_EVT_DONE) {
-    c->bytes += p->m_lTotal;
-    ++c->done;
-  }
-  if (p->m_nEvent == HTTP_EVT_FAILED) ++c->done;
+void writeFile(const std::string& path, size_t size, unsigned seed) {
+  std::string block(std::min<size_t>(size, 1 << 16), '\0');
+  std::minstd_rand gen(seed + 1);
+  for (auto& c : block) c = static_cast<char>('a' + gen() % 26);
+  std::ofstream out(path, std::ios::binary);
+  for (size_t done = 0; done < size; done += block.size())
+    out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), size - done)));
 }
 
-void fetchOne(benchmark::State& state, const char* path, size_t size) {
+Files& files() {
+  // nginx is stopped by its destructor when the program ends.
+  static Files f = [] {
+    Files out;
+    out.nginx = std::make_unique<nettest::Nginx>();
+    const std::string www = out.nginx->dir() + "/www/";
+    std::mt19937 gen(12);
+    std::uniform_int_distribution<size_t> size(kSmallMin, kSmallMax);
+    for (int i = 0; i < kSmallFiles; ++i) {
+      const std::string name = "s" + std::to_string(i);
+      const size_t n = size(gen);
+      writeFile(www + name, n, static_cast<unsigned>(i));
+      out.smallBytes += static_cast<int64_t>(n);
+      out.smallUrls.push_back(nettest::url(out.nginx->port(), "/" + name));
+    }
+    writeFile(www + "large", kLarge, 1);
+    writeFile(www + "medium", kMedium, 2);
+    return out;
+  }();
+  return f;
+}
+
+std::string address(const char* path) { return nettest::url(files().nginx->port(), path); }
+
+bool serverUp(benchmark::State& state) {
+  if (files().nginx->ok()) return true;
+  state.SkipWithError("nginx did not start");
+  return false;
+}
+
+// Peak resident memory over one stretch: writing "5" to clear_refs resets
+// the kernel's high-water mark, which is then read back from VmHWM.
+long statusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0) return std::stol(line.substr(n));
+  return 0;
+}
+
+class PeakMemory {
+ public:
+  PeakMemory() {
+    // Storage freed by earlier cases would otherwise be reused unseen.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    m_baseKb = statusKb("VmRSS:");
+  }
+  double addedMb() const { return static_cast<double>(statusKb("VmHWM:") - m_baseKb) / 1024.0; }
+
+ private:
+  long m_baseKb = 0;
+};
+
+// ---- ours ----
+
+struct Arrivals {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int ended = 0;
+  int failed = 0;
+  int64_t bytes = 0;
+
+  void waitFor(int n) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return ended >= n; });
+  }
+};
+
+void arrived(void* user, _HTTPPackage* p) {
+  if (p->m_nEvent != HTTP_EVT_DONE && p->m_nEvent != HTTP_EVT_FAILED) return;
+  auto* a = static_cast<Arrivals*>(user);
+  std::lock_guard<std::mutex> lock(a->mutex);
+  if (p->m_nEvent == HTTP_EVT_DONE) a->bytes += p->m_lTotal;
+  if (p->m_nEvent == HTTP_EVT_FAILED) ++a->failed;
+  ++a->ended;
+  a->changed.notify_all();
+}
+
+void BM_Qjn_Loader1000Small(benchmark::State& state) {
+  if (!serverUp(state)) return;
+  const Files& f = files();
+  _XBXTCPSocket::mfxInitn2ipTbl();
+  LoaderThread app;
+  _Loader* loader = app.loader();
+  for (auto _ : state) {
+    PeakMemory peak;
+    Arrivals a;
+    for (int i = 0; i < kSmallFiles; ++i)
+      loader->load(new _HTTPJob(i, 0, _URL(String(f.smallUrls[i].c_str())), nullptr, nullptr, arrived, &a));
+    a.waitFor(kSmallFiles);
+    state.counters["peak_MB"] = peak.addedMb();
+    if (a.failed || a.bytes != f.smallBytes) state.SkipWithError("a small file did not arrive whole");
+  }
+  app.quitWhenHeard();
+}
+
+void fetchOurs(benchmark::State& state, const char* path, size_t size) {
+  if (!serverUp(state)) return;
   const std::string url = address(path);
   _XBXTCPSocket::mfxInitn2ipTbl();
   for (auto _ : state) {
-    Count c;
-    _HTTPJob job(1, 0, _URL(String(url.c_str())), nullptr, nullptr, counter, &c);
+    PeakMemory peak;
+    Arrivals a;
+    _HTTPJob job(1, 0, _URL(String(url.c_str())), nullptr, nullptr, arrived, &a);
     job.init();
     job.job();
     job.final();
-    if (c.bytes != static_cast<int64_t>(size)) state.SkipWithError("short body");
+    state.counters["peak_MB"] = peak.addedMb();
+    if (a.failed || a.bytes != static_cast<int64_t>(size)) state.SkipWithError("short body");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-void runCurl(benchmark::State& state, const std::vector<std::string>& args, size_t bytes) {
-  for (auto _ : state) {
-    std::string cmd = "/usr/bin/curl -s --http1.0";
-    for (const auto& a : args) cmd += " " + a;
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
+void BM_Qjn_50MB(benchmark::State& s) { fetchOurs(s, "/large", kLarge); }
+void BM_Qjn_2MB(benchmark::State& s) { fetchOurs(s, "/medium", kMedium); }
+
+// ---- libcurl ----
+
+struct Sink {
+  CURL* easy = nullptr;
+  std::string body;
+};
+
+size_t keep(char* bytes, size_t size, size_t n, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  // A receiver that knows the length takes storage for it once.
+  if (sink->body.empty()) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+      sink->body.reserve(static_cast<size_t>(length));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  sink->body.append(bytes, size * n);
+  return size * n;
 }
 
-void BM_Qjn_200MB_Pieces(benchmark::State& s) { fetchOne(s, "/big", kBig); }
-void BM_Curl_200MB(benchmark::State& s) { runCurl(s, {"-o /dev/null", address("/big")}, kBig); }
-void BM_Qjn_2MB_Buffer(benchmark::State& s) { fetchOne(s, "/medium", kMedium); }
-void BM_Curl_2MB(benchmark::State& s) { runCurl(s, {"-o /dev/null", address("/medium")}, kMedium); }
-
-void BM_Qjn_1000x1KB_5Slots(benchmark::State& state) {
-  const std::string url = address("/small");
-  LoaderThread app;
-  _Loader* loader = app.loader();
-  for (auto _ : state) {
-    Count c;
-    for (int i = 0; i < kSmallFetches; ++i)
-      loader->load(new _HTTPJob(i, 0, _URL(String(url.c_str())), nullptr, nullptr, counter, &c));
-    while (c.done.load() < kSmallFetches) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  state.counters["jobs/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kSmallFetches), benchmark::Counter::kIsRate);
-  app.quitWhenHeard();
+CURL* easyFor(const std::string& url, Sink* sink) {
+  CURL* e = curl_easy_init();
+  sink->easy = e;
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+  curl_easy_setopt(e, CURLOPT_PROXY, "");  // loopback only, whatever the environment says
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, keep);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, sink);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, sink);
+  return e;
 }
 
-void BM_Curl_1000x1KB_Parallel5(benchmark::State& state) {
-  const std::string config = server().dir() + "/curl-small.cfg";
-  {
-    std::ofstream cfg(config);
-    for (int i = 0; i < kSmallFetches; ++i) cfg << "url = \"" << address("/small") << "\"\noutput = \"/dev/null\"\n";
-  }
+void BM_Curl_Multi1000Small(benchmark::State& state) {
+  if (!serverUp(state)) return;
+  const Files& f = files();
   for (auto _ : state) {
-    const std::string cmd = "/usr/bin/curl -s --http1.0 --parallel --parallel-max 5 -K " + config;
-    if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
+    PeakMemory peak;
+    std::vector<Sink> sinks(kSmallFiles);
+    CURLM* multi = curl_multi_init();
+    int next = 0, ended = 0, failed = 0;
+    int64_t bytes = 0;
+    auto start = [&] {
+      curl_multi_add_handle(multi, easyFor(f.smallUrls[next], &sinks[next]));
+      ++next;
+    };
+    while (next < kSlots && next < kSmallFiles) start();
+    while (ended < kSmallFiles) {
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Sink* sink = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &sink);
+        if (msg->data.result != CURLE_OK) ++failed;
+        bytes += static_cast<int64_t>(sink->body.size());
+        curl_multi_remove_handle(multi, msg->easy_handle);
+        curl_easy_cleanup(msg->easy_handle);
+        ++ended;
+        if (next < kSmallFiles) start();
+      }
+      if (ended < kSmallFiles) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    curl_multi_cleanup(multi);
+    state.counters["peak_MB"] = peak.addedMb();
+    if (failed || bytes != f.smallBytes) state.SkipWithError("a small file did not arrive whole");
   }
-  state.counters["jobs/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kSmallFetches), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Qjn_200MB_Pieces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Curl_200MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Qjn_2MB_Buffer)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Curl_2MB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Qjn_1000x1KB_5Slots)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_Curl_1000x1KB_Parallel5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+void fetchCurl(benchmark::State& state, const char* path, size_t size) {
+  if (!serverUp(state)) return;
+  const std::string url = address(path);
+  for (auto _ : state) {
+    PeakMemory peak;
+    Sink sink;
+    CURL* e = easyFor(url, &sink);
+    const CURLcode r = curl_easy_perform(e);
+    curl_easy_cleanup(e);
+    state.counters["peak_MB"] = peak.addedMb();
+    if (r != CURLE_OK || sink.body.size() != size) state.SkipWithError("short body");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void BM_Curl_50MB(benchmark::State& s) { fetchCurl(s, "/large", kLarge); }
+void BM_Curl_2MB(benchmark::State& s) { fetchCurl(s, "/medium", kMedium); }
+
+#define PAIR(ours, theirs)                                                                     \
+  BENCHMARK(ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRepetitions); \
+  BENCHMARK(theirs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRepetitions)
+
+PAIR(BM_Qjn_Loader1000Small, BM_Curl_Multi1000Small);
+PAIR(BM_Qjn_50MB, BM_Curl_50MB);
+PAIR(BM_Qjn_2MB, BM_Curl_2MB);
+
+// Keeps the console output and each repetition's time and peak memory.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  struct Runs {
+    std::vector<double> ms;
+    double peakMb = 0;
+    bool failed = false;
+  };
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      Runs& r = runs_[run.run_name.function_name];
+      if (run.error_occurred) {
+        r.failed = true;
+        continue;
+      }
+      r.ms.push_back(run.GetAdjustedRealTime());
+      auto peak = run.counters.find("peak_MB");
+      if (peak != run.counters.end()) r.peakMb = std::max(r.peakMb, peak->second.value);
+    }
+  }
+
+  void printRatio(const char* label, const char* ours, const char* theirs) {
+    Runs& a = runs_[ours];
+    Runs& b = runs_[theirs];
+    if (a.failed || b.failed || a.ms.empty() || b.ms.empty()) {
+      std::printf("%-22s not measured (a run failed)\n", label);
+      return;
+    }
+    const double aMin = minOf(a.ms), aMed = medianOf(a.ms), bMin = minOf(b.ms), bMed = medianOf(b.ms);
+    std::printf("%-22s ours %8.1f / %8.1f ms  libcurl %8.1f / %8.1f ms  ratio %.2fx / %.2fx  "
+                "peak ours %6.1f MB  libcurl %6.1f MB\n",
+                label, aMin, aMed, bMin, bMed, aMin / bMin, aMed / bMed, a.peakMb, b.peakMb);
+  }
+
+ private:
+  static double minOf(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+  static double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::map<std::string, Runs> runs_;
+};
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  // Repetitions of both sides in a random order, so that a busy spell of the
+  // machine does not fall on one side only.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\ncase                   (min / median of %d)\n", kRepetitions);
+  reporter.printRatio("loader 1000 small x5", "BM_Qjn_Loader1000Small", "BM_Curl_Multi1000Small");
+  reporter.printRatio("50 MB body", "BM_Qjn_50MB", "BM_Curl_50MB");
+  reporter.printRatio("2 MB body", "BM_Qjn_2MB", "BM_Curl_2MB");
+  curl_global_cleanup();
+  return 0;
+}

@@ -15,6 +15,12 @@ class _CountingSemaphore {
     }
   }
   void signal() { sem_post(&m_sem); }
+  // Sets the count to n; only while no thread waits on or posts it.
+  void reset(unsigned n) {
+    while (sem_trywait(&m_sem) == 0) {
+    }
+    for (unsigned i = 0; i < n; ++i) sem_post(&m_sem);
+  }
   int value() {
     int v = 0;
     sem_getvalue(&m_sem, &v);

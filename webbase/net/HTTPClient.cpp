@@ -1,6 +1,6 @@
 #include "webbase/net/HTTPClient.h"
 
-#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -194,6 +194,11 @@ void _HTTPClient::takeBody(const char* bytes, long n) {
   if (!startsNoCase(type, "audio/") && !startsNoCase(type, "video/")) {
     const String lengthText = r->m_Headers.getAnyHeader(String("Content-Length"));
     const int length = lengthText.data() ? StdTool::atoi(lengthText.data(), lengthText.length()) : 0;
+    if (length > kBodyCap) {
+      r->m_lContentLength = length;
+      refuseBody(TCP_ERR_BODY_TOO_LARGE);
+      return;
+    }
     if (length >= kBodyBufferLimit) {
       r->m_lContentLength = length;
     } else if (length > 0) {
@@ -214,13 +219,35 @@ void _HTTPClient::takeBody(const char* bytes, long n) {
       }
     }
   }
-  if (n > 0) r->m_BodyPieces << _Buffer(bytes, n);
+  keepBody(bytes, n);
+}
+
+bool _HTTPClient::keepBody(const char* bytes, long n) {
+  if (n <= 0) return true;
+  _Buffers& pieces = m_pResult->m_BodyPieces;
+  if (n > kBodyCap - pieces.m_lTotal) {
+    refuseBody(TCP_ERR_BODY_TOO_LARGE);
+    return false;
+  }
+  if (pieces.add(bytes, n)) return true;
+  refuseBody(TCP_ERR_NO_STORAGE);
+  return false;
+}
+
+void _HTTPClient::refuseBody(int16_t error) { m_Socket.fail(error); }
+
+void _HTTPClient::reportRefusal() {
+  const int16_t error = m_Socket.m_nLastError;
+  const char* why = error == TCP_ERR_BODY_TOO_LARGE ? "it is above 64 MiB"
+                    : error == TCP_ERR_NO_STORAGE   ? "no storage could be had for it"
+                                                    : nullptr;
+  if (why) fprintf(stderr, "[http] job %d: body refused, %s; the fetch fails\n", m_pResult->m_lJobId, why);
 }
 
 int _HTTPClient::cutParts(const char* data, long n) {
   if (!data || n < 8) return 0;
   if (memcmp(data, "HTTP/", 5) != 0 || memcmp(data, "HTTP/0.9", 8) == 0) {
-    m_pResult->m_BodyPieces << _Buffer(data, n);
+    keepBody(data, n);
     return 1;
   }
   const char* lf = static_cast<const char*>(memchr(data, '\n', static_cast<size_t>(n)));
@@ -250,32 +277,6 @@ int _HTTPClient::fnPartsCutter(const _Buffer& data) {
   return cutParts(data.m_pData, data.m_lSize);
 }
 
-void _HTTPClient::takePiece() {
-  _Buffers& pieces = m_pResult->m_BodyPieces;
-  _Buffer& in = m_Socket.m_NetST.m_Data;
-  // A well-filled receive buffer becomes the next piece as it is (the socket
-  // makes a new one); copying every body byte once more would cost more than
-  // the receive itself. A sparse one is copied, so slow peers cannot make
-  // each piece mostly empty space.
-  if (in.m_lSize >= in.m_lCapacity / 2 && in.m_lSize <= INT32_MAX - pieces.m_lTotal &&
-      in.m_lCapacity <= INT32_MAX - pieces.m_lTotalCapacity) {
-    auto* piece = new (std::nothrow) _Buffer();
-    if (piece) {
-      piece->m_pData = in.m_pData;
-      piece->m_lCapacity = in.m_lCapacity;
-      piece->m_lSize = in.m_lSize;
-      in.m_pData = nullptr;
-      in.m_lCapacity = 0;
-      in.m_lSize = 0;
-      pieces.m_List.AddTail(piece);
-      pieces.m_lTotal += piece->m_lSize;
-      pieces.m_lTotalCapacity += piece->m_lCapacity;
-      return;
-    }
-  }
-  pieces += in;
-}
-
 void _HTTPClient::deliver(_HTTPDispatch* dispatch) {
   if (dispatch && dispatch->m_pfnCallback) dispatch->m_pfnCallback(dispatch->m_pUser, m_pResult);
 }
@@ -301,6 +302,8 @@ void _HTTPClient::gatherHeader(const _NetST& event, _HTTPDispatch* dispatch) {
   }
   if (done) {
     m_fHeadersComplete = 1;
+    // The rest of a body kept in pieces is received straight into them.
+    if (!m_pResult->m_nBodyBuffer) m_Socket.receiveInto(&m_pResult->m_BodyPieces, kBodyCap);
     m_pResult->m_nEvent = HTTP_EVT_HEADERS;
     deliver(dispatch);
     return;
@@ -323,7 +326,9 @@ void _HTTPClient::httpMsgProc(void* user, const _NetST& event) {
         return;
       }
       if (!r->m_nBodyBuffer) {
-        takePiece();
+        // Bytes that cannot be kept are not reported as data: the request
+        // ends with 2003 instead.
+        if (!m_Socket.receivesIntoPieces() && !keepBody(event.m_Data.m_pData, event.m_Data.m_lSize)) return;
         r->m_lTotal = r->m_BodyPieces.m_lTotal;
       }
       deliver(dispatch);
@@ -339,6 +344,10 @@ void _HTTPClient::httpMsgProc(void* user, const _NetST& event) {
       r->m_lTotal = r->m_nBodyBuffer ? r->m_lReceived : r->m_BodyPieces.m_lTotal;
       deliver(dispatch);
       releaseResult();
+      return;
+    case HTTP_EVT_FAILED:
+      reportRefusal();
+      deliver(dispatch);
       return;
     default:
       deliver(dispatch);

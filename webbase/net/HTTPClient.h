@@ -21,6 +21,9 @@ class _HTTPClient {
   static constexpr int32_t kBodyBufferMax = 0x3FFFFF;
   // A header block that grows past this without ending fails the request.
   static constexpr size_t kHeaderBlockCap = 64 * 1024;
+  // Every receiver keeps the whole body, so a body above this fails (2003)
+  // before it is stored.
+  static constexpr int32_t kBodyCap = 64 * 1024 * 1024;
 
   _HTTPClient() = default;
   ~_HTTPClient();
@@ -48,8 +51,13 @@ class _HTTPClient {
  private:
   int cutParts(const char* data, long n);
   void takeBody(const char* bytes, long n);
-  // Adds the socket's received bytes to the body pieces.
-  void takePiece();
+  // Adds body bytes to the body pieces; false when they would pass the cap
+  // or cannot all be stored (the request is then made to fail).
+  bool keepBody(const char* bytes, long n);
+  // Makes the socket end the request with 2003.
+  void refuseBody(int16_t error);
+  // The diagnostic of a body refused for its size or for want of storage.
+  void reportRefusal();
   void gatherHeader(const _NetST& event, _HTTPDispatch* dispatch);
   void deliver(_HTTPDispatch* dispatch);
   void releaseResult();

@@ -5,25 +5,27 @@
 #include <cstdio>
 
 #include "toolkit/winsys/ViewApi.h"
+#include "webbase/net/JobThreads.h"
 #include "webbase/net/TCPSocket.h"
 
-DList<_Job*>* _Loader::m_pWaitQue = nullptr;
-DList<_Job*>* _Loader::m_pRunQue = nullptr;
-DList<_Job*>* _Loader::m_pDeadQue = nullptr;
-DList<_Job*>* _Loader::m_pRun_No_thread_Que = nullptr;
-_CountingSemaphore* _Loader::m_psemaWaitQue = nullptr;
-_CountingSemaphore* _Loader::m_psemaRunQue = nullptr;
-_Mutex* _Loader::m_pmxStop = nullptr;
-_Mutex* _Loader::m_pmxRun_No_thread = nullptr;
-_Mutex* _Loader::m_pmxWaitQue = nullptr;
-_Mutex* _Loader::m_pmxRunQue = nullptr;
-_Mutex* _Loader::m_pmxDeadQue = nullptr;
+// Made before main() and never freed (see Loader.h).
+DList<_Job*>* const _Loader::m_pWaitQue = new DList<_Job*>();
+DList<_Job*>* const _Loader::m_pRunQue = new DList<_Job*>();
+DList<_Job*>* const _Loader::m_pDeadQue = new DList<_Job*>();
+DList<_Job*>* const _Loader::m_pRun_No_thread_Que = new DList<_Job*>();
+_CountingSemaphore* const _Loader::m_psemaWaitQue = new _CountingSemaphore(0);
+_CountingSemaphore* const _Loader::m_psemaRunQue = new _CountingSemaphore(0);
+_Mutex* const _Loader::m_pmxStop = new _Mutex();
+_Mutex* const _Loader::m_pmxRun_No_thread = new _Mutex();
+_Mutex* const _Loader::m_pmxWaitQue = new _Mutex();
+_Mutex* const _Loader::m_pmxRunQue = new _Mutex();
+_Mutex* const _Loader::m_pmxDeadQue = new _Mutex();
 std::atomic<uint8_t> _Loader::m_fRunJobProcThread{0};
-_Mutex* _Loader::m_pmxCache = nullptr;
+_Mutex* const _Loader::m_pmxCache = new _Mutex();
 _ObList* _Loader::m_pCacheList = nullptr;
 int32_t _Loader::m_lCacheCurSize = 0;
 int32_t _Loader::m_lCacheMaxSize = _Loader::kCacheMaxSize;
-std::atomic<int> _Loader::s_nExecutors{0};
+std::atomic<bool> _Loader::s_fAccepting{false};
 
 std::atomic<_Loader*> g_pNetWorkLoader{nullptr};
 // 1 before any application runs, so that early callers wait for the loader.
@@ -36,24 +38,40 @@ bool listed(DList<_Job*>* queue, _Job* job) {
   return queue->FindPrev(job)->m_pNext != queue->Tail();
 }
 
+// Takes the run-in-caller and wait queue locks in the loader's lock order.
+class _AcceptLocks {
+ public:
+  _AcceptLocks() {
+    _Loader::m_pmxStop->wait();
+    _Loader::m_pmxRun_No_thread->wait();
+    _Loader::m_pmxWaitQue->wait();
+  }
+  ~_AcceptLocks() {
+    _Loader::m_pmxWaitQue->signal();
+    _Loader::m_pmxRun_No_thread->signal();
+    _Loader::m_pmxStop->signal();
+  }
+  _AcceptLocks(const _AcceptLocks&) = delete;
+  _AcceptLocks& operator=(const _AcceptLocks&) = delete;
+};
+
 }  // namespace
 
-_Loader::_Loader(unsigned char slots) : m_nSlots(slots) {
-  m_psemaWaitQue = new _CountingSemaphore(0);
-  m_psemaRunQue = new _CountingSemaphore(slots);
-  m_pmxStop = new _Mutex();
-  m_pmxRun_No_thread = new _Mutex();
-  m_pmxWaitQue = new _Mutex();
-  m_pmxRunQue = new _Mutex();
-  m_pmxDeadQue = new _Mutex();
-  m_pWaitQue = new DList<_Job*>();
-  m_pRunQue = new DList<_Job*>();
-  m_pDeadQue = new DList<_Job*>();
-  m_pRun_No_thread_Que = new DList<_Job*>();
+_Loader::_Loader(unsigned char slots)
+    : m_nSlots(slots), m_pThreads(std::make_unique<_JobThreads>(runOnThread, slots)) {
+  // No thread uses the semaphores between two loaders: the last one's
+  // processor and job threads have ended, and nothing was accepted since.
+  m_psemaWaitQue->reset(0);
+  m_psemaRunQue->reset(slots);
   m_fRunJobProcThread = 1;
-  m_hJobProcessor = zelThread_Create(0, jobProcessor, kThreadStack, nullptr);
-  m_pmxCache = new _Mutex();
-  m_pCacheList = new _ObList();
+  {
+    _AcceptLocks hold;
+    s_fAccepting = true;
+  }
+  m_hJobProcessor = zelThread_Create(0, jobProcessor, kThreadStack, m_pThreads.get());
+  _MutexHold hold(*m_pmxCache);
+  m_lCacheCurSize = 0;
+  if (!m_pCacheList) m_pCacheList = new _ObList();
 }
 
 void _Loader::deleteListed(DList<_Job*>* queue, _Mutex* lock) {
@@ -65,6 +83,10 @@ void _Loader::deleteListed(DList<_Job*>* queue, _Mutex* lock) {
 }
 
 _Loader::~_Loader() {
+  {
+    _AcceptLocks hold;
+    s_fAccepting = false;
+  }
   stop();
   stopJobProcessor();
   {
@@ -75,34 +97,19 @@ _Loader::~_Loader() {
       m_hJobProcessor = 0;
     }
   }
-  // Stopped jobs still finishing on their threads use the queues and locks
-  // below; they are only torn down once every job thread is out.
-  while (s_nExecutors.load() > 0) usleep(10 * 1000);
-  deleteListed(m_pRun_No_thread_Que, m_pmxRun_No_thread);
+  // Stopped jobs finish on their threads (final() and deletion) before the
+  // threads end.
+  m_pThreads->shutDown();
+  // Jobs of run mode 1 belong to their callers' threads, and stop() has
+  // taken them off their queue; the other queues are empty by now, but
+  // whatever is left there is the loader's.
   deleteListed(m_pWaitQue, m_pmxWaitQue);
   deleteListed(m_pRunQue, m_pmxRunQue);
   deleteListed(m_pDeadQue, m_pmxDeadQue);
-  delete m_pRun_No_thread_Que;
-  delete m_pWaitQue;
-  delete m_pRunQue;
-  delete m_pDeadQue;
-  m_pRun_No_thread_Que = m_pWaitQue = m_pRunQue = m_pDeadQue = nullptr;
-  delete m_psemaWaitQue;
-  delete m_psemaRunQue;
-  m_psemaWaitQue = m_psemaRunQue = nullptr;
-  delete m_pmxStop;
-  delete m_pmxRun_No_thread;
-  delete m_pmxWaitQue;
-  delete m_pmxRunQue;
-  delete m_pmxDeadQue;
-  m_pmxStop = m_pmxRun_No_thread = m_pmxWaitQue = m_pmxRunQue = m_pmxDeadQue = nullptr;
   removeAllCache();
-  delete m_pmxCache;
-  m_pmxCache = nullptr;
 }
 
 void _Loader::removeAllCache() {
-  if (!m_pmxCache) return;
   _MutexHold hold(*m_pmxCache);
   m_lCacheCurSize = 0;
   if (!m_pCacheList) return;
@@ -114,22 +121,22 @@ void _Loader::removeAllCache() {
 int _Loader::load(_Job* job) {
   if (!job) return 0;
   if (job->m_nRunMode != 1) {
-    {
-      _MutexHold hold(*m_pmxWaitQue);
-      m_pWaitQue->AddTail(job);
-    }
+    _MutexHold hold(*m_pmxWaitQue);
+    if (!s_fAccepting.load()) return 0;
+    m_pWaitQue->AddTail(job);
     m_psemaWaitQue->signal();
     return 1;
   }
   {
     _MutexHold hold(*m_pmxRun_No_thread);
+    if (!s_fAccepting.load()) return 0;
     m_pRun_No_thread_Que->AddTail(job);
   }
   job->init();
   job->job();
   {
     _MutexHold hold(*m_pmxRun_No_thread);
-    m_pRun_No_thread_Que->RemoveNode(m_pRun_No_thread_Que->FindPrev(job));
+    m_pRun_No_thread_Que->RemoveFind(job);
   }
   delete job;
   return 1;
@@ -189,7 +196,8 @@ void _Loader::stopJobProcessor() {
   usleep(100 * 1000);
 }
 
-int _Loader::jobProcessor(void* /*arg*/) {
+int _Loader::jobProcessor(void* arg) {
+  auto* threads = static_cast<_JobThreads*>(arg);
   puts("call jobProcessor");
   while (m_fRunJobProcThread.load()) {
     // Wait until a job waits (or the end is asked) without taking its count.
@@ -197,7 +205,9 @@ int _Loader::jobProcessor(void* /*arg*/) {
     m_psemaWaitQue->signal();
     if (!m_fRunJobProcThread.load()) break;
     m_psemaRunQue->wait();
-    m_pmxStop->wait();
+    // Held until the job is on its thread, so that stop() never meets a job
+    // between the queues.
+    _MutexHold stopHold(*m_pmxStop);
     _Job* job = nullptr;
     {
       _MutexHold hold(*m_pmxWaitQue);
@@ -207,64 +217,40 @@ int _Loader::jobProcessor(void* /*arg*/) {
         m_psemaWaitQue->wait();
       }
     }
-    if (job && job->init()) {
-      {
-        _MutexHold hold(*m_pmxRunQue);
-        m_pRunQue->AddTail(job);
-      }
-      s_nExecutors.fetch_add(1);
-      const zelHTHREAD t =
-          zelThread_Create(g_hNetWorkLoaderView.load(), executor, kThreadStack, job);
-      if (t) {
-        job->m_hThread = t;
-      } else {
-        // No thread: the job cannot run; it leaves like a job that failed init.
-        s_nExecutors.fetch_sub(1);
-        _MutexHold hold(*m_pmxRunQue);
-        if (listed(m_pRunQue, job)) {
-          m_pRunQue->RemoveNode(m_pRunQue->FindPrev(job));
-          m_psemaRunQue->signal();
-        }
-        delete job;
-      }
-      m_pmxStop->signal();
-    } else {
+    if (!job || !job->init()) {
       m_psemaRunQue->signal();
       delete job;
-      m_pmxStop->signal();
+      continue;
+    }
+    {
+      _MutexHold hold(*m_pmxRunQue);
+      m_pRunQue->AddTail(job);
+    }
+    if (!threads->start(job)) {
+      // No thread: the job cannot run; it leaves like a job that failed init.
+      _MutexHold hold(*m_pmxRunQue);
+      if (listed(m_pRunQue, job)) {
+        m_pRunQue->RemoveFind(job);
+        m_psemaRunQue->signal();
+      }
+      delete job;
     }
   }
   puts("jobProcessor loader quit");
   return 0;
 }
 
-int _Loader::executor(void* arg) {
-  auto* job = static_cast<_Job*>(arg);
-  if (!job) {
-    s_nExecutors.fetch_sub(1);
-    return 0;
-  }
-  // The processor holds the stop lock until it has stored this thread's
-  // handle in the job; passing through it keeps that store before the
-  // job's deletion below.
-  m_pmxStop->wait();
-  m_pmxStop->signal();
-  usleep(1);
+void _Loader::runOnThread(_Job* job) {
   job->job();
-  usleep(1);
   {
     _MutexHold hold(*m_pmxRunQue);
     if (listed(m_pRunQue, job)) {
-      m_pRunQue->RemoveNode(m_pRunQue->FindPrev(job));
+      m_pRunQue->RemoveFind(job);
       m_psemaRunQue->signal();
     }
-    usleep(1);
     job->final();
   }
-  usleep(1);
   delete job;
-  s_nExecutors.fetch_sub(1);
-  return 0;
 }
 
 _Loader* zelGetNetWorkLoader() {

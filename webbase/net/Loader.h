@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "toolkit/core/DList.h"
 #include "toolkit/core/Message.h"
@@ -33,17 +34,28 @@ class _Job {
   int32_t m_nRunMode = 0;  // 1: run in the caller's thread
 };
 
+class _JobThreads;
+
+// The queues, their counting semaphores and locks are shared by every loader
+// the program makes and are never freed: a job still running in its caller's
+// thread, a socket or a stale holder of the loader may reach them after the
+// application "LOADER" has ended.
 class _Loader {
  public:
   static constexpr int kThreadStack = 16384;
   static constexpr int32_t kCacheMaxSize = 2097152;
 
   explicit _Loader(unsigned char slots);
+  // Refuses new jobs, cancels every job and ends the job threads; jobs of
+  // run mode 1 go on in their callers' threads, which delete them.
   ~_Loader();
   _Loader(const _Loader&) = delete;
   _Loader& operator=(const _Loader&) = delete;
 
-  // Takes ownership of the job; 0 for a null job, else 1.
+  // load() and stop() use only the shared state below, so a caller that
+  // kept the loader past its end is answered, not crashed.
+  // Takes ownership of the job and returns 1; 0 for a null job, and 0 once
+  // the loader has ended (the caller then keeps the job).
   int load(_Job* job);
   // Cancels every job: running ones are told to stop (never waited for),
   // waiting ones are deleted.
@@ -54,19 +66,19 @@ class _Loader {
   void addCache(void*) {}
   void removeAllCache();
 
-  static DList<_Job*>* m_pWaitQue;
-  static DList<_Job*>* m_pRunQue;
-  static DList<_Job*>* m_pDeadQue;
-  static DList<_Job*>* m_pRun_No_thread_Que;
-  static _CountingSemaphore* m_psemaWaitQue;
-  static _CountingSemaphore* m_psemaRunQue;
-  static _Mutex* m_pmxStop;
-  static _Mutex* m_pmxRun_No_thread;
-  static _Mutex* m_pmxWaitQue;
-  static _Mutex* m_pmxRunQue;
-  static _Mutex* m_pmxDeadQue;
+  static DList<_Job*>* const m_pWaitQue;
+  static DList<_Job*>* const m_pRunQue;
+  static DList<_Job*>* const m_pDeadQue;
+  static DList<_Job*>* const m_pRun_No_thread_Que;
+  static _CountingSemaphore* const m_psemaWaitQue;
+  static _CountingSemaphore* const m_psemaRunQue;
+  static _Mutex* const m_pmxStop;
+  static _Mutex* const m_pmxRun_No_thread;
+  static _Mutex* const m_pmxWaitQue;
+  static _Mutex* const m_pmxRunQue;
+  static _Mutex* const m_pmxDeadQue;
   static std::atomic<uint8_t> m_fRunJobProcThread;
-  static _Mutex* m_pmxCache;
+  static _Mutex* const m_pmxCache;
   static _ObList* m_pCacheList;
   static int32_t m_lCacheCurSize;
   static int32_t m_lCacheMaxSize;
@@ -76,15 +88,19 @@ class _Loader {
 
  private:
   static int jobProcessor(void* arg);
-  static int executor(void* arg);
+  // What a job thread does with a job: job(), its slot freed, final(), and
+  // the job deleted.
+  static void runOnThread(_Job* job);
   // Stops the running jobs (nodes stay) and deletes the waiting ones.
   static void stopRunningDeleteWaiting();
   static void deleteWaiting();
   static void deleteListed(DList<_Job*>* queue, _Mutex* lock);
 
-  // Job threads still inside the executor; the loader's queues and locks
-  // must outlive them.
-  static std::atomic<int> s_nExecutors;
+  // 1 from construction until the destructor refuses new jobs; written
+  // under both m_pmxWaitQue and m_pmxRun_No_thread, read under either.
+  static std::atomic<bool> s_fAccepting;
+
+  std::unique_ptr<_JobThreads> m_pThreads;
 };
 
 // The loader, waiting (5 ms steps) while the application "LOADER" makes it;

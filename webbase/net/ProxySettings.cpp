@@ -12,7 +12,8 @@ std::atomic<uint8_t> _ProxyInfor::m_fUseproxy{0};
 char _ProxyInfor::m_szProxyserver[_ProxyInfor::kServerChars + 1] = {};
 char _ProxyInfor::m_szProxyport[_ProxyInfor::kPortChars + 1] = {};
 _ObList _ProxyInfor::ms_nDmnNmNodeList;
-_Mutex* _ProxyInfor::ms_pMtxDmnNm = nullptr;
+_Mutex* const _ProxyInfor::ms_pMtxDmnNm = new _Mutex();
+bool _ProxyInfor::ms_fListReady = false;
 
 namespace {
 
@@ -83,9 +84,9 @@ void _ProxyInfor::init() {
   m_szProxyserver[0] = '\0';
   m_szProxyport[0] = '\0';
   m_fUseproxy = 0;
-  if (!ms_pMtxDmnNm) ms_pMtxDmnNm = new _Mutex();
   _MutexHold hold(*ms_pMtxDmnNm);
   deletePatterns();
+  ms_fListReady = true;
 }
 
 int _ProxyInfor::load() {
@@ -111,18 +112,15 @@ int _ProxyInfor::load() {
 }
 
 void _ProxyInfor::uninit() {
-  if (!ms_pMtxDmnNm) return;
-  {
-    _MutexHold hold(*ms_pMtxDmnNm);
-    deletePatterns();
-  }
-  delete ms_pMtxDmnNm;
-  ms_pMtxDmnNm = nullptr;
+  _MutexHold hold(*ms_pMtxDmnNm);
+  deletePatterns();
+  ms_fListReady = false;
 }
 
 int _ProxyInfor::msfxn_addDmnName(char* pattern) {
-  if (!pattern || !*pattern || !ms_pMtxDmnNm) return 0;
+  if (!pattern || !*pattern) return 0;
   _MutexHold hold(*ms_pMtxDmnNm);
+  if (!ms_fListReady) return 0;
   void* pos = ms_nDmnNmNodeList.m_pFirst;
   while (pos) {
     auto* node = static_cast<_ZelBrDmnNameNode*>(ms_nDmnNmNodeList.getNext(pos));
@@ -167,9 +165,10 @@ bool proxyPatternMatches(const char* pattern, const char* host) {
 }
 
 int _ProxyInfor::msfxn_cmpDmnNameList(const char* host) {
-  // Without the list's lock (before init, after uninit) nothing is bypassed.
-  if (!host || !*host || !ms_pMtxDmnNm) return 0;
+  if (!host || !*host) return 0;
   _MutexHold hold(*ms_pMtxDmnNm);
+  // Before init() and after uninit() nothing is bypassed.
+  if (!ms_fListReady) return 0;
   void* pos = ms_nDmnNmNodeList.m_pFirst;
   while (pos) {
     auto* node = static_cast<_ZelBrDmnNameNode*>(ms_nDmnNmNodeList.getNext(pos));

@@ -39,7 +39,13 @@ class _ProxyInfor {
   static char m_szProxyserver[kServerChars + 1];
   static char m_szProxyport[kPortChars + 1];
   static _ObList ms_nDmnNmNodeList;
-  static _Mutex* ms_pMtxDmnNm;
+  // Guards the list; made before main() and never freed, so a bypass check
+  // on a job thread never meets a lock that uninit() freed.
+  static _Mutex* const ms_pMtxDmnNm;
+
+ private:
+  // 1 between init() and uninit(); guarded by ms_pMtxDmnNm.
+  static bool ms_fListReady;
 };
 
 // The pattern test on its own (exact comparison, leftmost matches).

@@ -12,7 +12,8 @@
 #include "toolkit/device/Socket.h"
 
 _ObList _XBXTCPSocket::sm_n2ipNodeList;
-_Mutex* _XBXTCPSocket::sm_pMtxn2ip = nullptr;
+_Mutex* const _XBXTCPSocket::sm_pMtxn2ip = new _Mutex();
+bool _XBXTCPSocket::sm_fCacheOn = false;
 
 namespace {
 
@@ -46,29 +47,24 @@ _N2ipNode::~_N2ipNode() { delete[] m_pszName; }
 _XBXTCPSocket::~_XBXTCPSocket() { closeSocket(); }
 
 int _XBXTCPSocket::mfxInitn2ipTbl() {
-  if (!sm_pMtxn2ip) sm_pMtxn2ip = new _Mutex();
   _MutexHold hold(*sm_pMtxn2ip);
   emptyCache();
+  sm_fCacheOn = true;
   return 1;
 }
 
 int _XBXTCPSocket::mfxReleasen2ipTbl() {
-  if (!sm_pMtxn2ip) return 1;
-  {
-    _MutexHold hold(*sm_pMtxn2ip);
-    emptyCache();
-  }
-  delete sm_pMtxn2ip;
-  sm_pMtxn2ip = nullptr;
+  _MutexHold hold(*sm_pMtxn2ip);
+  emptyCache();
+  sm_fCacheOn = false;
   return 1;
 }
 
 int _XBXTCPSocket::mfxSearchN2ip(unsigned char* address, const char* host) {
   if (!address || !host || !*host) return 0;
-  _Mutex* lock = sm_pMtxn2ip;
-  if (lock) {
-    _MutexHold hold(*lock);
-    if (_N2ipNode* hit = findCached(host)) {
+  {
+    _MutexHold hold(*sm_pMtxn2ip);
+    if (_N2ipNode* hit = sm_fCacheOn ? findCached(host) : nullptr) {
       memcpy(address, hit->m_Address, 4);
       return 1;
     }
@@ -78,9 +74,10 @@ int _XBXTCPSocket::mfxSearchN2ip(unsigned char* address, const char* host) {
   unsigned char found[4];
   if (zelName2ip(found, host) != 1) return 0;
   memcpy(address, found, 4);
-  if (!lock) return 1;  // no cache set up: nothing to remember
-  _MutexHold hold(*lock);
-  if (findCached(host)) return 1;  // another job cached it meanwhile
+  _MutexHold hold(*sm_pMtxn2ip);
+  // Without a cache set up there is nothing to remember; another job may
+  // have cached the name meanwhile.
+  if (!sm_fCacheOn || findCached(host)) return 1;
   auto* node = new (std::nothrow) _N2ipNode(host, found);
   if (!node) return 1;
   sm_n2ipNodeList.addHead(node);
@@ -89,7 +86,7 @@ int _XBXTCPSocket::mfxSearchN2ip(unsigned char* address, const char* host) {
 }
 
 int _XBXTCPSocket::mfxDeleteNodeOfN2ip(const char* host) {
-  if (!host || !sm_pMtxn2ip) return 0;
+  if (!host) return 0;
   _MutexHold hold(*sm_pMtxn2ip);
   _N2ipNode* node = findCached(host);
   if (!node) return 0;
@@ -188,6 +185,16 @@ bool _XBXTCPSocket::waitReadable(void* user, _HTTPPackage* result) {
 }
 
 long _XBXTCPSocket::fnRevResponse(char* destination, long n, void* user, _HTTPPackage* result) {
+  // Bytes already waiting are taken at once; only an empty socket is waited
+  // on (a body streaming in then costs one call per receive, not two).
+  if (!stopped()) {
+    const ssize_t got = recv(m_nSocket, destination, static_cast<size_t>(n), MSG_DONTWAIT);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      m_nLastError = TCP_ERR_RECEIVE;
+      return -1;
+    }
+  }
   if (!waitReadable(user, result)) return -1;
   for (;;) {
     const ssize_t got = recv(m_nSocket, destination, static_cast<size_t>(n), 0);
@@ -231,6 +238,31 @@ int _XBXTCPSocket::stopRequest() {
   return 0;
 }
 
+long _XBXTCPSocket::receiveIntoPieces(void* user, _HTTPPackage* result) {
+  _Buffers& pieces = *m_pBodyPieces;
+  const long left = static_cast<long>(m_lBodyCap) - pieces.m_lTotal;
+  if (left <= 0) {
+    // The cap is reached: the body must end here, and one more byte says
+    // it does not. That byte goes to the receive buffer, never the pieces.
+    const long got = fnRevResponse(m_NetST.m_Data.m_pData, 1, user, result);
+    if (got <= 0) return got;
+    m_nLastError = TCP_ERR_BODY_TOO_LARGE;
+    return -1;
+  }
+  // A body of known length gets one piece for all that is still to come.
+  long expected = result && result->m_lContentLength > 0 ? result->m_lContentLength - pieces.m_lTotal : 0;
+  if (expected > left) expected = left;
+  long room = 0;
+  char* at = pieces.room(left < kReceiveChunk ? left : kReceiveChunk, room, expected);
+  if (!at) {
+    m_nLastError = TCP_ERR_NO_STORAGE;
+    return -1;
+  }
+  const long got = fnRevResponse(at, room, user, result);
+  pieces.commit(got > 0 ? got : 0);
+  return got;
+}
+
 int _XBXTCPSocket::sndRequest(const _Buffer& request, _HTTPPackage* result, Callback callback,
                               void* user) {
   if (stopped()) return stopRequest();
@@ -244,6 +276,7 @@ int _XBXTCPSocket::sndRequest(const _Buffer& request, _HTTPPackage* result, Call
     return 0;
   }
   m_nFailRequest = 0;
+  m_pBodyPieces = nullptr;
   for (;;) {
     if (result && result->m_nBodyBuffer && result->m_pBody) {
       _Buffer* body = result->m_pBody;
@@ -264,14 +297,20 @@ int _XBXTCPSocket::sndRequest(const _Buffer& request, _HTTPPackage* result, Call
       if (result->m_lReceived >= result->m_lContentLength) break;
       m_NetST.m_lCount = static_cast<int32_t>(got);
       deliver(callback, user, HTTP_EVT_DATA);
-    } else {
-      // The client may have kept the last receive buffer as a body piece.
-      if (!m_NetST.m_Data.m_pData && !m_NetST.m_Data.init(kReceiveChunk))
-        return failRequest(callback, user, TCP_ERR_NO_STORAGE);
-      long n = 0;
-      const int ok = fnRevResponse(m_NetST.m_Data, n, user, result);
       if (stopped()) return stopRequest();
-      if (!ok) return failRequest(callback, user, m_nLastError);
+      if (m_nFailRequest) return failRequest(callback, user, m_nFailRequest);
+    } else {
+      long n = 0;
+      if (m_pBodyPieces) {
+        n = receiveIntoPieces(user, result);
+        if (stopped()) return stopRequest();
+        if (n < 0) return failRequest(callback, user, m_nLastError);
+        m_NetST.m_Data.setSize(0);
+      } else {
+        const int ok = fnRevResponse(m_NetST.m_Data, n, user, result);
+        if (stopped()) return stopRequest();
+        if (!ok) return failRequest(callback, user, m_nLastError);
+      }
       const bool announced = result && result->m_lContentLength > 0;
       if (n == 0) {
         if (announced && result->m_BodyPieces.m_lTotal < result->m_lContentLength)

@@ -24,6 +24,7 @@ enum : int16_t {
   TCP_ERR_EMPTY_REQUEST = 2508,
   TCP_ERR_CONNECTED = 2509,
   TCP_ERR_STOPPED = 2510,
+  TCP_ERR_BODY_TOO_LARGE = 2511,
   TCP_ERR_NO_STORAGE = 2003,
 };
 
@@ -81,6 +82,15 @@ class _XBXTCPSocket {
   // Lets the client end the exchange from inside a data event: the socket
   // then fails the request with this error (2003 is delivered).
   void fail(int16_t error) { m_nFailRequest = error; }
+  // Lets the client have the rest of the body (after the header block)
+  // received straight into its pieces, `cap` bytes at most: one byte more
+  // fails the request with TCP_ERR_BODY_TOO_LARGE, and a piece that cannot
+  // be had with TCP_ERR_NO_STORAGE (2003 is delivered either way).
+  void receiveInto(_Buffers* pieces, int32_t cap) {
+    m_pBodyPieces = pieces;
+    m_lBodyCap = cap;
+  }
+  bool receivesIntoPieces() const { return m_pBodyPieces != nullptr; }
 
   static int mfxSearchN2ip(unsigned char* address, const char* host);
   static int mfxDeleteNodeOfN2ip(const char* host);
@@ -92,9 +102,12 @@ class _XBXTCPSocket {
   int16_t m_nLastError = TCP_ERR_INITIAL;
   _NetST m_NetST;
 
-  // Newest first, at most kMaxCachedHosts.
+  // Newest first, at most kMaxCachedHosts; kept only between
+  // mfxInitn2ipTbl and mfxReleasen2ipTbl.
   static _ObList sm_n2ipNodeList;
-  static _Mutex* sm_pMtxn2ip;
+  // Guards the list; made before main() and never freed, so a socket still
+  // connecting when the application "LOADER" ends never meets a freed lock.
+  static _Mutex* const sm_pMtxn2ip;
 
  private:
   bool stopped() const { return m_fStop.load() != 0; }
@@ -110,5 +123,13 @@ class _XBXTCPSocket {
   // stopped (the error is recorded).
   bool waitReadable(void* user, _HTTPPackage* result);
 
+  // One receive into the body pieces: the count, 0 at the end, or -1 with
+  // the error recorded.
+  long receiveIntoPieces(void* user, _HTTPPackage* result);
+
   int16_t m_nFailRequest = 0;
+  _Buffers* m_pBodyPieces = nullptr;
+  int32_t m_lBodyCap = 0;
+  // 1 while the cache is set up; guarded by sm_pMtxn2ip.
+  static bool sm_fCacheOn;
 };

@@ -62,11 +62,13 @@ inline void writeAll(int fd, const std::string& data) {
   }
 }
 
-// Writes one byte at a time, pausing so that each byte is its own segment.
+// Writes one byte at a time, pausing so that each byte is its own segment
+// (long enough that a client slowed down by a busy machine still reads them
+// one by one).
 inline void writeByteByByte(int fd, const std::string& data) {
   for (char c : data) {
     if (send(fd, &c, 1, MSG_NOSIGNAL) != 1) return;
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

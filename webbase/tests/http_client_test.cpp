@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -292,6 +293,36 @@ TEST(HostCache, KeepsTwentyNewestAndAHitKeepsTheOrder) {
   EXPECT_EQ(_XBXTCPSocket::mfxDeleteNodeOfN2ip("10.0.0.2"), 1);
   EXPECT_EQ(_XBXTCPSocket::mfxSearchN2ip(a, ""), 0);
   _XBXTCPSocket::mfxReleasen2ipTbl();
+}
+
+// Sockets of jobs that still run when the application "LOADER" ends keep
+// looking names up while the cache is released (and set up again by the
+// next start).
+TEST(HostCache, LookUpsGoOnWhileTheCacheIsReleased) {
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> sockets;
+  for (int t = 0; t < 3; ++t) {
+    sockets.emplace_back([&, t] {
+      const string host = "10.1.2." + std::to_string(t + 1);
+      while (!done.load()) {
+        unsigned char a[4] = {};
+        if (_XBXTCPSocket::mfxSearchN2ip(a, host.c_str()) != 1 || a[3] != t + 1) ++wrong;
+        _XBXTCPSocket::mfxDeleteNodeOfN2ip(host.c_str());
+      }
+    });
+  }
+  for (int i = 0; i < 20000; ++i) {
+    _XBXTCPSocket::mfxInitn2ipTbl();
+    _XBXTCPSocket::mfxReleasen2ipTbl();
+  }
+  done = true;
+  for (auto& t : sockets) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  // Released: nothing is remembered any more.
+  unsigned char a[4];
+  EXPECT_EQ(_XBXTCPSocket::mfxSearchN2ip(a, "10.1.2.9"), 1);
+  EXPECT_EQ(_XBXTCPSocket::mfxDeleteNodeOfN2ip("10.1.2.9"), 0);
 }
 
 TEST(TcpSocketRequest, EmptyRequestFailsWith2508) {

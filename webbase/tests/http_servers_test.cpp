@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
@@ -176,6 +178,54 @@ TEST(NginxBodies, EverySizeFollowsTheEventsOfItsMode) {
       if (c.size > static_cast<size_t>(kChunk)) { EXPECT_GE(dataEvents, 1u); }
     }
   }
+}
+
+// Every receiver keeps the whole body, so one above 64 MiB fails before more
+// than 64 MiB of it is stored, whatever says how long it is.
+TEST(NginxBodies, BodiesAbove64MiBFail) {
+  Nginx nginx;
+  ASSERT_TRUE(nginx.ok()) << nginx.readFile("stdout.log") << nginx.readFile("error.log");
+  constexpr int32_t kCap = 64 * 1024 * 1024;
+  struct Case {
+    const char* file;
+    int32_t size;
+    int result;
+    int last;          // the final event
+    int32_t mostHeld;  // body bytes stored at most, at any event
+  } cases[] = {
+      {"nolen/exact", kCap, 1, E, kCap},
+      {"nolen/over", kCap + 1, 0, HTTP_EVT_FAILED, kCap},
+      {"over.mp4", kCap + 1, 0, HTTP_EVT_FAILED, kCap},
+      // The announced length alone is enough to refuse it.
+      {"over", kCap + 1, 0, HTTP_EVT_FAILED, 0},
+  };
+  _XBXTCPSocket::mfxInitn2ipTbl();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    // Sparse files: nginx reads zeros without the disk holding them.
+    const string path = nginx.dir() + "/www/" + c.file;
+    std::ofstream(path).close();
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(c.size));
+    BodyTrace t;
+    _HTTPJob job(1, 0, _URL(String(url(nginx.port(), string("/") + c.file).c_str())), nullptr, nullptr,
+                 traceBody, &t);
+    job.init();
+    EXPECT_EQ(job.job(), c.result);
+    ASSERT_FALSE(t.steps.empty());
+    EXPECT_EQ(t.steps.back().event, c.last);
+    int32_t most = 0;
+    for (const Step& s : t.steps) most = std::max(most, s.held);
+    EXPECT_LE(most, c.mostHeld);
+    if (c.result) {
+      EXPECT_EQ(most, kCap);
+      EXPECT_EQ(t.body.size(), static_cast<size_t>(kCap));
+    } else {
+      EXPECT_EQ(job.m_pClient.load()->m_nLastError, TCP_ERR_BODY_TOO_LARGE);
+    }
+    job.final();
+    std::filesystem::remove(path);
+  }
+  _XBXTCPSocket::mfxReleasen2ipTbl();
 }
 
 class ProxyPath : public testing::Test {

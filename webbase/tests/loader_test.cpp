@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "LoaderThread.h"
+#include "NetTestKit.h"
 #include "platform/TempBoxRoot.h"
 #include "webbase/net/FileJob.h"
+#include "webbase/net/HTTPJob.h"
 #include "webbase/net/Loader.h"
 
 // The loader run as the application "LOADER": run slots, queue order, init
@@ -258,6 +260,54 @@ TEST_F(LoaderApp, RunModeOneJobRunsInsideLoad) {
   j.release = true;
   EXPECT_EQ(loader->load(job), 1);
   EXPECT_EQ(j.copy(), (std::vector<std::string>{"init 9", "job 9", "done 9", "deleted 9"}));
+}
+
+// A job of run mode 1 whose callback is still busy when "LOADER" ends goes
+// on in its caller's thread and returns from load() cleanly; a caller that
+// still holds the loader afterwards is refused and keeps its jobs.
+struct SlowCaller {
+  nettest::Recording rec;
+  std::atomic<bool> connected{false};
+};
+
+void sleepOnConnected(void* user, _HTTPPackage* p) {
+  auto* s = static_cast<SlowCaller*>(user);
+  nettest::record(&s->rec, p);
+  if (p->m_nEvent == HTTP_EVT_CONNECTED) {
+    s->connected = true;
+    std::this_thread::sleep_for(1500ms);
+  }
+}
+
+TEST(LoaderShutDown, RunModeOneJobOutlivesTheLoader) {
+  nettest::RawServer server([](int fd, const std::string&) { nettest::writeAll(fd, "HTTP/1.0 200 OK\r\n\r\nx"); });
+  LoaderThread app;
+  _Loader* loader = app.loader();
+  ASSERT_NE(loader, nullptr);
+  SlowCaller slow;
+  const std::string address = nettest::url(server.port(), "/");
+  int loaded = -1;
+  std::thread caller([&] {
+    auto* job = new _HTTPJob(1, 0, _URL(String(address.c_str())), nullptr, nullptr, sleepOnConnected, &slow);
+    job->m_nRunMode = 1;
+    loaded = loader->load(job);
+  });
+  ASSERT_TRUE(eventually([&] { return slow.connected.load(); }));
+  app.quit();
+  caller.join();
+  EXPECT_EQ(loaded, 1);
+  // Stopped by the shut-down: no end event.
+  EXPECT_EQ(slow.rec.eventsCopy(), (std::vector<int>{HTTP_EVT_CONNECTING, HTTP_EVT_CONNECTED}));
+
+  Journal j;
+  for (int mode : {0, 1}) {
+    auto* late = new TestJob(j, 20 + mode);
+    late->m_nRunMode = mode;
+    EXPECT_EQ(loader->load(late), 0) << mode;
+    delete late;
+  }
+  EXPECT_EQ(j.copy(), (std::vector<std::string>{"deleted 20", "deleted 21"}));
+  loader->stop();  // nothing left to stop; must not fail either
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "webbase/net/ProxySettings.h"
 
@@ -94,6 +97,35 @@ TEST_F(ProxyFile, BypassListKeepsTwentyDistinctPatterns) {
   EXPECT_EQ(_ProxyInfor::msfxn_cmpDmnNameList("h1"), 0);
   char p[] = "x";
   EXPECT_EQ(_ProxyInfor::msfxn_addDmnName(p), 0);
+}
+
+// Job threads check the bypass list while the browser tears it down and
+// sets it up again.
+TEST(ProxyBypass, ChecksGoOnWhileTheListIsTornDown) {
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> jobs;
+  for (int t = 0; t < 3; ++t) {
+    jobs.emplace_back([&] {
+      while (!done.load()) {
+        // Only "*.lan" is ever listed, so other hosts never match.
+        if (_ProxyInfor::msfxn_cmpDmnNameList("example.org") != 0) ++wrong;
+        _ProxyInfor::msfxn_cmpDmnNameList("box.lan");
+      }
+    });
+  }
+  char pattern[] = "*.lan";
+  for (int i = 0; i < 20000; ++i) {
+    _ProxyInfor::init();
+    _ProxyInfor::msfxn_addDmnName(pattern);
+    _ProxyInfor::uninit();
+  }
+  done = true;
+  for (auto& t : jobs) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  // After uninit nothing is bypassed and nothing can be added.
+  EXPECT_EQ(_ProxyInfor::msfxn_cmpDmnNameList("box.lan"), 0);
+  EXPECT_EQ(_ProxyInfor::msfxn_addDmnName(pattern), 0);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "webbase/text/Buffer.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -9,6 +13,19 @@ namespace {
 // Sizes are 32-bit fields; a request beyond them is treated like an
 // allocation that failed rather than silently truncated.
 bool fitsSize(long n) { return n > 0 && n <= INT32_MAX; }
+
+// A piece this large is storage for a big body that is written once, front
+// to back: faulting it in page by page costs more than receiving it, so the
+// kernel is asked for huge pages there (only a hint; where it has none,
+// nothing changes).
+constexpr long kHugePiece = 2L << 20;
+
+void preferHugePages(char* data, long n) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + static_cast<uintptr_t>(n)) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
@@ -190,12 +207,14 @@ bool _Buffers::addPiece(const char* bytes, long n) {
 }
 
 _Buffers& _Buffers::operator+=(const _Buffer& b) {
-  long n = b.m_lSize;
-  if (n <= 0 || !b.m_pData) return *this;
-  // The totals are 32-bit: data beyond them is dropped, as for a piece that
-  // cannot be allocated.
-  if (n > INT32_MAX - m_lTotal) return *this;
-  const char* bytes = b.m_pData;
+  add(b.m_pData, b.m_lSize);
+  return *this;
+}
+
+int _Buffers::add(const void* data, long n) {
+  if (n <= 0 || !data) return 1;
+  if (n > INT32_MAX - m_lTotal) return 0;
+  const char* bytes = static_cast<const char*>(data);
   if (m_List.Count() > 0) {
     _Buffer* last = m_List.Tail()->m_pPrev->m_Value;
     long room = last->m_pData ? last->m_lCapacity - last->m_lSize : 0;
@@ -203,7 +222,7 @@ _Buffers& _Buffers::operator+=(const _Buffer& b) {
       memcpy(last->m_pData + last->m_lSize, bytes, static_cast<size_t>(n));
       last->m_lSize += static_cast<int32_t>(n);
       m_lTotal += static_cast<int32_t>(n);
-      return *this;
+      return 1;
     }
     if (room > 0) {
       memcpy(last->m_pData + last->m_lSize, bytes, static_cast<size_t>(room));
@@ -212,9 +231,46 @@ _Buffers& _Buffers::operator+=(const _Buffer& b) {
       bytes += room;
       n -= room;
     }
-  } else if (n >= m_lPieceSize) {
-    return *this << b;
   }
-  addPiece(bytes, n);
-  return *this;
+  // A first piece of at least the piece size is an exact copy, as with <<.
+  return addPiece(bytes, n) ? 1 : 0;
+}
+
+char* _Buffers::room(long want, long& n, long expected) {
+  n = 0;
+  if (want <= 0 || m_lTotal >= INT32_MAX) return nullptr;
+  _Buffer* last = m_List.Count() > 0 ? m_List.Tail()->m_pPrev->m_Value : nullptr;
+  if (!last || !last->m_pData || last->m_lSize >= last->m_lCapacity) {
+    long cap = want > m_lPieceSize ? want : m_lPieceSize;
+    if (expected > cap) cap = expected;
+    if (cap > INT32_MAX - m_lTotalCapacity) return nullptr;
+    last = new (std::nothrow) _Buffer(cap);
+    if (!last || !last->m_pData) {
+      delete last;
+      return nullptr;
+    }
+    if (cap >= kHugePiece) preferHugePages(last->m_pData, cap);
+    m_List.AddTail(last);
+    m_lTotalCapacity += last->m_lCapacity;
+  }
+  long free = last->m_lCapacity - last->m_lSize;
+  if (free > INT32_MAX - m_lTotal) free = INT32_MAX - m_lTotal;
+  n = free < want ? free : want;
+  return last->m_pData + last->m_lSize;
+}
+
+void _Buffers::commit(long n) {
+  if (m_List.Count() == 0) return;
+  _Buffer* last = m_List.Tail()->m_pPrev->m_Value;
+  if (n > 0) {
+    const long free = last->m_lCapacity - last->m_lSize;
+    if (n > free) n = free;
+    last->m_lSize += static_cast<int32_t>(n);
+    m_lTotal += static_cast<int32_t>(n);
+    return;
+  }
+  if (last->m_lSize > 0) return;
+  m_lTotalCapacity -= last->m_lCapacity;
+  delete last;
+  m_List.RemoveNode(m_List.Tail()->m_pPrev->m_pPrev);
 }

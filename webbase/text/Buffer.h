@@ -62,6 +62,19 @@ class _Buffers {
   _Buffers& operator<<(const _Buffer& b);
   // Appends b's bytes, filling the last piece before making a new one.
   _Buffers& operator+=(const _Buffer& b);
+  // Appends n bytes as operator+= does: 1 when all of them were stored, 0
+  // when some had to be dropped (no storage for a piece, or the totals would
+  // pass their 32 bits).
+  int add(const void* bytes, long n);
+  // Room for up to `want` more bytes straight after the stored ones, so a
+  // receiver can write into the pieces without a buffer in between: the
+  // free end of the last piece, or else a new piece of the largest of the
+  // piece size, `want` and `expected` (what the receiver knows is still to
+  // come). `n` gets the room's size. Null when no piece can be had (or the
+  // totals would pass their 32 bits).
+  char* room(long want, long& n, long expected = 0);
+  // Counts n bytes written into the room; a new piece left empty is removed.
+  void commit(long n);
   // Deletes every piece.
   void empty();
 
