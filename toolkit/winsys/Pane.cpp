@@ -47,13 +47,18 @@ void Pane::BroadCast(Event e) {
     panes.reserve(static_cast<size_t>(WinObj::PaneManager->Count()));
     for (DListIterator<WinObj*> it(*WinObj::PaneManager); it.Valid(); ++it) panes.push_back(*it);
   }
-  WinSys* ws = WinSys::theWinSys();
+  auto deliver = [&e](WinObj* obj) {
+    if (IsPane(obj)) static_cast<Pane*>(obj)->Deliver(e);
+  };
   for (WinObj* obj : panes) {
     // Panes are destroyed under the window-system lock, so one found live
     // here stays whole until its Deliver returns.
-    if (ws) ws->lock();
-    if (IsPane(obj)) static_cast<Pane*>(obj)->Deliver(e);
-    if (ws) ws->unlock();
+    if (WinSys::theWinSys()) {
+      WinSysLock lock;
+      deliver(obj);
+    } else {
+      deliver(obj);
+    }
   }
 }
 
