@@ -29,6 +29,9 @@
 namespace platform {
 namespace {
 
+// Longer lines are no event: they are dropped whole.
+constexpr size_t kMaxLine = 4096;
+
 // -1: follow the environment; 0 or 1: set by a test.
 std::atomic<int> g_rawOverride{-1};
 std::atomic<unsigned long> g_linesTaken{0};
@@ -107,6 +110,7 @@ class RemoteFeeder {
 
  private:
   void Run();
+  void OnBytes(const char* data, size_t n);
   void OnLine(const std::string& line);
   void Post(const DFBInputEvent& event) {
     DFBEvent e;
@@ -119,9 +123,14 @@ class RemoteFeeder {
   bool m_fRaw;
   WaitFn m_pfnWait;
   ReleaseFn m_pfnRelease;
+  std::string m_Partial;
+  // Inside a line longer than kMaxLine: dropped up to its line feed.
+  bool m_fOverLong = false;
   std::mutex m_Mutex;
   std::deque<DFBInputEvent> m_Pending;
   bool m_fWaiting = false;
+  // OnLine posted an event for the key wait in progress.
+  bool m_fPostedForWait = false;
   int m_nFifo = -1;
   int m_Stop[2] = {-1, -1};
   std::thread m_Thread;
@@ -177,7 +186,6 @@ void RemoteFeeder::Stop() {
 }
 
 void RemoteFeeder::Run() {
-  std::string partial;
   char chunk[512];
   for (;;) {
     pollfd fds[2] = {{m_nFifo, POLLIN, 0}, {m_Stop[0], POLLIN, 0}};
@@ -187,15 +195,35 @@ void RemoteFeeder::Run() {
     }
     if (fds[1].revents) return;
     ssize_t n = read(m_nFifo, chunk, sizeof chunk);
-    if (n <= 0) continue;
-    partial.append(chunk, static_cast<size_t>(n));
-    size_t nl;
-    while ((nl = partial.find('\n')) != std::string::npos) {
-      OnLine(partial.substr(0, nl));
-      partial.erase(0, nl + 1);
+    if (n > 0) OnBytes(chunk, static_cast<size_t>(n));
+  }
+}
+
+void RemoteFeeder::OnBytes(const char* data, size_t n) {
+  const char* end = data + n;
+  while (data < end) {
+    const char* nl = static_cast<const char*>(memchr(data, '\n', static_cast<size_t>(end - data)));
+    const char* stop = nl ? nl : end;
+    if (!m_fOverLong) {
+      m_Partial.append(data, static_cast<size_t>(stop - data));
+      // A writer that never ends its line must not grow the buffer forever;
+      // what follows up to the line feed belongs to the same line, so a key
+      // line cannot hide in its tail.
+      if (m_Partial.size() > kMaxLine) {
+        m_Partial.clear();
+        m_fOverLong = true;
+      }
     }
-    // A writer that never ends its line must not grow the buffer forever.
-    if (partial.size() > 4096) partial.clear();
+    if (!nl) return;
+    if (m_fOverLong) {
+      fprintf(stderr, "remote: line over %zu bytes dropped\n", kMaxLine);
+      m_fOverLong = false;
+      ++g_linesTaken;
+    } else {
+      OnLine(m_Partial);
+    }
+    m_Partial.clear();
+    data = nl + 1;
   }
 }
 
@@ -210,7 +238,10 @@ void RemoteFeeder::OnLine(const std::string& line) {
   std::lock_guard<std::mutex> hold(m_Mutex);
   if (m_fRaw || (m_fWaiting && m_Pending.empty())) {
     // One event per key wait: the wait that takes this one is over.
-    if (!m_fRaw) m_fWaiting = false;
+    if (!m_fRaw) {
+      m_fWaiting = false;
+      m_fPostedForWait = true;
+    }
     Post(event);
   } else {
     m_Pending.push_back(event);
@@ -231,10 +262,18 @@ DFBResult RemoteFeeder::Wait(unsigned seconds, unsigned milliseconds) {
     }
   }
   DFBResult result = m_pfnWait(m_pBuffer, seconds, milliseconds);
-  // Taken under the lock, so an event posted for this wait is in the buffer
-  // before the reader asks whether there is one.
   std::lock_guard<std::mutex> hold(m_Mutex);
+  if (m_fPostedForWait && result != DFB_OK) {
+    // The key came after the wait had ended: a reader that goes by the
+    // result would leave it to its next drain, which throws it away. It goes
+    // back to the front of the queue for the next key wait. Nothing else is
+    // in the buffer: the wait found it empty, and only one event is posted
+    // per wait.
+    DFBEvent late;
+    if (m_pBuffer->GetEvent(m_pBuffer, &late) == DFB_OK) m_Pending.push_front(late.input);
+  }
   m_fWaiting = false;
+  m_fPostedForWait = false;
   return result;
 }
 

@@ -12,11 +12,12 @@
 //   OK, MENU, POWER, 0..9   a DirectFB key symbol name (any case)
 //   release <key>           a key release
 //   button                  a button press
+// A line longer than 4096 bytes names no event and is dropped whole.
 //
 // A person presses keys one at a time while the box waits for one. So the
 // layer queues what arrives and hands one event to the buffer only when the
 // reader waits a second or more (its key wait), never on its short drain
-// waits. In raw mode (QJNBOX_REMOTE_RAW=1, or setRemoteRawMode) every event
+// waits; a key that comes as a key wait ends is kept for the next one. In raw mode (QJNBOX_REMOTE_RAW=1, or setRemoteRawMode) every event
 // goes into the buffer as soon as it arrives, as a burst of keys would.
 #pragma once
 #include <string>

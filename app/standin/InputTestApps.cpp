@@ -98,6 +98,19 @@ void runForm(int index, zelHPORT port) {
   zelView_Destroy(view);
 }
 
+void runBroadcast(int index, zelHPORT port, zelHVIEW view) {
+  zelView_NewPosition(view, 0, 0, 239, 199);
+  zelHVIEW list = zelWidget_Create(4, view, 20, 20, 219, 179, 0, 0, 3, -1, -1, nullptr);
+  for (const char* item : {"alpha", "beta", "gamma"}) zelWidget_AddText(list, item);
+  zelView_SetFocus(view);
+  say(index, "broadcast", "ready");
+  // The list box redraws its rows as it takes the key.
+  tagMessage down{0, zelMSG_KEY, 2, 0xE050, 0, 0, 0};
+  zelMsgPort_Send(&down);
+  say(index, "broadcast", "sent");
+  printKeys(index, "broadcast", port);
+}
+
 }  // namespace
 
 bool runInputTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW view) {
@@ -113,6 +126,10 @@ bool runInputTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW
   }
   if (kind == "form") {
     runForm(index, port);
+    return true;
+  }
+  if (kind == "broadcast") {
+    runBroadcast(index, port, view);
     return true;
   }
   if (kind != "keys" && kind != "slowkeys") return false;

@@ -13,6 +13,10 @@
 //             "testapp <i> form msg <id> p1 <p1>", the text of a
 //             zelMSG_TEXTENTER as "testapp <i> form text [<text>]" (then
 //             empties the field), and "testapp <i> form focus <id>"
+//   broadcast its view, 240x200, with a list box of 3 items; sends a
+//             down key to every pane (zelMsgPort_Send with view 0), prints
+//             "testapp <i> broadcast sent", then prints its view's key
+//             messages as keys does
 // Each prints "testapp <i> <kind> ready" once it takes keys.
 #pragma once
 #include <string>

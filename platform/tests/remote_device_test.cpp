@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -43,8 +44,12 @@ TEST(RemoteLine, ParsesEveryLineForm) {
     EXPECT_EQ(e.clazz, DFEC_INPUT);
     EXPECT_EQ(e.type, c.type);
     EXPECT_EQ(static_cast<int>(e.flags), c.flags);
-    if (c.flags & DIEF_KEYSYMBOL) EXPECT_EQ(static_cast<unsigned>(e.key_symbol), c.symbol);
-    if (c.flags & DIEF_KEYID) EXPECT_EQ(static_cast<unsigned>(e.key_id), c.id);
+    if (c.flags & DIEF_KEYSYMBOL) {
+      EXPECT_EQ(static_cast<unsigned>(e.key_symbol), c.symbol);
+    }
+    if (c.flags & DIEF_KEYID) {
+      EXPECT_EQ(static_cast<unsigned>(e.key_id), c.id);
+    }
   }
 }
 
@@ -98,16 +103,52 @@ IDirectFB* directFb() {
   return dfb;
 }
 
+// A key press the test makes right after the next key wait of the buffer
+// made through lateKeyDirectFb() has ended, before that wait returns.
+typedef DFBResult (*WaitFn)(IDirectFBEventBuffer*, unsigned int, unsigned int);
+WaitFn g_realWait = nullptr;
+std::function<void()> g_afterNextKeyWait;
+
+DFBResult waitThenPress(IDirectFBEventBuffer* thiz, unsigned int seconds, unsigned int ms) {
+  DFBResult result = g_realWait(thiz, seconds, ms);
+  if (seconds > 0 && g_afterNextKeyWait) {
+    std::function<void()> press = std::move(g_afterNextKeyWait);
+    g_afterNextKeyWait = nullptr;
+    press();
+  }
+  return result;
+}
+
+DFBResult createLateKeyBuffer(IDirectFB*, IDirectFBEventBuffer** buffer) {
+  DFBResult result = directFb()->CreateEventBuffer(directFb(), buffer);
+  if (result == DFB_OK) {
+    g_realWait = (*buffer)->WaitForEventWithTimeout;
+    (*buffer)->WaitForEventWithTimeout = waitThenPress;
+  }
+  return result;
+}
+
+// DirectFB whose event buffers come with the waiting hook above.
+IDirectFB* lateKeyDirectFb() {
+  static IDirectFB hooked = [] {
+    IDirectFB copy = *directFb();
+    copy.CreateEventBuffer = createLateKeyBuffer;
+    return copy;
+  }();
+  return &hooked;
+}
+
 class RemoteFeed : public ::testing::Test {
  protected:
   void TearDown() override {
     if (buffer_) buffer_->Release(buffer_);
     setRemoteRawMode(false);
+    g_afterNextKeyWait = nullptr;
   }
-  void Open(bool raw) {
+  void Open(bool raw, IDirectFB* (*dfb)() = directFb) {
     ASSERT_TRUE(directFb());
     setRemoteRawMode(raw);
-    ASSERT_EQ(createRemoteEventBuffer(directFb(), &buffer_), DFB_OK);
+    ASSERT_EQ(createRemoteEventBuffer(dfb(), &buffer_), DFB_OK);
   }
   // Writes the lines and waits until the feed has read them.
   void Send(const std::string& lines) {
@@ -172,4 +213,41 @@ TEST_F(RemoteFeed, ReleasingTheBufferStopsTheFeed) {
   buffer_ = nullptr;
   // Nobody reads the FIFO any more.
   EXPECT_LT(open(root_.host(kRemoteFifo).c_str(), O_WRONLY | O_NONBLOCK), 0);
+}
+
+// A line longer than 4 KiB is dropped whole, up to its line feed, however the
+// reads cut it: nothing of its tail is read as a line of its own. A line of
+// exactly 4096 bytes still counts.
+TEST_F(RemoteFeed, OverLongLinesAreDroppedWhole) {
+  struct Case {
+    const char* name;
+    std::string line;
+    int key;  // what the next key wait gives, -1 none
+  } cases[] = {
+      {"4096 bytes", std::string(4094, ' ') + "OK", DIKS_OK},
+      {"a key behind 4097 bytes", std::string(4097, 'x') + std::string(1000, ' ') + "OK", -1},
+      {"a key behind 20000 bytes", std::string(20000, 'x') + " sym 0x31", -1},
+  };
+  Open(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Send(c.line + "\nsym 0x32\n");
+    if (c.key != -1) {
+      EXPECT_EQ(Take(1, 0), c.key);
+    }
+    EXPECT_EQ(Take(1, 0), 0x32);
+    EXPECT_EQ(Take(0, 1), -1);
+  }
+}
+
+// A key that arrives after a key wait has timed out, but before that wait has
+// returned, is not left in the buffer for the reader's next drain (which
+// throws away what it finds): the next key wait gets it.
+TEST_F(RemoteFeed, KeyArrivingAsTheWaitEndsGoesToTheNextWait) {
+  Open(false, lateKeyDirectFb);
+  g_afterNextKeyWait = [this] { Send("OK\n"); };
+  EXPECT_NE(buffer_->WaitForEventWithTimeout(buffer_, 1, 0), DFB_OK);
+  EXPECT_EQ(Take(0, 1), -1);
+  EXPECT_EQ(Take(1, 0), DIKS_OK);
+  EXPECT_EQ(Take(0, 1), -1);
 }

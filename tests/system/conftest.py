@@ -35,6 +35,7 @@ class Box:
         font = self.host("/opt/nxp/share/tvHostApp/font/decker.ttf")
         font.parent.mkdir(parents=True)
         font.symlink_to("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+        self.procs = []
 
     def write(self, name, text):
         path = self.work / name
@@ -54,9 +55,19 @@ class Box:
         return env
 
     def start(self, *args, env=None):
-        return subprocess.Popen([str(QJNBOX), *args], cwd=self.work, env=env or self.env(),
+        proc = subprocess.Popen([str(QJNBOX), *args], cwd=self.work, env=env or self.env(),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                 stdin=subprocess.DEVNULL)
+        self.procs.append(proc)
+        return proc
+
+    def kill_leftovers(self):
+        """Ends what a failed test left running, so a hung box does not go on
+        taking a core from the tests beside it."""
+        for proc in self.procs:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
 
     def run(self, *args, timeout=30, env=None):
         proc = self.start(*args, env=env)
@@ -149,9 +160,11 @@ class Running:
 @pytest.fixture
 def box():
     base = Path(tempfile.mkdtemp(prefix="qjnbox-sys-"))
+    made = Box(base)
     try:
-        yield Box(base)
+        yield made
     finally:
+        made.kill_leftovers()
         shutil.rmtree(base, ignore_errors=True)
 
 

@@ -16,16 +16,17 @@ DOWN = "sym 0xF003"
 FONT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 
 
-def start_form(box):
-    """The form on the sample box's settings and fonts, screen visible."""
+def start_form(box, app="form"):
+    """The form (or another test application) on the sample box's settings and
+    fonts, screen visible."""
     for f in (SOURCE_DIR / "box").iterdir():
         if f.is_file() and f.suffix in (".ini", ".bmp"):
             box.write(f.name, f.read_text(errors="surrogateescape")) if f.suffix == ".ini" else \
                 (box.work / f.name).write_bytes(f.read_bytes())
     (box.work / "arial.ttf").symlink_to(FONT)
     config = (box.work / "config.ini").read_text().replace("visible=0", "visible=1")
-    run = Running(box, "form", config=config)
-    run.wait_for(r"testapp 0 form ready")
+    run = Running(box, app, config=config)
+    run.wait_for(rf"testapp 0 {app} ready")
     return run
 
 
@@ -112,3 +113,16 @@ def test_form_navigation_notifies_the_view(box):
         assert pixel(closed_png, x, y) not in BLACK, (x, y)
     for x, y in [(15, 191), (224, 248), (120, 245), (19, 210), (220, 210)]:
         assert pixel(closed_png, x, y) in BLACK, (x, y)
+
+
+def test_broadcast_key_reaches_a_list_box_and_the_box_goes_on(box):
+    # The list box redraws on the key; the broadcast used to hang the box there.
+    run = start_form(box, "broadcast")
+    run.wait_for(r"testapp 0 broadcast sent")
+    run.wait_for(r"testapp 0 broadcast msg 1005 p1 2 p2 0xe050$")
+    box.sendkey("OK")
+    run.wait_for(r"testapp 0 broadcast msg 1005 p1 13 p2 0xd$")
+    box.sendkey("POWER")
+    assert run.finish() == 0
+    # The view took the broadcast once, and then the remote's key.
+    assert run.key_messages(0, "broadcast") == [(1005, 2, 0xE050), (1005, 13, 13)]

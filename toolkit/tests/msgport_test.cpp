@@ -2,11 +2,20 @@
 // and slot, ordinary messages first, full queues, removals, and several
 // producer threads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "toolkit/core/Message.h"
+#include "toolkit/draw/SysCursor.h"
+#include "toolkit/draw/ViewPort.h"
+#include "toolkit/widgets/ListBox.h"
+#include "toolkit/widgets/WidgetApi.h"
+#include "toolkit/winsys/ViewApi.h"
 #include "toolkit/winsys/RemoteDepute.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
@@ -225,6 +234,91 @@ TEST_F(MessagePortFlat, BroadcastReachesEveryLivePane) {
   zelMsgPort_Send(&msg);
   EXPECT_EQ(portA.OrdinaryCount(), 1);
   EXPECT_EQ(portB.OrdinaryCount(), 1);
+}
+
+// A broadcast key reaches a list box, which redraws its rows at once; the
+// redraw asks whether the list box is still a live pane. With a second
+// thread drawing at the same time, that thread holds the cursor lock while it
+// asks the same. Each run happens in a child process that ends itself after a
+// bound, so a hang fails the test instead of stopping the test program.
+TEST_F(MessagePortFlat, BroadcastKeyReachesAListBoxThatRedrawsOnIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    bool drawingThread;
+  } cases[] = {{"alone", false}, {"beside a thread that draws", true}};
+  Start();
+  RemoteDepute port;
+  View* view = NewView(port, zelRect(0, 0, 399, 299));
+  zelHVIEW list = zelWidget_Create(4, reinterpret_cast<zelHVIEW>(view), 10, 10, 200, 100, 0, 0, 7, 8, 16, nullptr);
+  ASSERT_NE(list, 0);
+  for (const char* row : {"one", "two", "three"}) zelWidget_AddText(list, row);
+  drain(port);
+  tagMessage down{0, zelMSG_KEY, 2, 0xE050, 0, 0, 0};
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          alarm(20);
+          SysCursor cursor;
+          std::atomic<bool> done{false};
+          std::thread drawer;
+          if (c.drawingThread) {
+            drawer = std::thread([&] {
+              while (!done) {
+                ViewPort vp(*view);
+                vp.Rectangle(0, 0, 5, 5);
+              }
+            });
+          }
+          for (int i = 0; i < 200; ++i) zelMsgPort_Send(&down);
+          done = true;
+          if (drawer.joinable()) drawer.join();
+          _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+
+  if (HasFailure()) return;
+  // Every live pane gets it once: the view's port one message per broadcast,
+  // and the list box steps its cursor once (three rows: two steps from none
+  // land on the second row, which Enter selects).
+  tagMessage enter{0, zelMSG_KEY, 13, 13, 0, 0, 0};
+  zelMsgPort_Send(&down);
+  zelMsgPort_Send(&down);
+  zelMsgPort_Send(&enter);
+  std::vector<std::tuple<int, Pane*, intptr_t>> got;
+  for (const Event& e : drain(port)) got.emplace_back(e.msg(), e.pane(), e[0]);
+  EXPECT_EQ(got, (std::vector<std::tuple<int, Pane*, intptr_t>>{{zelMSG_KEY, view, 2},
+                                                                {zelMSG_KEY, view, 2},
+                                                                {zelMSG_KEY, view, 13},
+                                                                {zelMSG_LISTTOGGLE, view, 7}}));
+  EXPECT_EQ(zelView_GetValue(list, ListBox::kValueSingleSel), 1);
+}
+
+// A pane that one delivery destroys is not reached later in the same
+// broadcast (ASan reports it when it is).
+TEST_F(MessagePortFlat, BroadcastSkipsAPaneDestroyedOnTheWay) {
+  struct Destroyer : RemoteDepute {
+    void Deliver(const Event& e) override {
+      if (e.msg() != 30000 || !victim) return;
+      desktop->DestroyChild(victim);  // under the broadcast's window-system lock
+      victim = nullptr;
+    }
+    Desktop* desktop = nullptr;
+    View* victim = nullptr;
+  } first;
+  Start();
+  RemoteDepute second;
+  first.desktop = desktop_.get();
+  NewView(first, zelRect(0, 0, 9, 9));
+  first.victim = NewView(second, zelRect(0, 0, 9, 9));
+  drain(second);
+  tagMessage msg{0, 30000, 0, 0, 0, 0, 0};
+  zelMsgPort_Send(&msg);
+  EXPECT_EQ(first.victim, nullptr);
+  EXPECT_EQ(second.OrdinaryCount(), 0);
 }
 
 }  // namespace

@@ -72,48 +72,73 @@ TEST_F(RemoteKeys, UnknownScanCodesAreNotHandled) {
 }
 
 TEST_F(RemoteKeys, DigitsTypeLettersByRepeatedPresses) {
-  // Each press: the digit and the time it arrives (ms). What the focused
-  // field ends up holding when backspace removes the previous character.
+  // Each press: the digit, the time it arrives (ms) and the keys it sends,
+  // '\b' standing for the backspace that removes the character the previous
+  // press typed. `text` is what the focused field ends up holding.
+  struct Press {
+    char digit;
+    uint32_t ms;
+    const char* sends;
+  };
   struct Case {
     const char* name;
-    std::vector<std::pair<char, uint32_t>> presses;
+    std::vector<Press> presses;
     std::string text;
   } cases[] = {
-      {"2 2 2 within 1.2 s", {{'2', 5000}, {'2', 5500}, {'2', 6000}}, "b"},
-      {"2 pause 2", {{'2', 5000}, {'2', 6300}}, "22"},
-      {"pause of exactly 1200 ms", {{'2', 5000}, {'2', 6200}}, "22"},
-      {"2 3", {{'2', 5000}, {'3', 5100}}, "23"},
-      {"2 3 2 restarts", {{'2', 5000}, {'3', 5100}, {'2', 5200}}, "232"},
-      {"2 eight times wraps", {{'2', 10}, {'2', 20}, {'2', 30}, {'2', 40}, {'2', 50}, {'2', 60}, {'2', 70}, {'2', 80}},
+      {"2 2 2 within 1.2 s", {{'2', 5000, "2"}, {'2', 5500, "\ba"}, {'2', 6000, "\bb"}}, "b"},
+      {"2 pause 2", {{'2', 5000, "2"}, {'2', 6300, "2"}}, "22"},
+      {"pause of exactly 1200 ms", {{'2', 5000, "2"}, {'2', 6200, "2"}}, "22"},
+      {"pause of 1199 ms", {{'2', 5000, "2"}, {'2', 6199, "\ba"}}, "a"},
+      {"2 3", {{'2', 5000, "2"}, {'3', 5100, "3"}}, "23"},
+      {"2 3 2 restarts", {{'2', 5000, "2"}, {'3', 5100, "3"}, {'2', 5200, "2"}}, "232"},
+      {"2 eight times wraps",
+       {{'2', 10, "2"},
+        {'2', 20, "\ba"},
+        {'2', 30, "\bb"},
+        {'2', 40, "\bc"},
+        {'2', 50, "\bA"},
+        {'2', 60, "\bB"},
+        {'2', 70, "\bC"},
+        {'2', 80, "\b2"}},
        "2"},
       {"7 nine times", {}, "S"},
       {"7 ten times", {}, "7"},
-      {"0 cycles blank", {{'0', 100}, {'0', 200}}, " "},
-      {"0 five times", {{'0', 100}, {'0', 200}, {'0', 300}, {'0', 400}, {'0', 500}}, "\\"},
-      {"1", {{'1', 100}, {'1', 200}, {'1', 300}}, "/"},
-      {"across the clock's wrap", {{'9', 0xFFFFFF00u}, {'9', 0x00000100u}}, "w"},
+      {"0 cycles blank", {{'0', 100, "0"}, {'0', 200, "\b "}}, " "},
+      {"0 five times",
+       {{'0', 100, "0"}, {'0', 200, "\b "}, {'0', 300, "\b_"}, {'0', 400, "\b-"}, {'0', 500, "\b\\"}},
+       "\\"},
+      {"1", {{'1', 100, "1"}, {'1', 200, "\b."}, {'1', 300, "\b/"}}, "/"},
+      {"across the clock's wrap", {{'9', 0xFFFFFF00u, "9"}, {'9', 0x00000100u, "\bw"}}, "w"},
   };
-  for (int i = 0; i < 9; ++i) cases[6].presses.push_back({'7', static_cast<uint32_t>(1000 + 100 * i)});
-  for (int i = 0; i < 10; ++i) cases[7].presses.push_back({'7', static_cast<uint32_t>(1000 + 100 * i)});
+  // "7" has nine characters: the tenth press comes back to the digit.
+  static const char* const kSevens[] = {"7", "\bp", "\bq", "\br", "\bs", "\bP", "\bQ", "\bR", "\bS", "\b7"};
+  for (int i = 0; i < 10; ++i) {
+    const Press press{'7', static_cast<uint32_t>(1000 + 100 * i), kSevens[i]};
+    if (i < 9) cases[7].presses.push_back(press);
+    cases[8].presses.push_back(press);
+  }
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     remote::resetForTest();
-    sent().clear();
-    for (auto [digit, ms] : c.presses) EXPECT_EQ(remote::handleScanCode(digit, ms), 1);
     std::string text;
-    for (const Key& k : sent()) {
-      ASSERT_EQ(std::get<0>(k), zelMSG_KEY);
-      if (std::get<1>(k) == 8) {
-        ASSERT_FALSE(text.empty());
-        EXPECT_EQ(std::get<2>(k), 8);
-        text.pop_back();
-      } else {
-        // The second code of a typed character is the digit's scan code.
-        EXPECT_GE(std::get<2>(k), '0');
-        EXPECT_LE(std::get<2>(k), '9');
-        text += static_cast<char>(std::get<1>(k));
+    for (size_t i = 0; i < c.presses.size(); ++i) {
+      const Press& p = c.presses[i];
+      SCOPED_TRACE("press " + std::to_string(i + 1));
+      std::vector<Key> want;
+      for (const char* ch = p.sends; *ch; ++ch) {
+        if (*ch == '\b') {
+          want.emplace_back(zelMSG_KEY, 8, 8);
+          text.pop_back();
+        } else {
+          // The second code of a typed character is the digit's scan code.
+          want.emplace_back(zelMSG_KEY, static_cast<signed char>(*ch), p.digit);
+          text += *ch;
+        }
       }
+      sent().clear();
+      EXPECT_EQ(remote::handleScanCode(p.digit, p.ms), 1);
+      EXPECT_EQ(sent(), want);
     }
     EXPECT_EQ(text, c.text);
   }

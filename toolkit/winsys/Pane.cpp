@@ -1,5 +1,7 @@
 #include "toolkit/winsys/Pane.h"
 
+#include <vector>
+
 #include "toolkit/winsys/Desktop.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/winsys/Timer.h"
@@ -36,8 +38,27 @@ bool Pane::IsPane(const void* obj) { return WinObj::PaneManager && WinObj::PaneM
 
 void Pane::BroadCast(Event e) {
   if (!WinObj::PaneManager) return;
-  for (TDListIterator<WinObj*> it(*WinObj::PaneManager); it.Valid(); ++it) {
-    static_cast<Pane*>(*it)->Deliver(e);
+  // The registry's lock is not held while a pane takes the message: a widget
+  // that redraws on it asks IsPane, and a thread drawing meanwhile holds the
+  // cursor lock while it asks the same.
+  std::vector<WinObj*> panes;
+  {
+    _MutexHold hold(WinObj::PaneManager->Semaphore());
+    panes.reserve(static_cast<size_t>(WinObj::PaneManager->Count()));
+    for (DListIterator<WinObj*> it(*WinObj::PaneManager); it.Valid(); ++it) panes.push_back(*it);
+  }
+  auto deliver = [&e](WinObj* obj) {
+    if (IsPane(obj)) static_cast<Pane*>(obj)->Deliver(e);
+  };
+  for (WinObj* obj : panes) {
+    // Panes are destroyed under the window-system lock, so one found live
+    // here stays whole until its Deliver returns.
+    if (WinSys::theWinSys()) {
+      WinSysLock lock;
+      deliver(obj);
+    } else {
+      deliver(obj);
+    }
   }
 }
 

@@ -83,8 +83,10 @@ class Pane : public WinObj {
 
   // True when `obj` is a live pane (listed in WinObj::PaneManager).
   static bool IsPane(const void* obj);
-  // Delivers e to every live pane in registration order, holding the
-  // registry's lock: a Deliver reached this way must not search it again.
+  // Delivers e once to every pane live when the broadcast starts, in
+  // registration order, skipping those destroyed meanwhile. Each delivery
+  // holds the window-system lock, as a message to one view does, and not the
+  // registry's lock.
   static void BroadCast(Event e);
 
   bool getVisible() const { return (m_nFlags & kVisible) != 0; }

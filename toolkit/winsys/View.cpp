@@ -18,9 +18,8 @@ View::View(const zelRect& rect, Depute* depute) : Pane(rect, depute) {}
 View::~View() { DeleteChildren(m_Children); }
 
 void View::DeletePane(Pane* pane) {
-  // Out of the registry before any part of it is torn down: a broadcast,
-  // which runs without the window-system lock, must not reach a pane that
-  // is half destroyed.
+  // Out of the registry before any part of it is torn down: no handle check
+  // may find a pane that is half destroyed.
   if (WinObj::PaneManager) WinObj::PaneManager->remove(pane);
   delete pane;
 }
