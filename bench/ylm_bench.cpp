@@ -3,12 +3,14 @@
 // of 1,000 icons, side by side with libxml2 parsing the same bytes, walking
 // the tree and resolving the same URLs with xmlBuildURI. Each side builds
 // and frees its whole tree per iteration. Prints time and peak heap per
-// reading, and the ratios, at the end.
+// reading, and the ratios of the best of five repetitions, at the end.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <malloc.h>
 
 #include <atomic>
+#include <chrono>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -200,19 +202,20 @@ std::map<std::string, long>& peaks() {
 }
 
 template <typename F>
-void measure(benchmark::State& state, const std::string& bytes, F read) {
+void measure(benchmark::State& state, const char* name, const std::string& bytes, F read) {
   setUp();
-  peaks()[state.name()] = peakBytes(read);
+  const long peak = peakBytes(read);
+  peaks()[name] = peak;
   for (auto _ : state) read();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
-  state.counters["peak_kB"] = static_cast<double>(peaks()[state.name()]) / 1024.0;
+  state.counters["peak_kB"] = static_cast<double>(peak) / 1024.0;
 }
 
-void BM_parse_Main_YLM(benchmark::State& state) { measure(state, listBytes(), readList); }
-BENCHMARK(BM_parse_Main_YLM)->Unit(benchmark::kMillisecond);
+void BM_parse_Main_YLM(benchmark::State& state) { measure(state, "BM_parse_Main_YLM", listBytes(), readList); }
+BENCHMARK(BM_parse_Main_YLM)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-void BM_parse_XML_VODUI(benchmark::State& state) { measure(state, pageBytes(), readPage); }
-BENCHMARK(BM_parse_XML_VODUI)->Unit(benchmark::kMillisecond);
+void BM_parse_XML_VODUI(benchmark::State& state) { measure(state, "BM_parse_XML_VODUI", pageBytes(), readPage); }
+BENCHMARK(BM_parse_XML_VODUI)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 #ifdef QJN_HAVE_LIBXML2
 // The URL-valued attributes and element texts the readers resolve.
@@ -259,26 +262,51 @@ void libxml2Read(const std::string& bytes, const char* url) {
 }
 
 void BM_libxml2_list(benchmark::State& state) {
-  measure(state, listBytes(), [] { libxml2Read(listBytes(), kListURL); });
+  measure(state, "BM_libxml2_list", listBytes(), [] { libxml2Read(listBytes(), kListURL); });
 }
-BENCHMARK(BM_libxml2_list)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_libxml2_list)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_libxml2_page(benchmark::State& state) {
-  measure(state, pageBytes(), [] { libxml2Read(pageBytes(), kPageURL); });
+  measure(state, "BM_libxml2_page", pageBytes(), [] { libxml2Read(pageBytes(), kPageURL); });
 }
-BENCHMARK(BM_libxml2_page)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_libxml2_page)->Unit(benchmark::kMillisecond)->Repetitions(5);
 #endif
 
-// Keeps the console output and remembers each benchmark's time per reading.
+// Keeps the console output and remembers each benchmark's best time per
+// reading.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred) ms[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      // The best of the repetitions: the machine may be busy with others.
+      const std::string name = run.run_name.function_name;
+      const double t = run.GetAdjustedRealTime();
+      if (!ms.count(name) || t < ms[name]) ms[name] = t;
+    }
   }
   std::map<std::string, double> ms;
 };
+
+// Best time of ours and theirs read in turn, so that a busy machine slows
+// both alike.
+template <typename A, typename B>
+std::pair<double, double> paired(A ours, B theirs, int rounds) {
+  double best[2] = {1e30, 1e30};
+  for (int r = 0; r < rounds; ++r) {
+    for (int side = 0; side < 2; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      if (side == 0)
+        ours();
+      else
+        theirs();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (ms < best[side]) best[side] = ms;
+    }
+  }
+  return {best[0], best[1]};
+}
 
 }  // namespace
 
@@ -300,5 +328,13 @@ int main(int argc, char** argv) {
                   "peak ratio %.2f\n",
                   p.ours, a, pa / 1024.0, p.theirs, b, pb / 1024.0, a / b, pb > 0 ? double(pa) / pb : 0.0);
   }
+#ifdef QJN_HAVE_LIBXML2
+  setUp();
+  const auto list = paired(readList, [] { libxml2Read(listBytes(), kListURL); }, 20);
+  const auto page = paired(readPage, [] { libxml2Read(pageBytes(), kPageURL); }, 200);
+  std::printf("read in turn, best of each: list %.2f ms vs libxml2 %.2f ms (ratio %.2f); "
+              "page %.3f ms vs libxml2 %.3f ms (ratio %.2f)\n",
+              list.first, list.second, list.first / list.second, page.first, page.second, page.first / page.second);
+#endif
   return 0;
 }

@@ -8,6 +8,12 @@
 
 namespace {
 
+// An attribute name where it stands in the attribute text.
+struct Name {
+  const char* text;
+  long length;
+};
+
 // Walks the attribute names of text; onName(name, end) reads a value from
 // end on and moves end past it. A name nobody knows is passed over, and the
 // scan goes on one character after it.
@@ -18,15 +24,22 @@ void readAttributes(const String& text, OnName onName) {
   while (pos < text.length()) {
     long end = pos;
     if (!_HTMLAttr::getLToken(pos, end, text)) return;
-    onName(text.subString(pos, end), end);
+    onName(Name{text.data() + pos, end - pos}, end);
     pos = end + 1;
   }
 }
 
-bool is(const String& name, const char* known) {
-  const long n = static_cast<long>(strlen(known));
-  return name.length() == n && name.nequalsIgnoreCase(known, n);
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// ASCII letters compared ignoring case.
+bool is(const char* text, long length, const char* known) {
+  long i = 0;
+  for (; i < length && known[i]; ++i)
+    if (upperAscii(text[i]) != upperAscii(known[i])) return false;
+  return i == length && known[i] == '\0';
 }
+bool is(const Name& name, const char* known) { return is(name.text, name.length, known); }
+bool is(const String& word, const char* known) { return is(word.data() ? word.data() : "", word.length(), known); }
 
 void readNumber(long& end, const String& text, int32_t& field) {
   long value = field;
@@ -99,7 +112,7 @@ void resolveDocumentURL(_URL& out, const String& base, String target, _URL* url)
 }
 
 void parseXMLAttribute_MARQUEE(_RSSChannelPLAYLIST_MARQUEE* m, String& text, _URL* url) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "color")) {
       const String value = readText(end, text);
       m->m_nColor = static_cast<uint32_t>(_HTMLCOLOR::colorString2Value(value.data() ? value.data() : "",
@@ -127,7 +140,7 @@ void parseXMLAttribute_MARQUEE(_RSSChannelPLAYLIST_MARQUEE* m, String& text, _UR
 }
 
 void parseXMLAttribute_IPTV_MSG(_RSSChannelIPTV_MSG* msg, String& text, _URL* url) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "src"))
       readDocumentURL(end, text, msg->m_urlSrc, url);
     else if (is(name, "interval"))
@@ -138,13 +151,13 @@ void parseXMLAttribute_IPTV_MSG(_RSSChannelIPTV_MSG* msg, String& text, _URL* ur
 }
 
 void parseXMLAttribute_PLAYLIST_Coord(long* rect, String& text) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "coord")) _HTMLAttr::parseCoordFormat(end, text, rect);
   });
 }
 
 void parseXMLAttribute_PLAYLIST_IMGLIST(_RSSChannelPLAYLIST_IMGLIST* f, String& text) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "coord"))
       readRect(end, text, f->m_nLeft, f->m_nTop, f->m_nRight, f->m_nBottom);
     else if (is(name, "time"))
@@ -153,7 +166,7 @@ void parseXMLAttribute_PLAYLIST_IMGLIST(_RSSChannelPLAYLIST_IMGLIST* f, String& 
 }
 
 void parseXMLAttribute_PLAYLIST_VIDEO_IMG(_RSSChannelPLAYLIST_VIDEOIMG* e, String& text) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "delay"))
       readNumber(end, text, e->m_nTo);
     else if (is(name, "time"))
@@ -162,14 +175,14 @@ void parseXMLAttribute_PLAYLIST_VIDEO_IMG(_RSSChannelPLAYLIST_VIDEOIMG* e, Strin
 }
 
 void parseXMLAttribute_PLAYLIST_VIDEO(_RSSChannelPLAYLIST_VIDEOIMG* e, String& text) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "time")) readTimeRange(end, text, e->m_nFrom, e->m_nTo);
   });
 }
 
-void parseXMLAttribute_VODUI_IMG(_RSSChannelVODUI_IMG* icon, String& text, String& srcBase, String& hrefBase,
+void parseXMLAttribute_VODUI_IMG(_RSSChannelVODUI_IMG* icon, String& text, const String& srcBase, const String& hrefBase,
                                  _URL* url) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "src"))
       resolveDocumentURL(icon->m_urlSrc, srcBase, readURLText(end, text), url);
     else if (is(name, "href"))
@@ -178,7 +191,7 @@ void parseXMLAttribute_VODUI_IMG(_RSSChannelVODUI_IMG* icon, String& text, Strin
 }
 
 void parseXMLAttribute_ROW(_RSSChannelVODUI_ROW* row, String& text, _URL* url) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "title")) {
       row->m_strTitle = readText(end, text);
     } else if (is(name, "hrefbase")) {
@@ -189,7 +202,7 @@ void parseXMLAttribute_ROW(_RSSChannelVODUI_ROW* row, String& text, _URL* url) {
 }
 
 void parseXMLAttribute_PLAYLIST(_RSSChannelPLAYLIST* p, String& text, _URL* url) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "imgurl")) {
       p->m_strImgUrl = readText(end, text);
       transXMLAttribute_URL(p->m_strImgUrl, url);
@@ -201,7 +214,7 @@ void parseXMLAttribute_PLAYLIST(_RSSChannelPLAYLIST* p, String& text, _URL* url)
 }
 
 void parseXMLAttribute_VOD(_RSSChannelVODUI* vod, String& text, _URL* url) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "baseurl")) {
       vod->m_strBaseUrl = readText(end, text);
       transXMLAttribute_URL(vod->m_strBaseUrl, url);
@@ -213,7 +226,7 @@ void parseXMLAttribute_VOD(_RSSChannelVODUI* vod, String& text, _URL* url) {
 }
 
 void parseXMLAttribute_VIDEOSETTING(_RSSChannelVIDEOSETTING* s, String& text) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "aspectratio"))
       readAspect(end, text, s->m_nAspectRatio);
     else if (is(name, "bitrate"))
@@ -224,7 +237,7 @@ void parseXMLAttribute_VIDEOSETTING(_RSSChannelVIDEOSETTING* s, String& text) {
 }
 
 void parseXMLAttribute_LOGO(_RSSChannelLOGO_IMG* logo, String& text, _URL* url) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "src"))
       readDocumentURL(end, text, logo->m_urlSrc, url);
     else if (is(name, "x"))
@@ -235,7 +248,7 @@ void parseXMLAttribute_LOGO(_RSSChannelLOGO_IMG* logo, String& text, _URL* url) 
 }
 
 void parseXMLAttribute_BUFFERING_OSD(_RSSChanne_BUFFERING_OSD* n, String& text, _URL* url) {
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "src")) {
       auto* src = new _URL();
       resolveDocumentURL(*src, documentBase(url), readText(end, text), url);
@@ -256,7 +269,7 @@ void parseXMLAttribute_BUFFERING_OSD(_RSSChanne_BUFFERING_OSD* n, String& text, 
 void parseXMLAttribute_IPTV_LIVEVIDEO(_RSSChannelVIDEO* video, String& text, int defaultAspect) {
   if (text.isEmpty()) return;
   video->m_nAspectRatio = defaultAspect;
-  readAttributes(text, [&](const String& name, long& end) {
+  readAttributes(text, [&](const Name& name, long& end) {
     if (is(name, "aspectratio")) readAspect(end, text, video->m_nAspectRatio);
   });
 }

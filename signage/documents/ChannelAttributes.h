@@ -19,7 +19,7 @@ void parseXMLAttribute_PLAYLIST_Coord(long* rect, String& text);
 void parseXMLAttribute_PLAYLIST_IMGLIST(_RSSChannelPLAYLIST_IMGLIST* frame, String& text);
 void parseXMLAttribute_PLAYLIST_VIDEO_IMG(_RSSChannelPLAYLIST_VIDEOIMG* entry, String& text);
 void parseXMLAttribute_PLAYLIST_VIDEO(_RSSChannelPLAYLIST_VIDEOIMG* entry, String& text);
-void parseXMLAttribute_VODUI_IMG(_RSSChannelVODUI_IMG* icon, String& text, String& srcBase, String& hrefBase,
+void parseXMLAttribute_VODUI_IMG(_RSSChannelVODUI_IMG* icon, String& text, const String& srcBase, const String& hrefBase,
                                  _URL* url);
 void parseXMLAttribute_ROW(_RSSChannelVODUI_ROW* row, String& text, _URL* url);
 void parseXMLAttribute_PLAYLIST(_RSSChannelPLAYLIST* playlist, String& text, _URL* url);

@@ -34,7 +34,13 @@ bool startsWithSettingScheme(const String& text) {
   const long n = sizeof kScheme - 1;
   long at = 0;
   while (at < text.length() && (text.charAt(at) == ' ' || text.charAt(at) == '\t')) ++at;
-  return text.length() - at >= n && text.subString(at, at + n).nequalsIgnoreCase(kScheme, n);
+  if (text.length() - at < n) return false;
+  const char* s = text.data() + at;
+  for (long i = 0; i < n; ++i) {
+    const char c = (s[i] >= 'A' && s[i] <= 'Z') ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
+    if (c != kScheme[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace

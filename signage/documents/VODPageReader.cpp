@@ -119,8 +119,8 @@ void VODPageReader::icon() {
     made = new _RSSChannelVODUI_IMG();
     String attr = tagAttributeText(src_);
     if (!attr.isEmpty()) {
-      String srcBase = !vod->m_strBaseUrl.isEmpty() ? vod->m_strBaseUrl : base_;
-      String hrefBase = !row_->m_strHrefBase.isEmpty()  ? row_->m_strHrefBase
+      const String& srcBase = !vod->m_strBaseUrl.isEmpty() ? vod->m_strBaseUrl : base_;
+      const String& hrefBase = !row_->m_strHrefBase.isEmpty()  ? row_->m_strHrefBase
                         : !vod->m_strHrefBase.isEmpty() ? vod->m_strHrefBase
                         : !vod->m_strBaseUrl.isEmpty()  ? vod->m_strBaseUrl
                                                         : base_;

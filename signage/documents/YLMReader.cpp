@@ -368,8 +368,8 @@ void YLMReader::icon() {
     made = new _RSSChannelVODUI_IMG();
     String attr = attributes();
     if (!attr.isEmpty()) {
-      String srcBase = !vod_->m_strBaseUrl.isEmpty() ? vod_->m_strBaseUrl : base_;
-      String hrefBase = !row_->m_strHrefBase.isEmpty()   ? row_->m_strHrefBase
+      const String& srcBase = !vod_->m_strBaseUrl.isEmpty() ? vod_->m_strBaseUrl : base_;
+      const String& hrefBase = !row_->m_strHrefBase.isEmpty()   ? row_->m_strHrefBase
                         : !vod_->m_strHrefBase.isEmpty() ? vod_->m_strHrefBase
                         : !vod_->m_strBaseUrl.isEmpty()  ? vod_->m_strBaseUrl
                                                          : base_;

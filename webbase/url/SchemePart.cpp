@@ -40,11 +40,18 @@ Text textOf(const std::string& s) {
 // The parse copy: n bytes of p without CR and LF, ending early at a NUL.
 // Line breaks inside an address (wrapped attribute values) are never part
 // of it.
-Text parsedCopy(const char* p, long n) {
-  std::string s;
-  for (long i = 0; p && i < n && p[i] != '\0'; ++i)
-    if (p[i] != '\r' && p[i] != '\n') s += p[i];
-  return textOf(s);
+// `lead`, when not NUL, comes first (the "/" of a path).
+Text parsedCopy(const char* p, long n, char lead = '\0') {
+  if (!p || n < 0) n = 0;
+  if (const void* nul = n > 0 ? memchr(p, '\0', static_cast<size_t>(n)) : nullptr)
+    n = static_cast<const char*>(nul) - p;
+  Text t(new char[static_cast<size_t>(n) + 2]);
+  long k = 0;
+  if (lead) t[k++] = lead;
+  for (long i = 0; i < n; ++i)
+    if (p[i] != '\r' && p[i] != '\n') t[k++] = p[i];
+  t[k] = '\0';
+  return t;
 }
 
 // The space rule: trailing blanks dropped, every other blank becomes %20.
@@ -183,7 +190,7 @@ void _HTTPSchemePart::parse(const String& text) {
         break;
       case kPath:
         if (c == '?' || c == '#') {
-          m_szPath = textOf("/" + std::string(parsedCopy(p + seg, i - seg).get()));
+          m_szPath = parsedCopy(p + seg, i - seg, '/');
           seg = i + 1;
           state = kEnd;
           ender = c;
@@ -199,7 +206,7 @@ void _HTTPSchemePart::parse(const String& text) {
   switch (state) {
     case kHost: m_szHost = parsedCopy(rest, restLen); break;
     case kPort: m_szPort = parsedCopy(rest, restLen); break;
-    case kPath: m_szPath = textOf("/" + std::string(parsedCopy(rest, restLen).get())); break;
+    case kPath: m_szPath = parsedCopy(rest, restLen, '/'); break;
     case kEnd:
       if (ender == '?')
         m_szQuery = parsedCopy(rest, restLen);
@@ -212,7 +219,10 @@ void _HTTPSchemePart::parse(const String& text) {
 
 void _HTTPSchemePart::setCompleteURL() {
   const char* name = urlSchemeName(m_nSchemeType);
-  std::string s = name ? name : "";
+  std::string s;
+  s.reserve(32 + (m_szHost ? strlen(m_szHost.get()) : 0) + (m_szPath ? strlen(m_szPath.get()) : 0) +
+            (m_szQuery ? strlen(m_szQuery.get()) : 0) + (m_szFragment ? strlen(m_szFragment.get()) : 0));
+  if (name) s += name;
   s += "://";
   if (m_szHost) s += m_szHost.get();
   const char* defaultPort = urlSchemeDefaultPort(m_nSchemeType);

@@ -121,8 +121,10 @@ void _URL::setHrefFromSettings(const String& text) {
 
 int _URL::typeCheck(String name) {
   if (name.isEmpty()) return URL_TYPE_UNKNOWN;
+  // Compared in place: every address parsed goes through here.
+  const long n = name.length();
   for (const auto& row : kTypeTable)
-    if (name.equalsIgnoreCase(String(row.name))) return row.type;
+    if (static_cast<long>(strlen(row.name)) == n && name.nequalsIgnoreCase(row.name, n)) return row.type;
   return URL_TYPE_UNKNOWN;
 }
 
