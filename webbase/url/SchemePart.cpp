@@ -58,7 +58,11 @@ Text parsedCopy(const char* p, long n, char lead = '\0') {
 Text spacedCopy(const char* p) {
   if (!p) return nullptr;
   size_t n = strlen(p);
-  if (!memchr(p, ' ', n)) return textOf(std::string(p, n));
+  if (!memchr(p, ' ', n)) {
+    Text t(new char[n + 1]);
+    memcpy(t.get(), p, n + 1);
+    return t;
+  }
   while (n > 0 && p[n - 1] == ' ') --n;
   std::string s;
   for (size_t i = 0; i < n; ++i) {
@@ -219,27 +223,35 @@ void _HTTPSchemePart::parse(const String& text) {
 
 void _HTTPSchemePart::setCompleteURL() {
   const char* name = urlSchemeName(m_nSchemeType);
-  std::string s;
-  s.reserve(32 + (m_szHost ? strlen(m_szHost.get()) : 0) + (m_szPath ? strlen(m_szPath.get()) : 0) +
-            (m_szQuery ? strlen(m_szQuery.get()) : 0) + (m_szFragment ? strlen(m_szFragment.get()) : 0));
-  if (name) s += name;
-  s += "://";
-  if (m_szHost) s += m_szHost.get();
   const char* defaultPort = urlSchemeDefaultPort(m_nSchemeType);
-  if (m_szPort && !(defaultPort && strcmp(m_szPort.get(), defaultPort) == 0)) {
-    s += ':';
-    s += m_szPort.get();
+  const bool showPort = m_szPort && !(defaultPort && strcmp(m_szPort.get(), defaultPort) == 0);
+  // Pieces of the complete text in order, with the mark before each.
+  const struct {
+    char mark;
+    const char* text;
+  } pieces[] = {{'\0', name},
+                {'\0', "://"},
+                {'\0', m_szHost.get()},
+                {':', showPort ? m_szPort.get() : nullptr},
+                {'\0', m_szPath.get()},
+                {'?', m_szQuery.get()},
+                {'#', m_szFragment.get()}};
+  size_t lengths[7];
+  size_t total = 0;
+  for (size_t i = 0; i < 7; ++i) {
+    lengths[i] = pieces[i].text ? strlen(pieces[i].text) : 0;
+    if (pieces[i].text) total += lengths[i] + (pieces[i].mark ? 1 : 0);
   }
-  if (m_szPath) s += m_szPath.get();
-  if (m_szQuery) {
-    s += '?';
-    s += m_szQuery.get();
+  Text t(new char[total + 1]);
+  size_t at = 0;
+  for (size_t i = 0; i < 7; ++i) {
+    if (!pieces[i].text) continue;
+    if (pieces[i].mark) t[at++] = pieces[i].mark;
+    memcpy(t.get() + at, pieces[i].text, lengths[i]);
+    at += lengths[i];
   }
-  if (m_szFragment) {
-    s += '#';
-    s += m_szFragment.get();
-  }
-  m_szComplete = textOf(s);
+  t[at] = '\0';
+  m_szComplete = std::move(t);
 }
 
 int _HTTPSchemePart::portNumber() const {
