@@ -154,9 +154,13 @@ _HTTPSchemePart::_HTTPSchemePart(uint8_t schemeType) : m_nSchemeType(schemeType)
 }
 
 void _HTTPSchemePart::parse(const String& text) {
+  if (parseFields(text)) setCompleteURL();
+}
+
+bool _HTTPSchemePart::parseFields(const String& text) {
   const char* p = text.data();
   long len = text.length();
-  if (len <= 0 || !p) return;
+  if (len <= 0 || !p) return false;
 
   // The host follows the scheme's "://"; without a scheme (also when a
   // "://" only comes in the query) it starts the text.
@@ -218,7 +222,7 @@ void _HTTPSchemePart::parse(const String& text) {
         m_szFragment = parsedCopy(rest, restLen);
       break;
   }
-  setCompleteURL();
+  return true;
 }
 
 void _HTTPSchemePart::setCompleteURL() {
