@@ -21,6 +21,7 @@
 #include "signage/documents/YLMReader.h"
 #include "signage/tests/support/ChannelDump.h"
 #include "signage/tests/support/DocumentBox.h"
+#include "toolkit/device/Setup.h"
 
 namespace {
 
@@ -306,6 +307,16 @@ const std::vector<Case>& cases() {
            EXPECT_EQ(urlText(nth<_RSSChannelPLAYLIST_VIDEOIMG>(loop, i)->m_urlSrc), want[i]) << i;
        },
        "file:///media/ylm/list.ylm"},
+
+      {"without a media mirror setting every file URL is refused", kNothing, "", [](Read&) {
+         ASSERT_EQ(zelSetup_SetItem_ByString("local_path", 10, "", -1), 1);
+         const char text[] = "<ylm><logo src=\"file:///media/a.png\"></logo>";
+         _URL url(String("http://127.0.0.1:8080/list.ylm"));
+         std::unique_ptr<_RSSChannelXML> list(parse_Main_YLM(text, sizeof text - 1, &url));
+         EXPECT_EQ(zelSetup_SetItem_ByString("local_path", 10, "/media", -1), 1);
+         ASSERT_NE(list, nullptr);
+         EXPECT_EQ(urlText(list->m_pLogo->m_urlSrc), "(26) -");
+       }},
 
       // ---- channel-list reader
       {"no root tag, or an empty text, gives no list", kList, "<item><channel>1</channel></item>",
