@@ -22,6 +22,8 @@
 #include "signage/tests/support/ChannelDump.h"
 #include "signage/tests/support/DocumentBox.h"
 #include "toolkit/device/Setup.h"
+#include "toolkit/draw/PaintPort.h"
+#include "webbase/image/Image.h"
 
 namespace {
 
@@ -203,6 +205,17 @@ const std::vector<Case>& cases() {
          owning->m_pVideoSetting->m_pBufferingOsd = new _RSSChanne_BUFFERING_OSD();
          owning->m_pVodUI = new _RSSChannelVODUI();
          delete owning;  // a leak here would be caught
+       }},
+      {"pictures and paint ports filled in later go with their records", kPage,
+       "<ylm><logo></logo><vod><frame><icon src=\"a.jpg\">A</icon></frame></vod></ylm>", [](Read& r) {
+         _RSSChannelVODUI_ROW* row = rowOf(r.page->m_pVodUI, 0);
+         _RSSChannelVODUI_IMG* icon = iconOf(row, 0);
+         row->m_pTitlePort = zelPaintPort_Create(8, 8);
+         icon->m_pImagePort = zelPaintPort_Create(8, 8);
+         icon->m_pTitlePort = zelPaintPort_Create(8, 8);
+         icon->m_pImage = new _Image();
+         r.page->m_pLogo->m_pImage = new _Image();
+         ASSERT_NE(icon->m_pImagePort, nullptr);  // a leak on delete would be caught
        }},
       {"items without content, no logo, texts or notice are freed cleanly", kList,
        "<ylm><item></item><item><channel>3 - x</channel></item></ylm>", [](Read& r) {
