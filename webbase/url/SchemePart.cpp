@@ -40,18 +40,29 @@ Text textOf(const std::string& s) {
 // The parse copy: n bytes of p without CR and LF, ending early at a NUL.
 // Line breaks inside an address (wrapped attribute values) are never part
 // of it.
-Text parsedCopy(const char* p, long n) {
-  std::string s;
-  for (long i = 0; p && i < n && p[i] != '\0'; ++i)
-    if (p[i] != '\r' && p[i] != '\n') s += p[i];
-  return textOf(s);
+// `lead`, when not NUL, comes first (the "/" of a path).
+Text parsedCopy(const char* p, long n, char lead = '\0') {
+  if (!p || n < 0) n = 0;
+  if (const void* nul = n > 0 ? memchr(p, '\0', static_cast<size_t>(n)) : nullptr)
+    n = static_cast<const char*>(nul) - p;
+  Text t(new char[static_cast<size_t>(n) + 2]);
+  long k = 0;
+  if (lead) t[k++] = lead;
+  for (long i = 0; i < n; ++i)
+    if (p[i] != '\r' && p[i] != '\n') t[k++] = p[i];
+  t[k] = '\0';
+  return t;
 }
 
 // The space rule: trailing blanks dropped, every other blank becomes %20.
 Text spacedCopy(const char* p) {
   if (!p) return nullptr;
   size_t n = strlen(p);
-  if (!memchr(p, ' ', n)) return textOf(std::string(p, n));
+  if (!memchr(p, ' ', n)) {
+    Text t(new char[n + 1]);
+    memcpy(t.get(), p, n + 1);
+    return t;
+  }
   while (n > 0 && p[n - 1] == ' ') --n;
   std::string s;
   for (size_t i = 0; i < n; ++i) {
@@ -143,9 +154,13 @@ _HTTPSchemePart::_HTTPSchemePart(uint8_t schemeType) : m_nSchemeType(schemeType)
 }
 
 void _HTTPSchemePart::parse(const String& text) {
+  if (parseFields(text)) setCompleteURL();
+}
+
+bool _HTTPSchemePart::parseFields(const String& text) {
   const char* p = text.data();
   long len = text.length();
-  if (len <= 0 || !p) return;
+  if (len <= 0 || !p) return false;
 
   // The host follows the scheme's "://"; without a scheme (also when a
   // "://" only comes in the query) it starts the text.
@@ -183,7 +198,7 @@ void _HTTPSchemePart::parse(const String& text) {
         break;
       case kPath:
         if (c == '?' || c == '#') {
-          m_szPath = textOf("/" + std::string(parsedCopy(p + seg, i - seg).get()));
+          m_szPath = parsedCopy(p + seg, i - seg, '/');
           seg = i + 1;
           state = kEnd;
           ender = c;
@@ -199,7 +214,7 @@ void _HTTPSchemePart::parse(const String& text) {
   switch (state) {
     case kHost: m_szHost = parsedCopy(rest, restLen); break;
     case kPort: m_szPort = parsedCopy(rest, restLen); break;
-    case kPath: m_szPath = textOf("/" + std::string(parsedCopy(rest, restLen).get())); break;
+    case kPath: m_szPath = parsedCopy(rest, restLen, '/'); break;
     case kEnd:
       if (ender == '?')
         m_szQuery = parsedCopy(rest, restLen);
@@ -207,29 +222,40 @@ void _HTTPSchemePart::parse(const String& text) {
         m_szFragment = parsedCopy(rest, restLen);
       break;
   }
-  setCompleteURL();
+  return true;
 }
 
 void _HTTPSchemePart::setCompleteURL() {
   const char* name = urlSchemeName(m_nSchemeType);
-  std::string s = name ? name : "";
-  s += "://";
-  if (m_szHost) s += m_szHost.get();
   const char* defaultPort = urlSchemeDefaultPort(m_nSchemeType);
-  if (m_szPort && !(defaultPort && strcmp(m_szPort.get(), defaultPort) == 0)) {
-    s += ':';
-    s += m_szPort.get();
+  const bool showPort = m_szPort && !(defaultPort && strcmp(m_szPort.get(), defaultPort) == 0);
+  // Pieces of the complete text in order, with the mark before each.
+  const struct {
+    char mark;
+    const char* text;
+  } pieces[] = {{'\0', name},
+                {'\0', "://"},
+                {'\0', m_szHost.get()},
+                {':', showPort ? m_szPort.get() : nullptr},
+                {'\0', m_szPath.get()},
+                {'?', m_szQuery.get()},
+                {'#', m_szFragment.get()}};
+  size_t lengths[7];
+  size_t total = 0;
+  for (size_t i = 0; i < 7; ++i) {
+    lengths[i] = pieces[i].text ? strlen(pieces[i].text) : 0;
+    if (pieces[i].text) total += lengths[i] + (pieces[i].mark ? 1 : 0);
   }
-  if (m_szPath) s += m_szPath.get();
-  if (m_szQuery) {
-    s += '?';
-    s += m_szQuery.get();
+  Text t(new char[total + 1]);
+  size_t at = 0;
+  for (size_t i = 0; i < 7; ++i) {
+    if (!pieces[i].text) continue;
+    if (pieces[i].mark) t[at++] = pieces[i].mark;
+    memcpy(t.get() + at, pieces[i].text, lengths[i]);
+    at += lengths[i];
   }
-  if (m_szFragment) {
-    s += '#';
-    s += m_szFragment.get();
-  }
-  m_szComplete = textOf(s);
+  t[at] = '\0';
+  m_szComplete = std::move(t);
 }
 
 int _HTTPSchemePart::portNumber() const {

@@ -58,6 +58,9 @@ class _HTTPSchemePart : public _SchemePart {
   using _SchemePart::operator=;
   using _SchemePart::operator==;
   void parse(const String& text) override;
+  // parse without building the complete text (false for an empty text);
+  // for a base that resolution changes before it builds the text once.
+  bool parseFields(const String& text);
   void setCompleteURL() override;
   // Copies every text field (not the scheme type) with the space rule.
   _HTTPSchemePart& operator=(const _HTTPSchemePart& other);

@@ -121,8 +121,10 @@ void _URL::setHrefFromSettings(const String& text) {
 
 int _URL::typeCheck(String name) {
   if (name.isEmpty()) return URL_TYPE_UNKNOWN;
+  // Compared in place: every address parsed goes through here.
+  const long n = name.length();
   for (const auto& row : kTypeTable)
-    if (name.equalsIgnoreCase(String(row.name))) return row.type;
+    if (static_cast<long>(strlen(row.name)) == n && name.nequalsIgnoreCase(row.name, n)) return row.type;
   return URL_TYPE_UNKNOWN;
 }
 
@@ -162,6 +164,23 @@ void _URL::classifyAndDispatch(const String& text) {
   }
 }
 
+void _URL::parseBase(const String& base) {
+  if (base.isEmpty()) return;
+  m_pPart.reset();
+  const bool qjtcp = fnGetSchemeType(base) == URL_TYPE_QJTCP;
+  if (qjtcp) m_nType = URL_TYPE_RTP_TCPVOD;
+  const String text = qjtcp ? rewriteQjtcp(base) : base;
+  if (!isHttpLike(m_nType)) {
+    parserDispatch(text);
+    return;
+  }
+  auto part = std::make_unique<_HTTPSchemePart>(static_cast<uint8_t>(m_nType));
+  part->parseFields(text);
+  const bool portFits = part->portNumber() != 0;
+  m_pPart = std::move(part);
+  if (!portFits) reset();
+}
+
 void _URL::parse(const String& text) {
   if (text.isEmpty()) return;
   // A part parsed before is replaced, never leaked.
@@ -197,7 +216,7 @@ void _URL::parse(const String& base, const String& target) {
 
   // 2. Relative: start from the base.
   m_nType = URL_TYPE_UNKNOWN;
-  parse(base);
+  parseBase(base);
   if (!m_pPart) {
     // Nothing to resolve against: the result holds nothing.
     reset();

@@ -81,6 +81,9 @@ class _URL {
   void reset();
   // Steps 3 and 4 of the plain parse: classify, rewrite QJTCP, dispatch.
   void classifyAndDispatch(const String& text);
+  // The base of a resolution: like the plain parse, but an HTTP-like base
+  // keeps no complete text, which the resolution builds at its end.
+  void parseBase(const String& base);
 
   std::unique_ptr<_SchemePart> m_pPart;
   int32_t m_nType = URL_TYPE_UNKNOWN;

@@ -1,0 +1,340 @@
+// The channel-list reader over a generated list of 10,000 channels of mixed
+// kinds (a few hosts, dotted addresses), and the VOD-page reader over a page
+// of 1,000 icons, side by side with libxml2 parsing the same bytes, walking
+// the tree and resolving the same URLs with xmlBuildURI. Each side builds
+// and frees its whole tree per iteration. Prints time and peak heap per
+// reading, and the ratios of the best of five repetitions, at the end.
+#include <benchmark/benchmark.h>
+#include <arpa/inet.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <utility>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "signage/documents/HostCache.h"
+#include "signage/documents/VODPageReader.h"
+#include "signage/documents/YLMReader.h"
+#include "toolkit/winsys/VeltroConfig.h"
+#include "toolkit/winsys/WinSys.h"
+
+#ifdef QJN_HAVE_LIBXML2
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/uri.h>
+#endif
+
+// ---- peak heap: every malloc of the process is counted while a reading is
+// measured (libxml2 and operator new both allocate through it).
+#ifndef __SANITIZE_ADDRESS__
+namespace {
+std::atomic<bool> g_track{false};
+std::atomic<long> g_current{0};
+std::atomic<long> g_peak{0};
+void count(long delta) {
+  const long now = g_current.fetch_add(delta) + delta;
+  long peak = g_peak.load();
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+  }
+}
+}  // namespace
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* malloc(size_t n) {
+  void* p = __libc_malloc(n);
+  if (p && g_track.load(std::memory_order_relaxed)) count(static_cast<long>(malloc_usable_size(p)));
+  return p;
+}
+void* calloc(size_t n, size_t size) {
+  void* p = __libc_calloc(n, size);
+  if (p && g_track.load(std::memory_order_relaxed)) count(static_cast<long>(malloc_usable_size(p)));
+  return p;
+}
+void* realloc(void* old, size_t n) {
+  const long before = old && g_track.load(std::memory_order_relaxed) ? static_cast<long>(malloc_usable_size(old)) : 0;
+  void* p = __libc_realloc(old, n);
+  if (p && g_track.load(std::memory_order_relaxed)) count(static_cast<long>(malloc_usable_size(p)) - before);
+  return p;
+}
+void free(void* p) {
+  if (p && g_track.load(std::memory_order_relaxed)) count(-static_cast<long>(malloc_usable_size(p)));
+  __libc_free(p);
+}
+}
+#endif
+
+namespace {
+
+// Peak heap in bytes above the level at the start of f.
+template <typename F>
+long peakBytes(F f) {
+#ifndef __SANITIZE_ADDRESS__
+  g_current = 0;
+  g_peak = 0;
+  g_track = true;
+  f();
+  g_track = false;
+  return g_peak.load();
+#else
+  f();
+  return 0;
+#endif
+}
+
+const char kListURL[] = "http://127.0.0.1:8080/list.ylm";
+const char kPageURL[] = "http://127.0.0.1:8080/vod/page.xml";
+
+// Dotted addresses only: converted, never looked up.
+int dottedOnly(unsigned char* address, const char* name) {
+  in_addr a{};
+  if (inet_pton(AF_INET, name, &a) != 1) return -1;
+  memcpy(address, &a.s_addr, 4);
+  return 1;
+}
+
+void setUp() {
+  static const bool done = [] {
+    _VeltroConfig::nScreenWidth = 1280;
+    _VeltroConfig::nScreenHeight = 720;
+    new WinSys(WinSys::kCoreOnly);  // the screen size, for the whole run
+    zel_SetHostLookup(dottedOnly);
+    return true;
+  }();
+  (void)done;
+}
+
+std::string generatedList() {
+  std::string s =
+      "<?xml version=\"1.0\"?>\n<ylm>\n<msgfont>32</msgfont>\n"
+      "<logo src=\"http://@/pictures/logo.png\" x=\"10\" y=\"10\"></logo>\n"
+      "<videosetting aspectratio=\"16x9\"><buffering_logo src=\"pictures/wait.gif\" alt=\"wait\">"
+      "</buffering_logo></videosetting>\n"
+      "<marquee src=\"runningtext/a.txt\" coord=\"0,650,1279,700\" DIRECTION=\"left\"></marquee>\n";
+  char buf[1024];
+  for (int i = 0; i < 10000; ++i) {
+    const int host = i % 4 + 1;
+    switch (i % 4) {
+      case 0:
+        snprintf(buf, sizeof buf,
+                 "<item><channel>%d - Menu %d</channel><vod baseurl=\"http://@/vod/pics/\">"
+                 "<frame title=\"Row\"><icon src=\"a%d.jpg\" href=\"a%d.xml\">A</icon>"
+                 "<icon src=\"b%d.jpg\" href=\"b%d.mpg\">B</icon></frame></vod></item>\n",
+                 i + 1, i, i, i, i, i);
+        break;
+      case 1:
+        snprintf(buf, sizeof buf,
+                 "<item><channel>%d - Live %d</channel><iptv><livevideo aspectratio=\"4x3\">"
+                 "http://10.0.0.%d:8000/live/%d.ts</livevideo><msg src=\"msg/%d.txt\" interval=\"60\"></msg>"
+                 "</iptv></item>\n",
+                 i + 1, i, host, i, i);
+        break;
+      case 2:
+        snprintf(buf, sizeof buf,
+                 "<item><channel>%d - Lobby</channel><playlist imgurl=\"http://@/pictures/\">"
+                 "<frame coord=\"0,0,959,539\"><video>v%d.mpg</video>"
+                 "<video time=\"08:00:00~09:00:00\">m%d.mpg</video><img delay=\"10\">p%d.jpg</img></frame>"
+                 "<imgframe coord=\"960,0,1279,359\" time=\"8\"><img>s%d.jpg</img><img>t%d.jpg</img></imgframe>"
+                 "</playlist></item>\n",
+                 i + 1, i, i, i, i, i);
+        break;
+      default:
+        snprintf(buf, sizeof buf,
+                 "<item><channel>%d - Multicast</channel><iptv><livevideo>udp://239.1.%d.%d:5000</livevideo>"
+                 "</iptv></item>\n",
+                 i + 1, host, host);
+        break;
+    }
+    s += buf;
+  }
+  return s + "</ylm>\n";
+}
+
+std::string generatedPage() {
+  std::string s =
+      "<?xml version=\"1.0\"?>\n<ylm><logo src=\"logo.png\" x=\"5\" y=\"5\"></logo>\n"
+      "<vod baseurl=\"http://@/vod/pics/\" hrefbase=\"http://@/vod/\">\n";
+  char buf[256];
+  for (int f = 0; f < 100; ++f) {
+    snprintf(buf, sizeof buf, "<frame title=\"Row %d\">\n", f);
+    s += buf;
+    for (int i = 0; i < 10; ++i) {
+      snprintf(buf, sizeof buf, "<icon src=\"i%d_%d.jpg\" href=\"page%d_%d.xml\">Title %d</icon>\n", f, i, f, i, i);
+      s += buf;
+    }
+    s += "</frame>\n";
+  }
+  return s + "</vod></ylm>\n";
+}
+
+const std::string& listBytes() {
+  static const std::string s = generatedList();
+  return s;
+}
+const std::string& pageBytes() {
+  static const std::string s = generatedPage();
+  return s;
+}
+
+void readList() {
+  _URL url{String(kListURL)};
+  _RSSChannelXML* list = parse_Main_YLM(listBytes().data(), static_cast<int>(listBytes().size()), &url);
+  benchmark::DoNotOptimize(list);
+  delete list;
+}
+
+void readPage() {
+  _URL url{String(kPageURL)};
+  _RSSChannelVOD_YLM* page = parse_XML_VODUI(pageBytes().data(), static_cast<int>(pageBytes().size()), &url);
+  benchmark::DoNotOptimize(page);
+  delete page;
+}
+
+std::map<std::string, long>& peaks() {
+  static std::map<std::string, long> p;
+  return p;
+}
+
+template <typename F>
+void measure(benchmark::State& state, const char* name, const std::string& bytes, F read) {
+  setUp();
+  const long peak = peakBytes(read);
+  peaks()[name] = peak;
+  for (auto _ : state) read();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+  state.counters["peak_kB"] = static_cast<double>(peak) / 1024.0;
+}
+
+void BM_parse_Main_YLM(benchmark::State& state) { measure(state, "BM_parse_Main_YLM", listBytes(), readList); }
+BENCHMARK(BM_parse_Main_YLM)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_parse_XML_VODUI(benchmark::State& state) { measure(state, "BM_parse_XML_VODUI", pageBytes(), readPage); }
+BENCHMARK(BM_parse_XML_VODUI)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+#ifdef QJN_HAVE_LIBXML2
+// The URL-valued attributes and element texts the readers resolve.
+bool isURLAttribute(const xmlChar* name) {
+  for (const char* n : {"src", "href", "baseurl", "hrefbase", "imgurl", "videourl"})
+    if (xmlStrcasecmp(name, reinterpret_cast<const xmlChar*>(n)) == 0) return true;
+  return false;
+}
+bool isURLText(const xmlChar* name) {
+  for (const char* n : {"livevideo", "img", "video"})
+    if (xmlStrcasecmp(name, reinterpret_cast<const xmlChar*>(n)) == 0) return true;
+  return false;
+}
+
+void resolve(const xmlChar* value, const xmlChar* base) {
+  xmlChar* uri = xmlBuildURI(value, base);
+  benchmark::DoNotOptimize(uri);
+  xmlFree(uri);
+}
+
+void walk(xmlNode* node, const xmlChar* base) {
+  for (; node; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    for (xmlAttr* a = node->properties; a; a = a->next) {
+      if (!isURLAttribute(a->name)) continue;
+      xmlChar* v = xmlNodeListGetString(node->doc, a->children, 1);
+      resolve(v, base);
+      xmlFree(v);
+    }
+    if (isURLText(node->name)) {
+      xmlChar* t = xmlNodeGetContent(node);
+      resolve(t, base);
+      xmlFree(t);
+    }
+    walk(node->children, base);
+  }
+}
+
+void libxml2Read(const std::string& bytes, const char* url) {
+  xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), url, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (doc) walk(xmlDocGetRootElement(doc), reinterpret_cast<const xmlChar*>(url));
+  xmlFreeDoc(doc);
+}
+
+void BM_libxml2_list(benchmark::State& state) {
+  measure(state, "BM_libxml2_list", listBytes(), [] { libxml2Read(listBytes(), kListURL); });
+}
+BENCHMARK(BM_libxml2_list)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_libxml2_page(benchmark::State& state) {
+  measure(state, "BM_libxml2_page", pageBytes(), [] { libxml2Read(pageBytes(), kPageURL); });
+}
+BENCHMARK(BM_libxml2_page)->Unit(benchmark::kMillisecond)->Repetitions(5);
+#endif
+
+// Keeps the console output and remembers each benchmark's best time per
+// reading.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      // The best of the repetitions: the machine may be busy with others.
+      const std::string name = run.run_name.function_name;
+      const double t = run.GetAdjustedRealTime();
+      if (!ms.count(name) || t < ms[name]) ms[name] = t;
+    }
+  }
+  std::map<std::string, double> ms;
+};
+
+// Best time of ours and theirs read in turn, so that a busy machine slows
+// both alike.
+template <typename A, typename B>
+std::pair<double, double> paired(A ours, B theirs, int rounds) {
+  double best[2] = {1e30, 1e30};
+  for (int r = 0; r < rounds; ++r) {
+    for (int side = 0; side < 2; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      if (side == 0)
+        ours();
+      else
+        theirs();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (ms < best[side]) best[side] = ms;
+    }
+  }
+  return {best[0], best[1]};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("list: %.1f kB, page: %.1f kB\n", listBytes().size() / 1024.0, pageBytes().size() / 1024.0);
+  const struct {
+    const char *ours, *theirs;
+  } pairs[] = {{"BM_parse_Main_YLM", "BM_libxml2_list"}, {"BM_parse_XML_VODUI", "BM_libxml2_page"}};
+  for (const auto& p : pairs) {
+    const double a = reporter.ms[p.ours], b = reporter.ms[p.theirs];
+    const long pa = peaks()[p.ours], pb = peaks()[p.theirs];
+    if (a > 0 && b > 0)
+      std::printf("%s %.2f ms, peak %.0f kB vs %s %.2f ms, peak %.0f kB: time ratio %.2f (below 1: faster), "
+                  "peak ratio %.2f\n",
+                  p.ours, a, pa / 1024.0, p.theirs, b, pb / 1024.0, a / b, pb > 0 ? double(pa) / pb : 0.0);
+  }
+#ifdef QJN_HAVE_LIBXML2
+  setUp();
+  const auto list = paired(readList, [] { libxml2Read(listBytes(), kListURL); }, 20);
+  const auto page = paired(readPage, [] { libxml2Read(pageBytes(), kPageURL); }, 200);
+  std::printf("read in turn, best of each: list %.2f ms vs libxml2 %.2f ms (ratio %.2f); "
+              "page %.3f ms vs libxml2 %.3f ms (ratio %.2f)\n",
+              list.first, list.second, list.first / list.second, page.first, page.second, page.first / page.second);
+#endif
+  return 0;
+}
