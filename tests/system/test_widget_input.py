@@ -73,9 +73,15 @@ def test_form_navigation_notifies_the_view(box):
     run = start_form(box)
     box.sendkey("1", "2", "3", "OK")
     run.wait_for(r"form text \[")
-    box.sendkey("TAB", "OK")
+    # The view moves the focus when it gets the TAB, so OK waits until the
+    # focus has moved, as a person waits to see it.
+    box.sendkey("TAB")
+    run.wait_for(r"form focus 2")
+    box.sendkey("OK")
     run.wait_for(rf"form msg {CLICKED} p1 2")
-    box.sendkey("TAB", "OK")
+    box.sendkey("TAB")
+    run.wait_for(r"form focus 3")
+    box.sendkey("OK")
     run.wait_for(rf"form msg {LISTTOGGLE} p1 3")
     box.sendkey("TAB")
     run.wait_for(r"form focus 4")
