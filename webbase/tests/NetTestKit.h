@@ -65,9 +65,13 @@ inline void writeAll(int fd, const std::string& data) {
 // Writes one byte at a time, pausing so that each byte is its own segment
 // (long enough that a client slowed down by a busy machine still reads them
 // one by one).
-inline void writeByteByByte(int fd, const std::string& data) {
-  for (char c : data) {
-    if (send(fd, &c, 1, MSG_NOSIGNAL) != 1) return;
+// `beforeLast`, when given, runs before the last byte goes out: a test that
+// needs the client to have taken the rest first waits there for it.
+inline void writeByteByByte(int fd, const std::string& data,
+                            const std::function<void()>& beforeLast = nullptr) {
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (beforeLast && i + 1 == data.size()) beforeLast();
+    if (send(fd, &data[i], 1, MSG_NOSIGNAL) != 1) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -129,10 +130,24 @@ TEST_F(HttpClient, ParsesResponsesWholeAndByteByByte) {
   for (bool split : {false, true}) {
     for (const auto& c : parseCases()) {
       const string response = c.response;
-      RawServer server([&](int fd, const string&) {
-        split ? writeByteByByte(fd, response) : writeAll(fd, response);
-      });
       Recording rec;
+      // Byte by byte, the body's last byte must come in a receive of its own
+      // after the headers were handed over, however slow the client thread
+      // runs on a loaded machine: the server waits for the header event.
+      const size_t end = response.find("\r\n\r\n");
+      const bool bodyAfterHeaders =
+          response.compare(0, 5, "HTTP/") != 0 || (end != string::npos && end + 4 < response.size());
+      auto headersTaken = [&] {
+        for (int i = 0; i < 5000; ++i) {
+          const auto ev = rec.eventsCopy();
+          if (std::find(ev.begin(), ev.end(), H) != ev.end()) return;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      };
+      RawServer server([&](int fd, const string&) {
+        if (!split) return writeAll(fd, response);
+        writeByteByByte(fd, response, bodyAfterHeaders ? std::function<void()>(headersTaken) : nullptr);
+      });
       const int r = runJob(url(server.port(), "/x"), rec);
       const string label = string(c.name) + (split ? " (byte by byte)" : " (whole)");
       EXPECT_EQ(r, c.result) << label;
