@@ -1,7 +1,11 @@
 // Text measures of node texts and the width pass over elements.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "layout/flow/GetWidthStatus.h"
+#include "layout/text/HTMLDrawText.h"
+#include "toolkit/draw/PaintPort.h"
 #include "layout/tests/support/LayoutTestKit.h"
 #include "webbase/markup/TagNames.h"
 
@@ -114,6 +118,36 @@ TEST_F(Widths, HiddenContentAndStrayQuotationClosingsAddNothing) {
   _GetWidthStatus w;
   closing->getBeh()->computeWidth(&w);
   EXPECT_EQ(w.m_lIndent, 0);
+}
+
+}  // namespace
+
+namespace {
+
+int inkedPixels(PaintPort* port) {
+  int inked = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 100; ++x)
+      if ((zelPaintPort_GetPixel(port, x, y) & 0xFFFFFF) != 0) ++inked;
+  return inked;
+}
+
+TEST_F(Measures, DrawnTextIsTheConvertedTextInCells) {
+  struct Case {
+    const char* text;
+    bool preformat;
+    int cells;
+  } cases[] = {{"a  b", false, 3}, {"a  b", true, 4}, {"a&amp;\n", false, 3}, {"a\r\n", true, 1}, {"", false, 0}};
+  for (const auto& c : cases) {
+    PaintPort* port = zelPaintPort_Create(100, 40);
+    zelPaintPort_FillBackground(port, 0);
+    zelPaintPort_SetValue(port, 0, 0xFFFFFF);
+    const long n = static_cast<long>(std::strlen(c.text));
+    if (c.preformat) _HTMLDrawText::preformatDrawMemDC(port, c.text, n, 2, 3, 4, 5, false, 0);
+    else _HTMLDrawText::drawMemDC(port, c.text, n, 2, 3, 4, 5, false, 0);
+    EXPECT_EQ(inkedPixels(port), c.cells * 4 * 5) << c.text;
+    zelPaintPort_Destroy(port);
+  }
 }
 
 }  // namespace
