@@ -109,7 +109,12 @@ void finishBox(_TagBeh* block, OpenBox box, Finish kind, _Tag* closing, const Vi
   }
   if (dx != 0 || dy != 0) {
     const Point d(clampPage(dx), clampPage(dy));
+    // A box finished at once keeps its flag so that its container's moves
+    // leave it in place; its own anchoring move must still reach it.
+    const uint8_t positioned = e->m_fPositioned;
+    e->m_fPositioned = 0;
     e->move(d);
+    e->m_fPositioned = positioned;
     if (kind != Finish::Alone && e->m_pTag) {
       _Tag* n = e->m_pTag->m_pNext;
       while (n && !(kind == Finish::AtClosingNode && n == closing)) {

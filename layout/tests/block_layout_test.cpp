@@ -88,6 +88,32 @@ TEST_F(Blocks, AnchoredBoxesMoveToTheViewEdges) {
   EXPECT_EQ(bbb->m_fPositioned, 0);
 }
 
+TEST_F(Blocks, ABoxWithoutClosingNodeIsMovedAtOnceAndStaysInPlace) {
+  build.open(TAG_SPAN, "", "xx");
+  _TagBeh* img = build.single(TAG_IMG, " style='position:absolute;right:10px;bottom:20px'", "aaaa");
+  _TagBeh* after = build.single(TAG_SPAN, "", "yy");
+  doc.layoutPage(640);
+  // Laid out from (0, 0) in its own frame, then moved by the view's width
+  // - right - widest edge - line x (0) and the height - bottom - 16.
+  EXPECT_EQ(piecesOf(img), (std::vector<Box>{{640 - 10 - 32, 444, 640 - 10, 460}}));
+  EXPECT_EQ(img->m_fPositioned, 1);
+  EXPECT_EQ(piecesOf(after), (std::vector<Box>{{16, 0, 32, 16}}));
+  doc.root.getBeh()->move(Point(1, 1));
+  EXPECT_EQ(piecesOf(img)[0].left, 640 - 10 - 32);
+}
+
+TEST_F(Blocks, HiddenBoxesHideTheirContent) {
+  build.open(TAG_SPAN, " style='position:absolute;left:10px;visibility:hidden'", "aa");
+  _TagBeh* inner = build.open(TAG_B, "", "bb");
+  build.close(TAG_B);
+  build.close(TAG_SPAN);
+  _TagBeh* outside = build.open(TAG_B, "", "cc");
+  doc.layoutPage(640);
+  EXPECT_EQ(inner->m_fVisible, 0);
+  EXPECT_TRUE(piecesOf(inner).empty());
+  EXPECT_EQ(outside->m_fVisible, 1);
+}
+
 TEST_F(Blocks, AFloatInAPositionedBoxLeaksNothing) {
   build.open(TAG_SPAN, " style='position:absolute;left:10px'", "aa");
   build.open(kTestFloatTag);
