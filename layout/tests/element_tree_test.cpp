@@ -56,7 +56,8 @@ TEST_F(Tree, ZIndexOfATagRuleIsRegisteredAlsoWithoutAttributes) {
   EXPECT_EQ(doc.zindex, (std::vector<long>{0, 3}));
   build.open(TAG_SPAN, " style=\"z-index: 5; background-image: url(x.png)\"");
   EXPECT_EQ(doc.zindex, (std::vector<long>{0, 3, 5}));
-  EXPECT_EQ(doc.images, (std::vector<std::string>{"x.png"}));
+  ASSERT_EQ(doc.images.size(), 1u);
+  EXPECT_EQ(doc.images[0].url, "x.png");
 }
 
 TEST_F(Tree, PointInCountsTheEdges) {

@@ -105,7 +105,8 @@ void TestDocument::addToZindex(int z) {
 void TestDocument::addToImgCSSResSet(_Style* style, const String& base) {
   const String& url = !style->m_info.m_strListStyleImage.isEmpty() ? style->m_info.m_strListStyleImage
                                                                     : style->m_info.m_strBackgroundImage;
-  images.emplace_back(url.data() ? url.data() : "", static_cast<size_t>(url.length()));
+  images.push_back({style, std::string(url.data() ? url.data() : "", static_cast<size_t>(url.length())),
+                    std::string(base.data() ? base.data() : "", static_cast<size_t>(base.length()))});
 }
 
 _HTMLParser* TestDocument::newParser() { return new TestParser(this); }

@@ -35,7 +35,12 @@ class TestDocument : public _HTMLDocument {
   _Tag root;  // the BODY container
   _HtmlView view;
   std::vector<long> zindex;
-  std::vector<std::string> images;
+  struct ImageRegistration {
+    _Style* rule;
+    std::string url;
+    std::string base;
+  };
+  std::vector<ImageRegistration> images;
   long xct = 1;
   bool dying = false;
   long pageHeight = 0;
