@@ -43,7 +43,7 @@ struct PageSource {
   void build(TreeBuilder& b) const;
 };
 
-constexpr int kBlocks = 400;  // about 500 bytes each
+constexpr int kBlocks = 610;  // about 330 bytes each: a 200 KB page
 
 void buildOurs(TreeBuilder& b) {
   for (int i = 0; i < kBlocks; ++i) {

@@ -19,6 +19,19 @@ TEST_F(Lines, WordsThatDoNotFitMoveToTheNextLine) {
   doc.layoutPage(100);
   EXPECT_EQ(piecesOf(span), (std::vector<Box>{{0, 0, 56, 16}, {0, 16, 56, 32}}));
   EXPECT_EQ(doc.pageHeight, 32);
+  // The second slice starts after the blank its width leaves out.
+  const auto* second = static_cast<_TextObj*>(span->m_dataList.m_pLast->m_pObject);
+  EXPECT_TRUE(second->m_strText.equals(String("aaaaaaa")));
+}
+
+TEST_F(Lines, TextAfterAClosingTagKeepsOneBlank) {
+  _TagBeh* b = build.open(TAG_B, "", "aa");
+  _Tag* closing = build.close(TAG_B, " \n bb");
+  doc.layoutPage(640);
+  EXPECT_EQ(piecesOf(b), (std::vector<Box>{{0, 0, 16, 16}}));
+  EXPECT_EQ(piecesOf(closing->getBeh()), (std::vector<Box>{{16, 0, 40, 16}}));
+  const auto* piece = static_cast<_TextObj*>(closing->getBeh()->m_dataList.m_pFirst->m_pObject);
+  EXPECT_TRUE(piece->m_strText.equals(String(" bb")));
 }
 
 TEST_F(FiveTableLines, WordsFitUpToTheExactWidth) {
