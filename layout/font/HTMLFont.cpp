@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "toolkit/draw/Font.h"
+
 namespace {
 
 struct LevelTable {
@@ -51,4 +53,8 @@ int _HTMLFont::getWidth(int level) const {
 
 int _HTMLFont::getHeight(int level) const {
   return static_cast<int>(table().height[levelInUse(m_nLevel, level) - 1]);
+}
+
+int _HTMLFont::getTextHeight(int level) const {
+  return zelFont_GetHeight(nullptr, getWidth(level), getHeight(level), 0);
 }

@@ -38,4 +38,6 @@ struct _HTMLFont {
   int getWidth(int level) const;
   // Line height of the level in use.
   int getHeight(int level) const;
+  // Height of a text line: the system font's line height at this cell size.
+  int getTextHeight(int level) const;
 };

@@ -1,6 +1,6 @@
-// A page document and an element as far as style resolution needs them: the
-// document's rule chain and its recorders, and an element that reads its id,
-// class and style attributes the way the element base does.
+// The style tests' page and element, now the real element base: an element
+// is a node with its _TagBeh (which reads id, class and style and applies
+// the rules), and the page is the layout tests' document.
 #pragma once
 
 #include <memory>
@@ -8,66 +8,36 @@
 #include <vector>
 
 #include "layout/css/StyleResolver.h"
-#include "layout/css/StyleSheetReader.h"
-#include "webbase/markup/HTMLAttr.h"
+#include "layout/tests/support/TestDocument.h"
+#include "layout/tree/TagBeh.h"
 
-struct ElementStandIn;
-
-struct DocumentStandIn : _CSSImageRegistry {
-  _StyleChain chain;
-  String baseURL{"http://box/page.htm"};
-  std::vector<std::pair<_Style*, std::string>> images;  // rule, base
-  std::vector<ElementStandIn*> zindex;
-
-  void addToImgCSSResSet(_Style* rule, const String& base) override {
-    images.emplace_back(rule, std::string(base.data() ? base.data() : "", base.length()));
-  }
-  void addToZindex(ElementStandIn* element) { zindex.push_back(element); }
-  void read(const char* sheet) { parseStyleSheet(String(sheet), chain, baseURL, this); }
+struct DocumentStandIn : TestDocument {
+  _StyleChain& chain = m_styleChain;
 };
 
 struct ElementStandIn {
-  ElementStandIn(DocumentStandIn* document, int tag, const char* attributes) : doc(document), tagID(tag) {
-    apply(1);
-    const String attr(attributes);
-    // Without attributes only the tag rule applies, and nothing is registered.
-    if (attr.isEmpty()) return;
-    long pos = 0, end = 0;
-    while (_HTMLAttr::getLToken(pos, end, attr)) {
-      const String name = attr.subString(pos, end);
-      if (name.equalsIgnoreCase(String("id"))) {
-        _HTMLAttr::parseString(end, attr, id);
-        apply(8);
-      } else if (name.equalsIgnoreCase(String("class"))) {
-        _HTMLAttr::parseString(end, attr, cls);
-        apply(4);
-      } else if (name.equalsIgnoreCase(String("style"))) {
-        String text;
-        _HTMLAttr::parseString(end, attr, text);
-        _Style inline_;
-        inline_.m_info.m_nPriority = kSelectorInline;
-        inline_.m_info.parseProperty(text);
-        if (doc && !inline_.m_info.m_strListStyleImage.isEmpty())
-          doc->addToImgCSSResSet(&inline_, doc->baseURL);
-        if (doc && !inline_.m_info.m_strBackgroundImage.isEmpty())
-          doc->addToImgCSSResSet(&inline_, doc->baseURL);
-        _StyleResolver::setCSSstyle(style, &inline_);
-      }
-      pos = end + 1;
-    }
-    if (doc && style && style->m_info.m_nZIndex != 0) doc->addToZindex(this);
+  ElementStandIn(DocumentStandIn* document, int tag, const char* attributes)
+      : node(makeNode(tag, attributes)), beh(new _TagBeh(node.get(), document)), style(beh->m_pStyle),
+        id(beh->m_strID), cls(beh->m_strClass), doc(document), tagID(tag) {
+    node->setBeh(beh);
   }
 
-  _Style* head() const { return doc ? doc->chain.getHead() : nullptr; }
-  _Style* rule(int kind, int key = 0) {
-    return _StyleResolver::getCSSstyle(head(), tagID, id, cls, kind, key);
-  }
-  void apply(int kind) { _StyleResolver::setCSSstyle(style, rule(kind)); }
+  _Style* head() const { return doc ? doc->m_styleChain.getHead() : nullptr; }
+  _Style* rule(int kind, int key = 0) { return _StyleResolver::getCSSstyle(head(), tagID, id, cls, kind, key); }
   void enclose(const ElementStandIn& outer) { _StyleResolver::copyStyleTo(style, outer.style.get()); }
 
+  static std::unique_ptr<_Tag> makeNode(int tag, const char* attributes) {
+    auto n = std::make_unique<_Tag>();
+    n->m_nID = tag;
+    n->m_strAttr = String(attributes);
+    return n;
+  }
+
+  std::unique_ptr<_Tag> node;
+  _TagBeh* beh;  // owned by the node
+  std::unique_ptr<_Style>& style;
+  String& id;
+  String& cls;
   DocumentStandIn* doc;
   int tagID;
-  String id;
-  String cls;
-  std::unique_ptr<_Style> style;
 };

@@ -125,10 +125,10 @@ TEST(Sheets, GroupsShareDeclarationsAndImages) {
   EXPECT_TRUE(h1->m_pNext->m_info.m_strBackgroundImage.equals(String("bg.gif")));
   // Each url text of each rule is handed over once, with the sheet's base.
   ASSERT_EQ(doc.images.size(), 4u);
-  EXPECT_EQ(doc.images[0].first, h1);
-  EXPECT_EQ(doc.images[1].first, h1);
-  EXPECT_EQ(doc.images[2].first, h1->m_pNext);
-  EXPECT_EQ(doc.images[0].second, "http://box/page.htm");
+  EXPECT_EQ(doc.images[0].rule, h1);
+  EXPECT_EQ(doc.images[1].rule, h1);
+  EXPECT_EQ(doc.images[2].rule, h1->m_pNext);
+  EXPECT_EQ(doc.images[0].base, "http://box/page.htm");
 }
 
 TEST(Sheets, LaterSheetsAppend) {
@@ -240,12 +240,12 @@ TEST(Matching, ZIndexAndImagesReachTheDocument) {
   DocumentStandIn doc;
   doc.read("P { z-index: 2 }");
   ElementStandIn bare(&doc, TAG_P, "");
-  EXPECT_TRUE(doc.zindex.empty());  // no attributes: tag rule only, nothing registered
+  // Also without attributes: the tag rule's z-index is a layer to paint.
+  EXPECT_EQ(doc.zindex, (std::vector<long>{0, 2}));
   ElementStandIn styled(&doc, TAG_P, "style=\"list-style-image: url(l.gif); background-image: url(b.gif)\"");
-  ASSERT_EQ(doc.zindex.size(), 1u);
-  EXPECT_EQ(doc.zindex[0], &styled);
+  EXPECT_EQ(doc.zindex, (std::vector<long>{0, 2}));  // each value once
   ASSERT_EQ(doc.images.size(), 2u);
-  EXPECT_EQ(doc.images[0].second, "http://box/page.htm");
+  EXPECT_EQ(doc.images[0].base, "http://box/page.htm");
 }
 
 const long kBrowserWidths[12] = {6, 7, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26};

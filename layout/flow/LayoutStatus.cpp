@@ -1,0 +1,44 @@
+#include "layout/flow/LayoutStatus.h"
+
+#include "layout/tree/TagBeh.h"
+
+namespace {
+constexpr long long kPageLimit = 1LL << 30;
+}
+
+long clampPage(long long value) {
+  if (value > kPageLimit) return static_cast<long>(kPageLimit);
+  if (value < -kPageLimit) return static_cast<long>(-kPageLimit);
+  return static_cast<long>(value);
+}
+
+_LayoutStatus::~_LayoutStatus() {
+  m_lineList.removeAll();
+  m_floatStack.removeAll();
+  m_pendingFloats.removeAll();
+}
+
+void _LayoutStatus::deleteFloatFrames() {
+  void* pos = m_floatStack.m_pFirst;
+  while (pos) delete m_floatStack.getNext(pos);
+  m_floatStack.removeAll();
+}
+
+void _LayoutStatus::pushFrame() {
+  auto* frame = new _LayoutStatus;
+  frame->m_lX = m_lX;
+  frame->m_lWidth = m_lWidth;
+  frame->m_lFloatBottom = m_lFloatBottom;
+  frame->m_nCurAlign = 1;
+  m_floatStack.addTail(frame);
+}
+
+void _LayoutStatus::removeHeadSpace() {
+  void* pos = m_lineList.m_pFirst;
+  while (pos) {
+    void* at = pos;
+    auto* b = static_cast<_TagBeh*>(m_lineList.getNext(pos));
+    if (!b->m_curDataText.isEmpty()) return;
+    if (b->isNeutral()) m_lineList.removeAt(at);
+  }
+}

@@ -1,0 +1,18 @@
+#include "layout/tests/support/BrowserDouble.h"
+
+BrowserDouble& browserDouble() {
+  static BrowserDouble d;
+  return d;
+}
+
+void sendNotifyMessage(void* handle, long id, long p1, long p2, long p3, long p4) {
+  if (!handle) return;
+  browserDouble().posted.push_back({handle, id, p1, p2, p3, p4});
+}
+long getXctID() { return browserDouble().xct; }
+int zel_jsProcess(void* context, const char* text, long length) { return context && text && length > 0 ? 1 : 0; }
+void brjs_removeDocElementObject(void* handle) { browserDouble().releasedScriptObjects.push_back(handle); }
+zelRect htmlViewRect(const _HtmlView* view) { return view ? view->rect : zelRect(); }
+zelRect htmlViewPageRect(const _HtmlView* view) { return view ? view->pageRect : zelRect(); }
+void* htmlViewWindow(const _HtmlView* view) { return view ? view->window : nullptr; }
+PaintPort* htmlViewPaintPort(const _HtmlView*) { return nullptr; }

@@ -1,0 +1,28 @@
+// Recording double of the browser's upward calls for the layout tests.
+#pragma once
+
+#include <vector>
+
+#include "layout/tree/BrowserServices.h"
+#include "toolkit/core/Geometry.h"
+
+class _HtmlView {
+ public:
+  zelRect rect{0, 0, 639, 479};
+  zelRect pageRect{0, 0, 639, 479};
+  void* window = reinterpret_cast<void*>(0x1234);
+};
+
+struct PostedMessage {
+  void* handle;
+  long id, p1, p2, p3, p4;
+};
+
+struct BrowserDouble {
+  std::vector<PostedMessage> posted;
+  std::vector<void*> releasedScriptObjects;
+  long xct = 1;
+  void reset() { *this = BrowserDouble(); }
+};
+
+BrowserDouble& browserDouble();

@@ -1,0 +1,119 @@
+#include "layout/tests/support/TreeBuilder.h"
+
+#include "layout/elements/TagBR.h"
+#include "webbase/markup/TagNames.h"
+
+bool isBlockLevel(int id) {
+  switch (id) {
+    case TAG_BR: case TAG_P: case TAG_H1: case TAG_H2: case TAG_H3: case TAG_H4: case TAG_H5: case TAG_H6:
+    case TAG_PRE: case TAG_HR: case TAG_TABLE: case TAG_TR: case TAG_TD: case TAG_TH: case TAG_CAPTION:
+    case TAG_CENTER: case TAG_BLOCKQUOTE: case TAG_ADDRESS: case TAG_UL: case TAG_OL: case TAG_DL:
+    case TAG_LI: case TAG_DT: case TAG_DD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TreeBuilder::TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth) : m_doc(doc), m_depth(depth) {
+  _Tag* last = insertAt ? insertAt->m_pChild : nullptr;
+  while (last && last->m_pNext) last = last->m_pNext;
+  m_levels.push_back({insertAt, last, 0});
+  m_last = last ? last : insertAt;
+}
+
+_TagBeh* TreeBuilder::makeBeh(int id, _Tag* node) {
+  if (m_factory)
+    if (_TagBeh* b = m_factory(id, node, m_doc)) return b;
+  if (id == TAG_BR) return new _TagBR(node, m_doc);
+  return new _TagBeh(node, m_doc);
+}
+
+_Tag* TreeBuilder::append(int id, const char* attr, const char* text) {
+  auto* n = new _Tag;
+  n->m_nID = id;
+  n->m_strAttr = String(attr ? attr : "");
+  n->m_text = String(text ? text : "");
+  if (id != kNeutralTag && isBlockLevel(id)) n->m_fBreak = 1;
+  Level& level = m_levels.back();
+  if (level.last) {
+    level.last->addNext(n);
+  } else if (level.parent) {
+    level.parent->addChild(n);
+  }
+  level.last = n;
+  m_last = n;
+  return n;
+}
+
+_TagBeh* TreeBuilder::open(int id, const char* attr, const char* text) {
+  _Tag* n = append(id, attr, text);
+  _TagBeh* b = makeBeh(id, n);
+  n->setBeh(b);
+  m_open.push_back(b);
+  for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  return b;
+}
+
+_TagBeh* TreeBuilder::openContainer(int id, const char* attr, const char* text) {
+  if (depth() >= kMaxTreeDepth) {
+    // Too deep: kept as a neutral node that closes nothing.
+    _Tag* n = append(kNeutralTag, "", text);
+    n->setBeh(new _TagBeh(n, m_doc));
+    return n->getBeh();
+  }
+  _TagBeh* b = open(id, attr, nullptr);
+  _Tag* node = b->m_pTag;
+  node->m_text = String(text ? text : "");
+  m_levels.push_back({node, nullptr, m_open.size()});
+  return b;
+}
+
+_TagBeh* TreeBuilder::single(int id, const char* attr, const char* text) {
+  _Tag* n = append(id, attr, text);
+  _TagBeh* b = makeBeh(id, n);
+  n->setBeh(b);
+  for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  return b;
+}
+
+_Tag* TreeBuilder::appendClosing(int id, const char* text) {
+  _Tag* n = append(kNeutralTag, "", text);
+  auto* b = new _TagBeh(n, m_doc);
+  b->m_nCloseID = id;
+  n->setBeh(b);
+  return n;
+}
+
+_Tag* TreeBuilder::close(int id, const char* text) {
+  for (size_t i = m_open.size(); i-- > 0;) {
+    if (m_open[i]->tagID() != id) continue;
+    // What was opened inside it ends first.
+    while (m_open.size() > i + 1) closeAt(m_open.size() - 1, "");
+    return closeAt(i, text);
+  }
+  return nullptr;
+}
+
+_Tag* TreeBuilder::closeAt(size_t i, const char* text) {
+  _TagBeh* b = m_open[i];
+  while (m_levels.size() > 1 && m_levels.back().openAtStart > i) {
+    m_last = m_levels.back().parent;
+    m_levels.pop_back();
+  }
+  m_open.erase(m_open.begin() + static_cast<long>(i));
+  _Tag* closing = appendClosing(b->tagID(), text);
+  b->m_pCloseTag = closing;
+  return closing;
+}
+
+void TreeBuilder::text(const char* text) {
+  if (!m_last) return;
+  String t = m_last->m_text;
+  t += String(text ? text : "");
+  m_last->m_text = t;
+}
+
+void TreeBuilder::finish() {
+  while (!m_open.empty()) close(m_open.back()->tagID());
+}

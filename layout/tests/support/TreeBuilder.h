@@ -1,0 +1,64 @@
+// Builds page trees for the layout tests the way the document's parser does:
+// node, behaviour, copyStyleTo on the open elements (oldest first, the new
+// one last), closing nodes after flat content and after containers, and the
+// line-break marks of block-level elements. Containers nest their content;
+// deeper than kMaxTreeDepth containers, start tags become neutral nodes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "layout/tree/HTMLDocument.h"
+#include "layout/tree/Tag.h"
+#include "layout/tree/TagBeh.h"
+
+class TestDocument;
+
+// Makes the behaviour of a new element; null for the standard classes.
+using BehFactory = std::function<_TagBeh*(int id, _Tag* node, _HTMLDocument* doc)>;
+
+class TreeBuilder {
+ public:
+  // New nodes become the children of insertAt (depth counts from depth).
+  TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth = 0);
+
+  // A flat element: its content follows it up to its closing node.
+  _TagBeh* open(int id, const char* attr = "", const char* text = "");
+  // A container (DIV, TD, lists): its content is its child chain.
+  _TagBeh* openContainer(int id, const char* attr = "", const char* text = "");
+  // An element without content or closing node (BR, IMG).
+  _TagBeh* single(int id, const char* attr = "", const char* text = "");
+  // Closes the newest open element of the id; the text follows the closing
+  // tag. Nothing when none is open.
+  _Tag* close(int id, const char* text = "");
+  // Text after the last node (or the insertion point's own text).
+  void text(const char* text);
+  // Closes what is still open, as the parser does at the end of its input.
+  void finish();
+
+  void setFactory(BehFactory f) { m_factory = std::move(f); }
+  _Tag* lastNode() const { return m_last; }
+  int depth() const { return m_depth + static_cast<int>(m_levels.size()) - 1; }
+
+ private:
+  struct Level {
+    _Tag* parent;
+    _Tag* last;
+    size_t openAtStart;
+  };
+  _Tag* append(int id, const char* attr, const char* text);
+  _TagBeh* makeBeh(int id, _Tag* node);
+  _Tag* appendClosing(int id, const char* text);
+  _Tag* closeAt(size_t index, const char* text);
+
+  _HTMLDocument* m_doc;
+  int m_depth;
+  std::vector<Level> m_levels;
+  std::vector<_TagBeh*> m_open;  // open elements, oldest first
+  _Tag* m_last = nullptr;
+  BehFactory m_factory;
+};
+
+// Line-break mark of block-level elements.
+bool isBlockLevel(int id);

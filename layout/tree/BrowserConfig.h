@@ -1,0 +1,34 @@
+// The browser's static settings that elements read, set when it starts.
+#pragma once
+
+#include <cstdint>
+
+#include "webbase/text/ObList.h"
+#include "webbase/text/String.h"
+
+class _Image;
+
+struct _BrowserConfig {
+  static long m_lFontWidth[12];
+  static long m_lFontHeight[12];
+  static long m_lFocusBorderSize;
+  static uint32_t dwDefauleFocusColor;
+  static uint32_t dwDefauleTextColor;
+  static uint32_t dwDefauleLinkColor;
+  static uint32_t dwDefauleBkColor;
+  static int m_nNullImgDisplay;
+  static char m_szUserFolder[256];
+};
+
+// A document's image resource: the picture of one URL and the elements that
+// show it (redrawn when it arrives).
+class _ImageRes : public _Object {
+ public:
+  ~_ImageRes() override { m_users.removeAll(); }
+
+  String m_strURL;
+  _Image* m_pImage = nullptr;  // not owned here: the document's image set keeps it
+  _ObList m_users;             // element behaviours, not owned
+  // A newly decoded picture not yet applied to its users' sizes.
+  uint8_t m_fWaitSize = 0;
+};

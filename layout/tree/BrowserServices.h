@@ -1,0 +1,36 @@
+// What the page model calls up into the browser: notifications to a view's
+// window, the current page-load transaction, the script bridge and the
+// document view's geometry, window and paint port. Declared here, defined by
+// the browser; tests link a recording double and the program a stand-in
+// until the browser exists.
+#pragma once
+
+#include "toolkit/core/Geometry.h"
+
+class _HtmlView;
+class PaintPort;
+
+// Notification ids posted to a view's window.
+enum : long {
+  BROWSER_LOADIMAGE_NOTIFY = 10018,
+  BROWSER_RELAYOUT_NOTIFY = 10019,
+};
+
+// Posts {handle, id, p1..p4} to a view's window; nothing for a null handle.
+void sendNotifyMessage(void* handle, long id, long p1, long p2, long p3, long p4);
+// The browser window's current page-load transaction id.
+long getXctID();
+// Compiles and runs text in a script context: 1 on success, else 0.
+int zel_jsProcess(void* context, const char* text, long length);
+// Releases the page-script object of an element.
+void brjs_removeDocElementObject(void* handle);
+
+// The view's rectangle (inclusive corners): its height is the layout states'
+// view height.
+zelRect htmlViewRect(const _HtmlView* view);
+// The shown part of the page, in page coordinates.
+zelRect htmlViewPageRect(const _HtmlView* view);
+// The view's window: parent of native controls, target of notifications.
+void* htmlViewWindow(const _HtmlView* view);
+// The off-screen page.
+PaintPort* htmlViewPaintPort(const _HtmlView* view);

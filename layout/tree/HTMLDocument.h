@@ -1,0 +1,62 @@
+// The page object and the tree builder as the elements see them: the fields
+// they read, the registries they add to and the tree removal. The document
+// library derives the real ones; the layout tests a stand-in.
+#pragma once
+
+#include <cstdint>
+
+#include "layout/css/StyleChain.h"
+#include "layout/css/StyleSheetReader.h"
+#include "webbase/text/ObList.h"
+#include "webbase/text/String.h"
+
+class _Tag;
+class _TagBeh;
+class _HtmlView;
+
+// Builds the nodes of markup as the children of an insertion point.
+class _HTMLParser : public _Object {
+ public:
+  ~_HTMLParser() override = default;
+  virtual void initParse(const String& text, _Tag* insertAt) = 0;
+  virtual void parse() = 0;
+};
+
+struct _MetaInfor {
+  int m_nCharset = 0;  // 6 = utf-8
+  long m_lRefreshDelay = -1;
+  String m_strRefreshURL;
+};
+
+class _HTMLDocument : public _CSSImageRegistry {
+ public:
+  ~_HTMLDocument() override = default;
+
+  // Page-load transaction id of the document.
+  virtual long getXctID() const = 0;
+  // Deletes the chain that starts at first with every child and behaviour,
+  // taking each element off the document's lists first; null does nothing.
+  virtual void removeTagTree(_Tag* first) = 0;
+  virtual void addToZindex(int z) = 0;
+  virtual const long* pZindex() const = 0;
+  virtual int nZindex() const = 0;
+  virtual void addToImgResSet(_TagBeh* element) = 0;
+  virtual void createImgLogo() = 0;
+  // A new tree builder for this document, owned by the caller.
+  virtual _HTMLParser* newParser() = 0;
+
+  void* m_pJSContext = nullptr;
+  _StyleChain m_styleChain;
+  _ObList m_parserList;  // running parsers, newest first; not owned
+  _HtmlView* m_pView = nullptr;
+  uint8_t m_fNeedLayout = 0;
+  String m_strBaseURL;
+  _MetaInfor m_metaInfo;
+  _TagBeh* m_pBody = nullptr;
+  long m_lExtraRight = 0;
+  long m_lExtraBottom = 0;
+  _ObList m_focusList;
+  _ObList m_formFieldList;
+  _ObList m_formList;
+  void* m_hImageLogo = nullptr;
+};

@@ -1,0 +1,232 @@
+#include "layout/tree/TagBeh.h"
+
+#include "layout/css/StyleResolver.h"
+#include "layout/tree/BrowserConfig.h"
+#include "layout/tree/BrowserServices.h"
+#include "layout/tree/HTMLDocument.h"
+#include "webbase/markup/HTMLAttr.h"
+#include "webbase/markup/TagNames.h"
+
+namespace {
+
+constexpr uint8_t kDisplayNone = 8;
+constexpr uint8_t kVisibilityHidden = 2;
+
+_Tag* lastOfChain(_Tag* n) {
+  while (n && n->m_pNext) n = n->m_pNext;
+  return n;
+}
+
+bool follows(const _Tag* node, const _Tag* target) {
+  for (const _Tag* n = node->m_pNext; n; n = n->m_pNext)
+    if (n == target) return true;
+  return false;
+}
+
+}  // namespace
+
+_TagBeh::_TagBeh(_Tag* tag, _HTMLDocument* doc) : m_pTag(tag), m_pDoc(doc) { parseAttribute(); }
+
+_TagBeh::~_TagBeh() {
+  remoteTextList();
+  m_pStyle.reset();
+  if (m_pJSObject) {
+    brjs_removeDocElementObject(m_pJSObject);
+    m_pJSObject = nullptr;
+  }
+}
+
+void _TagBeh::parseAttribute() {
+  _Style* head = m_pDoc ? m_pDoc->m_styleChain.getHead() : nullptr;
+  const int id = tagID();
+  auto apply = [&](int kind) {
+    _StyleResolver::setCSSstyle(m_pStyle, _StyleResolver::getCSSstyle(head, id, m_strID, m_strClass, kind, 0));
+  };
+  apply(kSelectorTag);
+  const String attr = m_pTag ? static_cast<const String&>(m_pTag->m_strAttr) : String();
+  long pos = 0, end = 0;
+  while (!attr.isEmpty() && _HTMLAttr::getLToken(pos, end, attr)) {
+    const String name = attr.subString(pos, end);
+    if (name.equalsIgnoreCase(String("id"))) {
+      _HTMLAttr::parseString(end, attr, m_strID);
+      apply(kSelectorID);
+    } else if (name.equalsIgnoreCase(String("class"))) {
+      _HTMLAttr::parseString(end, attr, m_strClass);
+      apply(kSelectorClass);
+    } else if (name.equalsIgnoreCase(String("style"))) {
+      _HTMLAttr::parseString(end, attr, m_strStyle);
+      _Style inline_;
+      inline_.m_info.m_nPriority = kSelectorInline;
+      inline_.m_info.parseProperty(m_strStyle);
+      if (m_pDoc && !inline_.m_info.m_strListStyleImage.isEmpty())
+        m_pDoc->addToImgCSSResSet(&inline_, m_pDoc->m_strBaseURL);
+      if (m_pDoc && !inline_.m_info.m_strBackgroundImage.isEmpty())
+        m_pDoc->addToImgCSSResSet(&inline_, m_pDoc->m_strBaseURL);
+      _StyleResolver::setCSSstyle(m_pStyle, &inline_);
+    } else {
+      // Step over the value of a name read elsewhere, so that a value such
+      // as title="href=x" is never taken for names.
+      String skipped;
+      _HTMLAttr::parseString(end, attr, skipped);
+    }
+    pos = end + 1;
+  }
+  // Also without attributes: a tag rule with a z-index or pictures must
+  // reach the document, or the element is never painted in its layer.
+  if (!m_pStyle || !m_pDoc) return;
+  if (m_pStyle->m_info.m_nZIndex != 0) m_pDoc->addToZindex(m_pStyle->m_info.m_nZIndex);
+  if (auto* res = m_pStyle->m_info.m_pBackgroundImage) res->m_users.addTail(this);
+  if (auto* res = m_pStyle->m_info.m_pListStyleImage) res->m_users.addTail(this);
+}
+
+void _TagBeh::remoteTextList() {
+  m_pCurData = nullptr;
+  void* pos = m_dataList.m_pFirst;
+  while (pos) delete m_dataList.getNext(pos);
+  m_dataList.removeAll();
+}
+
+void _TagBeh::movePosition(const Point& d) {
+  void* pos = m_dataList.m_pFirst;
+  while (pos) {
+    auto* piece = static_cast<_TextObj*>(m_dataList.getNext(pos));
+    piece->left() += d.x;
+    piece->right() += d.x;
+    piece->top() += d.y;
+    piece->bottom() += d.y;
+  }
+}
+
+bool _TagBeh::styleHidden() const {
+  return m_pStyle && (m_pStyle->m_info.m_nDisplay == kDisplayNone ||
+                      m_pStyle->m_info.m_nVisibility == kVisibilityHidden);
+}
+
+void _TagBeh::applyStyleToFont() { _StyleResolver::applyToFont(m_pStyle.get(), m_font); }
+
+void _TagBeh::applyWordSpacing() {
+  const signed char gap = _StyleResolver::getSpaceWidth(m_pStyle.get());
+  if (m_pTag) m_pTag->m_text.m_nSpaceWidth = gap;
+  m_curDataText.m_nSpaceWidth = gap;
+}
+
+void _TagBeh::initLayOut() {
+  m_lTextPos = 0;
+  remoteTextList();
+}
+
+int _TagBeh::isLastData() const { return !m_pTag || m_lTextPos >= m_pTag->m_text.length() ? 1 : 0; }
+int _TagBeh::curHasData() const { return m_pCurData ? 1 : 0; }
+long _TagBeh::getCurDataWidth() const { return m_lCurDataWidth; }
+long _TagBeh::getCurDataBottom() const { return m_pCurData ? m_pCurData->bottom() : 0; }
+long _TagBeh::getCurDataTop() const { return m_pCurData ? m_pCurData->top() : 0; }
+
+void _TagBeh::curDataMoveY(long dy) {
+  if (!m_pCurData) return;
+  m_pCurData->top() += static_cast<int32_t>(dy);
+  m_pCurData->bottom() += static_cast<int32_t>(dy);
+}
+
+void _TagBeh::move(const Point& d) {
+  if (m_fPositioned) return;
+  movePosition(d);
+  for (_Tag* c = m_pTag ? m_pTag->m_pChild : nullptr; c; c = c->m_pNext)
+    if (_TagBeh* b = c->getBeh()) b->move(d);
+}
+
+void _TagBeh::draw(_DrawInfor*) {}
+
+int _TagBeh::pointIn(const Point& p) {
+  void* pos = m_dataList.m_pFirst;
+  while (pos) {
+    auto* r = static_cast<_TextObj*>(m_dataList.getNext(pos));
+    if (p.x >= r->left() && p.x <= r->right() && p.y >= r->top() && p.y <= r->bottom()) return 1;
+  }
+  return 0;
+}
+
+int _TagBeh::searchFocusRegion(zelRect& rect) {
+  if (!m_fVisible || styleHidden()) return 0;
+  if (rect.left() == 0 && rect.top() == 0 && rect.right() == 0 && rect.bottom() == 0 && m_dataList.m_pFirst) {
+    const auto* first = static_cast<const _TextObj*>(m_dataList.m_pFirst->m_pObject);
+    rect = *first;
+  }
+  return 1;
+}
+
+void _TagBeh::drawFocusRegion(_DrawInfor*, bool) {}
+void _TagBeh::restoreFocusRegion(_DrawInfor*) {}
+void _TagBeh::copyStyleTo(_TagBeh*) {}
+long _TagBeh::getParaBefore() { return 0; }
+long _TagBeh::getParaAfter() { return 0; }
+long _TagBeh::getIndent() { return 0; }
+int _TagBeh::hasData() const { return m_dataList.m_pFirst ? 1 : 0; }
+
+Point _TagBeh::getLeftTop() const {
+  if (!m_dataList.m_pFirst) return Point(0, 0);
+  const auto* first = static_cast<const _TextObj*>(m_dataList.m_pFirst->m_pObject);
+  return Point(first->left(), first->top());
+}
+
+void _TagBeh::drawBorder(void*, zelRect*, int, int, int, int, unsigned long, unsigned long, unsigned long,
+                         unsigned long) {}
+void _TagBeh::drawBorderMemDC(void*, zelRect*, int, int, int, int, unsigned long, unsigned long, unsigned long,
+                              unsigned long) {}
+void _TagBeh::highLight(_DrawInfor*) {}
+
+void _TagBeh::setInnerHTML(const char* markup) {
+  _Tag* node = m_pTag;
+  if (!node || !m_pDoc) return;
+  node->m_text = _TextOfTag();
+  node->m_text.m_nSpaceWidth = -1;
+  if (node->m_pChild) {
+    _Tag* children = node->m_pChild;
+    node->m_pChild = nullptr;
+    m_pDoc->removeTagTree(children);
+  }
+  _Tag* close = m_pCloseTag;
+  if (node->m_pNext && close && close != node && close != node->m_pNext && follows(node, close)) {
+    // The whole following chain becomes the child chain; the closing node
+    // (with what follows it) goes back behind the node.
+    _Tag* rest = node->m_pNext;
+    node->m_pNext = nullptr;
+    rest->m_pPrev = nullptr;
+    node->addChild(rest);
+    close->transferToAnotherNext(node);
+    _Tag* content = node->m_pChild;
+    node->m_pChild = nullptr;
+    if (content) content->m_pParent = nullptr;
+    m_pDoc->removeTagTree(content);
+  }
+  node->m_pChild = nullptr;
+  if (markup) {
+    _HTMLParser* parser = m_pDoc->newParser();
+    _Tag* rest = node->m_pNext;
+    node->m_pNext = nullptr;
+    if (rest) rest->m_pPrev = nullptr;
+    if (parser) {
+      m_pDoc->m_parserList.addHead(parser);
+      parser->initParse(String(markup), node);
+      parser->parse();
+      m_pDoc->m_parserList.removeObj(parser);
+      delete parser;
+    }
+    if (node->m_nID != TAG_DIV && node->m_nID != TAG_TD && node->m_pChild) {
+      _Tag* first = node->m_pChild;
+      node->m_pChild = nullptr;
+      first->m_pParent = nullptr;
+      node->m_pNext = first;
+      first->m_pPrev = node;
+    }
+    if (rest) {
+      _Tag* last = lastOfChain(node);
+      last->m_pNext = rest;
+      rest->m_pPrev = last;
+    }
+  }
+  if (m_pDoc->m_fNeedLayout == 0) {
+    m_pDoc->m_fNeedLayout = 1;
+    sendNotifyMessage(htmlViewWindow(m_pDoc->m_pView), BROWSER_RELAYOUT_NOTIFY, 0, 0, 0, 0);
+  }
+  sendNotifyMessage(htmlViewWindow(m_pDoc->m_pView), BROWSER_LOADIMAGE_NOTIFY, getXctID(), 0, 0, 0);
+}

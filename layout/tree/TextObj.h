@@ -1,0 +1,16 @@
+// One laid-out piece of an element: its box in page coordinates and the text
+// it shows.
+#pragma once
+
+#include "toolkit/core/Geometry.h"
+#include "webbase/text/ObList.h"
+#include "webbase/text/String.h"
+
+class _TextObj : public zelRect, public _Object {
+ public:
+  _TextObj() = default;
+  _TextObj(long left, long top, long right, long bottom, const String& text)
+      : zelRect(left, top, right, bottom), m_strText(text) {}
+
+  String m_strText;
+};
