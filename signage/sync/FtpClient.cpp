@@ -129,14 +129,19 @@ int _ftpClient::waitReply() {
   int multi = 0;
   bool complete = false;
   while (!complete) {
+    // The LF of a CR LF whose CR ended the previous reply.
+    if (m_skipLF && pos < m_recv.size()) {
+      if (m_recv[pos] == '\n') ++pos;
+      m_skipLF = false;
+    }
     size_t eol = m_recv.find_first_of("\r\n", pos);
-    // A CR at the very end may be the first half of CR LF.
-    if (eol == std::string::npos || (m_recv[eol] == '\r' && eol + 1 == m_recv.size())) {
+    if (eol == std::string::npos) {
       if (readControlToBuffer()) continue;
-      if (eol == std::string::npos) break;
+      break;
     }
     size_t next = eol + 1;
     if (m_recv[eol] == '\r' && next < m_recv.size() && m_recv[next] == '\n') ++next;
+    m_skipLF = m_recv[eol] == '\r' && next == m_recv.size();
     std::string line = m_recv.substr(pos, eol - pos);
     pos = next;
     if (startsWithCode(line)) {

@@ -67,6 +67,7 @@ class _ftpClient {
   int m_dataMode = 0;
   bool m_collect;
   std::string m_recv;
+  bool m_skipLF = false;  // the last line ended at a CR at the buffer's end
   std::string m_passiveHost;
   long m_passivePort = 0;
   long m_lastReplyCode = 0;
