@@ -1,10 +1,12 @@
 #include "app/standin/SignageTestApps.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "signage/control/MangClient.h"
 #include "signage/messages/AppMessage.h"
 #include "signage/sync/MediaSync.h"
+#include "toolkit/device/Setup.h"
 
 namespace {
 
@@ -21,6 +23,12 @@ zelAppEntry signageEntry(const std::string& kind) {
   if (kind == "mangclient") return runClient;
   if (kind == "signage_sync_media_files") return signage_sync_media_files;
   return nullptr;
+}
+
+bool signageAppWanted(const std::string& kind) {
+  if (kind != "signage_sync_media_files") return true;
+  char value[8] = {};
+  return zelSetup_GetItem_ByString("auto_sync", 9, value, 1) && strcmp(value, "1") == 0;
 }
 
 std::string signageAppName(const std::string& kind) {

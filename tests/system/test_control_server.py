@@ -31,7 +31,7 @@ def settings_text(port, player_name=PLAYER_NAME, password=PASSWORD, group=GROUP)
     return ("[network]\nnetmode=\"3\"\n"
             f"[group]\nplayername=\"{player_name}\"\ngroup=\"{group}\"\npassword=\"{password}\"\n"
             f"[server]\nmagm_server=\"127.0.0.1\"\nmagm_server_port=\"{port}\"\n"
-            f"[ftp]\nftp_server=\"127.0.0.1\"\nftp_server_port=\"{FTP_PORT}\"\n")
+            f"[ftp]\nauto_sync=\"1\"\nftp_server=\"127.0.0.1\"\nftp_server_port=\"{FTP_PORT}\"\n")
 
 
 def login_line(player_name=PLAYER_NAME[:15], password=PASSWORD, group=GROUP):
