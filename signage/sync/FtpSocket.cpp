@@ -83,8 +83,19 @@ int _FTPTCPSocket::bind(long port) {
 int _FTPTCPSocket::listen() {
   closeDescriptor();
   setStatus(7003);
-  int fd = zelTCP_open(0, nullptr, static_cast<int>(m_port), 5);
-  if (fd < 0) return setErrorCode(6002);
+  // Data ports come round again within a minute on a busy sync, so the
+  // listener takes its port back from connections still in TIME_WAIT.
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int on = 1;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  a.sin_port = htons(static_cast<uint16_t>(m_port));
+  if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 5) != 0) {
+    if (fd >= 0) ::close(fd);
+    return setErrorCode(6002);
+  }
   m_fd = fd;
   setStatus(7004);
   return 1;
