@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/NetIdentity.h"
+#include "signage/sync/SyncPauses.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ int _ftpClient::readControlToBuffer() {
   ssize_t n = recv(m_control.descriptor(), chunk, kControlChunk, 0);
   if (n <= 0) return setErrorCode(8006);
   chunk[n] = 0;
-  usleep(300);
+  if (syncPausesEnabled()) usleep(300);
   printf("+++++\n%s\n", chunk);
   fflush(stdout);
   m_recv.append(chunk, static_cast<size_t>(n));

@@ -17,8 +17,6 @@ const char* const kSyncFolders[kSyncFolderCount] = {"pictures", "runningtext", "
 
 namespace {
 
-std::atomic<int> g_pausesForTest{-1};
-
 constexpr int kPortPauses = 10;
 constexpr int kPortPauseMs = 200;
 constexpr int kChunkPauseUs = 3000;
@@ -111,15 +109,6 @@ void loadSyncSettings() {
   s.password = settingRow(26, 127);
   s.intervalHours = syncIntervalHours(settingRow(27, 3));
 }
-
-bool syncPausesEnabled() {
-  int forced = g_pausesForTest.load();
-  if (forced >= 0) return forced != 0;
-  const char* env = getenv("QJNBOX_FTP_PAUSES");
-  return !(env && strcmp(env, "0") == 0);
-}
-
-void setSyncPausesForTest(int enabled) { g_pausesForTest = enabled; }
 
 bool syncWait(int halfSeconds) {
   for (int i = 0; i < halfSeconds; ++i) {

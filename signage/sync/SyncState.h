@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "signage/sync/FtpClient.h"
+#include "signage/sync/SyncPauses.h"
 
 inline constexpr int kSyncFolderCount = 4;
 extern const char* const kSyncFolders[kSyncFolderCount];
@@ -58,12 +59,6 @@ MediaSyncState& syncState();
 
 // Reads rows 21 to 27 of the settings store into the state.
 void loadSyncSettings();
-
-// The pauses before every data connection (2 s) and after every received
-// chunk (3 ms) spread the sync's load on the box. They are on unless the
-// environment sets QJNBOX_FTP_PAUSES=0 or a test switches them off.
-bool syncPausesEnabled();
-void setSyncPausesForTest(int enabled);  // 1 on, 0 off, -1 the environment
 
 // Pauses (unless switched off or broken) and gives the next data port,
 // 2048 to 3071.
