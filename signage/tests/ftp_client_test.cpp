@@ -182,6 +182,22 @@ TEST_F(FtpClientTest, ActiveListAndRetrWithRest) {
   EXPECT_TRUE(has(server.commands(), "REST 4"));
 }
 
+TEST_F(FtpClientTest, ActiveDataConnectionOnlyFromTheServer) {
+  server.intruderAddress = "127.0.0.2";
+  server.files["f"] = "real";
+  start();
+  Recorder r;
+  _ftpClient client;
+  client.setCallback(record, &r);
+  client.setQuiet(false);
+  ASSERT_EQ(connect(client), 1);
+  ASSERT_EQ(client.login("box", "pw", ""), 1);
+  ASSERT_EQ(client.port(2600 + getpid() % 400), 1);
+  EXPECT_EQ(client.retr("f"), 1);
+  EXPECT_EQ(r.data, "real");
+  EXPECT_TRUE(server.intruderRefused);
+}
+
 TEST_F(FtpClientTest, PassiveGoesToControlPeerWhateverTheReplyNames) {
   server.replies["PORT"] = {"500 no\r\n"};
   server.pasvAddress = "10,9,8,7";  // must not be used

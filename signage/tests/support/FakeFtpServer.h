@@ -27,6 +27,9 @@ class FakeFtpServer {
   std::string pasvAddress = "127,0,0,1";
   // A LIST or RETR waits this long before it sends its data.
   int dataDelayMs = 0;
+  // Active mode: first a connection from this other loopback address (which
+  // the client must refuse), then the real one.
+  std::string intruderAddress;
 
   FakeFtpServer() {
     listener_ = listenOn(0, &port_);
@@ -41,6 +44,7 @@ class FakeFtpServer {
     listener_ = -1;
   }
   int port() const { return port_; }
+  std::atomic<bool> intruderRefused{false};
   std::vector<std::string> commands() {
     std::lock_guard<std::mutex> lock(mutex_);
     return commands_;
@@ -99,12 +103,25 @@ class FakeFtpServer {
       return fd;
     }
     if (activePort_ <= 0) return -1;
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<uint16_t>(activePort_));
     activePort_ = 0;
+    if (!intruderAddress.empty()) {
+      int other = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      inet_pton(AF_INET, intruderAddress.c_str(), &from.sin_addr);
+      bind(other, reinterpret_cast<sockaddr*>(&from), sizeof from);
+      if (connect(other, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        sendAll(other, "intruder");
+        char c;
+        intruderRefused = recv(other, &c, 1, 0) <= 0;  // closed by the client
+      }
+      close(other);
+    }
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
       close(fd);
       return -1;
