@@ -177,6 +177,10 @@ int zelShell_PrepareApps() {
   apps() = parse(list);
   int result = 0;
   for (size_t i = 0; i < apps().size(); ++i) {
+    if (!signageAppWanted(apps()[i].kind)) {
+      printf("testapp %zu %s not started\n", i, apps()[i].kind.c_str());
+      continue;
+    }
     printf("testapp %zu %s starting\n", i, apps()[i].kind.c_str());
     zelAppEntry entry = signageEntry(apps()[i].kind);
     result = zelShell_AutoStart(entry ? entry : runApp, 0, 0, 0, 0);

@@ -1,9 +1,12 @@
 #include "app/standin/SignageTestApps.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "signage/control/MangClient.h"
 #include "signage/messages/AppMessage.h"
+#include "signage/sync/MediaSync.h"
+#include "toolkit/device/Setup.h"
 
 namespace {
 
@@ -17,11 +20,19 @@ void printMessage(int index, const char* kind, const tagMessage& m) {
 }  // namespace
 
 zelAppEntry signageEntry(const std::string& kind) {
-  return kind == "mangclient" ? runClient : nullptr;
+  if (kind == "mangclient") return runClient;
+  if (kind == "signage_sync_media_files") return signage_sync_media_files;
+  return nullptr;
+}
+
+bool signageAppWanted(const std::string& kind) {
+  if (kind != "signage_sync_media_files") return true;
+  char value[8] = {};
+  return zelSetup_GetItem_ByString("auto_sync", 9, value, 1) && strcmp(value, "1") == 0;
 }
 
 std::string signageAppName(const std::string& kind) {
-  return kind == "signage_player" || kind == "signage_sync_media_files" ? kind : "";
+  return kind == "signage_player" ? kind : "";
 }
 
 bool runSignageTestApp(const std::string& kind, int index, zelHPORT port) {
@@ -32,11 +43,6 @@ bool runSignageTestApp(const std::string& kind, int index, zelHPORT port) {
     if (m.id == 0 && m.view == 0) continue;  // a released timer's leftover
     printMessage(index, kind.c_str(), m);
     if (m.id == zelMSG_EXIT) break;
-    if (kind == "signage_sync_media_files" && m.id == SYNC_START_NOTIFY) {
-      int result = adplay_qjReplyRetrOK();
-      printf("testapp %d %s replied %d\n", index, kind.c_str(), result);
-      fflush(stdout);
-    }
   }
   if (kind == "signage_player") g_nAdplay_MangClient_Loop = 0;
   return true;

@@ -10,6 +10,7 @@
 
 // Message ids the applications send each other.
 inline constexpr long SYNC_START_NOTIFY = 10003;  // media sync: run once now (p1..p4 0)
+inline constexpr long SYNC_DONE_NOTIFY = 10004;   // to the player: updates queued (p1..p4 0)
 
 // Posts the record to `view`; nothing for a null view.
 void sendNotifyMessage(zelHVIEW view, long message, long p1, long p2, long p3, long p4);

@@ -1,7 +1,8 @@
 """The control-server client of the real qjnbox against a fake control server
 on 127.0.0.1: login, reconnection, the clock, the settings text, the media
-sync's answer, the reboot and the end of the client. The client and the
-applications it talks to come from the start-up stand-in (QJNBOX_TEST_APPS)."""
+sync's answer, the reboot and the end of the client. The client, the
+media sync and the stand-in player are started by the start-up stand-in
+(QJNBOX_TEST_APPS)."""
 import os
 import queue
 import re
@@ -22,10 +23,15 @@ PASSWORD = "s3cret"
 GROUP = "hall-a"
 
 
+# The media sync runs too: its FTP server is a closed port on loopback.
+FTP_PORT = free_port()
+
+
 def settings_text(port, player_name=PLAYER_NAME, password=PASSWORD, group=GROUP):
     return ("[network]\nnetmode=\"3\"\n"
             f"[group]\nplayername=\"{player_name}\"\ngroup=\"{group}\"\npassword=\"{password}\"\n"
-            f"[server]\nmagm_server=\"127.0.0.1\"\nmagm_server_port=\"{port}\"\n")
+            f"[server]\nmagm_server=\"127.0.0.1\"\nmagm_server_port=\"{port}\"\n"
+            f"[ftp]\nauto_sync=\"1\"\nftp_server=\"127.0.0.1\"\nftp_server_port=\"{FTP_PORT}\"\n")
 
 
 def login_line(player_name=PLAYER_NAME[:15], password=PASSWORD, group=GROUP):
@@ -287,8 +293,8 @@ def test_commands_of_a_server_that_is_up_at_boot(box):
         # RETR starts the media sync, whose end sends "RETR_OK".
         conn.send("RETR")
         assert conn.receive(8) == b"RETR_OK\0"
-        run.wait_for(r"^testapp 2 signage_sync_media_files msg 10003 p1 0$")
-        run.wait_for(r"^testapp 2 signage_sync_media_files replied 1$")
+        # Its start-up run and the requested one both fail on the closed port.
+        run.wait_for(r"^ftp fail$", count=2)
 
         # REST stops the player and reboots the box the way the power key does.
         assert "reboot" not in commands(box)

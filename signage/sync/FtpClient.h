@@ -1,0 +1,84 @@
+// A small synchronous FTP client (a subset of RFC 959): log-in, CWD, PWD,
+// TYPE, REST, LIST, RETR, active mode (PORT) with a change to passive mode
+// (PASV) when the server refuses PORT, and QUIT. Each operation returns 1 or
+// 0; the reason of a 0 is lastErrorCode(). Every step is reported through
+// the status callback; shutdown() may be called from another thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "signage/sync/FtpSocket.h"
+
+class _ftpClient {
+ public:
+  explicit _ftpClient(bool collect = false, bool quiet = true);
+  virtual ~_ftpClient();
+  _ftpClient(const _ftpClient&) = delete;
+  _ftpClient& operator=(const _ftpClient&) = delete;
+
+  int ftp(const char* host, const char* port);
+  int login(const std::string& user, const std::string& password, const std::string& account);
+  int type(const std::string& type);
+  int cwd(const std::string& dir);
+  int pwd();
+  int port(long dataPort);
+  int pasv();
+  int rest(const std::string& path, const char* offset);
+  int list(const std::string& path);
+  int retr(const std::string& path);
+  int quit();
+  int shutdown();
+
+  int setStatus(long code);
+  int setErrorCode(long code);
+
+  // Settings of the caller for the next steps: the callback and quietness
+  // also apply to the three sockets.
+  void setCallback(FtpStatusCallback callback, void* user);
+  void setQuiet(bool quiet);
+  void setCollect(bool collect) { m_collect = collect; }
+
+  long lastReplyCode() const { return m_lastReplyCode; }
+  const std::string& lastReplyText() const { return m_lastReplyText; }
+  long lastErrorCode() const { return m_lastErrorCode; }
+  int dataMode() const { return m_dataMode; }
+  const std::string& passiveHost() const { return m_passiveHost; }
+  long passivePort() const { return m_passivePort; }
+
+ private:
+  int sendCmd(const std::string& command);
+  int readControlToBuffer();
+  int waitReply();
+  int recieveData();
+  int parsePasvPort();
+  // Steps 1 to 3 of every command: abort check, status, send, reply.
+  int command(long status, const std::string& line);
+  int unexpected(long code);
+  int finishTransfer();
+  int dataCommand(long status, const std::string& line, bool isRetr);
+  bool abortedCheck();
+
+  _FTPTCPSocket m_control;
+  _FTPTCPSocket m_listen;
+  _FTPTCPSocket m_data;
+  std::atomic<bool> m_abort{false};
+  bool m_pasvTried = false;
+  int m_dataMode = 0;
+  bool m_collect;
+  std::string m_recv;
+  bool m_skipLF = false;  // the last line ended at a CR at the buffer's end
+  std::string m_passiveHost;
+  long m_passivePort = 0;
+  long m_lastReplyCode = 0;
+  std::string m_lastReplyText;
+  long m_lastErrorCode = 0;
+  _NetStatus m_status;
+  std::atomic<bool> m_quiet;
+  void* m_user = nullptr;
+  FtpStatusCallback m_callback = nullptr;
+  // The server's address (network order), taken from the control
+  // connection: the only address a data connection goes to or comes from.
+  uint32_t m_peer = 0;
+  std::string m_peerText;
+};

@@ -1,0 +1,267 @@
+#include "signage/sync/MediaSync.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/BoxRoot.h"
+#include "platform/Clock.h"
+#include "signage/control/MangClient.h"
+#include "signage/messages/AppMessage.h"
+#include "signage/sync/SyncState.h"
+#include "signage/sync/SyncTree.h"
+#include "toolkit/winsys/ViewApi.h"
+
+namespace {
+
+constexpr int kAttempts = 4;
+constexpr int kRetryHalfSeconds = 60;
+// How long the application waits for a broken-off sync thread at its exit.
+constexpr int kThreadEndWaitMs = 10000;
+
+// The queue, the download step and the break flag of the sync state.
+class StateActions : public SyncActions {
+ public:
+  int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) override {
+    return ::fetch(remotePath, stagingPath, resume);
+  }
+  void queue(char kind, const std::string& path, const std::string& second) override {
+    appendUpdate(kind, path, second);
+  }
+  bool breakRequested() override { return syncState().breakFlag; }
+};
+
+void printTime(const char* format, time_t t) {
+  struct tm tm;
+  localtime_r(&t, &tm);
+  char text[32];
+  asctime_r(&tm, text);
+  printf(format, text);
+  fflush(stdout);
+}
+
+// Collects the text of one LIST into `*out`.
+void listingCollector(void* user, _NetStatus* status) {
+  if (status->code == 9012) static_cast<std::string*>(user)->assign(status->data, status->length);
+}
+
+bool listInto(_ftpClient& c, const std::string& path, SyncList& out) {
+  std::string text;
+  c.setCollect(true);
+  c.setCallback(listingCollector, &text);
+  c.setQuiet(false);
+  int ok = c.list(path);
+  c.setQuiet(true);
+  c.setCallback(nullptr, nullptr);
+  c.setCollect(false);
+  if (!ok) {
+    printf("bad ftp list - %s\n", path.c_str());
+    return false;
+  }
+  out = parseListing(text.data(), text.size());
+  return true;
+}
+
+// Lists every directory below `dir` (whose path on the server is `path`).
+bool listChildren(_ftpClient& c, _SyncData& dir, const std::string& path) {
+  for (auto& child : dir.children) {
+    if (syncState().breakFlag) return false;
+    if (child->kind != 'd') continue;
+    std::string childPath = path + "/" + child->name;
+    if (!c.port(nextDataPort())) {
+      printf("bad ftp port - %s\n", child->name.c_str());
+      return false;
+    }
+    if (!listInto(c, childPath, child->children) || !listChildren(c, *child, childPath)) return false;
+  }
+  return true;
+}
+
+// One attempt: 1 success, 0 failure.
+int attempt() {
+  MediaSyncState& st = syncState();
+  const SyncSettings& s = st.settings;
+  printf("get local disk information...\n");
+  fflush(stdout);
+  st.connectionState = 0;
+  {
+    std::lock_guard<std::mutex> lock(st.queueLock);
+    st.updatesPending = 0;
+    clearUpdateQueues();
+  }
+  SyncList local[kSyncFolderCount];
+  for (int i = 0; i < kSyncFolderCount; ++i) local[i] = buildLocalTree(s.localPath + "/" + kSyncFolders[i]);
+  if (st.breakFlag) return 0;
+  st.dataPortCounter = static_cast<unsigned>(time(nullptr));
+  printf("run ftp ...\n");
+  fflush(stdout);
+  if (!connectSyncClient() || st.breakFlag) return 0;
+  _ftpClient& c = *st.client;
+  if (!c.port(nextDataPort()) || st.breakFlag) return 0;
+  SyncList root;
+  if (!listInto(c, s.serverPath, root) || st.breakFlag) return 0;
+  std::unique_ptr<_SyncData> remote[kSyncFolderCount];
+  for (int i = 0; i < kSyncFolderCount; ++i) {
+    for (auto it = root.begin(); it != root.end(); ++it) {
+      if ((*it)->kind == 'd' && (*it)->name == kSyncFolders[i]) {
+        remote[i] = std::move(*it);
+        root.erase(it);
+        break;
+      }
+    }
+    if (!remote[i]) continue;
+    printf("getFtpMediaList %s\n", kSyncFolders[i]);
+    std::string path = s.serverPath + "/" + kSyncFolders[i];
+    if (!c.port(nextDataPort())) {
+      printf("bad ftp port - %s\n", kSyncFolders[i]);
+      return 0;
+    }
+    if (!listInto(c, path, remote[i]->children) || !listChildren(c, *remote[i], path)) return 0;
+    if (st.breakFlag) return 0;
+  }
+  root.clear();
+  if (!c.type("I")) {
+    printf("bad ftp type I \n");
+    return 0;
+  }
+  if (st.breakFlag) return 0;
+  printf("run sync_data\n");
+  fflush(stdout);
+  StateActions actions;
+  for (int i = 0; i < kSyncFolderCount; ++i) {
+    if (!remote[i]) continue;
+    st.currentQueue = i;
+    std::string remoteDir = s.serverPath + "/" + kSyncFolders[i];
+    std::string localDir = s.localPath + "/" + kSyncFolders[i];
+    int ok;
+    if (local[i].empty()) {
+      // No local tree: the folder is fetched whole, made if missing.
+      platform::makeParentDirs(localDir);
+      SyncList folder;
+      folder.push_back(std::move(remote[i]));
+      ok = compareTrees(folder, local[i], s.serverPath, s.localPath, actions);
+    } else {
+      ok = compareTrees(remote[i]->children, local[i], remoteDir, localDir, actions);
+    }
+    if (!ok || st.breakFlag) return 0;
+  }
+  std::lock_guard<std::mutex> lock(st.queueLock);
+  for (const auto& q : st.queues)
+    if (!q.empty()) st.updatesPending = 1;
+  return 1;
+}
+
+}  // namespace
+
+int runSyncOnce() {
+  MediaSyncState& st = syncState();
+  printTime("ftp process - %s", platform::wallTime());
+  for (int tries = 1;; ++tries) {
+    int ok = attempt();
+    int state = st.connectionState;
+    dropSyncClient();
+    if (ok) {
+      if (!st.breakFlag) sendAppMessage("signage_player", SYNC_DONE_NOTIFY, 0, 0, 0, 0);
+      return 1;
+    }
+    if (st.breakFlag || tries >= kAttempts || state != 2) break;
+    printf("th%d ftp fail, wait continue...30 sec \n", tries);
+    fflush(stdout);
+    if (!syncWait(kRetryHalfSeconds)) break;
+  }
+  {
+    // A failed run leaves nothing for the player to apply.
+    std::lock_guard<std::mutex> lock(st.queueLock);
+    st.updatesPending = 0;
+    clearUpdateQueues();
+  }
+  printf("ftp fail\n");
+  fflush(stdout);
+  return 0;
+}
+
+int syncThreadBody(void*) {
+  MediaSyncState& st = syncState();
+  st.breakFlag = false;
+  while (!st.breakFlag) {
+    runSyncOnce();
+    if (st.retrRequested) {
+      adplay_qjReplyRetrOK();
+      st.retrRequested = 0;
+    }
+    int hours = st.settings.intervalHours;
+    if (hours <= 0) break;
+    uint64_t due = platform::monotonicMs() + static_cast<uint64_t>(hours) * 3600 * 1000;
+    char text[64];
+    time_t wallDue = platform::wallTime() + static_cast<time_t>(hours) * 3600;
+    struct tm tm;
+    localtime_r(&wallDue, &tm);
+    asctime_r(&tm, text);
+    printf("the FTP interval time -> %d hours ->%s", hours, text);
+    fflush(stdout);
+    // The monotonic clock: a clock set back by the control server does not
+    // postpone the next run.
+    while (!st.breakFlag && !st.retrRequested) {
+      uint64_t now = platform::monotonicMs();
+      if (now + 2000 >= due) break;
+      uint64_t slice = std::min<uint64_t>(60000, due - now);
+      for (uint64_t waited = 0; waited < slice && !st.breakFlag && !st.retrRequested; waited += 500)
+        usleep(500 * 1000);
+    }
+  }
+  return 0;
+}
+
+void signage_sync_media_files() {
+  MediaSyncState& st = syncState();
+  zelHPORT port = zelMsgPort_Create();
+  zelHVIEW view = zelView_Create(0, 0, 0, 0, 0, port);
+  zelShell_RegApp(view, "signage_sync_media_files");
+  zelView_SetVisible(view, 0);
+  loadSyncSettings();
+  st.breakFlag = false;
+  zelHTHREAD thread = zelThread_Create(view, syncThreadBody, 0x4000, nullptr);
+  st.retrRequested = 0;
+  auto release = [&](zelHTHREAD t) {
+    while (!zelThread_Release(t)) {
+      printf("sync thread release 0x%lx fail\n", static_cast<unsigned long>(t));
+      fflush(stdout);
+      usleep(50 * 1000);
+    }
+  };
+  tagMessage m;
+  for (;;) {
+    zelMsgPort_Get(port, &m);
+    if (m.id == SYNC_START_NOTIFY) {
+      st.retrRequested = 1;
+      if (thread) {
+        printf("FTP is running\n");
+        fflush(stdout);
+      } else {
+        thread = zelThread_Create(view, syncThreadBody, 0x4000, nullptr);
+      }
+    } else if (m.id == zelMSG_THREADEND && thread && m.p1 == thread) {
+      release(thread);
+      thread = 0;
+    } else if (m.id == zelMSG_EXIT) {
+      zelFTPDownload_Break();
+      // The thread stops within about 2 s of the break; bounded, so a stuck
+      // thread cannot hold the exit. Its state is left alone then.
+      for (int waited = 0; thread && waited < kThreadEndWaitMs; waited += 50) {
+        if (zelThread_Release(thread)) thread = 0;
+        else usleep(50 * 1000);
+      }
+      if (!thread) {
+        std::lock_guard<std::mutex> lock(st.queueLock);
+        clearUpdateQueues();
+        st.updatesPending = 0;
+      }
+      break;
+    }
+  }
+  zelView_Destroy(view);
+  zelMsgPort_Destroy(port);
+}

@@ -1,0 +1,8 @@
+// The media sync's pauses (2 s before every data connection, 3 ms after
+// every received chunk, 300 us after every control-connection read) spread
+// its load on the box. They are on unless the environment sets
+// QJNBOX_FTP_PAUSES=0 or a test switches them off.
+#pragma once
+
+bool syncPausesEnabled();
+void setSyncPausesForTest(int enabled);  // 1 on, 0 off, -1 the environment

@@ -1,0 +1,248 @@
+#include "signage/sync/SyncState.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/BoxRoot.h"
+#include "platform/CommandRunner.h"
+#include "toolkit/device/Setup.h"
+
+const char* const kSyncFolders[kSyncFolderCount] = {"pictures", "runningtext", "videos", "ylm"};
+
+namespace {
+
+constexpr int kPortPauses = 10;
+constexpr int kPortPauseMs = 200;
+constexpr int kChunkPauseUs = 3000;
+constexpr int kReconnectHalfSeconds = 60;
+
+std::string settingRow(int row, int max) {
+  char buf[128] = {};
+  if (!zelSetup_GetItem(row, buf, max)) return "";
+  return buf;
+}
+
+// The user value of the file writer: one download.
+struct Download {
+  std::string stagingPath;
+  bool resume = false;
+  int fd = -1;
+  bool dataTimeout = false;
+};
+
+void closeDownload(Download& d, long code) {
+  if (d.fd < 0) return;
+  printf("\nlMsgCode=%ld close file %s  \n", code, d.stagingPath.c_str());
+  fflush(stdout);
+  close(d.fd);
+  d.fd = -1;
+}
+
+// Writes what the client receives into the staging file. The staging file
+// is never opened through a symbolic link.
+void fileWriter(void* user, _NetStatus* status) {
+  Download& d = *static_cast<Download*>(user);
+  d.dataTimeout = false;
+  switch (status->code) {
+    case 8006:
+      d.dataTimeout = true;
+      closeDownload(d, status->code);
+      break;
+    case 6999:
+    case 9009:
+      closeDownload(d, status->code);
+      break;
+    case 9010: {
+      closeDownload(d, status->code);
+      int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (d.resume ? O_APPEND : O_TRUNC);
+      printf(d.resume ? "append %s file\n" : "create %s file\n", d.stagingPath.c_str());
+      fflush(stdout);
+      d.fd = open(d.stagingPath.c_str(), flags, 0644);
+      break;
+    }
+    case 9011:
+      if (d.fd >= 0 && status->length > 0) {
+        const char* p = status->data;
+        long left = status->length;
+        while (left > 0) {
+          ssize_t n = write(d.fd, p, static_cast<size_t>(left));
+          if (n <= 0) break;
+          p += n;
+          left -= n;
+        }
+        printf("+");
+        if (syncPausesEnabled()) usleep(kChunkPauseUs);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+_ftpClient* currentClient() { return syncState().client.get(); }
+
+}  // namespace
+
+MediaSyncState& syncState() {
+  static MediaSyncState state;
+  return state;
+}
+
+int syncIntervalHours(const std::string& text) {
+  if (text.empty() || !isdigit(static_cast<unsigned char>(text[0]))) return 0;
+  return atoi(text.c_str());
+}
+
+void loadSyncSettings() {
+  SyncSettings& s = syncState().settings;
+  s.localPath = platform::resolvePath(settingRow(21, 127));
+  s.serverPath = settingRow(22, 127);
+  s.ftpServer = settingRow(23, 127);
+  s.ftpServerPort = settingRow(24, 127);
+  s.username = settingRow(25, 127);
+  s.password = settingRow(26, 127);
+  s.intervalHours = syncIntervalHours(settingRow(27, 3));
+}
+
+bool syncWait(int halfSeconds) {
+  for (int i = 0; i < halfSeconds; ++i) {
+    if (syncState().breakFlag) return false;
+    usleep(500 * 1000);
+  }
+  return !syncState().breakFlag;
+}
+
+long nextDataPort() {
+  MediaSyncState& st = syncState();
+  if (syncPausesEnabled()) {
+    for (int i = 0; i < kPortPauses && !st.breakFlag; ++i) usleep(kPortPauseMs * 1000);
+  }
+  unsigned c = ++st.dataPortCounter;
+  return 2048 + static_cast<long>((c + (c >> 16)) & 1023u);
+}
+
+int connectSyncClient() {
+  MediaSyncState& st = syncState();
+  {
+    std::lock_guard<std::mutex> lock(st.clientLock);
+    st.client = std::make_unique<_ftpClient>();
+    if (st.breakFlag) st.client->shutdown();
+  }
+  _ftpClient& c = *st.client;
+  if (!c.ftp(st.settings.ftpServer.c_str(), st.settings.ftpServerPort.c_str())) return 0;
+  st.connectionState = 1;
+  if (!c.login(st.settings.username, st.settings.password, "")) return 0;
+  st.connectionState = 2;
+  return 1;
+}
+
+void dropSyncClient() {
+  MediaSyncState& st = syncState();
+  if (st.client && st.connectionState != 0) st.client->quit();
+  std::lock_guard<std::mutex> lock(st.clientLock);
+  st.client.reset();
+  st.connectionState = 0;
+}
+
+int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) {
+  MediaSyncState& st = syncState();
+  Download d;
+  d.stagingPath = stagingPath;
+  while (!st.breakFlag) {
+    _ftpClient* c = currentClient();
+    if (!c) return 0;
+    if (!c->port(nextDataPort())) {
+      printf("bad ftp port - %s\n", remotePath.c_str());
+      return 0;
+    }
+    if (st.breakFlag) return 0;
+    c->setCollect(false);
+    c->setCallback(fileWriter, &d);
+    c->setQuiet(false);
+    d.resume = resume;
+    d.dataTimeout = false;
+    if (d.resume) {
+      struct stat sb;
+      if (lstat(stagingPath.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size <= 0) {
+        d.resume = false;
+      } else if (!c->rest(remotePath, std::to_string(sb.st_size).c_str())) {
+        d.resume = false;
+      }
+    }
+    int ok = c->retr(remotePath);
+    c->setQuiet(true);
+    c->setCallback(nullptr, nullptr);
+    closeDownload(d, 9009);
+    if (ok) return 1;
+    printf("bad ftp retr - %s\n", remotePath.c_str());
+    fflush(stdout);
+    if (st.breakFlag || !d.dataTimeout) return 0;
+    // The data connection went silent: start a new session and resume.
+    dropSyncClient();
+    resume = true;
+    if (!syncWait(kReconnectHalfSeconds)) return 0;
+    printf("link continue....\n");
+    fflush(stdout);
+    if (!connectSyncClient()) return 0;
+    if (!currentClient()->type("I")) {
+      printf("bad ftp type I \n");
+      return 0;
+    }
+  }
+  return 0;
+}
+
+void appendUpdate(char kind, const std::string& path, const std::string& second) {
+  MediaSyncState& st = syncState();
+  _UpdateData u;
+  u.kind = kind;
+  u.path = path;
+  u.second = second;
+  st.queues[st.currentQueue].push_back(std::move(u));
+}
+
+void clearUpdateQueues() {
+  for (auto& q : syncState().queues) q.clear();
+}
+
+void zelFTPDownload_Break() {
+  MediaSyncState& st = syncState();
+  st.breakFlag = true;
+  std::lock_guard<std::mutex> lock(st.clientLock);
+  if (st.client) st.client->shutdown();
+}
+
+int qjnbox_ftp_check_write_disk() { return syncState().updatesPending.load(); }
+
+void qjnbox_ftp_write_disk() {
+  MediaSyncState& st = syncState();
+  std::lock_guard<std::mutex> lock(st.queueLock);
+  if (!st.updatesPending) return;
+  for (auto& queue : st.queues) {
+    for (const _UpdateData& u : queue) {
+      const char* path = u.path.c_str();
+      if (u.kind == 'f') {
+        printf("unlink %s\n", path);
+        if (unlink(path) != 0) printf("unlink %s error\n", path);
+      } else if (u.kind == 'd') {
+        printf("rmdir %s\n", path);
+        if (rmdir(path) != 0) printf("rmdir %s error \n", path);
+      } else if (u.kind == 'r') {
+        // rename() replaces the destination at once: the good file stays
+        // until its new version is in place.
+        printf("rename %s %s \n", path, u.second.c_str());
+        if (rename(path, u.second.c_str()) != 0) printf("rename %s %s error\n", path, u.second.c_str());
+      }
+    }
+    queue.clear();
+  }
+  fflush(stdout);
+  st.updatesPending = 0;
+  for (int i = 0; i < 3; ++i) platform::runCommand("sync");
+}

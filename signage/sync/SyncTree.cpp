@@ -1,0 +1,294 @@
+#include "signage/sync/SyncTree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/Clock.h"
+
+namespace {
+
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+int monthNumber(const std::string& text) {
+  for (int i = 0; i < 12; ++i)
+    if (text == kMonths[i]) return i + 1;
+  return 1;
+}
+
+bool allDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Splits off the next blank-separated token of `line` from `pos`.
+std::string nextToken(const std::string& line, size_t& pos) {
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  size_t start = pos;
+  while (pos < line.size() && line[pos] != ' ') ++pos;
+  return line.substr(start, pos - start);
+}
+
+std::unique_ptr<_SyncData> parseLine(const std::string& line) {
+  // Permissions: a type letter and nine mode letters. Only plain files,
+  // links (fetched as files) and directories are entries.
+  char type = line.empty() ? 0 : line[0];
+  if (type != '-' && type != 'l' && type != 'd') return nullptr;
+  size_t pos = 0;
+  std::string perms = nextToken(line, pos);
+  if (perms.size() < 10) return nullptr;
+  for (int i = 0; i < 3; ++i)
+    if (nextToken(line, pos).empty()) return nullptr;  // links, owner, group
+  std::string size = nextToken(line, pos);
+  std::string month = nextToken(line, pos);
+  std::string day = nextToken(line, pos);
+  std::string when = nextToken(line, pos);
+  if (!allDigits(size) || !allDigits(day) || when.empty()) return nullptr;
+  // The name is the rest of the line after the single blank run.
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  std::string name = line.substr(pos);
+  if (type == 'l') {
+    size_t arrow = name.find(" -> ");
+    if (arrow != std::string::npos) name.resize(arrow);
+  }
+  if (type == 'd' && (name == "." || name == "..")) return nullptr;
+  if (!isSafeSyncName(name)) {
+    printf("skip unsafe name in listing: %s\n", line.c_str());
+    return nullptr;
+  }
+  auto e = std::make_unique<_SyncData>();
+  e->kind = type == 'd' ? 'd' : 'f';
+  e->name = name;
+  e->size = strtoll(size.c_str(), nullptr, 10);
+  e->month = monthNumber(month);
+  e->day = atoi(day.c_str());
+  size_t colon = when.find(':');
+  if (colon != std::string::npos) {
+    e->hour = atoi(when.substr(0, colon).c_str());
+    e->minute = atoi(when.substr(colon + 1).c_str());
+  } else {
+    e->year = atoi(when.c_str());
+  }
+  return e;
+}
+
+std::string join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
+int fetchEntry(const _SyncData& entry, const std::string& remoteDir, const std::string& localDir,
+               SyncActions& actions);
+
+// The time the staging file gets: the listing's fields, in local time.
+time_t targetTime(const _SyncData& entry) {
+  time_t now = platform::wallTime();
+  struct tm t;
+  localtime_r(&now, &t);
+  if (entry.year) t.tm_year = (entry.year < 1971 ? 2010 : entry.year) - 1900;
+  t.tm_mon = entry.month - 1;
+  t.tm_mday = entry.day;
+  t.tm_hour = entry.hour;
+  t.tm_min = entry.minute;
+  t.tm_isdst = -1;
+  return mktime(&t);
+}
+
+bool sameMinute(time_t a, time_t b) {
+  struct tm ta, tb;
+  localtime_r(&a, &ta);
+  localtime_r(&b, &tb);
+  return ta.tm_year == tb.tm_year && ta.tm_mon == tb.tm_mon && ta.tm_mday == tb.tm_mday &&
+         ta.tm_hour == tb.tm_hour && ta.tm_min == tb.tm_min;
+}
+
+void setTimes(const std::string& path, time_t when) {
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = when;
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+int fileFetch(const _SyncData& entry, const std::string& remoteDir, const std::string& localDir,
+              SyncActions& actions) {
+  std::string remote = join(remoteDir, entry.name);
+  std::string staging = join(localDir, entry.name) + "_tmp";
+  printf("download  %s file \n", entry.name.c_str());
+  fflush(stdout);
+  time_t target = targetTime(entry);
+  // -1: no staging file to reuse (so an empty remote file is still fetched).
+  int64_t resumeSize = -1;
+  struct stat sb;
+  if (lstat(staging.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sameMinute(sb.st_mtime, target))
+    resumeSize = sb.st_size;
+  if (resumeSize == entry.size) {
+    printf("%s is exist\n", staging.c_str());
+  } else {
+    bool resume = resumeSize > 0 && resumeSize < entry.size;
+    int ok = actions.fetch(remote, staging, resume);
+    // Also after a failure, so that the next attempt resumes.
+    if (lstat(staging.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) setTimes(staging, target);
+    if (!ok) return 0;
+    if (lstat(staging.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size != entry.size) {
+      printf("%s has not the listed size, removed\n", staging.c_str());
+      fflush(stdout);
+      unlink(staging.c_str());
+      return 0;
+    }
+  }
+  actions.queue('r', staging, join(localDir, entry.name));
+  return 1;
+}
+
+int dirFetch(const _SyncData& entry, const std::string& remoteDir, const std::string& localDir,
+             SyncActions& actions) {
+  std::string remote = join(remoteDir, entry.name);
+  std::string local = join(localDir, entry.name);
+  printf("mkdir %s directory\n", local.c_str());
+  mkdir(local.c_str(), 0755);
+  printf("download %s directory\n", remote.c_str());
+  fflush(stdout);
+  struct stat sb;
+  if (lstat(local.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) {
+    // Something that is not a folder (a symbolic link perhaps) holds the
+    // name: nothing is written through it; its deletion is queued and the
+    // next run fills the folder.
+    printf("mkdir %s error\n", local.c_str());
+    return 1;
+  }
+  int result = 1;
+  for (const auto& child : entry.children) {
+    if (actions.breakRequested()) break;
+    result = fetchEntry(*child, remote, local, actions);
+    if (!result) break;
+  }
+  return result;
+}
+
+int fetchEntry(const _SyncData& entry, const std::string& remoteDir, const std::string& localDir,
+               SyncActions& actions) {
+  if (entry.kind == 'f') return fileFetch(entry, remoteDir, localDir, actions);
+  if (entry.kind == 'd') return dirFetch(entry, remoteDir, localDir, actions);
+  return 1;
+}
+
+bool fileDiffers(const _SyncData& r, const _SyncData& l) {
+  if (r.size != l.size || r.month != l.month || r.day != l.day) return true;
+  if (r.year) return r.year != l.year;
+  return r.hour != l.hour || r.minute != l.minute;
+}
+
+}  // namespace
+
+bool isSafeSyncName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) return false;
+  }
+  return true;
+}
+
+SyncList buildLocalTree(const std::string& dir) {
+  SyncList list;
+  printf("built_dirlocal::opendir %s\n", dir.c_str());
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) close(fd);
+    return list;
+  }
+  printf("dirDiskInfor::readdir %s\n", dir.c_str());
+  while (dirent* de = readdir(d)) {
+    std::string name = de->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat sb;
+    if (lstat(join(dir, name).c_str(), &sb) != 0) continue;
+    auto e = std::make_unique<_SyncData>();
+    e->kind = S_ISDIR(sb.st_mode) ? 'd' : 'f';
+    e->name = name;
+    e->size = sb.st_size;
+    struct tm t;
+    localtime_r(&sb.st_mtime, &t);
+    e->year = t.tm_year + 1900;
+    e->month = t.tm_mon + 1;
+    e->day = t.tm_mday;
+    e->hour = t.tm_hour;
+    e->minute = t.tm_min;
+    list.push_back(std::move(e));
+  }
+  closedir(d);
+  for (auto& e : list)
+    if (e->kind == 'd') e->children = buildLocalTree(join(dir, e->name));
+  return list;
+}
+
+SyncList parseListing(const char* text, size_t length) {
+  SyncList list;
+  size_t pos = 0;
+  while (pos < length) {
+    size_t end = pos;
+    while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
+    if (end == pos) break;  // an empty line ends the listing
+    if (auto e = parseLine(std::string(text + pos, end - pos))) list.push_back(std::move(e));
+    while (end < length && (text[end] == '\r' || text[end] == '\n')) ++end;
+    pos = end;
+  }
+  return list;
+}
+
+void queueDeletion(const _SyncData& entry, const std::string& localDir, SyncActions& actions) {
+  std::string path = join(localDir, entry.name);
+  if (entry.kind == 'd') {
+    for (const auto& child : entry.children) queueDeletion(*child, path, actions);
+    actions.queue('d', path, "");
+  } else {
+    actions.queue('f', path, "");
+  }
+}
+
+int compareTrees(SyncList& remote, SyncList& local, const std::string& remoteDir,
+                 const std::string& localDir, SyncActions& actions) {
+  if (remote.empty() && local.empty()) return 1;
+  if (local.empty()) {
+    for (const auto& r : remote)
+      if (actions.breakRequested() || !fetchEntry(*r, remoteDir, localDir, actions)) return 0;
+    return 1;
+  }
+  if (remote.empty()) {
+    for (const auto& l : local) queueDeletion(*l, localDir, actions);
+    return 1;
+  }
+  for (const auto& r : remote) {
+    if (actions.breakRequested()) return 0;
+    std::unique_ptr<_SyncData> match;
+    for (auto it = local.begin(); it != local.end(); ++it) {
+      if ((*it)->name == r->name) {
+        match = std::move(*it);
+        local.erase(it);
+        break;
+      }
+    }
+    if (!match) {
+      if (!fetchEntry(*r, remoteDir, localDir, actions)) return 0;
+    } else if (match->kind != r->kind) {
+      queueDeletion(*match, localDir, actions);
+      if (!fetchEntry(*r, remoteDir, localDir, actions)) return 0;
+    } else if (r->kind == 'd') {
+      if (!compareTrees(r->children, match->children, join(remoteDir, r->name),
+                        join(localDir, r->name), actions))
+        return 0;
+    } else if (fileDiffers(*r, *match)) {
+      if (!fileFetch(*r, remoteDir, localDir, actions)) return 0;
+    }
+  }
+  for (const auto& l : local) queueDeletion(*l, localDir, actions);
+  return 1;
+}

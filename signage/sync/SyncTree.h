@@ -1,0 +1,56 @@
+// The mirror trees of the media sync: the local folder read from disk, the
+// server's folder parsed from its LIST text, and their comparison, which
+// fetches what differs into "_tmp" staging files and queues the disk
+// updates that bring the local folder into line.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct _SyncData;
+using SyncList = std::vector<std::unique_ptr<_SyncData>>;
+
+struct _SyncData {
+  virtual ~_SyncData() = default;
+  int kind = 'f';  // 'd' directory, 'f' file
+  std::string name;
+  int64_t size = 0;
+  int year = 0;  // 0 when the listing gave a time of day
+  int month = 1;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  SyncList children;
+};
+
+// A name from outside that may become a local path component: not empty,
+// not "." or "..", without "/", "\" or control characters.
+bool isSafeSyncName(const std::string& name);
+
+// The entries below `dir`, read with lstat (a symbolic link is a file entry
+// and is never followed); empty when it cannot be read or is empty.
+SyncList buildLocalTree(const std::string& dir);
+
+// The entries of a LIST text in the long form of Unix servers. Lines that
+// describe no entry and entries with unsafe names are skipped.
+SyncList parseListing(const char* text, size_t length);
+
+// What the comparison does to the world: the download step, the queue and
+// the break flag.
+class SyncActions {
+ public:
+  virtual ~SyncActions() = default;
+  virtual int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) = 0;
+  virtual void queue(char kind, const std::string& path, const std::string& second) = 0;
+  virtual bool breakRequested() = 0;
+};
+
+// Brings `localDir` into line with `remote` (as far as queued updates go):
+// 1 done, 0 on a failed fetch or a break. Takes matched entries out of
+// `local`.
+int compareTrees(SyncList& remote, SyncList& local, const std::string& remoteDir,
+                 const std::string& localDir, SyncActions& actions);
+
+// Queues the deletion of `entry` below `localDir`, children first.
+void queueDeletion(const _SyncData& entry, const std::string& localDir, SyncActions& actions);

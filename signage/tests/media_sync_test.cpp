@@ -1,0 +1,294 @@
+// Whole sync runs against Debian's vsftpd (and a scripted server for hostile
+// listings) on 127.0.0.1: first mirror, changes, refused PORT, resumption
+// after a break and after a killed session, and applying the queued updates.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/TempBoxRoot.h"
+#include "signage/sync/MediaSync.h"
+#include "signage/sync/SyncState.h"
+#include "signage/tests/support/FakeFtpServer.h"
+#include "signage/tests/support/Vsftpd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string randomBytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int count(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.compare(0, prefix.size(), prefix) == 0;
+  }));
+}
+
+class MediaSyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QJNBOX_IP", "127.0.0.1", 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    setSyncPausesForTest(0);
+    local = box.path() + "/media/disk";
+    syncState().breakFlag = false;
+  }
+  void TearDown() override {
+    setSyncPausesForTest(-1);
+    std::lock_guard<std::mutex> lock(syncState().queueLock);
+    clearUpdateQueues();
+    syncState().updatesPending = 0;
+  }
+  void useServer(int port, const std::string& password) {
+    SyncSettings& s = syncState().settings;
+    s.localPath = local;
+    s.serverPath = "";
+    s.ftpServer = "127.0.0.1";
+    s.ftpServerPort = std::to_string(port);
+    s.username = Vsftpd::kUser;
+    s.password = password;
+    s.intervalHours = 0;
+  }
+  static void put(const std::string& root, const std::string& rel, const std::string& bytes) {
+    fs::create_directories(fs::path(root + "/" + rel).parent_path());
+    std::ofstream(root + "/" + rel, std::ios::binary) << bytes;
+  }
+  int sync() {
+    syncState().breakFlag = false;
+    return runSyncOnce();
+  }
+  bool sameTrees(const std::string& a, const std::string& b) {
+    return system(("diff -r '" + a + "' '" + b + "' >/dev/null").c_str()) == 0;
+  }
+  std::vector<std::string> stagingFiles() {
+    std::vector<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(local))
+      if (e.path().filename().string().size() > 4 &&
+          e.path().filename().string().substr(e.path().filename().string().size() - 4) == "_tmp")
+        out.push_back(e.path().string());
+    return out;
+  }
+  std::vector<std::string> queued(int folder) {
+    std::vector<std::string> out;
+    for (const _UpdateData& u : syncState().queues[folder])
+      out.push_back(std::string(1, u.kind) + " " + u.path.substr(local.size()) +
+                    (u.second.empty() ? "" : " " + u.second.substr(local.size())));
+    return out;
+  }
+  // Starts a sync on its own thread; waits until `staging` holds at least
+  // `bytes` bytes.
+  std::thread syncUntil(const std::string& staging, off_t bytes, int* result) {
+    syncState().breakFlag = false;
+    std::thread t([result] { *result = runSyncOnce(); });
+    struct stat sb;
+    for (int i = 0; i < 3000; ++i) {
+      if (stat(staging.c_str(), &sb) == 0 && sb.st_size >= bytes) break;
+      usleep(10 * 1000);
+    }
+    return t;
+  }
+
+  platform::TempBoxRoot box;
+  std::string local;
+};
+
+TEST_F(MediaSyncTest, FirstSyncMirrorsInActiveModeThenFetchesNothing) {
+  Vsftpd ftp;
+  const std::string& t = ftp.tree();
+  auto put = [&](const std::string& rel, const std::string& bytes) { MediaSyncTest::put(t, rel, bytes); };
+  put("pictures/a.jpg", randomBytes(1024, 1));
+  put("pictures/b c.jpg", randomBytes(1024, 2));
+  put("pictures/empty.png", "");
+  put("pictures/sub/deeper/d.jpg", randomBytes(1024, 3));
+  put("videos/big.mp4", randomBytes(20 * 1024 * 1024, 4));
+  put("ylm/list.ylm", randomBytes(1024, 5));
+  fs::create_directories(t + "/runningtext/empty-folder");
+  ftp.start();
+  useServer(ftp.port(), ftp.password());
+
+  ASSERT_EQ(sync(), 1);
+  ASSERT_EQ(qjnbox_ftp_check_write_disk(), 1);
+  qjnbox_ftp_write_disk();
+  EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
+  EXPECT_TRUE(sameTrees(t, local));
+  EXPECT_TRUE(stagingFiles().empty());
+  std::vector<std::string> cmds = ftp.commands();
+  EXPECT_GE(count(cmds, "PORT 127,0,0,1,"), 1);
+  EXPECT_EQ(count(cmds, "PASV"), 0);
+  EXPECT_NE(ftp.log().find("\"200 PORT command successful"), std::string::npos);
+  EXPECT_EQ(count(cmds, "RETR "), 6);
+  EXPECT_EQ(count(cmds, "PASS " + ftp.password()), 0);  // vsftpd hides it too
+
+  ASSERT_EQ(sync(), 1);
+  EXPECT_EQ(count(ftp.commands(), "RETR "), 6);
+  EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
+}
+
+TEST_F(MediaSyncTest, ChangesFetchExactlyWhatChangedAndQueueDeletions) {
+  Vsftpd ftp;
+  const std::string& t = ftp.tree();
+  put(t, "pictures/keep.jpg", randomBytes(1024, 1));
+  put(t, "pictures/grow.jpg", randomBytes(1024, 2));
+  put(t, "pictures/gone.jpg", randomBytes(1024, 3));
+  put(t, "videos/old/x.mp4", randomBytes(1024, 4));
+  put(t, "videos/old/inner/y.mp4", randomBytes(1024, 5));
+  put(t, "videos/stay.mp4", randomBytes(1024, 6));
+  ftp.start();
+  useServer(ftp.port(), ftp.password());
+  ASSERT_EQ(sync(), 1);
+  qjnbox_ftp_write_disk();
+  ASSERT_TRUE(sameTrees(t, local));
+  int before = count(ftp.commands(), "RETR ");
+
+  put(t, "pictures/grow.jpg", randomBytes(2048, 7));
+  fs::remove(t + "/pictures/gone.jpg");
+  fs::remove_all(t + "/videos/old");
+  put(t, "videos/new/z.mp4", randomBytes(1024, 8));
+  ASSERT_EQ(sync(), 1);
+  std::vector<std::string> cmds = ftp.commands();
+  std::vector<std::string> retrs(cmds.begin(), cmds.end());
+  retrs.erase(std::remove_if(retrs.begin(), retrs.end(),
+                             [](const std::string& c) { return c.compare(0, 5, "RETR ") != 0; }),
+              retrs.end());
+  ASSERT_EQ(static_cast<int>(retrs.size()), before + 2);
+  std::vector<std::string> fresh(retrs.end() - 2, retrs.end());
+  std::sort(fresh.begin(), fresh.end());
+  EXPECT_EQ(fresh, (std::vector<std::string>{"RETR /pictures/grow.jpg", "RETR /videos/new/z.mp4"}));
+
+  std::vector<std::string> pictures = queued(0);
+  EXPECT_NE(std::find(pictures.begin(), pictures.end(), "f /pictures/gone.jpg"), pictures.end());
+  std::vector<std::string> videos = queued(2);
+  auto at = [&](const std::string& q) {
+    return std::find(videos.begin(), videos.end(), q) - videos.begin();
+  };
+  ASSERT_LT(at("d /videos/old"), static_cast<long>(videos.size()));
+  EXPECT_LT(at("f /videos/old/x.mp4"), at("d /videos/old"));
+  EXPECT_LT(at("f /videos/old/inner/y.mp4"), at("d /videos/old/inner"));
+  EXPECT_LT(at("d /videos/old/inner"), at("d /videos/old"));
+
+  qjnbox_ftp_write_disk();
+  EXPECT_TRUE(sameTrees(t, local));
+  EXPECT_TRUE(stagingFiles().empty());
+}
+
+TEST_F(MediaSyncTest, RefusedPortMovesToPassive) {
+  Vsftpd ftp("port_enable=NO\n");
+  put(ftp.tree(), "ylm/a.ylm", randomBytes(1024, 1));
+  put(ftp.tree(), "ylm/sub/b.ylm", randomBytes(1024, 2));
+  ftp.start();
+  useServer(ftp.port(), ftp.password());
+  ASSERT_EQ(sync(), 1);
+  qjnbox_ftp_write_disk();
+  EXPECT_TRUE(sameTrees(ftp.tree(), local));
+  std::vector<std::string> cmds = ftp.commands();
+  EXPECT_EQ(count(cmds, "PORT "), 1);
+  EXPECT_GE(count(cmds, "PASV"), 4);  // the rest of the listings and both files
+  EXPECT_NE(ftp.log().find("\"550 Permission denied."), std::string::npos);
+}
+
+TEST_F(MediaSyncTest, BrokenTransferResumesWithRest) {
+  const size_t size = 8 * 1024 * 1024;
+  Vsftpd ftp("local_max_rate=2000000\n");
+  std::string bytes = randomBytes(size, 9);
+  put(ftp.tree(), "videos/v.mp4", bytes);
+  ftp.start();
+  useServer(ftp.port(), ftp.password());
+  std::string staging = local + "/videos/v.mp4_tmp";
+  int result = -1;
+  std::thread t = syncUntil(staging, size / 2, &result);
+  zelFTPDownload_Break();
+  t.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
+  struct stat sb, server;
+  ASSERT_EQ(stat(staging.c_str(), &sb), 0);
+  ASSERT_GT(sb.st_size, 0);
+  ASSERT_LT(static_cast<size_t>(sb.st_size), size);
+  ASSERT_EQ(stat((ftp.tree() + "/videos/v.mp4").c_str(), &server), 0);
+  EXPECT_EQ(sb.st_mtime / 60, server.st_mtime / 60);  // the listing's minute
+  off_t partial = sb.st_size;
+
+  ASSERT_EQ(sync(), 1);
+  std::vector<std::string> cmds = ftp.commands();
+  EXPECT_EQ(count(cmds, "REST " + std::to_string(partial)), 1);
+  qjnbox_ftp_write_disk();
+  EXPECT_TRUE(readFile(local + "/videos/v.mp4") == bytes);
+  EXPECT_TRUE(stagingFiles().empty());
+}
+
+TEST_F(MediaSyncTest, KilledSessionReconnectsAndResumesInTheSameRun) {
+  const size_t size = 8 * 1024 * 1024;
+  Vsftpd ftp("local_max_rate=2000000\n");
+  std::string bytes = randomBytes(size, 10);
+  put(ftp.tree(), "pictures/p.jpg", bytes);
+  ftp.start();
+  useServer(ftp.port(), ftp.password());
+  int result = -1;
+  std::thread t = syncUntil(local + "/pictures/p.jpg_tmp", size / 2, &result);
+  ftp.killSessions();
+  t.join();  // after the reconnect's 30 s
+  ASSERT_EQ(result, 1);
+  std::vector<std::string> cmds = ftp.commands();
+  EXPECT_EQ(count(cmds, "REST "), 1);
+  EXPECT_EQ(count(cmds, "USER "), 2);
+  qjnbox_ftp_write_disk();
+  EXPECT_TRUE(readFile(local + "/pictures/p.jpg") == bytes);
+}
+
+TEST_F(MediaSyncTest, HostileListingWritesNothingOutsideTheMirror) {
+  FakeFtpServer server;
+  server.listings[""] = "total 12\r\ndrwxr-xr-x 2 u g 4096 Dec 13 07:55 pictures\r\n";
+  server.listings["/pictures"] =
+      "total 12\r\n"
+      "-rw-r--r-- 1 u g 4 Dec 13 07:55 ../x\r\n"
+      "-rw-r--r-- 1 u g 4 Dec 13 07:55 a/b\r\n"
+      "drwxr-xr-x 2 u g 4096 Dec 13 07:55 ..\r\n"
+      "-rw-r--r-- 1 u g 4 Dec 13 07:55 ..\r\n"
+      "-rw-r--r-- 1 u g 4 Dec 13 07:55 with blank.jpg\r\n";
+  server.files["/pictures/with blank.jpg"] = "data";
+  server.files["/pictures/../x"] = "evil";
+  server.files["/pictures/a/b"] = "evil";
+  server.start();
+  useServer(server.port(), "pw");
+  std::string outside = box.path() + "/outside";
+  put(outside, "secret", "keep");
+  fs::create_directories(local + "/pictures");
+  fs::create_directory_symlink(outside, local + "/pictures/link");
+  put(local, "pictures/old.jpg", "old");
+
+  ASSERT_EQ(sync(), 1);
+  qjnbox_ftp_write_disk();
+  EXPECT_EQ(readFile(local + "/pictures/with blank.jpg"), "data");
+  EXPECT_FALSE(fs::exists(local + "/x"));
+  EXPECT_FALSE(fs::exists(local + "/pictures/a"));
+  EXPECT_FALSE(fs::exists(local + "/pictures/old.jpg"));
+  // The link itself went (the server has no such entry); what it pointed
+  // to was neither read nor removed.
+  EXPECT_FALSE(fs::is_symlink(local + "/pictures/link"));
+  EXPECT_EQ(readFile(outside + "/secret"), "keep");
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(outside)) entries += e.path().filename() == "secret" ? 0 : 1;
+  EXPECT_EQ(entries, 0);
+  server.stop();
+  EXPECT_EQ(count(server.commands(), "RETR "), 1);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The listing parser, the local tree and the comparison of the media sync.
+#include "signage/sync/SyncTree.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+SyncList parse(const std::string& text) { return parseListing(text.data(), text.size()); }
+
+TEST(SyncListingTest, LinesBecomeEntries) {
+  struct Case {
+    const char* line;
+    int kind;
+    const char* name;
+    int64_t size;
+    int year, month, day, hour, minute;
+  };
+  const Case cases[] = {
+      {"-rw-r--r--    1 1000     1000         1024 Dec 13 07:55 a.jpg", 'f', "a.jpg", 1024, 0, 12, 13, 7, 55},
+      {"-rw-r--r--    1 1000     1000     20971520 Jan  5  2009 big.mp4", 'f', "big.mp4", 20971520, 2009, 1, 5, 0, 0},
+      {"drwxr-xr-x    2 1000     1000         4096 Feb 29 23:01 sub", 'd', "sub", 4096, 0, 2, 29, 23, 1},
+      {"-rw-r--r--    1 1000     1000            0 May  1 00:00 empty", 'f', "empty", 0, 0, 5, 1, 0, 0},
+      {"-rw-r--r--    1 u g 5 Jun 10 10:10 name with  blanks.txt", 'f', "name with  blanks.txt", 5, 0, 6, 10, 10, 10},
+      {"lrwxrwxrwx    1 u g 7 Jul  4 12:00 link.jpg -> a.jpg", 'f', "link.jpg", 7, 0, 7, 4, 12, 0},
+      {"-rw-r--r--    1 u g 12345678901 Xyz 31 2020 huge", 'f', "huge", 12345678901LL, 2020, 1, 31, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SyncList list = parse(std::string(c.line) + "\r\n");
+    ASSERT_EQ(list.size(), 1u);
+    const _SyncData& e = *list[0];
+    EXPECT_EQ(e.kind, c.kind);
+    EXPECT_EQ(e.name, c.name);
+    EXPECT_EQ(e.size, c.size);
+    EXPECT_EQ(e.year, c.year);
+    EXPECT_EQ(e.month, c.month);
+    EXPECT_EQ(e.day, c.day);
+    EXPECT_EQ(e.hour, c.hour);
+    EXPECT_EQ(e.minute, c.minute);
+  }
+}
+
+TEST(SyncListingTest, HostileAndNonEntryLinesAreSkipped) {
+  const char* skipped[] = {
+      "total 12",
+      "drwxr-xr-x 2 u g 4096 Dec 13 07:55 .",
+      "drwxr-xr-x 2 u g 4096 Dec 13 07:55 ..",
+      "-rw-r--r-- 1 u g 3 Dec 13 07:55 ../x",
+      "-rw-r--r-- 1 u g 3 Dec 13 07:55 a/b",
+      "-rw-r--r-- 1 u g 3 Dec 13 07:55 a\\b",
+      "-rw-r--r-- 1 u g 3 Dec 13 07:55 ..",
+      "-rw-r--r-- 1 u g 3 Dec 13 07:55 bell\x07",
+      "-rw-r--r-- 1 u g 3 Dec 13 07:55 ",
+      "lrwxrwxrwx 1 u g 3 Dec 13 07:55 .. -> /etc",
+      "-rw-r--r-- 1 u g x3 Dec 13 07:55 badsize",
+      "prw-r--r-- 1 u g 0 Dec 13 07:55 fifo",
+      "garbage",
+  };
+  for (const char* line : skipped) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(parse(std::string(line) + "\n").empty());
+  }
+}
+
+TEST(SyncListingTest, LineEndsAndEmptyLineEndTheParse) {
+  std::string text =
+      "total 3\r\n-rw-r--r-- 1 u g 1 Dec 13 07:55 a\r\r\n-rw-r--r-- 1 u g 2 Dec 13 07:55 b\n";
+  SyncList list = parse(text);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1]->name, "b");
+  // The length bounds the text: nothing after it is read.
+  std::string longer = text.substr(0, text.size() - 1) + "c\n";
+  list = parseListing(longer.data(), text.size() - 1);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1]->name, "b");
+  EXPECT_TRUE(parse("\r\n-rw-r--r-- 1 u g 1 Dec 13 07:55 a\n").empty());
+}
+
+// Records what the comparison asks for; a fetch writes the listed bytes.
+class RecordingActions : public SyncActions {
+ public:
+  std::vector<std::string> fetched;
+  std::vector<std::string> queued;
+  std::string content = "xyz";
+  int failAt = -1;
+  int fetch(const std::string& remote, const std::string& staging, bool resume) override {
+    fetched.push_back(remote + (resume ? " resume" : ""));
+    if (failAt == static_cast<int>(fetched.size())) return 0;
+    std::ofstream(staging, resume ? std::ios::app : std::ios::trunc) << content;
+    return 1;
+  }
+  void queue(char kind, const std::string& path, const std::string& second) override {
+    queued.push_back(std::string(1, kind) + " " + path + (second.empty() ? "" : " " + second));
+  }
+  bool breakRequested() override { return false; }
+};
+
+class SyncCompareTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/synctree-XXXXXX";
+    root = mkdtemp(tmpl);
+    local = root + "/local";
+    fs::create_directories(local);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  void write(const std::string& rel, const std::string& bytes) {
+    fs::create_directories(fs::path(local + "/" + rel).parent_path());
+    std::ofstream(local + "/" + rel) << bytes;
+  }
+  // Gives a local file the time a listing line shows ("Dec 13 07:55").
+  void touch(const std::string& rel, int month, int day, int hour, int minute) {
+    time_t now = time(nullptr);
+    struct tm t;
+    localtime_r(&now, &t);
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    struct timespec times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
+    utimensat(AT_FDCWD, (local + "/" + rel).c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
+  int compare(const std::string& listing, RecordingActions& a) {
+    SyncList remote = parse(listing);
+    SyncList mine = buildLocalTree(local);
+    return compareTrees(remote, mine, "/srv", local, a);
+  }
+  std::string root, local;
+};
+
+TEST_F(SyncCompareTest, UnchangedChangedNewAndGone) {
+  write("same", "xyz");
+  touch("same", 12, 13, 7, 55);
+  write("older", "xyz");
+  touch("older", 12, 13, 7, 54);
+  write("gone", "1");
+  write("dir/inner/f", "1");
+  write("dir/g", "1");
+  RecordingActions a;
+  ASSERT_EQ(compare("-rw-r--r-- 1 u g 3 Dec 13 07:55 same\n"
+                    "-rw-r--r-- 1 u g 3 Dec 13 07:55 older\n"
+                    "-rw-r--r-- 1 u g 3 Dec 13 07:55 new\n", a), 1);
+  EXPECT_EQ(a.fetched, (std::vector<std::string>{"/srv/older", "/srv/new"}));
+  ASSERT_EQ(a.queued.size(), 7u);
+  EXPECT_EQ(a.queued[0], "r " + local + "/older_tmp " + local + "/older");
+  EXPECT_EQ(a.queued[1], "r " + local + "/new_tmp " + local + "/new");
+  // Deletions: children before their folder.
+  auto at = [&](const std::string& q) { return std::find(a.queued.begin(), a.queued.end(), q) - a.queued.begin(); };
+  EXPECT_LT(at("f " + local + "/dir/inner/f"), at("d " + local + "/dir/inner"));
+  EXPECT_LT(at("d " + local + "/dir/inner"), at("d " + local + "/dir"));
+  EXPECT_LT(at("f " + local + "/dir/g"), at("d " + local + "/dir"));
+  EXPECT_LT(at("f " + local + "/gone"), 7);
+}
+
+TEST_F(SyncCompareTest, YearListingIgnoresTimeOfDay) {
+  write("old", "xyz");
+  struct tm t{};
+  t.tm_year = 109;
+  t.tm_mon = 0;
+  t.tm_mday = 5;
+  t.tm_hour = 18;
+  t.tm_isdst = -1;
+  struct timespec times[2] = {{mktime(&t), 0}, {mktime(&t), 0}};
+  utimensat(AT_FDCWD, (local + "/old").c_str(), times, 0);
+  RecordingActions a;
+  ASSERT_EQ(compare("-rw-r--r-- 1 u g 3 Jan  5  2009 old\n", a), 1);
+  EXPECT_TRUE(a.fetched.empty());
+  EXPECT_TRUE(a.queued.empty());
+}
+
+TEST_F(SyncCompareTest, StagingFilesResumeOrCountAsDone) {
+  // Complete staging file with the listing's time: only the rename.
+  write("done_tmp", "xyz");
+  touch("done_tmp", 12, 13, 7, 55);
+  // Partial one with the listing's time: resumed.
+  write("part_tmp", "x");
+  touch("part_tmp", 12, 13, 7, 55);
+  // Partial one from another listing time: fetched anew.
+  write("stale_tmp", "x");
+  touch("stale_tmp", 12, 13, 7, 50);
+  write("dir/keep", "1");  // makes the local list non-empty
+  RecordingActions a;
+  a.content = "yz";
+  ASSERT_EQ(compare("-rw-r--r-- 1 u g 3 Dec 13 07:55 done\n"
+                    "-rw-r--r-- 1 u g 3 Dec 13 07:55 part\n"
+                    "-rw-r--r-- 1 u g 2 Dec 13 07:55 stale\n"
+                    "-rw-r--r-- 1 u g 0 Dec 13 07:55 empty\n", a), 0);
+  // The empty remote file is fetched (writing 2 bytes, which then fails the size check).
+  EXPECT_EQ(a.fetched, (std::vector<std::string>{"/srv/part resume", "/srv/stale", "/srv/empty"}));
+  EXPECT_FALSE(fs::exists(local + "/empty_tmp"));  // wrong size: removed, not queued
+  EXPECT_EQ(a.queued[0], "r " + local + "/done_tmp " + local + "/done");
+  EXPECT_EQ(a.queued[1], "r " + local + "/part_tmp " + local + "/part");
+  struct stat sb;
+  ASSERT_EQ(stat((local + "/part_tmp").c_str(), &sb), 0);
+  struct tm t;
+  localtime_r(&sb.st_mtime, &t);
+  EXPECT_EQ(t.tm_hour * 60 + t.tm_min, 7 * 60 + 55);
+}
+
+TEST_F(SyncCompareTest, KindChangeAndFailedFetch) {
+  write("x", "file now folder");
+  RecordingActions a;
+  ASSERT_EQ(compare("drwxr-xr-x 2 u g 4096 Dec 13 07:55 x\n", a), 1);
+  EXPECT_EQ(a.queued.front(), "f " + local + "/x");
+  RecordingActions failing;
+  failing.failAt = 1;
+  EXPECT_EQ(compare("-rw-r--r-- 1 u g 3 Dec 13 07:55 y\n-rw-r--r-- 1 u g 3 Dec 13 07:55 z\n", failing), 0);
+  EXPECT_EQ(failing.fetched.size(), 1u);
+}
+
+TEST_F(SyncCompareTest, LocalTreeNeverFollowsSymbolicLinks) {
+  fs::create_directories(root + "/outside");
+  std::ofstream(root + "/outside/secret") << "keep";
+  fs::create_directory_symlink(root + "/outside", local + "/link");
+  SyncList mine = buildLocalTree(local);
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine[0]->kind, 'f');
+  EXPECT_TRUE(mine[0]->children.empty());
+  // A server folder of the link's name: nothing is written through it.
+  RecordingActions a;
+  ASSERT_EQ(compare("drwxr-xr-x 2 u g 4096 Dec 13 07:55 link\n", a), 1);
+  EXPECT_TRUE(a.fetched.empty());
+  EXPECT_EQ(a.queued, (std::vector<std::string>{"f " + local + "/link"}));
+  EXPECT_TRUE(fs::exists(root + "/outside/secret"));
+}
+
+TEST(SyncNameTest, SafeNames) {
+  for (const char* bad : {"", ".", "..", "a/b", "/abs", "a\\b", "tab\there", "nl\n", "\x7f"})
+    EXPECT_FALSE(isSafeSyncName(bad)) << bad;
+  for (const char* good : {"a b", "...", "..x", "x..", "ä.jpg", "-rf"}) EXPECT_TRUE(isSafeSyncName(good)) << good;
+}
+
+}  // namespace

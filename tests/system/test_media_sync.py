@@ -1,0 +1,126 @@
+"""The media sync application of the real qjnbox against Debian's vsftpd on
+127.0.0.1: it starts only when setting auto_sync is "1", mirrors the server's
+media folders into staging files at its start (active mode, with the box's
+address from QJNBOX_IP), tells the signage player with SYNC_DONE_NOTIFY
+(10004), and never prints the FTP password."""
+import os
+import secrets
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+from conftest import Running, free_port
+
+HEADLESS = ("[screen]\nvisible=0\nwidth=640\nheight=480\n"
+            "[system]\nflash=\"0\"\nsetup_file=\"setup_value.ini\"\n")
+APPS = "signage_player,signage_sync_media_files"
+USER = "qjnftp"
+
+
+class Vsftpd:
+    """vsftpd with a generated configuration in its own temporary folder."""
+
+    def __init__(self):
+        self.dir = Path(tempfile.mkdtemp(prefix="qjn-vsftpd-"))
+        self.dir.chmod(0o755)  # the FTP user reads the served tree
+        self.tree = self.dir / "srv"
+        self.tree.mkdir(mode=0o755)
+        (self.dir / "empty").mkdir(mode=0o755)
+        self.password = "pw-" + secrets.token_hex(6)
+        if subprocess.run(["id", "-u", USER], capture_output=True).returncode != 0:
+            subprocess.run(["useradd", "-M", "-d", "/", "-s", "/bin/bash", USER], check=True)
+        subprocess.run(["chpasswd"], input=f"{USER}:{self.password}\n", text=True, check=True)
+        self.port = free_port()
+        pasv = free_port()
+        (self.dir / "vsftpd.conf").write_text(
+            f"listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port={self.port}\n"
+            "background=NO\nlocal_enable=YES\nanonymous_enable=NO\nwrite_enable=NO\n"
+            f"chroot_local_user=YES\nlocal_root={self.tree}\nsecure_chroot_dir={self.dir}/empty\n"
+            f"pasv_min_port={pasv}\npasv_max_port={pasv + 20}\n"
+            "connect_from_port_20=NO\nseccomp_sandbox=NO\npam_service_name=vsftpd\n"
+            "log_ftp_protocol=YES\nxferlog_enable=YES\nxferlog_std_format=NO\n"
+            f"vsftpd_log_file={self.dir}/vsftpd.log\n")
+        self.proc = None
+
+    def put(self, rel, data):
+        path = self.tree / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+
+    def start(self):
+        self.proc = subprocess.Popen(["/usr/sbin/vsftpd", str(self.dir / "vsftpd.conf")],
+                                     stdin=subprocess.DEVNULL)
+        import socket
+        for _ in range(100):
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise AssertionError("vsftpd did not start")
+
+    def log(self):
+        path = self.dir / "vsftpd.log"
+        return path.read_text() if path.exists() else ""
+
+    def stop(self):
+        if self.proc:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def settings(ftp_port, password, auto_sync):
+    return ("[network]\nnetmode=\"3\"\n"
+            f"[ftp]\nauto_sync=\"{auto_sync}\"\nlocal_path=\"/media/disk\"\nserver_path=\"\"\n"
+            f"ftp_server=\"127.0.0.1\"\nftp_server_port=\"{ftp_port}\"\nusername=\"{USER}\"\n"
+            f"password=\"{password}\"\ninterval=\"no\"\n")
+
+
+def stop_box(run):
+    run.proc.send_signal(signal.SIGTERM)
+    run.finish()
+
+
+def test_sync_at_start_stages_files_and_tells_the_player(box):
+    ftp = Vsftpd()
+    pictures = os.urandom(1024)
+    video = os.urandom(300 * 1024)
+    ftp.put("pictures/a b.jpg", pictures)
+    ftp.put("videos/clips/v.mp4", video)
+    ftp.put("ylm/empty.ylm", b"")
+    ftp.start()
+    box.write("setup_value.ini", settings(ftp.port, ftp.password, "1"))
+    run = Running(box, APPS, config=HEADLESS, QJNBOX_IP="127.0.0.1", QJNBOX_FTP_PAUSES="0", TZ="UTC")
+    try:
+        run.wait_for(r"^testapp 0 signage_player msg 10004 p1 0$", timeout=60)
+        media = box.host("/media/disk")
+        assert (media / "pictures/a b.jpg_tmp").read_bytes() == pictures
+        assert (media / "videos/clips/v.mp4_tmp").read_bytes() == video
+        assert (media / "ylm/empty.ylm_tmp").read_bytes() == b""
+        # Only the signage player moves them into place.
+        assert not (media / "pictures/a b.jpg").exists()
+        assert "Command String - PASS ***" in run.lines
+        assert not any(ftp.password in line for line in run.lines)
+        assert "PORT 127,0,0,1," in ftp.log()
+    finally:
+        stop_box(run)
+        ftp.stop()
+
+
+def test_no_sync_without_auto_sync(box):
+    ftp = Vsftpd()
+    ftp.start()
+    box.write("setup_value.ini", settings(ftp.port, ftp.password, "0"))
+    run = Running(box, APPS, config=HEADLESS, QJNBOX_IP="127.0.0.1", TZ="UTC")
+    try:
+        run.wait_for(r"^testapp 1 signage_sync_media_files not started$")
+        run.wait_for(r"^testapp 0 signage_player registered")
+        time.sleep(1)
+        assert "USER" not in ftp.log()
+    finally:
+        stop_box(run)
+        ftp.stop()
