@@ -28,18 +28,7 @@ void _TagBR::reInitLayoutStatus(_LayoutStatus* s, long height) {
   _TagBeh::reInitLayoutStatus(s, height);
   s->m_fPlacingFloats = placing;
   clearFloats(s);
-  if (s->m_fPlacingFloats) return;
-  s->m_fPlacingFloats = 1;
-  while (auto* f = static_cast<_TagBeh*>(s->m_pendingFloats.removeHead())) {
-    if (f == this) break;
-    const uint8_t align = s->m_nCurAlign;
-    const uint8_t lastNoBreak = s->m_fLastNoBreak;
-    s->m_nCurAlign = kAlignLeft;
-    f->layout(s);
-    s->m_nCurAlign = align;
-    s->m_fLastNoBreak = lastNoBreak;
-  }
-  s->m_fPlacingFloats = 0;
+  placePendingFloats(s);
 }
 
 void _TagBR::clearFloats(_LayoutStatus* s) {

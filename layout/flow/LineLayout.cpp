@@ -215,6 +215,10 @@ void _TagBeh::reInitLayoutStatus(_LayoutStatus* s, long h) {
   }
   s->m_lY = next;
   s->m_lUsed = 0;
+  placePendingFloats(s);
+}
+
+void _TagBeh::placePendingFloats(_LayoutStatus* s) {
   if (s->m_fPlacingFloats) return;
   s->m_fPlacingFloats = 1;
   while (auto* f = static_cast<_TagBeh*>(s->m_pendingFloats.removeHead())) {

@@ -88,6 +88,9 @@ class _TagBeh : public _Object {
   void layoutPreformat(_LayoutStatus* s);
   void makeLine(_LayoutStatus* s);
   long makeLineContent(_LayoutStatus* s, long x, long y, _ObList* line);
+  // Lays out the floats waiting for the next line, each once at the left
+  // alignment, up to this element itself.
+  void placePendingFloats(_LayoutStatus* s);
 
   // The style hides the element (display none or visibility hidden).
   bool styleHidden() const;
