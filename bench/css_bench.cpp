@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CounterReporter.h"
 #include "layout/css/StyleResolver.h"
 #include "layout/css/StyleSheetReader.h"
 #include "layout/font/HTMLFont.h"
@@ -187,19 +188,6 @@ void BM_litehtml_Sheet(benchmark::State& state) {
 BENCHMARK(BM_litehtml_Sheet)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 #endif
 
-// Keeps the console output and remembers each benchmark's per-item figure.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      for (const auto& [name, counter] : run.counters) figure[run.benchmark_name()] = counter.value;
-    }
-  }
-  std::map<std::string, double> figure;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,12 +196,11 @@ int main(int argc, char** argv) {
   const long widths[12] = {6, 7, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26};
   const long heights[12] = {12, 14, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52};
   HTMLFontInitFontSize(widths, heights);
-  RatioReporter reporter;
+  // The counters hold seconds per item; the figures are microseconds.
+  CounterReporter reporter({}, 1e6);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   auto& f = reporter.figure;
-  // The counters hold seconds per item.
-  for (auto& entry : f) entry.second *= 1e6;
   std::printf("declaration: %.3f us", f["BM_Declarations"]);
   if (f["BM_litehtml_Declarations"] > 0)
     std::printf(", litehtml %.3f us, ratio %.1f", f["BM_litehtml_Declarations"],

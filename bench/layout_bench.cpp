@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "CounterReporter.h"
 #include "layout/tests/support/LayoutTestKit.h"
 #include "platform/TempBoxRoot.h"
 #include "toolkit/draw/Font.h"
@@ -235,26 +236,13 @@ BENCHMARK(BM_litehtml_Render)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_litehtml_RenderSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 #endif
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      auto it = run.counters.find("us_per_pass");
-      if (it != run.counters.end()) figure[run.benchmark_name()] = it->second.value * 1e6;
-    }
-  }
-  std::map<std::string, double> figure;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("page: %zu bytes of markup\n", htmlPage().size());
-  RatioReporter reporter;
+  CounterReporter reporter("us_per_pass", 1e6);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   auto& f = reporter.figure;

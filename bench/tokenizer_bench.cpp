@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CounterReporter.h"
 #include "webbase/markup/HTMLAttr.h"
 #include "webbase/markup/HTMLSourStream.h"
 #include "webbase/markup/HTMLSource.h"
@@ -152,33 +153,20 @@ void BM_libxml2_htmlReadMemory_PerPage(benchmark::State& state) {
 BENCHMARK(BM_libxml2_htmlReadMemory_PerPage)->Unit(benchmark::kMillisecond);
 #endif
 
-// Keeps the console output and remembers each benchmark's bytes per second.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end() && !run.error_occurred) rate[run.benchmark_name()] = it->second.value;
-    }
-  }
-  std::map<std::string, double> rate;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  CounterReporter reporter("bytes_per_second");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("corpus: %.1f MB\n", static_cast<double>(corpus().size()) / 1e6);
   for (const char* ours : {"BM_HTMLSource", "BM_HTMLSourStream"}) {
-    const double r = reporter.rate[ours];
+    const double r = reporter.figure[ours];
     if (r <= 0) continue;
     for (const char* theirs : {"BM_libxml2_htmlReadMemory", "BM_libxml2_htmlReadMemory_PerPage"}) {
-      const double x = reporter.rate[theirs];
+      const double x = reporter.figure[theirs];
       if (x > 0) std::printf("%s %.0f MB/s vs %s %.1f MB/s: ratio %.1f\n", ours, r / 1e6, theirs, x / 1e6, r / x);
     }
   }
