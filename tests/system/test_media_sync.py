@@ -3,6 +3,7 @@
 media folders into staging files at its start (active mode, with the box's
 address from QJNBOX_IP), tells the signage player with SYNC_DONE_NOTIFY
 (10004), and never prints the FTP password."""
+import fcntl
 import os
 import secrets
 import shutil
@@ -20,6 +21,35 @@ APPS = "signage_player,signage_sync_media_files"
 USER = "qjnftp"
 
 
+LOCK_FILE = "/tmp/qjnftp.lock"
+PASSWORD_FILE = Path("/tmp/qjnftp.password")
+
+
+def ensure_user():
+    """The FTP user and its password, shared with every test running at the
+    same time (the unit tests' fixture keeps the same files): whoever comes
+    first makes them under the lock, the others use the kept password."""
+    fd = os.open(LOCK_FILE, os.O_RDWR | os.O_CREAT, 0o600)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX)
+        password = PASSWORD_FILE.read_text().strip() if PASSWORD_FILE.exists() else ""
+        exists = subprocess.run(["id", "-u", USER], capture_output=True).returncode == 0
+        if not exists:
+            subprocess.run(["useradd", "-M", "-d", "/", "-s", "/bin/bash", USER], check=True)
+        fresh = not password
+        if fresh:
+            password = "pw-" + secrets.token_hex(6)
+        # Set every time, to the same kept value: heals a password that
+        # something else changed.
+        subprocess.run(["chpasswd"], input=f"{USER}:{password}\n", text=True, check=True)
+        if fresh:
+            PASSWORD_FILE.touch(mode=0o600)
+            PASSWORD_FILE.write_text(password)
+        return password
+    finally:
+        os.close(fd)
+
+
 class Vsftpd:
     """vsftpd with a generated configuration in its own temporary folder."""
 
@@ -29,10 +59,7 @@ class Vsftpd:
         self.tree = self.dir / "srv"
         self.tree.mkdir(mode=0o755)
         (self.dir / "empty").mkdir(mode=0o755)
-        self.password = "pw-" + secrets.token_hex(6)
-        if subprocess.run(["id", "-u", USER], capture_output=True).returncode != 0:
-            subprocess.run(["useradd", "-M", "-d", "/", "-s", "/bin/bash", USER], check=True)
-        subprocess.run(["chpasswd"], input=f"{USER}:{self.password}\n", text=True, check=True)
+        self.password = ensure_user()
         self.port = free_port()
         pasv = free_port()
         (self.dir / "vsftpd.conf").write_text(

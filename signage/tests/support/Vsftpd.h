@@ -1,11 +1,13 @@
 // Debian's vsftpd on 127.0.0.1 for the media sync's tests: a generated
-// configuration in a temporary folder, a free port, a real local user with a
-// password of this run, and the protocol log.
+// configuration in a temporary folder, a free port, a real local user, and
+// the protocol log.
 #pragma once
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +24,8 @@
 class Vsftpd {
  public:
   static constexpr const char* kUser = "qjnftp";
+  static constexpr const char* kLockFile = "/tmp/qjnftp.lock";
+  static constexpr const char* kPasswordFile = "/tmp/qjnftp.password";
 
   // `extra` is appended to the configuration (e.g. "port_enable=NO\n").
   explicit Vsftpd(const std::string& extra = "") {
@@ -32,8 +36,7 @@ class Vsftpd {
     tree_ = dir_ + "/srv";
     mkdir(tree_.c_str(), 0755);
     mkdir((dir_ + "/empty").c_str(), 0755);
-    password_ = "pw-" + std::to_string(std::random_device{}());
-    ensureUser();
+    password_ = ensureUser();
     port_ = freePort();
     int pasv = freePort();
     std::ofstream conf(dir_ + "/vsftpd.conf");
@@ -125,13 +128,39 @@ class Vsftpd {
     close(fd);
     return ok;
   }
-  void ensureUser() {
-    std::string user = kUser;
-    if (system(("id -u " + user + " >/dev/null 2>&1").c_str()) != 0 &&
-        system(("useradd -M -d / -s /bin/bash " + user).c_str()) != 0)
+  // The user and its password are shared by every test that runs at the
+  // same time (unit and system tests run side by side): whoever comes first
+  // makes them, under a lock, and the others use the password it kept. A
+  // new password under a running server would fail the other's log-in.
+  static std::string ensureUser() {
+    const std::string user = kUser;
+    int lock = open(kLockFile, O_RDWR | O_CREAT, 0600);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) throw std::runtime_error("cannot lock the FTP user");
+    std::string password;
+    std::ifstream(kPasswordFile) >> password;
+    const bool exists = system(("id -u " + user + " >/dev/null 2>&1").c_str()) == 0;
+    if (!exists && system(("useradd -M -d / -s /bin/bash " + user).c_str()) != 0) {
+      close(lock);
       throw std::runtime_error("cannot create the FTP user");
-    if (system(("echo '" + user + ":" + password_ + "' | chpasswd").c_str()) != 0)
+    }
+    // Set every time, to the same kept value: heals a password that
+    // something else changed.
+    const bool fresh = password.empty();
+    if (fresh) password = "pw-" + std::to_string(std::random_device{}());
+    if (system(("echo '" + user + ":" + password + "' | chpasswd").c_str()) != 0) {
+      close(lock);
       throw std::runtime_error("cannot set the FTP user's password");
+    }
+    if (fresh) {
+      int fd = open(kPasswordFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) {
+        if (write(fd, password.data(), password.size()) < 0) {
+        }
+        close(fd);
+      }
+    }
+    close(lock);
+    return password;
   }
   static std::vector<int> descendants(int root) {
     std::vector<int> out;
