@@ -70,7 +70,7 @@ std::string playerArgsText(const PlayerArgs& args) {
   return text;
 }
 
-bool buildUrlArgs(int displayMode, int kind, const char* url, int x, int y, int w, int h, PlayerArgs& out) {
+bool buildUrlArgs(int kind, const char* url, PlayerArgs& out) {
   const UrlKind* k = urlKind(kind);
   if (!k || !url) return false;
   const std::string text(url);
@@ -110,8 +110,6 @@ bool buildUrlArgs(int displayMode, int kind, const char* url, int x, int y, int 
   if (!path.empty()) out.insert(out.end(), {"-filename", path});
   out.insert(out.end(), {k->option, host, "-port", port});
   if (kind == 11) out.insert(out.end(), {"-http_packsize", setting(6, 6)});
-  appendLogin(out);
-  if (displayMode == 7) appendWindow(out, x, y, w, h);
   return true;
 }
 
@@ -140,6 +138,8 @@ int zelMPLAY_mono_open_http_list(int displayMode, HTTPChannelList* list, int ind
 
 int zelMPLAY_mono_open_url(int displayMode, int kind, const char* url, int x, int y, int w, int h) {
   PlayerArgs args;
-  if (!buildUrlArgs(displayMode, kind, url, x, y, w, h, args)) return 0;
+  if (!buildUrlArgs(kind, url, args)) return 0;
+  appendLogin(args);
+  if (displayMode == 7) appendWindow(args, x, y, w, h);
   return runPlayer(args, 0, 0, nullptr);
 }

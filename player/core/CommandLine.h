@@ -13,9 +13,9 @@ using PlayerArgs = std::vector<std::string>;
 // The words shown in diagnostics: the value after "-password" as "***".
 std::string playerArgsText(const PlayerArgs& args);
 
-// A URL job's words, or false when the kind has no command (5 to 9, others)
-// or the URL cannot be parsed.
-bool buildUrlArgs(int displayMode, int kind, const char* url, int x, int y, int w, int h, PlayerArgs& out);
+// A URL job's words up to its login and window, or false when the kind has
+// no command (5 to 9, others) or the URL cannot be parsed.
+bool buildUrlArgs(int kind, const char* url, PlayerArgs& out);
 PlayerArgs buildFileArgs(int displayMode, const char* filename, int x, int y, int w, int h);
 PlayerArgs buildHttpListArgs(int displayMode, int index, int x, int y, int w, int h);
 

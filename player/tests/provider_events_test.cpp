@@ -124,6 +124,7 @@ TEST(FrameRate, TimesWithoutTheValidBitTeachNothing) {
 
 TEST(PreRoll, BothStreamsAboveTheirTimeReleaseLocalPlayback) {
   testdouble::MediaBox box;
+  box.start();
   appInfo_init();
   gfx_videoInit();
   GfxVideoProvider& p = *gfx_videoGetVideoProvider(0);
