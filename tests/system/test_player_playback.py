@@ -1,6 +1,5 @@
 """Local playback through the job driver: the backward jump, windowed jobs
 with both aspect modes, and a recording that still grows."""
-import threading
 import time
 
 from test_player_jobs import Player, captures, make_clip
@@ -22,23 +21,19 @@ def test_a_growing_recording_restarts_where_the_feed_was(box):
     clip = make_clip(box.host("/media/disk/source.ts"), seconds=4)
     data = clip.read_bytes()
     rec = box.host("/media/disk/rec.ts")
-    step = len(data) // 8 // 188 * 188
-    rec.write_bytes(data[:step])
-
-    def grow():
-        # Slower than the stream plays, so the feed meets the end of the
-        # file while the recording still grows.
-        for at in range(step, len(data), step):
-            time.sleep(1.0)
-            with open(rec, "ab") as f:
-                f.write(data[at:at + step])
-
+    half = len(data) // 2 // 188 * 188
+    rec.write_bytes(data[:half])
     player = Player(box)
     player.send("job type=0 id=1 log=1 name=/media/disk/rec.ts")
-    writer = threading.Thread(target=grow)
-    writer.start()
+    player.wait_for(r"^g_fileOffset_write is 0$")
+    # The decoder takes data half a second ahead of its play clock: the feed
+    # meets the end of the first two seconds after about 1.5 s, and the
+    # decoder runs dry after about 2 s. The rest of the recording comes in
+    # between.
+    time.sleep(1.75)
+    with open(rec, "ab") as f:
+        f.write(data[half:])
     player.wait_for(r"jobs msg 10001 1 0", timeout=60)
-    writer.join()
     lines = player.finish()
     assert any(l.startswith("check MediaComplete dataPosition=") for l in lines), "\n".join(lines)
     log = "\n".join(p.read_text() for p in box.host("/media/disk/log").glob("*.log"))
