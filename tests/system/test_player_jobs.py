@@ -37,7 +37,7 @@ class Player:
         return self.run.lines
 
 
-def make_clip(path, seconds=2, programmes=1, service_types=None):
+def make_clip(path, seconds=2, programmes=1, muxrate=None):
     """An MPEG-2 video and MP2 audio transport stream made with ffmpeg."""
     path.parent.mkdir(parents=True, exist_ok=True)
     args = ["ffmpeg", "-nostdin", "-loglevel", "error", "-y"]
@@ -50,6 +50,8 @@ def make_clip(path, seconds=2, programmes=1, service_types=None):
     if programmes > 1:
         for p in range(programmes):
             args += ["-program", f"program_num={p + 1}:title=P{p + 1}:st={2 * p}:st={2 * p + 1}"]
+    if muxrate:
+        args += ["-muxrate", str(muxrate)]  # constant rate, padded with null packets
     args += ["-f", "mpegts", str(path)]
     subprocess.run(args, check=True, timeout=60)
     return path

@@ -44,7 +44,9 @@ def test_a_growing_recording_restarts_where_the_feed_was(box):
 
 
 def test_the_backward_jump_resumes_thirty_seconds_of_bytes_earlier_at_a_pat(box):
-    clip = make_clip(box.host("/media/disk/long.ts"), seconds=36)
+    # At 2.5 Mbit/s a feeder buffer is a third of a second of stream, so the
+    # bytes fed per second measure the stream's rate.
+    clip = make_clip(box.host("/media/disk/long.ts"), seconds=36, muxrate=2500000)
     data = clip.read_bytes()
     player = Player(box)
     player.send("job type=0 id=1 name=/media/disk/long.ts")
