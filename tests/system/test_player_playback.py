@@ -44,14 +44,15 @@ def test_a_growing_recording_restarts_where_the_feed_was(box):
 
 
 def test_the_backward_jump_resumes_thirty_seconds_of_bytes_earlier_at_a_pat(box):
-    # At 2.5 Mbit/s a feeder buffer is a third of a second of stream, so the
-    # bytes fed per second measure the stream's rate.
-    clip = make_clip(box.host("/media/disk/long.ts"), seconds=36, muxrate=2500000)
+    # The bytes fed per second count whole feeder buffers (98136 bytes): at
+    # 8 Mbit/s that measures the rate within a tenth, so after 37 s the jump
+    # of 30 s worth lands inside the file.
+    clip = make_clip(box.host("/media/disk/long.ts"), seconds=40, muxrate=8000000)
     data = clip.read_bytes()
     player = Player(box)
     player.send("job type=0 id=1 name=/media/disk/long.ts")
     player.wait_for(r"jobs msg 10001 3 1")
-    time.sleep(33)
+    time.sleep(37)
     player.send("cmd bwd")
     player.wait_for(r"^start pos=\d+  seekto \d+$", timeout=10)
     player.send("cmd stop")
