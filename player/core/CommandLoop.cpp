@@ -223,7 +223,9 @@ void tvHostApp_commandLoop(int playLog, int64_t startPos) {
 
   const int type = appControlInfo.streamType;
   if (type == 1) {
-    if (strcasestr(appControlInfo.filename, ".ts")) media_findServices(appControlInfo.filename, 1);
+    // A ".spts" file is a transport stream too and gets its own PID search.
+    if (strcasestr(appControlInfo.filename, ".ts") || strcasestr(appControlInfo.filename, ".spts"))
+      media_findServices(appControlInfo.filename, 1);
     if (!media_startPlayback(appControlInfo.filename, 0, playLog, startPos)) {
       logFile(playLog, 0);
       return;

@@ -213,3 +213,12 @@ def patch_sdt_types(data, types):
         data[end:end + 4] = crc.to_bytes(4, "big")
         count += 1
     return count
+
+
+def test_an_spts_file_gets_its_own_pid_search(box):
+    clip = make_clip(box.host("/media/disk/clip.spts"), seconds=1)
+    (video, audio, pcr), = probe_pids(clip)
+    player = play(box, "/media/disk/clip.spts")
+    lines = player.finish()
+    assert (f"Media TS Playback : Video Pid 0x{video:04X} (MPEG2) Audio Pid 0x{audio:04X} (MPEG) "
+            f"PCR Pid 0x{pcr:04X}") in lines
