@@ -11,8 +11,9 @@
 //   worker      a worker thread that returns 7; waits for zelMSG_THREADEND
 //               and releases the thread
 //   deaf        registers a view, then never takes a message again
-//   (and the remote-input applications of InputTestApps.h, and the
-//   control-server client with its partners of SignageTestApps.h)
+//   (and the remote-input applications of InputTestApps.h, the
+//   control-server client with its partners of SignageTestApps.h, and the
+//   player's job driver "jobs" of JobTestApps.h)
 // Each application prints "testapp <index> <kind> ..." lines, the last one
 // "testapp <index> <kind> ended" as its entry returns.
 #include <pthread.h>
@@ -27,6 +28,7 @@
 #include "toolkit/core/Message.h"
 #include "app/standin/DrawTestApps.h"
 #include "app/standin/InputTestApps.h"
+#include "app/standin/JobTestApps.h"
 #include "app/standin/SignageTestApps.h"
 #include "toolkit/UpperServices.h"
 #include "toolkit/winsys/ViewApi.h"
@@ -112,7 +114,7 @@ void runApp() {
     for (;;) pause();
   }
   if (runInputTestApp(app.kind, index, port, view) || runDrawTestApp(app.kind, index, port, view) ||
-      runSignageTestApp(app.kind, index, port)) {
+      runSignageTestApp(app.kind, index, port) || runJobTestApp(app.kind, index, port, view)) {
     // ran until zelMSG_EXIT
   } else if (app.kind == "quit") {
     int timer = zelView_GetTimer(view, static_cast<int>(app.number / 10));

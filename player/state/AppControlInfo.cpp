@@ -7,6 +7,11 @@ void appInfo_init() {
   appControlInfo.commandLoopRunning = 1;
   appControlInfo.soundEnabled = 1;
   appControlInfo.soundInfo.volume = 100;
+  appControlInfo.ipInfo.channelNumber = 1;
+  appControlInfo.ipInfo.baseChannel = 1;
+  appControlInfo.pcrEnabled = 1;
+  appControlInfo.audioEnabled = 1;
+  appControlInfo.videoEnabled = 1;
   appControlInfo.outputInfo.currentMode = -1;
   appControlInfo.outputInfo.aspectRatio = 1;
   appControlInfo.outputInfo.scaleMode = 1;

@@ -245,9 +245,12 @@ TEST(Terminate, ReleasesTheLayersAndStopsAllVideo) {
   {
     testdouble::MediaBox box;
     box.start();
+    appControlInfo.mediaInfo.active = 1;
+    appControlInfo.ipInfo.active = 1;
   }
   EXPECT_EQ(pgfx_dfb, nullptr);
-  EXPECT_EQ(testdouble::mediaCalls(), (std::vector<std::string>{"menuApp_stopAllVideo 0", "menuApp_stopAllVideo 1"}));
+  EXPECT_EQ(appControlInfo.mediaInfo.active, 0);
+  EXPECT_EQ(testdouble::mediaCalls(), (std::vector<std::string>{"ip_stopVideo"}));
 }
 
 }  // namespace

@@ -124,17 +124,23 @@ TEST(FrameRate, TimesWithoutTheValidBitTeachNothing) {
 
 TEST(PreRoll, BothStreamsAboveTheirTimeReleaseLocalPlayback) {
   testdouble::MediaBox box;
+  box.start();
   appInfo_init();
   gfx_videoInit();
   GfxVideoProvider& p = *gfx_videoGetVideoProvider(0);
   p.stream.caps = static_cast<DFBStreamCapabilities>(3);
   p.paused = true;
   appControlInfo.mediaInfo.preRollStrict = 1;
+  appControlInfo.mediaInfo.paused = 1;
+  appControlInfo.mediaInfo.trickModeSpeed = 13;
   gfx_videoHandleEvent(0, event(DVPET_BUFFERTIMEHIGH, V));
   EXPECT_EQ(appControlInfo.mediaInfo.preRollReached, 0);
+  EXPECT_EQ(appControlInfo.mediaInfo.paused, 1);
   gfx_videoHandleEvent(0, event(DVPET_BUFFERTIMEHIGH, A));
   EXPECT_EQ(appControlInfo.mediaInfo.preRollReached, 1);
-  EXPECT_EQ(testdouble::mediaCalls(), (std::vector<std::string>{"media_playAfterPreRoll", "media_killStartupThread"}));
+  // Local playback's pre-roll ended: back to normal speed and unpaused.
+  EXPECT_EQ(appControlInfo.mediaInfo.paused, 0);
+  EXPECT_EQ(appControlInfo.mediaInfo.trickModeSpeed, 5);
 }
 
 TEST(EventTypeName, FirstEntryHoldingEveryBit) {

@@ -11,13 +11,13 @@ std::vector<std::string>& calls() {
   static std::vector<std::string> c;
   return c;
 }
-void record(const std::string& line) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  calls().push_back(line);
-}
 }  // namespace
 
 namespace testdouble {
+void recordMediaCall(const std::string& line) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  calls().push_back(line);
+}
 std::vector<std::string> mediaCalls() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return calls();
@@ -28,11 +28,5 @@ void clearMediaCalls() {
 }
 }  // namespace testdouble
 
-void ip_prerollRelease() { record("ip_prerollRelease"); }
-void media_playAfterPreRoll() { record("media_playAfterPreRoll"); }
-void media_killStartupThread() { record("media_killStartupThread"); }
-int menuApp_stopAllVideo(int which) {
-  record("menuApp_stopAllVideo " + std::to_string(which));
-  return 0;
-}
+void ip_prerollRelease() { testdouble::recordMediaCall("ip_prerollRelease"); }
 int zelShell_PrepareApps() { return 0; }

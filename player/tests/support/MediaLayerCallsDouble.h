@@ -6,8 +6,10 @@
 #include <vector>
 
 namespace testdouble {
-// One line per call: "ip_prerollRelease", "media_playAfterPreRoll",
-// "media_killStartupThread", "menuApp_stopAllVideo <n>".
+// One line per call: "ip_prerollRelease", the IP engine's calls ("ip_pause",
+// ...) and the OSD's ("drawSymbol <n>", "add_volumebar <n>", ...).
 std::vector<std::string> mediaCalls();
 void clearMediaCalls();
+// Adds one line (the doubles of the IP engine and the OSD record here too).
+void recordMediaCall(const std::string& line);
 }  // namespace testdouble
