@@ -184,7 +184,6 @@ bool atEnd(ProviderImpl* p) {
 }
 
 void workerLoop(ProviderImpl* p) {
-  const int caps = streamCaps(p);
   bool started = false;
   bool exhausted = false;
   double lastFrameTime = 0;
@@ -200,6 +199,9 @@ void workerLoop(ProviderImpl* p) {
     }
     const DecoderStatus s = p->source == Source::Decoder ? decoderStatus() : DecoderStatus{};
     const bool hasData = p->source == Source::File || s.hadData;
+    // The player may set its audio filter after the provider started: the
+    // streams are the ones the decoder has now.
+    const int caps = streamCaps(p);
     if (!started && hasData) {
       started = true;
       post(p, DVPET_STREAMCHANGE, DVPEDST_VIDEO, nullptr);
