@@ -1,5 +1,6 @@
 #include "layout/tests/support/TreeBuilder.h"
 
+#include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
 #include "webbase/markup/TagNames.h"
 
@@ -26,6 +27,9 @@ _TagBeh* TreeBuilder::makeBeh(int id, _Tag* node) {
   if (m_factory)
     if (_TagBeh* b = m_factory(id, node, m_doc)) return b;
   if (id == TAG_BR) return new _TagBR(node, m_doc);
+  if (id == TAG_A) {
+    return new _TagA(node, m_doc, m_doc ? m_doc->m_strBaseURL : String());
+  }
   return new _TagBeh(node, m_doc);
 }
 
@@ -52,6 +56,8 @@ _TagBeh* TreeBuilder::open(int id, const char* attr, const char* text) {
   n->setBeh(b);
   m_open.push_back(b);
   for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  // A link outside marquees is a focus stop.
+  if (id == TAG_A && m_doc && static_cast<_TagA*>(b)->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
   return b;
 }
 
