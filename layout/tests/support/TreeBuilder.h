@@ -60,5 +60,7 @@ class TreeBuilder {
   BehFactory m_factory;
 };
 
+// The element class of a tag id; null for the plain behaviour.
+_TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc);
 // Line-break mark of block-level elements.
 bool isBlockLevel(int id);
