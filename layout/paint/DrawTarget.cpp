@@ -45,6 +45,16 @@ void DrawTarget::text(const char* s, long length, long x, long y, long w, long h
   }
 }
 
+void DrawTarget::markText(int x, int y, const char* s, int w, int h) const {
+  if (m_fPaint) {
+    zelPaintPort_MoveTo(m_pPaint, x, y);
+    zelPaintPort_SizeText(m_pPaint, s, -1, w, h, nullptr);
+  } else {
+    zelViewPort_MoveTo(m_hView, x, y);
+    zelViewPort_SizeText(m_hView, s, -1, w, h, nullptr);
+  }
+}
+
 void DrawTarget::image(_Image* image, long x, long y, long w, long h) const {
   if (m_fPaint)
     image->drawMemDC(m_pPaint, x, y, w, h);

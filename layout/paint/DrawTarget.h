@@ -27,6 +27,8 @@ class DrawTarget {
   // Text through the page-text drawing (white space collapsed or kept).
   void text(const char* s, long length, long x, long y, long w, long h, bool reverse, int charset,
             bool preformat) const;
+  // Plain text in the system font at a cell size, its top-left at (x, y).
+  void markText(int x, int y, const char* s, int w, int h) const;
   // A whole picture, or its top-left part of w x h, with its top-left at (x, y).
   void image(_Image* image, long x, long y, long w, long h) const;
   void imagePart(_Image* image, long x, long y, long w, long h) const;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "layout/elements/TagA.h"
+#include "layout/flow/GetWidthStatus.h"
+
+#include <string>
+#include <vector>
 #include "layout/tests/support/LayoutTestKit.h"
 #include "webbase/markup/TagNames.h"
 
@@ -45,16 +49,62 @@ TEST_F(Anchors, InnerHTMLOfAnEnclosingSpanForgetsTheRemovedAnchor) {
   doc.layoutPage(640);
 }
 
-TEST_F(Anchors, FocusScriptsRunOnlyWithAContext) {
+TEST_F(Anchors, FocusScriptsRunOnceAndOnlyWithAContext) {
+  browserDouble().reset();
   auto* a = static_cast<_TagA*>(build.open(TAG_A, "href=x onfocus=f()", "a"));
   build.finish();
-  a->OnFocus();  // no context: nothing runs, nothing breaks
+  a->OnFocus();  // no context: nothing runs
+  EXPECT_TRUE(browserDouble().scripts.empty());
   int context = 0;
   doc.m_pJSContext = &context;
   a->OnFocus();
-  a->OnBlur();
-  EXPECT_STREQ(a->m_strOnFocus.data(), "f()");
-  EXPECT_TRUE(a->m_strOnBlur.isEmpty());
+  a->OnBlur();  // no onblur script
+  EXPECT_EQ(browserDouble().scripts, (std::vector<std::string>{"f()"}));
+  browserDouble().reset();
+}
+
+TEST_F(Anchors, FocusScriptMayDeleteItsOwnAnchor) {
+  browserDouble().reset();
+  _TagBeh* span = build.open(TAG_SPAN, "", "");
+  auto* a = static_cast<_TagA*>(build.open(TAG_A, "href=x onfocus=wipe()", "a"));
+  build.finish();
+  int context = 0;
+  doc.m_pJSContext = &context;
+  browserDouble().onScript = [&](const std::string&) { span->setInnerHTML("gone"); };
+  a->OnFocus();  // the anchor is deleted inside the script
+  browserDouble().reset();
+  EXPECT_EQ(doc.m_focusList.m_pFirst, nullptr);
+}
+
+TEST_F(Anchors, BlockAnchorMeasuresItsBox) {
+  struct Case {
+    const char* style;
+    long min, max;
+  } cases[] = {{"display:block;width:200px", 200, 200}, {"display:block;width:50%", 32, 32}};
+  for (const Case& c : cases) {
+    TestDocument d;
+    TreeBuilder b(&d, &d.root);
+    std::string attr = std::string("href=x style=\"") + c.style + "\"";
+    _TagBeh* a = b.openContainer(TAG_A, attr.c_str(), "");
+    b.open(TAG_SPAN, "", "aaaa");
+    b.finish();
+    _GetWidthStatus w;
+    a->computeWidth(&w);
+    EXPECT_EQ(w.m_lMinWidth, c.min) << c.style;
+    EXPECT_EQ(w.m_lMaxWidth, c.max) << c.style;
+  }
+}
+
+TEST_F(Anchors, InheritedRuleByTheAnchorsId) {
+  doc.read("b.NAV{color:#ff0000}");
+  build.open(TAG_A, "href=x id=nav style=\"color:#0000ff\"", "");
+  _TagBeh* plain = build.open(TAG_B, "", "x");
+  build.close(TAG_B);
+  _TagBeh* own = build.open(TAG_B, "id=mine", "y");
+  build.finish();
+  ASSERT_TRUE(plain->m_pStyle);
+  EXPECT_EQ(plain->m_pStyle->m_info.m_dwColor, 0x0000FFu);
+  EXPECT_TRUE(!own->m_pStyle || own->m_pStyle->m_info.m_dwColor != 0x0000FFu);
 }
 
 }  // namespace

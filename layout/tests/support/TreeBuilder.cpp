@@ -1,6 +1,8 @@
 #include "layout/tests/support/TreeBuilder.h"
 
 #include "layout/elements/BodyElements.h"
+#include "layout/elements/ListElements.h"
+#include "layout/elements/TagHR.h"
 #include "layout/elements/PhraseElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
@@ -53,6 +55,13 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
     case TAG_BLOCKQUOTE: return new _TagBLOCKQUOTE(node, doc);
     case TAG_H1: case TAG_H2: case TAG_H3: case TAG_H4: case TAG_H5: case TAG_H6:
       return new _TagHn(node, doc, id);
+    case TAG_UL: return new _TagUL(node, doc);
+    case TAG_OL: return new _TagOL(node, doc);
+    case TAG_DL: return new _TagDL(node, doc);
+    case TAG_DT: return new _TagDT(node, doc);
+    case TAG_DD: return new _TagDD(node, doc);
+    case TAG_LI: return new _TagLI(node, doc);
+    case TAG_HR: return new _TagHR(node, doc);
     default: return nullptr;
   }
 }
@@ -146,7 +155,31 @@ _Tag* TreeBuilder::closeAt(size_t i, const char* text) {
   m_open.erase(m_open.begin() + static_cast<long>(i));
   _Tag* closing = appendClosing(b->tagID(), text);
   b->m_pCloseTag = closing;
+  // Lists number their items when their end tag is read.
+  if (b->tagID() == TAG_UL) static_cast<_TagUL*>(b)->initCell();
+  if (b->tagID() == TAG_OL) static_cast<_TagOL*>(b)->initCell();
   return closing;
+}
+
+_TagBODY* TreeBuilder::body(const char* attr) {
+  auto* first = m_doc ? static_cast<_TagBODY*>(m_doc->m_pBody) : nullptr;
+  if (!first) return nullptr;
+  if (!m_bodySeen) {
+    // The first BODY start tag: the page's root takes its attributes.
+    m_bodySeen = true;
+    _Tag* root = first->m_pTag;
+    root->m_strAttr = String(attr ? attr : "");
+    auto* body = new _TagBODY(root, m_doc);
+    root->setBeh(body);
+    m_doc->m_pBody = body;
+    return body;
+  }
+  _Tag node;
+  node.m_nID = TAG_BODY;
+  node.m_strAttr = String(attr ? attr : "");
+  _TagBODY second(&node, m_doc);
+  first->mergeAttribute(&second);
+  return first;
 }
 
 void TreeBuilder::text(const char* text) {
