@@ -366,9 +366,9 @@ TEST_F(ScreenDrawing, FocusRegionAroundPiecesAndHighlightTwice) {
   EXPECT_EQ(screen(p->right() + 1, p->top() + 1), kFocusScreen);
   // Erasing copies the page picture over the outline.
   EXPECT_EQ(s->drawFocusRegion(&info, false), 1);
-  EXPECT_NE(screen(p->right() + 1, p->top() + 1), kFocusScreen);
-  EXPECT_NE(screen(p->left() - 3, p->top() - 4), kFocusScreen);
-  EXPECT_NE(screen(p->right() + 3, p->bottom() + 2), kFocusScreen);
+  EXPECT_EQ(screen(p->right() + 1, p->top() + 1), kWhite);
+  EXPECT_EQ(screen(p->left() - 3, p->top() - 4), kWhite);
+  EXPECT_EQ(screen(p->right() + 3, p->bottom() + 2), kWhite);
 }
 
 TEST_F(ScreenDrawing, TilesOnTheScreenLeaveTheLastColumn) {
