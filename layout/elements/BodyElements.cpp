@@ -25,7 +25,7 @@ int colourOf(long& end, const String& attr) {
 int numberOf(long& end, const String& attr) {
   long n = 0;
   _HTMLAttr::parseNumber(end, attr, n);
-  return static_cast<int>(n);
+  return static_cast<int>(clampAttrNumber(n));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void numberItems(_Tag* list, int n, char t) {
 long numberOf(long& end, const String& attr) {
   long n = 0;
   _HTMLAttr::parseNumber(end, attr, n);
-  return n;
+  return clampAttrNumber(n);
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ void _TagOL::parseAttribute() {
     }
     if (name.equalsIgnoreCase(String("start"))) {
       const long n = numberOf(end, attr);
-      m_nStart = n <= 0 ? 1 : n > INT_MAX ? INT_MAX : static_cast<int>(n);
+      m_nStart = n <= 0 ? 1 : static_cast<int>(n);
       return true;
     }
     return false;
@@ -193,7 +193,7 @@ void _TagLI::parseAttribute() {
     }
     if (name.equalsIgnoreCase(String("value"))) {
       const long n = numberOf(end, attr);
-      m_nNumber = n <= 0 ? 0 : n > INT_MAX ? INT_MAX : static_cast<int>(n);
+      m_nNumber = n <= 0 ? 0 : static_cast<int>(n);
       return true;
     }
     return false;

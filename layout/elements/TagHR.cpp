@@ -29,11 +29,11 @@ void _TagHR::parseAttribute() {
     } else if (is("width")) {
       long w = m_nWidthAttr;
       _HTMLAttr::parsePercentage(end, attr, w);
-      m_nWidthAttr = clampInt(w);
+      m_nWidthAttr = static_cast<int>(clampAttrNumber(w));
     } else if (is("size")) {
       long size = m_nSize;
       _HTMLAttr::parseNumber(end, attr, size);
-      m_nSize = size <= 3 ? 4 : clampInt(size);
+      m_nSize = size <= 3 ? 4 : static_cast<int>(clampAttrNumber(size));
     } else if (is("color")) {
       String v;
       _HTMLAttr::parseString(end, attr, v);
@@ -88,9 +88,9 @@ void _TagHR::layoutLine(_LayoutStatus* s) {
   } else {
     offset = 2, band = static_cast<int64_t>(m_nSize) + 4;
   }
-  m_nLineTop = clampInt(s->m_lY + offset);
-  s->m_lMaxRight = std::max<long>(s->m_lMaxRight, clampInt(static_cast<int64_t>(m_nLineLeft) + w));
-  s->m_lY = clampInt(s->m_lY + band);
+  m_nLineTop = static_cast<int>(clampPage(s->m_lY + offset));
+  s->m_lMaxRight = std::max<long>(s->m_lMaxRight, clampPage(static_cast<int64_t>(m_nLineLeft) + w));
+  s->m_lY = clampPage(s->m_lY + band);
 }
 
 void _TagHR::draw(_DrawInfor* info) {

@@ -81,10 +81,11 @@ TEST_F(Lists, NumberingAtTheEndTag) {
   }
 }
 
-TEST_F(Lists, StartNumbersSaturate) {
-  auto items = list(TAG_OL, "start=2147483647", {"", ""});
-  EXPECT_EQ(items[0]->m_nNumber, INT_MAX);
-  EXPECT_EQ(items[1]->m_nNumber, INT_MAX);
+TEST_F(Lists, ListNumbersAreHeldInThePageRange) {
+  auto items = list(TAG_OL, "start=2147483647", {"", "value=99999999999", ""});
+  EXPECT_EQ(items[0]->m_nNumber, 1 << 24);
+  EXPECT_EQ(items[1]->m_nNumber, 1 << 24);
+  EXPECT_EQ(items[2]->m_nNumber, (1 << 24) + 1);
 }
 
 TEST_F(Lists, AnItemsTypePassesOnToTheItemsAfterIt) {
@@ -207,7 +208,10 @@ TEST_F(Rules, PlacementAndBand) {
       {"width=1", 299, 6, 2, 4, 16},         {"width=0", 0, 0, 0, 4, 0},
       {"width=100 align=right", 500, 6, 100, 4, 16},
       // Percentages of the line are computed in 64 bits.
-      {"width=2000000000% align=left", 0, 6, 2147483647, 4, 16},
+      // Attribute numbers are held at 2^24; the percentage of the line
+      // is computed in 64 bits.
+      {"width=2000000000% align=left", 0, 6, (1 << 24) * 6, 4, 16},
+      {"size=99999999999 width=10 align=left", 0, 2, 10, 1 << 24, (1 << 24) + 4},
   };
   for (const Case& c : cases) {
     Page page;
