@@ -1,7 +1,7 @@
 #include "layout/elements/BodyElements.h"
 
 #include "layout/css/StyleResolver.h"
-#include "layout/elements/AttributeWalk.h"
+#include "layout/tree/AttributeWalk.h"
 #include "layout/elements/PhraseElements.h"
 #include "layout/flow/GetWidthStatus.h"
 #include "layout/flow/LayoutStatus.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "layout/css/StyleResolver.h"
-#include "layout/elements/AttributeWalk.h"
+#include "layout/tree/AttributeWalk.h"
 #include "webbase/markup/HTMLAttr.h"
 #include "webbase/markup/HTMLColor.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "layout/css/StyleResolver.h"
+#include "layout/tree/AttributeWalk.h"
 #include "layout/flow/GetWidthStatus.h"
 #include "layout/flow/LayoutStatus.h"
 #include "layout/paint/DrawInfor.h"
@@ -34,31 +35,24 @@ void forChildren(const _Tag* node, F f) {
 _TagA::_TagA(_Tag* tag, _HTMLDocument* doc, const String& base) : _TagBeh(tag, doc) { parseAttribute(base); }
 
 void _TagA::parseAttribute(const String& base) {
-  const String attr = m_pTag ? static_cast<const String&>(m_pTag->m_strAttr) : String();
-  if (attr.isEmpty()) return;
+  if (!m_pTag || m_pTag->m_strAttr.isEmpty()) return;
   String href;
-  long pos = 0, end = 0;
-  while (_HTMLAttr::getLToken(pos, end, attr)) {
-    const String name = attr.subString(pos, end);
-    String value;
-    _HTMLAttr::parseString(end, attr, value);
-    if (name.equalsIgnoreCase(String("name"))) {
-      m_strName = value;
-      m_strID = m_strName;
-    } else if (name.equalsIgnoreCase(String("href"))) {
-      m_fHasHref = 1;
-      href = value;
-    } else if (name.equalsIgnoreCase(String("target"))) {
-      m_strTarget = value;
-    } else if (name.equalsIgnoreCase(String("onclick"))) {
-      m_strOnClick = value;
-    } else if (name.equalsIgnoreCase(String("onfocus"))) {
-      m_strOnFocus = value;
-    } else if (name.equalsIgnoreCase(String("onblur"))) {
-      m_strOnBlur = value;
-    }
-    pos = end + 1;
-  }
+  walkAttributes(m_pTag, [&](const String& name, long& end, const String& attr) {
+    auto is = [&](const char* n) { return name.equalsIgnoreCase(String(n)); };
+    String* into = nullptr;
+    if (is("name")) into = &m_strName;
+    else if (is("href")) into = &href;
+    else if (is("target")) into = &m_strTarget;
+    else if (is("onclick")) into = &m_strOnClick;
+    else if (is("onfocus")) into = &m_strOnFocus;
+    else if (is("onblur")) into = &m_strOnBlur;
+    if (!into) return false;
+    // A later href replaces an earlier one.
+    _HTMLAttr::parseString(end, attr, *into);
+    if (into == &href) m_fHasHref = 1;
+    if (into == &m_strName) m_strID = m_strName;
+    return true;
+  });
   if (!m_fHasHref || href.isEmpty()) return;
   std::unique_ptr<char[]> decoded(_HTMLCDATA::create(href.data(), href.length(), false));
   if (decoded) m_url.setHref(base, String(decoded.get()));

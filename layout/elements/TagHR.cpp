@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "layout/elements/AttributeWalk.h"
+#include "layout/tree/AttributeWalk.h"
 #include "layout/flow/GetWidthStatus.h"
 #include "layout/flow/LayoutStatus.h"
 #include "layout/paint/DrawTarget.h"

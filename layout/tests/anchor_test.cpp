@@ -51,15 +51,19 @@ TEST_F(Anchors, InnerHTMLOfAnEnclosingSpanForgetsTheRemovedAnchor) {
 
 TEST_F(Anchors, FocusScriptsRunOnceAndOnlyWithAContext) {
   browserDouble().reset();
-  auto* a = static_cast<_TagA*>(build.open(TAG_A, "href=x onfocus=f()", "a"));
+  auto* a = static_cast<_TagA*>(build.open(TAG_A, "href=x onfocus=\"f(1)\" onblur=g() nohref target=t", "a"));
+  auto* quiet = static_cast<_TagA*>(build.open(TAG_A, "href=y", "b"));
   build.finish();
   a->OnFocus();  // no context: nothing runs
   EXPECT_TRUE(browserDouble().scripts.empty());
   int context = 0;
   doc.m_pJSContext = &context;
   a->OnFocus();
-  a->OnBlur();  // no onblur script
-  EXPECT_EQ(browserDouble().scripts, (std::vector<std::string>{"f()"}));
+  a->OnBlur();
+  quiet->OnFocus();  // no script
+  EXPECT_EQ(browserDouble().scripts, (std::vector<std::string>{"f(1)", "g()"}));
+  // A name without a value leaves the next name whole.
+  EXPECT_EQ(std::string(a->m_strTarget.data(), static_cast<size_t>(a->m_strTarget.length())), "t");
   browserDouble().reset();
 }
 

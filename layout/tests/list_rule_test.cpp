@@ -207,6 +207,7 @@ TEST_F(Rules, PlacementAndBand) {
       {"size=10", 0, 3, 600, 10, 16},        {"size=20", 0, 2, 600, 20, 24},
       {"width=1", 299, 6, 2, 4, 16},         {"width=0", 0, 0, 0, 4, 0},
       {"width=100 align=right", 500, 6, 100, 4, 16},
+      {"noshade width=200", 200, 6, 200, 4, 16},
       // Percentages of the line are computed in 64 bits.
       // Attribute numbers are held at 2^24; the percentage of the line
       // is computed in 64 bits.

@@ -3,6 +3,7 @@
 // width pass, BODY settings, a second BODY and background tiling.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "layout/elements/BodyElements.h"
@@ -135,6 +136,20 @@ TEST_F(TextElements, HeadingsAreBoldAtTheirLevelWhateverEnclosesThem) {
     EXPECT_EQ(h->m_nAlign, kAlignCenter) << c.id;
     EXPECT_EQ(h->getParaBefore(), c.before) << c.id;
     EXPECT_EQ(h->getParaAfter(), c.after) << c.id;
+  }
+}
+
+TEST_F(TextElements, ANameWithoutValueLeavesTheNextNameWhole) {
+  struct Case {
+    int id;
+    const char* attr;
+  } cases[] = {{TAG_SPAN, "nowrap id=k"}, {TAG_BR, "compact id=k"}, {TAG_P, "hidden id=k"}};
+  for (const Case& c : cases) {
+    TestDocument d;
+    TreeBuilder b(&d, &d.root);
+    _TagBeh* e = b.open(c.id, c.attr, "x");
+    b.finish();
+    EXPECT_EQ(std::string(e->m_strID.data(), static_cast<size_t>(e->m_strID.length())), "k") << c.attr;
   }
 }
 

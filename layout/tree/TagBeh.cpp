@@ -8,6 +8,7 @@
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
 #include "layout/tree/HTMLDocument.h"
+#include "layout/tree/AttributeWalk.h"
 #include "webbase/markup/HTMLAttr.h"
 #include "webbase/markup/TagNames.h"
 
@@ -108,8 +109,7 @@ void _TagBeh::parseAttribute() {
     } else {
       // Step over the value of a name read elsewhere, so that a value such
       // as title="href=x" is never taken for names.
-      String skipped;
-      _HTMLAttr::parseString(end, attr, skipped);
+      skipAttributeValue(end, attr);
     }
     pos = end + 1;
   }
