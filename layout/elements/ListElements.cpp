@@ -54,8 +54,8 @@ void letters(int value, char* out, int size, bool upper) {
 template <typename Item>
 void numberItems(_Tag* list, int n, char t) {
   for (_Tag* c = list ? list->m_pChild : nullptr; c; c = c->m_pNext) {
-    if (c->m_nID != TAG_LI || !c->getBeh()) continue;
-    auto* li = static_cast<Item*>(c->getBeh());
+    auto* li = c->m_nID == TAG_LI ? dynamic_cast<Item*>(c->getBeh()) : nullptr;
+    if (!li) continue;
     if (li->m_nNumber == 0) li->m_nNumber = n;
     if (li->m_nMarkType == 0) li->m_nMarkType = t;
     n = saturatedNext(li->m_nNumber);

@@ -147,7 +147,7 @@ bool hiddenByVisibility(const _TagBeh* b) { return b->m_pStyle && b->m_pStyle->m
 }  // namespace
 
 void TestDocument::drawPaintport(PaintPort* port, long width, long height) {
-  auto* body = static_cast<_TagBODY*>(m_pBody);
+  auto* body = dynamic_cast<_TagBODY*>(m_pBody);
   const _StyleInfo* st = body && body->m_pStyle ? &body->m_pStyle->m_info : nullptr;
   uint32_t background = kUnset;
   if (st && st->m_dwBackgroundColor != kStyleNoColor)
@@ -195,7 +195,7 @@ bool TestDocument::viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPor
   const long left = std::max<long>(visible.left(), 0), top = std::max<long>(visible.top(), 0);
   if (right < left || bottom < top) return false;
   clip = zelRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
-  auto* body = static_cast<_TagBODY*>(m_pBody);
+  auto* body = dynamic_cast<_TagBODY*>(m_pBody);
   info = _DrawInfor();
   info.m_lOffsetX = -visible.left();
   info.m_lOffsetY = -visible.top();
@@ -215,8 +215,7 @@ int TestDocument::drawFocus(_TagBeh* element, const zelRect& visible, zelHVIEWPO
   if (!element || !viewContext(visible, vp, port, clip, info)) return 0;
   zelViewPort_SetValue(vp, 5, 0);
   zelViewPort_SetValue(vp, 2, static_cast<long>(zelTRANSPARENT));
-  if (element->tagID() == TAG_A) {
-    auto* a = static_cast<_TagA*>(element);
+  if (auto* a = dynamic_cast<_TagA*>(element)) {
     if (a->isBlockAnchor()) return a->drawFocusRegion(&info, on);
     // Every element from the anchor's node to its closing node.
     for (_Tag* n = a->m_pTag; n; n = n->m_pNext) {

@@ -100,7 +100,8 @@ _TagBeh* TreeBuilder::open(int id, const char* attr, const char* text) {
   m_open.push_back(b);
   for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
   // A link outside marquees is a focus stop.
-  if (id == TAG_A && m_doc && static_cast<_TagA*>(b)->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
+  auto* a = dynamic_cast<_TagA*>(b);
+  if (a && m_doc && a->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
   return b;
 }
 
@@ -156,13 +157,13 @@ _Tag* TreeBuilder::closeAt(size_t i, const char* text) {
   _Tag* closing = appendClosing(b->tagID(), text);
   b->m_pCloseTag = closing;
   // Lists number their items when their end tag is read.
-  if (b->tagID() == TAG_UL) static_cast<_TagUL*>(b)->initCell();
-  if (b->tagID() == TAG_OL) static_cast<_TagOL*>(b)->initCell();
+  if (auto* ul = dynamic_cast<_TagUL*>(b)) ul->initCell();
+  if (auto* ol = dynamic_cast<_TagOL*>(b)) ol->initCell();
   return closing;
 }
 
 _TagBODY* TreeBuilder::body(const char* attr) {
-  auto* first = m_doc ? static_cast<_TagBODY*>(m_doc->m_pBody) : nullptr;
+  auto* first = m_doc ? dynamic_cast<_TagBODY*>(m_doc->m_pBody) : nullptr;
   if (!first) return nullptr;
   if (!m_bodySeen) {
     // The first BODY start tag: the page's root takes its attributes.
