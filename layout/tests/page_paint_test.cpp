@@ -62,6 +62,10 @@ TEST_F(PagePaint, SecondBodySetsWhatTheFirstLeftUnset) {
   EXPECT_EQ(body->m_nMarginWidth, 7);
   EXPECT_EQ(body->m_nMarginHeight, 0);
   EXPECT_EQ(paintAt(90, 50), 0x00FF00u);
+  _TagBeh* span = build.open(TAG_SPAN, "", "x");
+  build.finish();
+  doc.layoutPage(100);
+  EXPECT_EQ(piecesOf(span), (std::vector<Box>{{7, 0, 15, 16}}));
 }
 
 TEST_F(PagePaint, HigherLayerCoversALowerOne) {

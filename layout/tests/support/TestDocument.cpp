@@ -123,13 +123,19 @@ int TestDocument::depthOf(const _Tag* node) {
 }
 
 void TestDocument::layoutPage(long width) {
+  // The page starts at the BODY's margins.
+  const auto* body = dynamic_cast<const _TagBODY*>(m_pBody);
+  const long x = body ? body->m_nMarginWidth : 0, y = body ? body->m_nMarginHeight : 0;
   _LayoutStatus s;
+  s.m_lX = x;
+  s.m_lY = y;
+  s.m_lMaxRight = x;
   s.m_lWidth = width;
   s.m_lViewHeight = htmlViewRect(&view).bottom() - htmlViewRect(&view).top() + 1;
   s.m_nDefAlign = 1;
   s.m_nFontSize = 3;
   root.getBeh()->layoutBlock(&s);
-  pageHeight = (s.m_lY > s.m_lFloatBottom ? s.m_lY : s.m_lFloatBottom);
+  pageHeight = (s.m_lY > s.m_lFloatBottom ? s.m_lY : s.m_lFloatBottom) - y;
   pageWidth = s.m_lMaxRight;
   leftFrameBottoms.clear();
   void* pos = s.m_floatStack.m_pFirst;
