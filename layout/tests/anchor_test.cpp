@@ -99,6 +99,40 @@ TEST_F(Anchors, BlockAnchorMeasuresItsBox) {
   }
 }
 
+TEST_F(Anchors, BlockAnchorLaysItsChildrenOutInItsBox) {
+  struct Case {
+    const char* style;
+    zelRect box;
+    long nextY;
+  } cases[] = {
+      // A taller style height moves the line down; a smaller one does not shrink the box.
+      {"display:block;width:200px;height:40px", zelRect(0, 0, 199, 39), 40},
+      {"display:block;width:50%;height:4px", zelRect(0, 0, 319, 15), 16},
+  };
+  for (const Case& c : cases) {
+    TestDocument d;
+    TreeBuilder b(&d, &d.root);
+    std::string attr = std::string("href=x style=\"") + c.style + "\"";
+    auto* a = static_cast<_TagA*>(b.openContainer(TAG_A, attr.c_str(), ""));
+    b.open(TAG_SPAN, "", "aaaa");
+    b.finish();
+    _LayoutStatus s;
+    s.m_lWidth = 640;
+    s.m_nFontSize = 3;
+    a->layout(&s);
+    EXPECT_EQ(Box({a->m_rcAnchorBox.left(), a->m_rcAnchorBox.top(), a->m_rcAnchorBox.right(),
+                   a->m_rcAnchorBox.bottom()}),
+              Box({c.box.left(), c.box.top(), c.box.right(), c.box.bottom()}))
+        << c.style;
+    EXPECT_EQ(s.m_lY, c.nextY) << c.style;
+    a->move(Point(5, 7));
+    EXPECT_EQ(a->m_rcAnchorBox.left(), c.box.left() + 5) << c.style;
+    zelRect r(0, 0, 0, 0);
+    EXPECT_EQ(a->searchFocusRegion(r), 1);
+    EXPECT_EQ(r.top(), c.box.top() + 7) << c.style;
+  }
+}
+
 TEST_F(Anchors, InheritedRuleByTheAnchorsId) {
   doc.read("b.NAV{color:#ff0000}");
   build.open(TAG_A, "href=x id=nav style=\"color:#0000ff\"", "");
