@@ -1,6 +1,7 @@
 #include "layout/elements/TagBR.h"
 
 #include "layout/flow/LayoutStatus.h"
+#include "layout/tree/AttributeWalk.h"
 #include "webbase/markup/HTMLAttr.h"
 
 _TagBR::_TagBR(_Tag* tag, _HTMLDocument* doc) : _TagBeh(tag, doc) {
@@ -13,8 +14,7 @@ _TagBR::_TagBR(_Tag* tag, _HTMLDocument* doc) : _TagBeh(tag, doc) {
       _HTMLAttr::parseBrClear(end, attr, code);
       m_nClear = static_cast<uint8_t>(code);
     } else {
-      String skipped;
-      _HTMLAttr::parseString(end, attr, skipped);
+      skipAttributeValue(end, attr);
     }
     pos = end + 1;
   }

@@ -6,6 +6,13 @@ namespace {
 constexpr long long kPageLimit = 1LL << 30;
 }
 
+long clampAttrNumber(long long value) {
+  constexpr long long kAttrLimit = 1LL << 24;
+  if (value > kAttrLimit) return static_cast<long>(kAttrLimit);
+  if (value < -kAttrLimit) return static_cast<long>(-kAttrLimit);
+  return static_cast<long>(value);
+}
+
 long clampPage(long long value) {
   if (value > kPageLimit) return static_cast<long>(kPageLimit);
   if (value < -kPageLimit) return static_cast<long>(-kPageLimit);

@@ -54,3 +54,6 @@ class _LayoutStatusInfo : public _Object {
 
 // Page numbers: sums and products run in 64 bits and are held in range.
 long clampPage(long long value);
+// Numbers read from attributes (lengths, sizes, margins, list numbers) are
+// held in -2^24..2^24 where they are parsed.
+long clampAttrNumber(long long value);

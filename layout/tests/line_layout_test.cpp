@@ -25,8 +25,8 @@ TEST_F(Lines, WordsThatDoNotFitMoveToTheNextLine) {
 }
 
 TEST_F(Lines, TextAfterAClosingTagKeepsOneBlank) {
-  _TagBeh* b = build.open(TAG_B, "", "aa");
-  _Tag* closing = build.close(TAG_B, " \n bb");
+  _TagBeh* b = build.open(TAG_SPAN, "", "aa");
+  _Tag* closing = build.close(TAG_SPAN, " \n bb");
   doc.layoutPage(640);
   EXPECT_EQ(piecesOf(b), (std::vector<Box>{{0, 0, 16, 16}}));
   EXPECT_EQ(piecesOf(closing->getBeh()), (std::vector<Box>{{16, 0, 40, 16}}));

@@ -1,9 +1,14 @@
 #include "layout/tree/TagBeh.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "layout/css/StyleResolver.h"
+#include "layout/elements/TagA.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
 #include "layout/tree/HTMLDocument.h"
+#include "layout/tree/AttributeWalk.h"
 #include "webbase/markup/HTMLAttr.h"
 #include "webbase/markup/TagNames.h"
 
@@ -15,6 +20,44 @@ constexpr uint8_t kVisibilityHidden = 2;
 _Tag* lastOfChain(_Tag* n) {
   while (n && n->m_pNext) n = n->m_pNext;
   return n;
+}
+
+// Elements left in the page must not keep their link or marquee pointing
+// into content that is about to be deleted: collects the behaviours of the
+// chain at first and clears the pointers into them anywhere in the tree.
+void forgetLinksInto(_Tag* top, _Tag* first) {
+  std::unordered_set<const void*> removed;
+  std::vector<_Tag*> pending;
+  if (first) pending.push_back(first);
+  while (!pending.empty()) {
+    _Tag* n = pending.back();
+    pending.pop_back();
+    if (n->m_pNext) pending.push_back(n->m_pNext);
+    if (n->m_pChild) pending.push_back(n->m_pChild);
+    if (_TagBeh* b = n->getBeh()) removed.insert(b);
+  }
+  if (removed.empty()) return;
+  while (top && top->m_pPrev) top = top->m_pPrev;
+  if (top) pending.push_back(top);
+  while (!pending.empty()) {
+    _Tag* n = pending.back();
+    pending.pop_back();
+    if (n->m_pNext) pending.push_back(n->m_pNext);
+    if (n->m_pChild) pending.push_back(n->m_pChild);
+    _TagBeh* b = n->getBeh();
+    if (!b || removed.count(b)) continue;
+    if (b->m_pLink && removed.count(static_cast<_TagBeh*>(b->m_pLink))) b->m_pLink = nullptr;
+    // The marquee class derives from _TagBeh alone: its address is its
+    // behaviour's.
+    if (b->m_pMarquee && removed.count(reinterpret_cast<const void*>(b->m_pMarquee))) b->m_pMarquee = nullptr;
+  }
+}
+
+// The top node of the tree that holds node.
+_Tag* treeTop(_Tag* node) {
+  _Tag* top = node;
+  while (_Tag* p = top->chainParent()) top = p;
+  return top;
 }
 
 bool follows(const _Tag* node, const _Tag* target) {
@@ -66,8 +109,7 @@ void _TagBeh::parseAttribute() {
     } else {
       // Step over the value of a name read elsewhere, so that a value such
       // as title="href=x" is never taken for names.
-      String skipped;
-      _HTMLAttr::parseString(end, attr, skipped);
+      skipAttributeValue(end, attr);
     }
     pos = end + 1;
   }
@@ -134,8 +176,6 @@ void _TagBeh::move(const Point& d) {
     if (_TagBeh* b = c->getBeh()) b->move(d);
 }
 
-void _TagBeh::draw(_DrawInfor*) {}
-
 int _TagBeh::pointIn(const Point& p) {
   void* pos = m_dataList.m_pFirst;
   while (pos) {
@@ -154,8 +194,6 @@ int _TagBeh::searchFocusRegion(zelRect& rect) {
   return 1;
 }
 
-void _TagBeh::drawFocusRegion(_DrawInfor*, bool) {}
-void _TagBeh::restoreFocusRegion(_DrawInfor*) {}
 void _TagBeh::copyStyleTo(_TagBeh*) {}
 long _TagBeh::getParaBefore() { return 0; }
 long _TagBeh::getParaAfter() { return 0; }
@@ -168,11 +206,6 @@ Point _TagBeh::getLeftTop() const {
   return Point(first->left(), first->top());
 }
 
-void _TagBeh::drawBorder(void*, zelRect*, int, int, int, int, unsigned long, unsigned long, unsigned long,
-                         unsigned long) {}
-void _TagBeh::drawBorderMemDC(void*, zelRect*, int, int, int, int, unsigned long, unsigned long, unsigned long,
-                              unsigned long) {}
-void _TagBeh::highLight(_DrawInfor*) {}
 
 void _TagBeh::setInnerHTML(const char* markup) {
   _Tag* node = m_pTag;
@@ -182,6 +215,7 @@ void _TagBeh::setInnerHTML(const char* markup) {
   if (node->m_pChild) {
     _Tag* children = node->m_pChild;
     node->m_pChild = nullptr;
+    forgetLinksInto(treeTop(node), children);
     m_pDoc->removeTagTree(children);
   }
   _Tag* close = m_pCloseTag;
@@ -196,6 +230,7 @@ void _TagBeh::setInnerHTML(const char* markup) {
     _Tag* content = node->m_pChild;
     node->m_pChild = nullptr;
     if (content) content->m_pParent = nullptr;
+    forgetLinksInto(treeTop(node), content);
     m_pDoc->removeTagTree(content);
   }
   node->m_pChild = nullptr;

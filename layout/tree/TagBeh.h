@@ -22,6 +22,7 @@ class _GetWidthStatus;
 struct _DrawInfor;
 class _TagA;
 class _TagMARQUEE;
+class _ImageRes;
 
 // Alignments of m_nAlign and the layout states.
 enum : uint8_t { kAlignNone = 0, kAlignLeft = 1, kAlignRight = 2, kAlignCenter = 3 };
@@ -53,8 +54,8 @@ class _TagBeh : public _Object {
   virtual void draw(_DrawInfor* info);
   virtual int pointIn(const Point& p);
   virtual int searchFocusRegion(zelRect& rect);
-  virtual void drawFocusRegion(_DrawInfor* info, bool on);
-  virtual void restoreFocusRegion(_DrawInfor* info);
+  virtual int drawFocusRegion(_DrawInfor* info, bool show);
+  virtual int restoreFocusRegion(_DrawInfor* info);
   virtual void copyStyleTo(_TagBeh* inner);
   virtual long getParaBefore();
   virtual long getParaAfter();
@@ -64,13 +65,25 @@ class _TagBeh : public _Object {
   virtual void layout(_LayoutStatus* s);
   virtual void layoutBlock(_LayoutStatus* s);
   virtual void computeWidth(_GetWidthStatus* w);
-  virtual void drawBorder(void* port, zelRect* box, int left, int top, int right, int bottom, unsigned long cLeft,
-                          unsigned long cTop, unsigned long cRight, unsigned long cBottom);
+  // Border widths per side, then colours top, left, right, bottom.
+  virtual void drawBorder(void* port, zelRect* box, int left, int top, int right, int bottom, unsigned long cTop,
+                          unsigned long cLeft, unsigned long cRight, unsigned long cBottom);
   virtual void drawBorderMemDC(void* port, zelRect* box, int left, int top, int right, int bottom,
-                               unsigned long cLeft, unsigned long cTop, unsigned long cRight, unsigned long cBottom);
+                               unsigned long cTop, unsigned long cLeft, unsigned long cRight, unsigned long cBottom);
   virtual void highLight(_DrawInfor* info);
 
+  // Focus outline around any box (paintFocusRect: into the paint port).
+  void drawFocusRect(_DrawInfor* info, int x, int y, int width, int height, int show);
+  void paintFocusRect(_DrawInfor* info, int x, int y, int width, int height, int show);
+  // A background picture over rect (page coordinates): 1 when drawn.
+  int drawBackImage(_DrawInfor* info, const zelRect& rect, _ImageRes* image, int repeat, long position);
+  int drawBackImage(_DrawInfor* info, const zelRect& rect, _ImageRes* image) {
+    return drawBackImage(info, rect, image, 1, 0);
+  }
+
   void parseAttribute();
+  // The link target of the enclosing anchor; empty outside links.
+  String getHref() const;
   void setInnerHTML(const char* markup);
   void remoteTextList();
   void movePosition(const Point& d);

@@ -10,7 +10,13 @@ void sendNotifyMessage(void* handle, long id, long p1, long p2, long p3, long p4
   browserDouble().posted.push_back({handle, id, p1, p2, p3, p4});
 }
 long getXctID() { return browserDouble().xct; }
-int zel_jsProcess(void* context, const char* text, long length) { return context && text && length > 0 ? 1 : 0; }
+int zel_jsProcess(void* context, const char* text, long length) {
+  if (!context || !text || length <= 0) return 0;
+  const std::string script(text, static_cast<size_t>(length));
+  browserDouble().scripts.push_back(script);
+  if (browserDouble().onScript) browserDouble().onScript(script);
+  return 1;
+}
 void brjs_removeDocElementObject(void* handle) { browserDouble().releasedScriptObjects.push_back(handle); }
 zelRect htmlViewRect(const _HtmlView* view) { return view ? view->rect : zelRect(); }
 zelRect htmlViewPageRect(const _HtmlView* view) { return view ? view->pageRect : zelRect(); }

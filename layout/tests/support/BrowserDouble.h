@@ -1,6 +1,8 @@
 // Recording double of the browser's upward calls for the layout tests.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "layout/tree/BrowserServices.h"
@@ -21,6 +23,10 @@ struct PostedMessage {
 struct BrowserDouble {
   std::vector<PostedMessage> posted;
   std::vector<void*> releasedScriptObjects;
+  // Script texts run through zel_jsProcess with a context, and what a
+  // test lets such a script do.
+  std::vector<std::string> scripts;
+  std::function<void(const std::string&)> onScript;
   long xct = 1;
   void reset() { *this = BrowserDouble(); }
 };

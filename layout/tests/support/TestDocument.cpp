@@ -1,9 +1,13 @@
 #include "layout/tests/support/TestDocument.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "layout/elements/BodyElements.h"
+#include "layout/elements/TagA.h"
 #include "layout/flow/LayoutStatus.h"
+#include "toolkit/draw/PaintPort.h"
 #include "layout/tree/BrowserConfig.h"
 #include "webbase/markup/TagNames.h"
 
@@ -58,7 +62,8 @@ TestDocument::TestDocument() {
   m_pView = &view;
   m_strBaseURL = String("http://box/page.htm");
   root.m_nID = TAG_BODY;
-  root.setBeh(new _TagBeh(&root, this));
+  root.setBeh(new _TagBODY(&root, this));
+  m_pBody = root.getBeh();
 }
 
 TestDocument::~TestDocument() {
@@ -118,16 +123,122 @@ int TestDocument::depthOf(const _Tag* node) {
 }
 
 void TestDocument::layoutPage(long width) {
+  // The page starts at the BODY's margins.
+  const auto* body = dynamic_cast<const _TagBODY*>(m_pBody);
+  const long x = body ? body->m_nMarginWidth : 0, y = body ? body->m_nMarginHeight : 0;
   _LayoutStatus s;
+  s.m_lX = x;
+  s.m_lY = y;
+  s.m_lMaxRight = x;
   s.m_lWidth = width;
   s.m_lViewHeight = htmlViewRect(&view).bottom() - htmlViewRect(&view).top() + 1;
   s.m_nDefAlign = 1;
   s.m_nFontSize = 3;
   root.getBeh()->layoutBlock(&s);
-  pageHeight = (s.m_lY > s.m_lFloatBottom ? s.m_lY : s.m_lFloatBottom);
+  pageHeight = (s.m_lY > s.m_lFloatBottom ? s.m_lY : s.m_lFloatBottom) - y;
   pageWidth = s.m_lMaxRight;
   leftFrameBottoms.clear();
   void* pos = s.m_floatStack.m_pFirst;
   while (pos) leftFrameBottoms.push_back(static_cast<_LayoutStatus*>(s.m_floatStack.getNext(pos))->m_lFloatBottom);
   s.deleteFloatFrames();
+}
+
+namespace {
+
+constexpr uint8_t kVisibilityHidden = 2;
+constexpr uint32_t kUnset = 0xFFFFFE;
+
+bool hiddenByVisibility(const _TagBeh* b) { return b->m_pStyle && b->m_pStyle->m_info.m_nVisibility == kVisibilityHidden; }
+
+}  // namespace
+
+void TestDocument::drawPaintport(PaintPort* port, long width, long height) {
+  auto* body = dynamic_cast<_TagBODY*>(m_pBody);
+  const _StyleInfo* st = body && body->m_pStyle ? &body->m_pStyle->m_info : nullptr;
+  uint32_t background = kUnset;
+  if (st && st->m_dwBackgroundColor != kStyleNoColor)
+    background = st->m_dwBackgroundColor;
+  else if (body && body->m_nBgColor != static_cast<int>(kUnset))
+    background = static_cast<uint32_t>(body->m_nBgColor);
+  zelPaintPort_FillBackground(port, static_cast<int>(background != kUnset ? background : _BrowserConfig::dwDefauleBkColor));
+  zelRect clip(0, 0, static_cast<int>(width), static_cast<int>(height));
+  _DrawInfor info;
+  info.m_dwBkColor = background;
+  info.m_dwTextColor = body ? static_cast<uint32_t>(body->m_nTextColor) : kUnset;
+  if (st && st->m_dwColor != kStyleNoColor) info.m_dwTextColor = st->m_dwColor;
+  info.m_dwLinkColor = body ? static_cast<uint32_t>(body->m_nLinkColor) : kUnset;
+  info.m_nFontSize = st && st->m_nFontSize ? st->m_nFontSize : 0;
+  info.m_pClip = &clip;
+  info.m_nTarget = kDrawToPaintPort;
+  info.m_hPaintPort = port;
+  zelPaintPort_MoveTo(port, 0, 0);
+  if (body) body->drawBackImage(&info, clip, st && st->m_pBackgroundImage ? st->m_pBackgroundImage : body->m_pBackImage);
+  zelPaintPort_SetValue(port, 1, static_cast<long>(zelTRANSPARENT));
+  zelPaintPort_SetValue(port, 2, static_cast<long>(zelTRANSPARENT));
+  zelPaintPort_SetValue(port, 0, static_cast<long>(info.m_dwTextColor != kUnset ? info.m_dwTextColor
+                                                                                 : _BrowserConfig::dwDefauleTextColor));
+  if (_TagBeh* r = root.getBeh()) r->draw(&info);
+  std::vector<long> passes = zindex;
+  std::sort(passes.begin(), passes.end());
+  auto drawChildren = [&](bool byLayer, long layer) {
+    for (_Tag* c = root.m_pChild; c; c = c->m_pNext) {
+      _TagBeh* b = c->getBeh();
+      if (!b || hiddenByVisibility(b)) continue;
+      const long z = b->m_pStyle ? b->m_pStyle->m_info.m_nZIndex : 0;
+      if (!byLayer || z == layer) b->draw(&info);
+    }
+  };
+  if (passes.empty()) {
+    drawChildren(false, 0);
+  } else {
+    for (long layer : passes) drawChildren(true, layer);
+  }
+}
+
+bool TestDocument::viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, zelRect& clip,
+                               _DrawInfor& info) {
+  const long right = std::min<long>(visible.right(), pageWidth), bottom = std::min<long>(visible.bottom(), pageHeight);
+  const long left = std::max<long>(visible.left(), 0), top = std::max<long>(visible.top(), 0);
+  if (right < left || bottom < top) return false;
+  clip = zelRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
+  auto* body = dynamic_cast<_TagBODY*>(m_pBody);
+  info = _DrawInfor();
+  info.m_lOffsetX = -visible.left();
+  info.m_lOffsetY = -visible.top();
+  info.m_dwBkColor = body ? static_cast<uint32_t>(body->m_nBgColor) : kUnset;
+  info.m_dwTextColor = body ? static_cast<uint32_t>(body->m_nTextColor) : kUnset;
+  info.m_dwLinkColor = body ? static_cast<uint32_t>(body->m_nLinkColor) : kUnset;
+  info.m_pClip = &clip;
+  info.m_nTarget = 0;
+  info.m_hViewPort = vp;
+  info.m_hPaintPort = port;
+  return true;
+}
+
+int TestDocument::drawFocus(_TagBeh* element, const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, bool on) {
+  zelRect clip;
+  _DrawInfor info;
+  if (!element || !viewContext(visible, vp, port, clip, info)) return 0;
+  zelViewPort_SetValue(vp, 5, 0);
+  zelViewPort_SetValue(vp, 2, static_cast<long>(zelTRANSPARENT));
+  if (auto* a = dynamic_cast<_TagA*>(element)) {
+    if (a->isBlockAnchor()) return a->drawFocusRegion(&info, on);
+    // Every element from the anchor's node to its closing node.
+    for (_Tag* n = a->m_pTag; n; n = n->m_pNext) {
+      if (_TagBeh* b = n->getBeh()) b->drawFocusRegion(&info, on);
+      if (n == a->m_pCloseTag) break;
+    }
+    return 1;
+  }
+  if (element->m_pLink && element->m_pLink->m_fHasHref) return element->drawFocusRegion(&info, on);
+  return 1;
+}
+
+void TestDocument::highLightTarget(_TagBeh* element, const zelRect& visible, zelHVIEWPORT vp) {
+  zelRect clip;
+  _DrawInfor info;
+  if (!element || !viewContext(visible, vp, nullptr, clip, info)) return;
+  zelViewPort_SetValue(vp, 2, static_cast<long>(zelWHITE));
+  zelViewPort_SetValue(vp, 0, static_cast<long>(zelWHITE));
+  if (element->m_pLink && element->m_pLink->m_fHasHref) element->highLight(&info);
 }

@@ -10,6 +10,7 @@
 #include "layout/tests/support/BrowserDouble.h"
 #include "layout/tests/support/TreeBuilder.h"
 #include "layout/tree/HTMLDocument.h"
+#include "layout/paint/DrawInfor.h"
 
 class TestDocument : public _HTMLDocument {
  public:
@@ -29,6 +30,20 @@ class TestDocument : public _HTMLDocument {
   void read(const char* sheet) { parseStyleSheet(String(sheet), m_styleChain, m_strBaseURL, this); }
   // Lays the root out as the page: a state at (0, 0) of the given width.
   void layoutPage(long width);
+  // Paints the whole page into port as the document does: the page fill,
+  // the BODY picture, the root's drawing, then the root's children in
+  // z-index passes.
+  void drawPaintport(PaintPort* port, long width, long height);
+  // The view-port context of focus outlines and the pressed highlight for
+  // the shown part visible (page coordinates); clip receives the visible
+  // part cut to the page. False when that is empty.
+  bool viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, zelRect& clip, _DrawInfor& info);
+  // Draws (on) or erases the focus outline of element on the screen: an
+  // anchor outlines what lies between its node and its closing node, an
+  // element inside a link with an href outlines itself.
+  int drawFocus(_TagBeh* element, const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, bool on);
+  // The pressed state of an element inside a link with an href.
+  void highLightTarget(_TagBeh* element, const zelRect& visible, zelHVIEWPORT vp);
   // Depth of a node in containers.
   static int depthOf(const _Tag* node);
 

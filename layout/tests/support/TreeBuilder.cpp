@@ -1,5 +1,10 @@
 #include "layout/tests/support/TreeBuilder.h"
 
+#include "layout/elements/BodyElements.h"
+#include "layout/elements/ListElements.h"
+#include "layout/elements/TagHR.h"
+#include "layout/elements/PhraseElements.h"
+#include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
 #include "webbase/markup/TagNames.h"
 
@@ -22,10 +27,52 @@ TreeBuilder::TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth) : m_doc(
   m_last = last ? last : insertAt;
 }
 
+_TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
+  switch (id) {
+    case TAG_BR: return new _TagBR(node, doc);
+    case TAG_B: return new _TagB(node, doc);
+    case TAG_STRONG: return new _TagSTRONG(node, doc);
+    case TAG_I: return new _TagI(node, doc);
+    case TAG_EM: return new _TagEM(node, doc);
+    case TAG_ADDRESS: return new _TagADDRESS(node, doc);
+    case TAG_U: return new _TagU(node, doc);
+    case TAG_INS: return new _TagINS(node, doc);
+    case TAG_S: return new _TagS(node, doc);
+    case TAG_STRIKE: return new _TagSTRIKE(node, doc);
+    case TAG_DEL: return new _TagDEL(node, doc);
+    case TAG_TT: return new _TagTT(node, doc);
+    case TAG_SUP: return new _TagSUP(node, doc);
+    case TAG_SUB: return new _TagSUB(node, doc);
+    case TAG_BIG: return new _TagBIG(node, doc);
+    case TAG_SMALL: return new _TagSMALL(node, doc);
+    case TAG_NOBR: return new _TagNOBR(node, doc);
+    case TAG_PRE: return new _TagPRE(node, doc);
+    case TAG_CENTER: return new _TagCENTER(node, doc);
+    case TAG_FONT: return new _TagFONT(node, doc);
+    case TAG_P: return new _TagP(node, doc);
+    case TAG_BDO: return new _TagBDO(node, doc);
+    case TAG_SPAN: return new _TagSPAN(node, doc);
+    case TAG_BLOCKQUOTE: return new _TagBLOCKQUOTE(node, doc);
+    case TAG_H1: case TAG_H2: case TAG_H3: case TAG_H4: case TAG_H5: case TAG_H6:
+      return new _TagHn(node, doc, id);
+    case TAG_UL: return new _TagUL(node, doc);
+    case TAG_OL: return new _TagOL(node, doc);
+    case TAG_DL: return new _TagDL(node, doc);
+    case TAG_DT: return new _TagDT(node, doc);
+    case TAG_DD: return new _TagDD(node, doc);
+    case TAG_LI: return new _TagLI(node, doc);
+    case TAG_HR: return new _TagHR(node, doc);
+    default: return nullptr;
+  }
+}
+
 _TagBeh* TreeBuilder::makeBeh(int id, _Tag* node) {
   if (m_factory)
     if (_TagBeh* b = m_factory(id, node, m_doc)) return b;
-  if (id == TAG_BR) return new _TagBR(node, m_doc);
+  if (_TagBeh* b = makeElement(id, node, m_doc)) return b;
+  if (id == TAG_A) {
+    return new _TagA(node, m_doc, m_doc ? m_doc->m_strBaseURL : String());
+  }
   return new _TagBeh(node, m_doc);
 }
 
@@ -52,6 +99,9 @@ _TagBeh* TreeBuilder::open(int id, const char* attr, const char* text) {
   n->setBeh(b);
   m_open.push_back(b);
   for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  // A link outside marquees is a focus stop.
+  auto* a = dynamic_cast<_TagA*>(b);
+  if (a && m_doc && a->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
   return b;
 }
 
@@ -79,6 +129,8 @@ _TagBeh* TreeBuilder::single(int id, const char* attr, const char* text) {
 
 _Tag* TreeBuilder::appendClosing(int id, const char* text) {
   _Tag* n = append(kNeutralTag, "", text);
+  // End tags of blocks carry the line-break mark too (a rule's does not).
+  if (isBlockLevel(id) && id != TAG_HR) n->m_fBreak = 1;
   auto* b = new _TagBeh(n, m_doc);
   b->m_nCloseID = id;
   n->setBeh(b);
@@ -104,7 +156,31 @@ _Tag* TreeBuilder::closeAt(size_t i, const char* text) {
   m_open.erase(m_open.begin() + static_cast<long>(i));
   _Tag* closing = appendClosing(b->tagID(), text);
   b->m_pCloseTag = closing;
+  // Lists number their items when their end tag is read.
+  if (auto* ul = dynamic_cast<_TagUL*>(b)) ul->initCell();
+  if (auto* ol = dynamic_cast<_TagOL*>(b)) ol->initCell();
   return closing;
+}
+
+_TagBODY* TreeBuilder::body(const char* attr) {
+  auto* first = m_doc ? dynamic_cast<_TagBODY*>(m_doc->m_pBody) : nullptr;
+  if (!first) return nullptr;
+  if (!m_bodySeen) {
+    // The first BODY start tag: the page's root takes its attributes.
+    m_bodySeen = true;
+    _Tag* root = first->m_pTag;
+    root->m_strAttr = String(attr ? attr : "");
+    auto* body = new _TagBODY(root, m_doc);
+    root->setBeh(body);
+    m_doc->m_pBody = body;
+    return body;
+  }
+  _Tag node;
+  node.m_nID = TAG_BODY;
+  node.m_strAttr = String(attr ? attr : "");
+  _TagBODY second(&node, m_doc);
+  first->mergeAttribute(&second);
+  return first;
 }
 
 void TreeBuilder::text(const char* text) {

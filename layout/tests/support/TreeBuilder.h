@@ -14,6 +14,7 @@
 #include "layout/tree/TagBeh.h"
 
 class TestDocument;
+class _TagBODY;
 
 // Makes the behaviour of a new element; null for the standard classes.
 using BehFactory = std::function<_TagBeh*(int id, _Tag* node, _HTMLDocument* doc)>;
@@ -32,6 +33,9 @@ class TreeBuilder {
   // Closes the newest open element of the id; the text follows the closing
   // tag. Nothing when none is open.
   _Tag* close(int id, const char* text = "");
+  // A BODY start tag: the first gives the document's BODY its attributes, a
+  // later one is merged into it. Null when the document has no BODY.
+  _TagBODY* body(const char* attr);
   // Text after the last node (or the insertion point's own text).
   void text(const char* text);
   // Closes what is still open, as the parser does at the end of its input.
@@ -58,7 +62,10 @@ class TreeBuilder {
   std::vector<_TagBeh*> m_open;  // open elements, oldest first
   _Tag* m_last = nullptr;
   BehFactory m_factory;
+  bool m_bodySeen = false;
 };
 
+// The element class of a tag id; null for the plain behaviour.
+_TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc);
 // Line-break mark of block-level elements.
 bool isBlockLevel(int id);

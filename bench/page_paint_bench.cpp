@@ -1,0 +1,277 @@
+// The element-base page with phrase elements, links, FONT and nested lists
+// added, as a built tree: our layout alone beside litehtml's render(width)
+// alone at 640 and 1280 with the same cell metrics, and the Liberation Sans
+// rows; the full repaint of the page into a 1280-wide paint port with
+// Liberation Sans beside a memcpy of the port's bytes; and one focus move
+// (the old outline erased from the page picture, the new one drawn) on the
+// simulated screen. Figures: microseconds per pass and the ratios.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CounterReporter.h"
+#include "bench/LayoutBenchKit.h"
+#include "layout/elements/TagA.h"
+#include "layout/paint/DrawInfor.h"
+#include "layout/tests/support/LayoutTestKit.h"
+#include "layout/tree/BrowserConfig.h"
+#include "platform/BoxRoot.h"
+#include "platform/FbDevice.h"
+#include "platform/TempBoxRoot.h"
+#include "toolkit/device/HardwareInit.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/draw/ViewPort.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/winsys/RemoteDepute.h"
+#include "toolkit/winsys/Shell.h"
+#include "toolkit/winsys/View.h"
+#include "toolkit/winsys/WinSys.h"
+#include "webbase/markup/TagNames.h"
+
+namespace {
+
+using benchkit::Fonts;
+using benchkit::words;
+
+constexpr int kBlocks = 400;
+
+// The same page as a built tree and as markup.
+void buildOurs(TreeBuilder& b) {
+  for (int i = 0; i < kBlocks; ++i) {
+    switch (i % 5) {
+      case 0:
+        b.open(TAG_P, "", words(40, i).c_str());
+        b.open(TAG_B, "", words(5, i + 1).c_str());
+        b.close(TAG_B, words(10, i + 2).c_str());
+        b.open(TAG_I, "", words(5, i + 3).c_str());
+        b.close(TAG_I, words(10, i + 4).c_str());
+        b.close(TAG_P);
+        break;
+      case 1:
+        b.open(TAG_P, "", words(20, i).c_str());
+        b.open(TAG_A, "href=next.htm", words(4, i + 1).c_str());
+        b.close(TAG_A, words(20, i + 2).c_str());
+        b.close(TAG_P);
+        break;
+      case 2:
+        b.open(TAG_FONT, "size=+1 color=#cc0000", words(25, i).c_str());
+        b.close(TAG_FONT, words(10, i + 1).c_str());
+        break;
+      case 3:
+        b.open(TAG_PRE, "", (words(8, i) + "\n" + words(10, i + 1) + "\n").c_str());
+        b.close(TAG_PRE);
+        break;
+      default:
+        b.openContainer(TAG_UL, "", "");
+        for (int k = 0; k < 3; ++k) {
+          b.openContainer(TAG_LI, "", words(12, i + k).c_str());
+          if (k == 1) {
+            b.openContainer(TAG_OL, "", "");
+            b.openContainer(TAG_LI, "", words(8, i + 5).c_str());
+            b.close(TAG_LI);
+            b.close(TAG_OL);
+          }
+          b.close(TAG_LI);
+        }
+        b.close(TAG_UL);
+        break;
+    }
+  }
+  b.finish();
+}
+
+std::string htmlPage() {
+  std::string h = "<html><body>";
+  for (int i = 0; i < kBlocks; ++i) {
+    switch (i % 5) {
+      case 0:
+        h += "<p>" + words(40, i) + "<b>" + words(5, i + 1) + "</b>" + words(10, i + 2) + "<i>" + words(5, i + 3) +
+             "</i>" + words(10, i + 4) + "</p>";
+        break;
+      case 1: h += "<p>" + words(20, i) + "<a href=next.htm>" + words(4, i + 1) + "</a>" + words(20, i + 2) + "</p>"; break;
+      case 2: h += "<font size=+1 color=#cc0000>" + words(25, i) + "</font>" + words(10, i + 1); break;
+      case 3: h += "<pre>" + words(8, i) + "\n" + words(10, i + 1) + "\n</pre>"; break;
+      default:
+        h += "<ul><li>" + words(12, i) + "</li><li>" + words(12, i + 1) + "<ol><li>" + words(8, i + 5) +
+             "</li></ol></li><li>" + words(12, i + 2) + "</li></ul>";
+        break;
+    }
+  }
+  return h + "</body></html>";
+}
+
+void runOurs(benchmark::State& state, bool sans) {
+  Fonts fonts(sans);
+  TestDocument doc;
+  {
+    TreeBuilder b(&doc, &doc.root);
+    buildOurs(b);
+  }
+  for (auto _ : state) doc.layoutPage(state.range(0));
+  state.counters["us_per_pass"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["height"] = static_cast<double>(doc.pageHeight);
+}
+
+void BM_Layout(benchmark::State& state) { runOurs(state, false); }
+void BM_LayoutSans(benchmark::State& state) { runOurs(state, true); }
+BENCHMARK(BM_Layout)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
+
+#ifdef QJN_HAVE_LITEHTML
+const char* kMasterCss =
+    "html, body, p, pre, div, ul, ol, li { display: block } p { margin: 8px 0 } pre { white-space: pre }"
+    "ul, ol { margin: 4px 0; padding-left: 48px } li { display: list-item }"
+    "b { font-weight: bold } i { font-style: italic } a, b, i, font { display: inline }"
+    "head, script, style { display: none }";
+
+void runLitehtml(benchmark::State& state, bool sans) {
+  Fonts fonts(sans);
+  benchkit::CellContainer container(sans);
+  litehtml::context ctx;
+  ctx.load_master_stylesheet(kMasterCss);
+  const std::string page = htmlPage();
+  auto doc = litehtml::document::createFromString(page.c_str(), &container, &ctx);
+  for (auto _ : state) benchmark::DoNotOptimize(doc->render(static_cast<int>(state.range(0))));
+  state.counters["us_per_pass"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["height"] = doc->height();
+}
+
+void BM_litehtml_Render(benchmark::State& state) { runLitehtml(state, false); }
+void BM_litehtml_RenderSans(benchmark::State& state) { runLitehtml(state, true); }
+BENCHMARK(BM_litehtml_Render)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_litehtml_RenderSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
+#endif
+
+// A full repaint of the laid-out page into a 1280-wide port (Liberation Sans).
+void BM_Repaint(benchmark::State& state) {
+  Fonts fonts(true);
+  TestDocument doc;
+  {
+    TreeBuilder b(&doc, &doc.root);
+    buildOurs(b);
+  }
+  doc.layoutPage(1280);
+  const int height = static_cast<int>(doc.pageHeight + 1);
+  PaintPort* port = zelPaintPort_Create(1280, height);
+  for (auto _ : state) doc.drawPaintport(port, 1280, height);
+  state.counters["us_per_pass"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["height"] = height;
+  zelPaintPort_Destroy(port);
+}
+BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+
+// The floor of a repaint: copying the port's bytes once.
+void BM_PortMemcpy(benchmark::State& state) {
+  Fonts fonts(true);
+  TestDocument doc;
+  {
+    TreeBuilder b(&doc, &doc.root);
+    buildOurs(b);
+  }
+  doc.layoutPage(1280);
+  const size_t bytes = static_cast<size_t>(1280) * static_cast<size_t>(doc.pageHeight + 1) * 4;
+  std::vector<unsigned char> from(bytes, 1), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  state.counters["us_per_pass"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PortMemcpy)->Unit(benchmark::kMillisecond);
+
+// One focus move on the simulated 800 x 600 screen: the outline of one link
+// erased from the page picture and the next link's outline drawn.
+void BM_FocusMove(benchmark::State& state) {
+  platform::TempBoxRoot root;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd) || chdir(root.path().c_str()) != 0) {
+    state.SkipWithError("no box root");
+    return;
+  }
+  auto write = [&](const std::string& path, const std::string& text) {
+    platform::makeParentDirs(root.host(path));
+    std::ofstream(root.host(path), std::ios::binary) << text;
+  };
+  platform::resetFbDevice();
+  write("/qjnbox/setup.ini", "[video]\nresolution=\"800x600\"\n");
+  write("/config.ini", "[screen]\nwidth=800\nheight=600\nvisible=1\n[system]\nsetup_file=\"/qjnbox/setup.ini\"\n");
+  {
+    WinSys winSys(WinSys::kWithDevices);
+    Shell shell;
+    Desktop desktop(&shell);
+    desktop.RefreshScreen();
+    RemoteDepute depute;
+    auto* view = new View(zelRect(0, 0, 799, 599), &depute);
+    {
+      WinSysLock lock;
+      desktop.Add(view);
+      view->setVisible(true);
+    }
+    zelHVIEWPORT vp = zelViewPort_Create(reinterpret_cast<zelHVIEW>(static_cast<Pane*>(view)));
+    zelGUI_AddFont(makeCellFont(), "cell");
+    zelFont_SetSysFont("cell");
+    HTMLFontInitFontSize(_BrowserConfig::m_lFontWidth, _BrowserConfig::m_lFontHeight);
+    {
+      TestDocument doc;
+      {
+        TreeBuilder b(&doc, &doc.root);
+        buildOurs(b);
+      }
+      doc.layoutPage(800);
+      PaintPort* port = zelPaintPort_Create(800, 600);
+      doc.drawPaintport(port, 800, 600);
+      std::vector<_TagBeh*> links;
+      void* pos = doc.m_focusList.m_pFirst;
+      while (pos && links.size() < 8) links.push_back(static_cast<_TagBeh*>(doc.m_focusList.getNext(pos)));
+      const zelRect visible(0, 0, 799, 599);
+      size_t at = 0;
+      for (auto _ : state) {
+        doc.drawFocus(links[at], visible, vp, port, false);
+        at = (at + 1) % links.size();
+        doc.drawFocus(links[at], visible, vp, port, true);
+      }
+      state.counters["us_per_move"] =
+          benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      zelPaintPort_Destroy(port);
+    }
+    zelViewPort_Destroy(vp);
+  }
+  zelGUI_hardware_release();
+  platform::resetFbDevice();
+  if (chdir(cwd) != 0) state.SkipWithError("working directory lost");
+}
+BENCHMARK(BM_FocusMove)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::printf("page: %zu bytes of markup\n", htmlPage().size());
+  CounterReporter reporter("us_per_pass", 1e6);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  auto& f = reporter.figure;
+  for (const char* width : {"640", "1280"}) {
+    for (const auto& [ours, theirs] : {std::make_pair("BM_Layout/", "BM_litehtml_Render/"),
+                                       std::make_pair("BM_LayoutSans/", "BM_litehtml_RenderSans/")}) {
+      const double a = f[std::string(ours) + width], b = f[std::string(theirs) + width];
+      std::printf("%s%s: %.1f us per pass", ours, width, a);
+      if (b > 0) std::printf(", litehtml %.1f us, ratio %.2f", b, b / a);
+      std::printf("\n");
+    }
+  }
+  const double repaint = f["BM_Repaint"], copy = f["BM_PortMemcpy"];
+  std::printf("repaint 1280 wide: %.2f ms, memcpy of the port %.3f ms, ratio %.1f\n", repaint / 1000, copy / 1000,
+              copy > 0 ? repaint / copy : 0.0);
+  return 0;
+}

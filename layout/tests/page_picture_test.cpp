@@ -1,0 +1,258 @@
+// Whole pages painted with Liberation Sans at 640 wide, compared exactly
+// with reviewed pictures (layout/tests/data/*.png), plus pixel probes of the
+// rows the drawing rules fix. QJN_APPROVE=1 writes the pictures anew; a
+// mismatch writes "<name>.received.png" into the working directory for
+// review.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "layout/elements/BodyElements.h"
+#include "layout/elements/ListElements.h"
+#include "layout/elements/TagA.h"
+#include "layout/elements/TagHR.h"
+#include "layout/font/HTMLFont.h"
+#include "layout/tests/support/TestDocument.h"
+#include "layout/tests/support/TreeBuilder.h"
+#include "layout/tree/BrowserConfig.h"
+#include "platform/BoxRoot.h"
+#include "platform/TempBoxRoot.h"
+#include "toolkit/draw/Font.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/winsys/WinObj.h"
+#include "webbase/image/Image.h"
+#include "webbase/markup/TagNames.h"
+
+namespace {
+
+const char* kSans = "/fonts/sans.ttf";
+constexpr int kWidth = 640;
+
+std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
+
+// Picture rows as 8-bit RGB.
+std::vector<unsigned char> rgbOf(PaintPort* port, int w, int h) {
+  std::vector<unsigned char> out(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t v = static_cast<uint32_t>(zelPaintPort_GetPixel(port, x, y));
+      unsigned char* p = &out[(static_cast<size_t>(y) * w + x) * 3];
+      p[0] = static_cast<unsigned char>(v);
+      p[1] = static_cast<unsigned char>(v >> 8);
+      p[2] = static_cast<unsigned char>(v >> 16);
+    }
+  return out;
+}
+
+bool writePng(const std::string& path, const std::vector<unsigned char>& rgb, int w, int h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+bool readPng(const std::string& path, std::vector<unsigned char>& rgb, int& w, int& h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  w = static_cast<int>(image.width);
+  h = static_cast<int>(image.height);
+  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+// A 24-bit BMP of w x h: a checker of two colours (0xRRGGBB) in 4-pixel cells.
+std::vector<unsigned char> checkerBmp(int w, int h, uint32_t a, uint32_t b) {
+  const int row = (w * 3 + 3) & ~3;
+  std::vector<unsigned char> d(static_cast<size_t>(54 + row * h), 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  d[0] = 'B';
+  d[1] = 'M';
+  put32(2, static_cast<uint32_t>(d.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  d[26] = 1;
+  d[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = ((x / 4 + y / 4) % 2) ? a : b;
+      unsigned char* p = &d[static_cast<size_t>(54 + y * row + x * 3)];
+      p[0] = static_cast<unsigned char>(c);
+      p[1] = static_cast<unsigned char>(c >> 8);
+      p[2] = static_cast<unsigned char>(c >> 16);
+    }
+  return d;
+}
+
+class PagePictures : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::makeParentDirs(root.host(kSans));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", root.host(kSans));
+    WinObj::InitialObjMan();
+    FNT_SysFont = new Font;
+    _zelcorefont* engine = zeldrv_freetype_CreateFont(kSans, 16, 16);
+    ASSERT_NE(engine, nullptr);
+    zelGUI_AddFont(engine, "sans");
+    zelFont_SetSysFont("sans");
+    HTMLFontInitFontSize(_BrowserConfig::m_lFontWidth, _BrowserConfig::m_lFontHeight);
+    doc = std::make_unique<TestDocument>();
+    build = std::make_unique<TreeBuilder>(doc.get(), &doc->root);
+  }
+  void TearDown() override {
+    if (port) zelPaintPort_Destroy(port);
+    build.reset();
+    doc.reset();
+    image.remove();
+    delete FNT_SysFont;
+    FNT_SysFont = nullptr;
+    WinObj::ReleaseObjMan();
+  }
+
+  void paint() {
+    doc->layoutPage(kWidth);
+    height = static_cast<int>(std::max<long>(doc->pageHeight + 8, 40));
+    port = zelPaintPort_Create(kWidth, height);
+    doc->drawPaintport(port, kWidth, height);
+  }
+
+  uint32_t at(int x, int y) const { return static_cast<uint32_t>(zelPaintPort_GetPixel(port, x, y)) & 0xFFFFFF; }
+
+  // Compares the picture with the approved one.
+  void compareWith(const std::string& name) {
+    const auto rgb = rgbOf(port, kWidth, height);
+    const std::string approved = (dataDir() / (name + ".png")).string();
+    const char* approve = std::getenv("QJN_APPROVE");
+    if (approve && std::string(approve) == "1") {
+      ASSERT_TRUE(writePng(approved, rgb, kWidth, height));
+      return;
+    }
+    std::vector<unsigned char> want;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng(approved, want, w, h)) << approved;
+    const bool same = w == kWidth && h == height && want == rgb;
+    if (!same) writePng(name + ".received.png", rgb, kWidth, height);
+    EXPECT_TRUE(same) << name << ": the page differs from " << approved << " (see " << name << ".received.png)";
+  }
+
+  platform::TempBoxRoot root;
+  std::unique_ptr<TestDocument> doc;
+  std::unique_ptr<TreeBuilder> build;
+  PaintPort* port = nullptr;
+  int height = 0;
+  _Image image;
+  _ImageRes picture;
+};
+
+TEST_F(PagePictures, PhraseElementsFontHeadingsLinksAndPre) {
+  TreeBuilder& b = *build;
+  b.open(TAG_H1, "", "Heading one");
+  b.close(TAG_H1);
+  b.open(TAG_H3, "align=center", "Centred heading three");
+  b.close(TAG_H3);
+  b.open(TAG_B, "", "bold");
+  b.close(TAG_B, " ");
+  b.open(TAG_I, "", "italic");
+  b.close(TAG_I, " ");
+  b.open(TAG_U, "", "underline");
+  b.close(TAG_U, " ");
+  b.open(TAG_S, "", "struck");
+  b.close(TAG_S, " x");
+  b.open(TAG_SUP, "", "sup");
+  b.close(TAG_SUP, " x");
+  b.open(TAG_SUB, "", "sub");
+  b.close(TAG_SUB, " ");
+  b.open(TAG_TT, "", "fixed");
+  b.close(TAG_TT, " ");
+  b.open(TAG_BIG, "", "big");
+  b.close(TAG_BIG, " ");
+  b.open(TAG_SMALL, "", "small");
+  b.close(TAG_SMALL, " ");
+  b.open(TAG_SPAN, "style=\"text-decoration:overline\"", "over");
+  b.close(TAG_SPAN);
+  b.single(TAG_BR);
+  b.open(TAG_FONT, "color=#cc0000 size=+2", "red five ");
+  b.open(TAG_FONT, "size=2 color=#008800", "green two");
+  b.close(TAG_FONT, " ");
+  b.close(TAG_FONT, "plain ");
+  auto* a = static_cast<_TagA*>(b.open(TAG_A, "href=next.htm", "a link"));
+  b.close(TAG_A, " and ");
+  b.open(TAG_A, "href=x style=\"color:#008800;text-decoration:none\"", "a green link");
+  b.close(TAG_A);
+  b.open(TAG_PRE, "", "pre  formatted\n  two lines");
+  b.close(TAG_PRE);
+  b.open(TAG_P, "align=right", "A right-aligned paragraph.");
+  b.close(TAG_P);
+  paint();
+  // The link word: blue, underlined on rows Y - 1 and Y.
+  const auto* p = static_cast<const _TextObj*>(a->m_dataList.m_pFirst->m_pObject);
+  for (int x = p->left(); x <= p->right(); ++x) {
+    EXPECT_EQ(at(x, p->bottom() - 1), 0xFF0000u) << x;
+    EXPECT_EQ(at(x, p->bottom()), 0xFF0000u) << x;
+  }
+  compareWith("page-text");
+}
+
+TEST_F(PagePictures, ListsRulesTilingPositionedTextAndFocus) {
+  const auto bmp = checkerBmp(16, 16, 0xE0E8FF, 0xFFFFFF);
+  ASSERT_EQ(image.createByBMP(bmp.data(), static_cast<long>(bmp.size())), 1);
+  picture.m_pImage = &image;
+  auto* body = build->body("text=#202020");
+  body->m_pBackImage = &picture;
+  TreeBuilder& b = *build;
+  const char* types[] = {"type=disc", "type=circle", "type=square", "type=1", "type=a", "type=A", "type=i", "type=I"};
+  b.openContainer(TAG_UL, "", "");
+  for (const char* t : types) {
+    b.openContainer(TAG_LI, t, t);
+    b.close(TAG_LI);
+  }
+  b.close(TAG_UL);
+  b.openContainer(TAG_OL, "start=37 type=i", "");
+  b.openContainer(TAG_LI, "", "thirty-seven");
+  b.close(TAG_LI);
+  b.openContainer(TAG_LI, "", "thirty-eight");
+  b.close(TAG_LI);
+  auto* imageItem = static_cast<_TagLI*>(b.openContainer(TAG_LI, "style=\"color:#0000ff\"", "picture mark"));
+  b.close(TAG_LI);
+  b.close(TAG_OL);
+  b.openContainer(TAG_LI, "", "an item outside lists");
+  b.close(TAG_LI);
+  auto* grooved = static_cast<_TagHR*>(b.single(TAG_HR, "size=8 width=50%", ""));
+  b.single(TAG_HR, "", "");
+  b.single(TAG_HR, "noshade width=200", "");
+  b.single(TAG_HR, "color=#00aa00 size=6", "");
+  b.open(TAG_SPAN, "style=\"position:absolute;left:400px;top:8px;color:#aa00aa\"", "positioned");
+  b.close(TAG_SPAN);
+  imageItem->m_pStyle->m_info.m_pListStyleImage = &picture;
+  paint();
+  imageItem->m_pStyle->m_info.m_pListStyleImage = nullptr;
+  // A focus outline around the grooved rule, as block boxes draw theirs.
+  _DrawInfor info;
+  zelRect clip(0, 0, kWidth - 1, height - 1);
+  info.m_hPaintPort = port;
+  info.m_pClip = &clip;
+  grooved->paintFocusRect(&info, grooved->m_nLineLeft, grooved->m_nLineTop, grooved->m_nLineWidth, grooved->m_nSize, 1);
+  // Grooved rule: light top rows, dark bottom rows.
+  const int L = grooved->m_nLineLeft, T = grooved->m_nLineTop, R = L + grooved->m_nLineWidth - 1;
+  const int B = T + grooved->m_nSize - 1;
+  EXPECT_EQ(at(L + 4, T), 0xBFBFBFu);
+  EXPECT_EQ(at(L + 4, T + 1), 0xBFBFBFu);
+  EXPECT_EQ(at(R - 4, B), 0x7F7F7Fu);
+  EXPECT_EQ(at(R, B - 3), 0x7F7F7Fu);
+  EXPECT_EQ(at(L - 1, T - 1), 0x80FFFFu);
+  compareWith("page-lists");
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// The attribute walk of the element classes: each name of the start tag in
+// turn; read(name, end, text) reads the value of a name it knows (moving end
+// past it) and returns true, any other value is stepped over, so that a
+// value such as title="size=7" is never taken for names. A name without a
+// value ("noshade") leaves the next name whole.
+#pragma once
+
+#include "layout/tree/Tag.h"
+#include "webbase/markup/HTMLAttr.h"
+
+// Steps over "= value" after a name; nothing when no "=" follows.
+inline void skipAttributeValue(long& end, const String& attr) {
+  long p = end;
+  while (p < attr.length() && (attr.data()[p] == ' ' || attr.data()[p] == '\t' || attr.data()[p] == '\r' ||
+                               attr.data()[p] == '\n'))
+    ++p;
+  if (p >= attr.length() || attr.data()[p] != '=') return;
+  String skipped;
+  _HTMLAttr::parseString(end, attr, skipped);
+}
+
+template <typename Read>
+void walkAttributes(const _Tag* tag, Read read) {
+  if (!tag || tag->m_strAttr.isEmpty()) return;
+  const String attr = tag->m_strAttr;
+  long pos = 0, end = 0;
+  while (_HTMLAttr::getLToken(pos, end, attr)) {
+    const String name = attr.subString(pos, end);
+    if (!read(name, end, attr)) skipAttributeValue(end, attr);
+    pos = end + 1;
+  }
+}
