@@ -1,6 +1,6 @@
 // Shared by the page benchmarks: the generated words, the toolkit's fonts
 // (the cell engine or Liberation Sans as system font), litehtml's container
-// with the same text widths, and the reporter that keeps each run's figure.
+// with the same text widths.
 #pragma once
 
 #include <benchmark/benchmark.h>
