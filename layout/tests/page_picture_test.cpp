@@ -33,7 +33,7 @@ namespace {
 const char* kSans = "/fonts/sans.ttf";
 constexpr int kWidth = 640;
 
-std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
+std::filesystem::path dataDir() { return std::filesystem::path(QJN_SOURCE_DIR) / "layout/tests/data"; }
 
 // Picture rows as 8-bit RGB.
 std::vector<unsigned char> rgbOf(PaintPort* port, int w, int h) {
