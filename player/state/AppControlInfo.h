@@ -8,6 +8,8 @@
 
 #include "platform/DirectFb.h"
 
+struct HTTPChannelList;
+
 struct OutputInfo {
   int32_t currentMode;
   int32_t startMode;
@@ -29,15 +31,34 @@ struct SoundInfo {
 struct IpInfo {
   uint8_t active;
   int32_t repeat;
+  int32_t channelNumber;
+  int32_t baseChannel;
+  char multicastUrl[16];
+  int32_t port;
+  char mac[13];
+  char id[16];
+  char password[16];
   int32_t read_endOfFile;
+  int32_t packSize;
+  int32_t groupOctets[4];
+  char httpHost[256];
+  HTTPChannelList* channelList;
+  int32_t totalSeconds;
+  int32_t lVODSeekToSec;
+  int32_t seekState;
+  uint8_t resyncOnError;
 };
 
 struct MediaInfo {
   uint8_t active;
   uint8_t paused;
+  char filename[1024];
   uint8_t trickModeActive;
+  uint8_t feederHold;
   int32_t trickModeSpeed;
   int32_t trickDirection;
+  int64_t dataPosition;
+  int32_t byteRate;
   uint8_t preRoll;
   uint8_t preRollStrict;
   uint8_t videoEnded;
@@ -72,10 +93,16 @@ struct AppControlInfo {
   SoundInfo soundInfo;
   uint8_t keyBeep;
   MediaInfo mediaInfo;
+  char filename[1024];
   OutputInfo outputInfo;
+  uint8_t pcrEnabled, audioEnabled, videoEnabled;
+  FILE* seekFile;
   uint8_t endOfStreamReported;
   VideoWindow videoWindow;
   int32_t streamType;
+  int32_t listStreamType;
+  int32_t osdMessageShown;
+  int32_t bufferingOsdEnabled;
   DFBRectangle captureRect;
   StatsInfo statsInfo;
 };
