@@ -1,8 +1,10 @@
 #include "player/net/HttpStream.h"
 
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +20,11 @@ constexpr int kWaitMs = 2000;
 
 // Body bytes that came with the answer head, handed out by the first read.
 std::vector<uint8_t> g_leftover;
+// Body bytes still to come when the answer announced its length (-1: until
+// the server closes). A server that keeps the connection open after the
+// body would otherwise leave the last chunk waiting for the monitor's
+// time-out, which drops it.
+int64_t g_bodyLeft = -1;
 
 bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -88,6 +95,12 @@ HttpAnswer http_parseAnswer(const char* data, size_t length) {
   } else {
     a.errorNumber = 401;
   }
+  for (size_t at = text.find("\r\n"); at != std::string::npos && at < end; at = text.find("\r\n", at + 2)) {
+    if (strncasecmp(text.c_str() + at + 2, "Content-Length:", 15) != 0) continue;
+    char* stop = nullptr;
+    const long long n = strtoll(text.c_str() + at + 17, &stop, 10);
+    if (n >= 0 && stop != text.c_str() + at + 17) a.contentLength = n;
+  }
   return a;
 }
 
@@ -104,6 +117,7 @@ int http_unpack(uint8_t* data, int length, int packSize) {
 
 int http_open(Stream* s) {
   g_leftover.clear();
+  g_bodyLeft = -1;
   const IpInfo& ip = appControlInfo.ipInfo;
   if (ip.packSize < kTsPackPayload || ip.packSize * 10 > kChunkDataSize) {
     printf("HTTP pack size %d is not supported (1316 to %d)\n", ip.packSize, kChunkDataSize / 10);
@@ -142,6 +156,10 @@ int http_open(Stream* s) {
     return refuse(s, 0);
   }
   if (!answer.playable) return refuse(s, answer.errorNumber);
+  if (answer.contentLength >= 0) {
+    g_bodyLeft = answer.contentLength - static_cast<int64_t>(got.size() - answer.headEnd);
+    if (g_bodyLeft < 0) g_bodyLeft = 0;
+  }
   const size_t sync = got.find('G', answer.headEnd);
   if (sync == std::string::npos) {
     printf("HTTP Command Data NO sync\n");
@@ -166,13 +184,21 @@ int net_read_packet_hd_http(Stream* s, IpChunk* chunk, int size) {
       printf("net_read_packet_rdp -> stream->connection_active=0\n");
       return -1;
     }
+    if (g_bodyLeft == 0) {
+      printf("HTTP body complete\n");
+      appControlInfo.ipInfo.read_endOfFile = 1;
+      break;
+    }
     const int w = nxp_waitReadable(s->data_sd, kWaitMs);
     if (w < 0) {
       printf("net_read_packet_rdp -> select error\n");
       return -1;
     }
     if (w == 0) continue;
-    const ssize_t r = recv(s->data_sd, chunk->data + total, static_cast<size_t>(want - total), 0);
+    int64_t room = want - total;
+    if (g_bodyLeft > 0 && g_bodyLeft < room) room = g_bodyLeft;
+    const ssize_t r = recv(s->data_sd, chunk->data + total, static_cast<size_t>(room), 0);
+    if (r > 0 && g_bodyLeft > 0) g_bodyLeft -= r;
     if (r == 0) {
       printf("Get TCP close\n");
       appControlInfo.ipInfo.read_endOfFile = 1;

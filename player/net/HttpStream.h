@@ -23,6 +23,7 @@ struct HttpAnswer {
   size_t headEnd = 0;      // offset after the empty line
   int errorNumber = 0;     // player error number for a refused status; 0 when playable
   bool playable = false;   // status 200 or 206
+  int64_t contentLength = -1;  // the body's announced length, -1 when none
 };
 // Reads the head in `data` (the bytes received so far).
 HttpAnswer http_parseAnswer(const char* data, size_t length);

@@ -116,6 +116,11 @@ TEST(HttpAnswer, StatusWordsAndHeadEnd) {
   }
   const char* head = "HTTP/1.1 200 OK\r\n\r\nGxyz";
   EXPECT_EQ(http_parseAnswer(head, strlen(head)).headEnd, 19u);
+  EXPECT_EQ(http_parseAnswer(head, strlen(head)).contentLength, -1);
+  const char* sized = "HTTP/1.1 206 Partial Content\r\ncontent-length: 1316\r\n\r\n";
+  EXPECT_EQ(http_parseAnswer(sized, strlen(sized)).contentLength, 1316);
+  const char* bad = "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n";
+  EXPECT_EQ(http_parseAnswer(bad, strlen(bad)).contentLength, -1);
 }
 
 TEST(HttpPercentEncode, PlainValuesUnchanged) {
