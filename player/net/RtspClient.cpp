@@ -254,7 +254,12 @@ int rtsp_session_pause(Stream* s) {
       printf("net_command return %d\n", -1);
       return -1;
     }
-    if (n >= 3 && strcmp(line + n - 2, "OK") == 0) return 0;
+    if (n >= 3 && strcmp(line + n - 2, "OK") == 0) {
+      // The reply's header lines too, so that the next request reads its
+      // own status line.
+      readHeaders(s, [](const char*) {});
+      return 0;
+    }
   }
 }
 
@@ -262,9 +267,8 @@ int rtsp_session_play(Stream* s) {
   std::string req = "PLAY " + sessionUrl(s) + " RTSP/1.0\r\n" + cseqLine(s);
   if (s->session[0]) req += std::string("Session: ") + s->session + "\r\n";
   if (rtsp_send_request(s, req, 1) != 200) return -1;
-  char line[kLineSize];
-  net_read_line(s, line, sizeof line);
-  printf("%s\n", line);
+  // All of the reply's header lines: what is left would reach the feeder as data.
+  readHeaders(s, [](const char* line) { printf("%s\n", line); });
   return 0;
 }
 

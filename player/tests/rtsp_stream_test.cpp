@@ -1,0 +1,118 @@
+// The RTSP client against GStreamer's RTSP server (TCP interleaved): the
+// requests in order, the data read carrying the source's PIDs, pause and
+// resume, TEARDOWN at the end.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "player/net/Stream.h"
+#include "player/state/AppControlInfo.h"
+#include "player/tests/support/StreamTestKit.h"
+#include "webbase/tests/NetTestKit.h"
+
+namespace {
+class RtspServer {
+ public:
+  explicit RtspServer(const std::string& tsFile) {
+    char tmpl[] = "/tmp/qjnrtsp-XXXXXX";
+    m_dir = mkdtemp(tmpl);
+    m_port = nettest::freePort();
+    const std::string script = std::string(QJN_SOURCE_DIR) + "/player/tests/support/rtsp_server.py";
+    const std::string args[] = {"/usr/bin/python3", script, std::to_string(m_port), tsFile, "test"};
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, (m_dir + "/stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&m_pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  ~RtspServer() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      int status = 0;
+      for (int i = 0; i < 100 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (waitpid(m_pid, &status, WNOHANG) == 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &status, 0);
+      }
+    }
+    streamtest::run({"/bin/rm", "-rf", m_dir});
+  }
+  int port() const { return m_port; }
+  std::string log() const { return m_dir + "/stdout.log"; }
+  std::string requests() const { return streamtest::readFile(log()); }
+  // Waits (bounded) until the log holds `text`.
+  bool waitFor(const std::string& text, int timeoutMs = 10000) const {
+    for (int i = 0; i < timeoutMs / 20; ++i) {
+      if (requests().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+ private:
+  std::string m_dir;
+  int m_port = 0;
+  pid_t m_pid = -1;
+};
+
+std::string readChunks(Stream* s, int count) {
+  auto chunk = std::make_unique<IpChunk>();
+  std::string got;
+  for (int i = 0; i < count; ++i) {
+    const int n = stream_read(s, chunk.get(), kChunkDataSize);
+    if (n <= 0) break;
+    got.append(reinterpret_cast<const char*>(chunk->data), static_cast<size_t>(n));
+  }
+  return got;
+}
+}  // namespace
+
+TEST(RtspStream, InterleavedSessionAgainstGStreamer) {
+  char tmpl[] = "/tmp/qjnts-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string ts = dir + "/source.ts";
+  ASSERT_TRUE(streamtest::makeTs(ts, 20));
+  const std::set<int> sourcePids = streamtest::pidsOf(streamtest::readFile(ts));
+  ASSERT_GE(sourcePids.size(), 4u);
+  RtspServer server(ts);
+  ASSERT_TRUE(server.waitFor("ready")) << server.requests();
+
+  appInfo_init();
+  appControlInfo.streamType = 11;
+  Stream* s = nullptr;
+  ASSERT_EQ(stream_create(("rtsp://127.0.0.1:" + std::to_string(server.port()) + "/test").c_str(), &s), 0);
+  EXPECT_FALSE(stream_usesUDP(s));
+  EXPECT_NE(s->session[0], 0);
+  EXPECT_EQ(server.requests(), "ready\nOPTIONS\nDESCRIBE\nSETUP\nPLAY\n");
+
+  int packets = 0;
+  const std::string payload = streamtest::rtpPayloadsOf(readChunks(s, 6), &packets);
+  EXPECT_GT(packets, 100);
+  EXPECT_EQ(streamtest::pidsOf(payload), sourcePids);
+
+  stream_process_command(s, 1);
+  EXPECT_TRUE(stream_pause(s));
+  ASSERT_TRUE(server.waitFor("PAUSE"));
+  stream_process_command(s, 2);
+  EXPECT_FALSE(stream_pause(s));
+  // After the resume the data start again at an interleaved frame.
+  const std::string again = readChunks(s, 2);
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(again[0], '$');
+  EXPECT_FALSE(streamtest::rtpPayloadsOf(again).empty());
+
+  stream_destroy(s);
+  EXPECT_TRUE(server.waitFor("TEARDOWN")) << server.requests();
+  EXPECT_EQ(server.requests(), "ready\nOPTIONS\nDESCRIBE\nSETUP\nPLAY\nPAUSE\nPLAY\nTEARDOWN\n");
+  streamtest::run({"/bin/rm", "-rf", dir});
+}
