@@ -221,6 +221,10 @@ int rtsp_open(Stream* s, const char* text) {
   s->remote.port = 554;
   s->read = stream_readUdpDatagrams;
   if (net_open(s, text, true) != 0) return -1;
+  return rtsp_negotiate(s);
+}
+
+int rtsp_negotiate(Stream* s) {
   SdpDescription sdp;
   if (options(s) != 0 || describe(s, sdp) != 0 || setup(s, sdp) != 0 || play(s) != 0) return -1;
   fcntl(s->data_sd, F_SETFL, fcntl(s->data_sd, F_GETFL) & ~O_NONBLOCK);

@@ -8,6 +8,9 @@ struct Stream;
 struct IpChunk;
 
 int rtsp_open(Stream* stream, const char* text);
+// The session set-up on the connected control connection `remote.sd`:
+// OPTIONS, DESCRIBE, SETUP per media item, PLAY. 0 or -1 (connection closed).
+int rtsp_negotiate(Stream* stream);
 int rtsp_session_pause(Stream* stream);
 int rtsp_session_play(Stream* stream);
 int rtsp_session_keepalive(Stream* stream);
