@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -115,4 +117,94 @@ TEST(RtspStream, InterleavedSessionAgainstGStreamer) {
   EXPECT_TRUE(server.waitFor("TEARDOWN")) << server.requests();
   EXPECT_EQ(server.requests(), "ready\nOPTIONS\nDESCRIBE\nSETUP\nPLAY\nPAUSE\nPLAY\nTEARDOWN\n");
   streamtest::run({"/bin/rm", "-rf", dir});
+}
+
+namespace {
+// A scripted RTSP server: answers each request of one connection with the
+// next answer of the script (no answer left: the connection closes).
+struct ScriptedRtsp {
+  std::vector<std::string> answers;
+  std::mutex mutex;
+  std::vector<std::string> requests;
+  nettest::RawServer server{[this](int fd, const std::string& first) { serve(fd, first); }};
+
+  explicit ScriptedRtsp(std::vector<std::string> script) : answers(std::move(script)) {}
+  void serve(int fd, std::string request) {
+    for (const std::string& answer : answers) {
+      if (request.empty()) return;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(request);
+      }
+      nettest::writeAll(fd, answer);
+      request = nettest::readRequest(fd, 0, 500);
+    }
+  }
+  std::vector<std::string> taken() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return requests;
+  }
+  std::string url() const { return "rtsp://127.0.0.1:" + std::to_string(server.port()) + "/live"; }
+};
+
+std::string describeAnswer(const std::string& sdp, const std::string& extra = "") {
+  return "RTSP/1.0 200 OK\r\nCSeq: 2\r\n" + extra + "Content-Length: " + std::to_string(sdp.size()) + "\r\n\r\n" + sdp;
+}
+
+const std::string kOk = "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n";
+const std::string kTwoMedia = "v=0\r\nm=video 0 RTP/AVP 33\r\nm=audio 0 RTP/AVP 14\r\n";
+}  // namespace
+
+TEST(RtspSession, TwoMediaItemsCSeqsAndSessionHeaders) {
+  ScriptedRtsp rtsp({kOk, describeAnswer(kTwoMedia, "ETag: \"abc123\"\r\n"),
+                     "RTSP/1.0 200 OK\r\nCSeq: 3\r\nSession: 12345678;timeout=60\r\n\r\n",
+                     "RTSP/1.0 200 OK\r\nCSeq: 4\r\nSession: 12345678;timeout=60\r\n\r\n",
+                     "RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n$\0\0\x04GGGG"});
+  appInfo_init();
+  appControlInfo.streamType = 11;
+  Stream* s = nullptr;
+  ASSERT_EQ(stream_create(rtsp.url().c_str(), &s), 0);
+  const std::vector<std::string> req = rtsp.taken();
+  ASSERT_EQ(req.size(), 5u);
+  const std::string base = "rtsp://127.0.0.1:" + std::to_string(rtsp.server.port()) + "/live";
+  EXPECT_EQ(req[0], "OPTIONS " + base + " RTSP/1.0\r\nCSeq: 1\r\nUser-Agent: tvHostApp\r\n\r\n");
+  EXPECT_EQ(req[1], "DESCRIBE " + base + " RTSP/1.0\r\nCSeq: 2\r\nAccept: application/sdp\r\n"
+                    "Bandwidth: 20971600\r\nUser-Agent: tvHostApp\r\n\r\n");
+  EXPECT_EQ(req[2], "SETUP " + base + "/ RTSP/1.0\r\nCSeq: 3\r\nIf-Match: abc123\r\n"
+                    "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nUser-Agent: tvHostApp\r\n\r\n");
+  EXPECT_EQ(req[3], "SETUP " + base + "/ RTSP/1.0\r\nCSeq: 4\r\nSession: 12345678;timeout=60\r\n"
+                    "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nUser-Agent: tvHostApp\r\n\r\n");
+  EXPECT_EQ(req[4], "PLAY " + base + " RTSP/1.0\r\nCSeq: 5\r\nSession: 12345678;timeout=60\r\n"
+                    "Range: npt=0.000-\r\nUser-Agent: tvHostApp\r\n\r\n");
+  stream_stop(s);
+  stream_destroy(s);
+}
+
+TEST(RtspSession, RefusedSetUps) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no length", {kOk, "RTSP/1.0 200 OK\r\nCSeq: 2\r\n\r\n" + kTwoMedia}, "Couldn't get sdp length!"},
+      {"454", {kOk, "RTSP/1.0 454 Session Not Found\r\nCSeq: 2\r\n\r\n"}, "rtsp error DESCRIBE"},
+      {"no media", {kOk, describeAnswer("v=0\r\ns=x\r\n")}, "no media"},
+      {"huge length", {kOk, "RTSP/1.0 200 OK\r\nContent-Length: 99999999999\r\n\r\nv=0"}, "too long"},
+      {"setup refused", {kOk, describeAnswer(kTwoMedia), "RTSP/1.0 461 Unsupported Transport\r\n\r\n"},
+       "rtsp error SETUP"},
+      {"silent close", {kOk}, "rtsp error DESCRIBE"},
+  };
+  for (const Case& c : cases) {
+    ScriptedRtsp rtsp(c.script);
+    appInfo_init();
+    appControlInfo.streamType = 11;
+    testing::internal::CaptureStdout();
+    Stream* s = nullptr;
+    const int r = stream_create(rtsp.url().c_str(), &s);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, -1) << c.name;
+    EXPECT_EQ(s, nullptr) << c.name;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.name << "\n" << out;
+  }
 }
