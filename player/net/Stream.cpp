@@ -215,7 +215,7 @@ int net_open(Stream* s, const char* text, bool tcp) {
     }
   }
   int result = -1;
-  if (type == 2 || type == 9 || type == 10 || type == 11 || (!tcp && (type == 3 || type == 4))) {
+  if (type == 2 || type == 9 || type == 10 || type == 11) {
     result = list ? socketSetup(s, list, tcp) : -1;
   } else if (type == 7 && tcp) {
     result = qjtcp_open(s);

@@ -44,7 +44,7 @@ struct Stream {
   char session[32] = {};
   int32_t kind = 0;
   int32_t transport = 0;
-  int data_sd = -1;
+  std::atomic<int> data_sd{-1};  // also read by the monitor
   int64_t bytes_delivered = 0;
   int64_t byte_limit = -1;
   int sock_type = 0;

@@ -104,3 +104,28 @@ TEST(UdpStream, RtpHeaderAndSequenceChecksThenSilenceEndsTheStream) {
   EXPECT_EQ(stream_read(s, chunk.get(), 48 * 1316), -1);
   stream_destroy(s);
 }
+
+TEST(UdpStream, UrlPasswordIsNeverPrinted) {
+  appInfo_init();
+  appControlInfo.streamType = 2;
+  const int port = nettest::freePort();
+  testing::internal::CaptureStdout();
+  Stream* s = nullptr;
+  ASSERT_EQ(stream_create(("udp://viewer:s3cret@127.0.0.1:" + std::to_string(port) + "/x").c_str(), &s), 0);
+  EXPECT_EQ(s->remote.password, "s3cret");
+  stream_destroy(s);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("s3cret"), std::string::npos) << out;
+  EXPECT_NE(out.find("viewer:***@127.0.0.1"), std::string::npos) << out;
+}
+
+TEST(UdpStream, RtpStreamsWithoutAnOpenerFail) {
+  for (int type : {3, 4, 6}) {
+    appInfo_init();
+    appControlInfo.streamType = type;
+    Stream* s = nullptr;
+    const std::string url = std::string(type == 6 ? "tcp://" : "udp://") + "127.0.0.1:9/x";
+    EXPECT_EQ(stream_create(url.c_str(), &s), -1) << type;
+    EXPECT_EQ(s, nullptr) << type;
+  }
+}
