@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -178,14 +179,61 @@ std::string rtsp_setupUrl(const Stream* s, const std::string& control) {
   return base + control;
 }
 
-int net_read_line(Stream* s, char* buffer, int size) {
-  int n = 0;
-  while (n < size - 1) {
+namespace {
+// Bytes for the line reader: carried bytes first, then the connection.
+struct ByteSource {
+  Stream* s;
+  size_t pos = 0;
+  std::string frames;  // interleaved frames met between reply lines
+
+  bool next(char& c) {
+    if (pos < s->rtsp_carry.size()) {
+      c = s->rtsp_carry[pos++];
+      return true;
+    }
     nxp_waitReadable(s->remote.sd, kReplyWaitMs);
-    char c = 0;
     const ssize_t r = s->sock_type == SOCK_DGRAM ? recvfrom(s->remote.sd, &c, 1, 0, nullptr, nullptr)
                                                  : recv(s->remote.sd, &c, 1, 0);
-    if (r != 1) break;
+    return r == 1;
+  }
+  bool peekIsFrame() {
+    if (pos < s->rtsp_carry.size()) return s->rtsp_carry[pos] == '$';
+    char c = 0;
+    if (nxp_waitReadable(s->remote.sd, kReplyWaitMs) != 1) return false;
+    if (recv(s->remote.sd, &c, 1, MSG_PEEK) != 1) return false;
+    return c == '$';
+  }
+  // Moves one interleaved frame aside for the data reader.
+  bool takeFrame() {
+    char head[4];
+    for (char& c : head)
+      if (!next(c)) return false;
+    const size_t len = static_cast<uint8_t>(head[2]) << 8 | static_cast<uint8_t>(head[3]);
+    std::string frame(head, 4);
+    for (size_t i = 0; i < len; ++i) {
+      char c = 0;
+      if (!next(c)) return false;
+      frame += c;
+    }
+    if (frames.size() < kMaxCarry) frames += frame;
+    return true;
+  }
+  ~ByteSource() { s->rtsp_carry = frames + s->rtsp_carry.substr(std::min(pos, s->rtsp_carry.size())); }
+  static constexpr size_t kMaxCarry = 1 << 20;
+};
+}  // namespace
+
+int net_read_line(Stream* s, char* buffer, int size) {
+  int n = 0;
+  ByteSource src{s};
+  // Only the RTSP TCP reader's connection carries frames; at a line's start
+  // a "$" is one of them, not a reply.
+  while (s->read == rtsp_readTcp && src.peekIsFrame()) {
+    if (!src.takeFrame()) break;
+  }
+  while (n < size - 1) {
+    char c = 0;
+    if (!src.next(c)) break;
     if (c == '\n') break;
     buffer[n++] = c;
   }
@@ -292,10 +340,29 @@ void rtsp_teardown(Stream* s) {
   rtsp_send_request(s, req, 0);
 }
 
+namespace {
+// The end of the last whole interleaved frame in `data`, which starts at a
+// frame; all of it when it does not look like frames (nothing to keep back)
+// or when one frame is larger than the chunk.
+int lastFrameEnd(const uint8_t* data, int length) {
+  int at = 0;
+  while (at < length) {
+    if (data[at] != '$') return length;
+    if (at + 4 > length) break;
+    const int len = data[at + 2] << 8 | data[at + 3];
+    if (at + 4 + len > length) break;
+    at += 4 + len;
+  }
+  return at > 0 ? at : length;
+}
+}  // namespace
+
 int rtsp_readTcp(Stream* s, IpChunk* chunk, int size) {
   chunk->length = 0;
   if (!s->connection_active.load()) return -1;
-  int total = 0;
+  int total = static_cast<int>(std::min(s->rtsp_carry.size(), static_cast<size_t>(size)));
+  memcpy(chunk->data, s->rtsp_carry.data(), static_cast<size_t>(total));
+  s->rtsp_carry.erase(0, static_cast<size_t>(total));
   while (total < size) {
     if (!s->connection_active.load() || nxp_waitReadable(s->data_sd, kDataWaitMs) != 1) {
       printf("Connection closed - stopping receive\n");
@@ -308,8 +375,10 @@ int rtsp_readTcp(Stream* s, IpChunk* chunk, int size) {
     }
     total += static_cast<int>(r);
   }
-  chunk->length = total;
-  s->bytes_received += total;
-  s->bytes_delivered += total;
-  return total;
+  const int whole = lastFrameEnd(chunk->data, total);
+  s->rtsp_carry.insert(0, reinterpret_cast<const char*>(chunk->data) + whole, static_cast<size_t>(total - whole));
+  chunk->length = whole;
+  s->bytes_received += whole;
+  s->bytes_delivered += whole;
+  return whole;
 }

@@ -54,6 +54,11 @@ struct Stream {
   int32_t real_server = 0;
   // The base that relative SDP control values resolve against (RTSP).
   std::string content_base;
+  // RTSP over TCP: interleaved bytes received but not yet delivered (a
+  // frame cut by the chunk's end, frames met while reading a reply). Chunks
+  // end on frame boundaries, so a reply to PAUSE or PLAY is read between
+  // frames and the data around it stay whole.
+  std::string rtsp_carry;
   // Set by stream_stop: a connect under way gives up.
   std::atomic<uint8_t> stop_requested{0};
   int (*wait_readable)(Stream*, int timeoutMs) = nullptr;

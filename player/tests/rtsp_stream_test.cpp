@@ -95,6 +95,8 @@ TEST(RtspStream, InterleavedSessionAgainstGStreamer) {
   ASSERT_EQ(stream_create(("rtsp://127.0.0.1:" + std::to_string(server.port()) + "/test").c_str(), &s), 0);
   EXPECT_FALSE(stream_usesUDP(s));
   EXPECT_NE(s->session[0], 0);
+  // The server logs a request as it takes it, which may be after its reply.
+  ASSERT_TRUE(server.waitFor("PLAY\n"));
   EXPECT_EQ(server.requests(), "ready\nOPTIONS\nDESCRIBE\nSETUP\nPLAY\n");
 
   int packets = 0;
@@ -104,8 +106,9 @@ TEST(RtspStream, InterleavedSessionAgainstGStreamer) {
 
   stream_process_command(s, 1);
   EXPECT_TRUE(stream_pause(s));
-  ASSERT_TRUE(server.waitFor("PAUSE"));
+  ASSERT_TRUE(server.waitFor("PAUSE\n"));
   stream_process_command(s, 2);
+  ASSERT_TRUE(server.waitFor("PAUSE\nPLAY\n"));
   EXPECT_FALSE(stream_pause(s));
   // After the resume the data start again at an interleaved frame.
   const std::string again = readChunks(s, 2);
@@ -114,7 +117,7 @@ TEST(RtspStream, InterleavedSessionAgainstGStreamer) {
   EXPECT_FALSE(streamtest::rtpPayloadsOf(again).empty());
 
   stream_destroy(s);
-  EXPECT_TRUE(server.waitFor("TEARDOWN")) << server.requests();
+  EXPECT_TRUE(server.waitFor("TEARDOWN\n")) << server.requests();
   EXPECT_EQ(server.requests(), "ready\nOPTIONS\nDESCRIBE\nSETUP\nPLAY\nPAUSE\nPLAY\nTEARDOWN\n");
   streamtest::run({"/bin/rm", "-rf", dir});
 }
@@ -137,7 +140,7 @@ struct ScriptedRtsp {
         requests.push_back(request);
       }
       nettest::writeAll(fd, answer);
-      request = nettest::readRequest(fd, 0, 500);
+      request = nettest::readRequest(fd, 0, 3000);
     }
   }
   std::vector<std::string> taken() {
@@ -207,4 +210,67 @@ TEST(RtspSession, RefusedSetUps) {
     EXPECT_EQ(s, nullptr) << c.name;
     EXPECT_NE(out.find(c.message), std::string::npos) << c.name << "\n" << out;
   }
+}
+
+namespace {
+std::string frames(int first, int count, std::string& payloads) {
+  std::string out;
+  for (int i = first; i < first + count; ++i) {
+    const std::string payload = "G" + std::string(1315, static_cast<char>(i));
+    std::string rtpHeader(12, '\0');
+    rtpHeader[0] = '\x80';
+    rtpHeader[1] = 33;
+    const size_t len = rtpHeader.size() + payload.size();
+    out += std::string("$\0", 2) + static_cast<char>(len >> 8) + static_cast<char>(len & 0xFF) + rtpHeader + payload;
+    payloads += payload;
+  }
+  return out;
+}
+}  // namespace
+
+TEST(RtspSession, PauseAndPlayRepliesBetweenInterleavedFramesKeepTheData) {
+  std::string sent;
+  const std::string a = frames(0, 100, sent);  // more than a chunk: one frame is cut by its end
+  const std::string b = frames(100, 3, sent);  // still in flight when PAUSE is answered
+  const std::string c = frames(103, 150, sent);
+  const std::string sdp = "v=0\r\nm=video 0 RTP/AVP 33\r\na=control:track1\r\n";
+  ScriptedRtsp rtsp({kOk, describeAnswer(sdp), "RTSP/1.0 200 OK\r\nCSeq: 3\r\nSession: 42\r\n\r\n",
+                     "RTSP/1.0 200 OK\r\nCSeq: 4\r\nSession: 42\r\n\r\n" + a,
+                     b + "RTSP/1.0 200 OK\r\nCSeq: 5\r\nSession: 42\r\n\r\n",
+                     "RTSP/1.0 200 OK\r\nCSeq: 6\r\nSession: 42\r\n\r\n" + c});
+  appInfo_init();
+  appControlInfo.streamType = 11;
+  Stream* s = nullptr;
+  ASSERT_EQ(stream_create(rtsp.url().c_str(), &s), 0);
+  auto chunk = std::make_unique<IpChunk>();
+  std::string got;
+  auto readOne = [&] {
+    const int n = stream_read(s, chunk.get(), kChunkDataSize);
+    if (n <= 0) return false;
+    const std::string data(reinterpret_cast<const char*>(chunk->data), static_cast<size_t>(n));
+    int packets = 0;
+    const std::string payloads = streamtest::rtpPayloadsOf(data, &packets);
+    EXPECT_EQ(data[0], '$');
+    EXPECT_EQ(payloads.size(), static_cast<size_t>(packets) * 1316) << "a chunk that ends inside a frame";
+    got += payloads;
+    return true;
+  };
+  ASSERT_TRUE(readOne());
+  stream_process_command(s, 1);
+  EXPECT_TRUE(stream_pause(s));
+  stream_process_command(s, 2);
+  EXPECT_FALSE(stream_pause(s));
+  // A read takes a whole chunk's worth, so the stream's last bytes stay
+  // unread; everything up to there must be there, in order.
+  const size_t wanted = 140 * 1316;
+  for (int i = 0; i < 20 && got.size() < wanted; ++i) ASSERT_TRUE(readOne());
+  ASSERT_GE(got.size(), wanted);
+  EXPECT_TRUE(got == sent.substr(0, got.size())) << got.size() << " payload bytes";
+  const std::vector<std::string> req = rtsp.taken();
+  ASSERT_EQ(req.size(), 6u);
+  EXPECT_EQ(req[2].substr(0, req[2].find(' ', 6)), "SETUP " + rtsp.url() + "/track1");
+  EXPECT_EQ(req[4].substr(0, 6), "PAUSE ");
+  EXPECT_EQ(req[5].substr(0, 5), "PLAY ");
+  stream_stop(s);
+  stream_destroy(s);
 }
