@@ -265,7 +265,7 @@ int rtsp_send_request(Stream* s, const std::string& text, int size) {
 }
 
 int rtsp_open(Stream* s, const char* text) {
-  printf("call rtsp_open %s\n", text);
+  printf("call rtsp_open %s\n", stream_printableUrl(text).c_str());
   s->remote.port = 554;
   s->read = stream_readUdpDatagrams;
   if (net_open(s, text, true) != 0) return -1;

@@ -51,9 +51,7 @@ StreamUrlParts stream_splitUrl(const std::string& text) {
   return parts;
 }
 
-namespace {
-// The URL text as it may be printed: a password never shows.
-std::string printable(const std::string& text) {
+std::string stream_printableUrl(const std::string& text) {
   const size_t slash = text.find('/');
   const size_t at = text.substr(0, slash).rfind('@');
   if (at == std::string::npos) return text;
@@ -61,6 +59,8 @@ std::string printable(const std::string& text) {
   if (colon == std::string::npos || colon > at) return text;
   return text.substr(0, colon + 1) + "***" + text.substr(at);
 }
+
+namespace {
 
 int waitReadable(Stream* s, int timeoutMs) {
   if (s->data_sd < 0) return -1;
@@ -199,7 +199,7 @@ int net_open(Stream* s, const char* text, bool tcp) {
   s->remote.password = parts.password;
   s->remote.path = parts.path;
   if (parts.port) s->remote.port = parts.port;
-  printf("net_open : finename=%s\n hots=%s,port=%d\n", printable(text).c_str(), parts.host.c_str(),
+  printf("net_open : finename=%s\n hots=%s,port=%d\n", stream_printableUrl(text).c_str(), parts.host.c_str(),
          s->remote.port);
   s->sock_type = tcp ? SOCK_STREAM : SOCK_DGRAM;
   const std::string portText = std::to_string(s->remote.port);

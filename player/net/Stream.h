@@ -71,6 +71,8 @@ struct StreamUrlParts {
   int port = 0;  // 0 when the text has none (or an unusable one)
 };
 StreamUrlParts stream_splitUrl(const std::string& text);
+// The text as it may be printed: a password in it shows as "***".
+std::string stream_printableUrl(const std::string& text);
 
 int stream_create(const char* url, Stream** out);
 int stream_read(Stream* stream, IpChunk* chunk, int size);

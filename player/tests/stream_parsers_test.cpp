@@ -42,6 +42,13 @@ TEST(StreamUrl, SplitsAuthorityAndPath) {
   }
 }
 
+TEST(StreamUrl, PrintableTextHidesThePassword) {
+  EXPECT_EQ(stream_printableUrl("u:secret@h:9/x"), "u:***@h:9/x");
+  EXPECT_EQ(stream_printableUrl("u@h:9/x"), "u@h:9/x");
+  EXPECT_EQ(stream_printableUrl("h:9/a:b@c"), "h:9/a:b@c");
+  EXPECT_EQ(stream_printableUrl("a:b:c@h/x"), "a:***@h/x");
+}
+
 TEST(SdpParser, MediaItemsTransportAndAttributes) {
   const std::string sdp =
       "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\na=control:*\r\n"
