@@ -1,0 +1,102 @@
+// The stream layer: one uniform way for the IP engine's reader thread to
+// receive a network stream, opened by the player's stream type (UDP
+// multicast, RTP over UDP, RTSP, HTTP, QJTCP video on demand), read chunk by
+// chunk, steered by the engine's commands and closed.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+inline constexpr int kChunkDataSize = 65536;
+
+// One slot of the engine's ring: the reader fills data and length, the
+// engine sets `filled`, the feeder clears it.
+struct IpChunk {
+  uint8_t data[kChunkDataSize];
+  int32_t filled;
+  int32_t length;
+};
+
+enum StreamKind : int32_t { kStreamRtsp = 0, kStreamMms = 3, kStreamHttp = 5, kStreamTcp = 19, kStreamUdp = 20 };
+
+struct StreamRemote {
+  int sd = -1;
+  std::string host;
+  int port = 0;
+  std::string user, password;
+  std::string path;
+};
+
+struct Stream;
+using StreamReader = int (*)(Stream*, IpChunk*, int size);
+
+struct Stream {
+  int32_t ref_count = 1;
+  // Flags the monitor thread and the reader share.
+  std::atomic<int32_t> paused{0};
+  std::atomic<int32_t> backward{0};
+  std::atomic<int32_t> connection_timeout{0};
+  std::atomic<int32_t> connection_active{1};
+  std::atomic<int64_t> bytes_received{0};
+  std::thread monitor;
+  int32_t cseq = 0;
+  char session[32] = {};
+  int32_t kind = 0;
+  int32_t transport = 0;
+  std::atomic<int> data_sd{-1};  // also read by the monitor
+  int64_t bytes_delivered = 0;
+  int64_t byte_limit = -1;
+  int sock_type = 0;
+  std::atomic<int32_t> monitor_running{0};
+  StreamRemote remote;
+  int32_t bandwidth = 0;
+  int32_t real_server = 0;
+  // The base that relative SDP control values resolve against (RTSP).
+  std::string content_base;
+  // RTSP over TCP: interleaved bytes received but not yet delivered (a
+  // frame cut by the chunk's end, frames met while reading a reply). Chunks
+  // end on frame boundaries, so a reply to PAUSE or PLAY is read between
+  // frames and the data around it stay whole.
+  std::string rtsp_carry;
+  // Set by stream_stop: a connect under way gives up.
+  std::atomic<uint8_t> stop_requested{0};
+  int (*wait_readable)(Stream*, int timeoutMs) = nullptr;
+  StreamReader read = nullptr;
+};
+
+// Parts of a URL text after its scheme: "[user[:password]@]host[:port][/path]".
+struct StreamUrlParts {
+  std::string user, password, host, path;
+  int port = 0;  // 0 when the text has none (or an unusable one)
+};
+StreamUrlParts stream_splitUrl(const std::string& text);
+// The text as it may be printed: a password in it shows as "***".
+std::string stream_printableUrl(const std::string& text);
+
+int stream_create(const char* url, Stream** out);
+int stream_read(Stream* stream, IpChunk* chunk, int size);
+void stream_destroy(Stream* stream);
+void stream_stop(Stream* stream);
+int stream_timeout(Stream* stream);
+int stream_connect(Stream* stream);
+bool stream_pause(Stream* stream);
+void stream_set_pause(Stream* stream, int value);
+bool stream_usesUDP(Stream* stream);
+void stream_process_command(Stream* stream, int command);
+
+// Opens `text` (the URL after its scheme) for the player's stream type;
+// `tcp` chooses a stream socket. 0 or -1.
+int net_open(Stream* stream, const char* text, bool tcp);
+
+// The RTP sequence number the RTP-over-UDP reader expects next.
+extern uint16_t g_rtpExpectedSeq;
+
+// The readers chosen at open time.
+int stream_readUdpDatagrams(Stream* stream, IpChunk* chunk, int size);
+int stream_readRtpOverUdp(Stream* stream, IpChunk* chunk, int size);
+
+// Monitor: kbit/s (1,024 bits) for `bytes` received in a window of `seconds`.
+int stream_bitrateKbit(int64_t bytes, int seconds);
+void stream_startMonitor(Stream* stream);
+void stream_stopMonitor(Stream* stream);

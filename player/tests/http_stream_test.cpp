@@ -1,0 +1,142 @@
+// The HTTP stream: against nginx (its 206 answer to the range request, the
+// query in its access log, the body read whole, packs of 1,328 bytes), and
+// against scripted servers for the answer forms nginx does not give.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "player/core/PlayerMain.h"
+#include "player/net/HttpStream.h"
+#include "player/net/Stream.h"
+#include "player/state/AppControlInfo.h"
+#include "player/tests/support/StreamTestKit.h"
+#include "webbase/tests/LocalServers.h"
+
+namespace {
+class HttpStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    appInfo_init();
+    appControlInfo.streamType = 8;
+    appControlInfo.ipInfo.packSize = 1316;
+    strcpy(appControlInfo.ipInfo.mac, "001122334455");
+    strcpy(appControlInfo.ipInfo.id, "viewer");
+    strcpy(appControlInfo.ipInfo.password, "s3cret");
+    strcpy(appControlInfo.ipInfo.httpHost, "vod.example");
+    tvHostApp_set_errorno(0);
+  }
+  static std::string url(int port, const char* path) {
+    strcpy(appControlInfo.filename, path);
+    return "http://127.0.0.1:" + std::to_string(port) + "/" + path;
+  }
+  static std::string readAll(Stream* s) {
+    auto chunk = std::make_unique<IpChunk>();
+    std::string got;
+    for (int i = 0; i < 100000; ++i) {
+      const int n = stream_read(s, chunk.get(), appControlInfo.ipInfo.packSize * 40);
+      if (n <= 0 && appControlInfo.ipInfo.read_endOfFile) break;
+      if (n < 0) break;
+      got.append(reinterpret_cast<const char*>(chunk->data), static_cast<size_t>(n));
+    }
+    return got;
+  }
+};
+
+// The TS with each 1,316 bytes followed by 12 filler bytes.
+std::string packed(const std::string& ts) {
+  std::string out;
+  for (size_t at = 0; at < ts.size(); at += 1316) {
+    std::string pack = ts.substr(at, 1316);
+    pack.resize(1328, '\xEE');
+    out += pack;
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(HttpStream, NginxRangeAnswerGivesTheWholeFile) {
+  nettest::Nginx nginx;
+  ASSERT_TRUE(nginx.ok());
+  const std::string tsPath = nginx.dir() + "/www/movie.ts";
+  ASSERT_TRUE(streamtest::makeTs(tsPath, 3));
+  std::string ts = streamtest::readFile(tsPath);
+  // Whole packs of 1,316 bytes, so that the file is the stream as fed.
+  ts.resize(ts.size() / 1316 * 1316);
+  nginx.put("movie.ts", ts);
+  testing::internal::CaptureStdout();
+  Stream* s = nullptr;
+  ASSERT_EQ(stream_create(url(nginx.port(), "movie.ts").c_str(), &s), 0);
+  const std::string got = readAll(s);
+  stream_destroy(s);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(got == ts) << "got " << got.size() << " bytes of " << ts.size();
+  EXPECT_NE(out.find("HTTP rev : HTTP/1.1 206 Partial Content"), std::string::npos) << out.substr(0, 2000);
+  EXPECT_EQ(out.find("s3cret"), std::string::npos) << "a password was printed";
+  std::string log;
+  for (int i = 0; i < 100 && log.empty(); ++i, usleep(20000)) log = nginx.readFile("access.log");
+  EXPECT_NE(log.find("\"GET /movie.ts?u=viewer&p=s3cret&m=001122334455 HTTP/1.1\" 206"), std::string::npos) << log;
+}
+
+TEST_F(HttpStream, PacksOf1328GiveTheOriginalStream) {
+  nettest::Nginx nginx;
+  ASSERT_TRUE(nginx.ok());
+  const std::string tsPath = nginx.dir() + "/source.ts";
+  ASSERT_TRUE(streamtest::makeTs(tsPath, 2));
+  std::string ts = streamtest::readFile(tsPath);
+  ts.resize(ts.size() / 1316 * 1316);
+  nginx.put("packs.bin", packed(ts));
+  appControlInfo.ipInfo.packSize = 1328;
+  Stream* s = nullptr;
+  ASSERT_EQ(stream_create(url(nginx.port(), "packs.bin").c_str(), &s), 0);
+  const std::string got = readAll(s);
+  stream_destroy(s);
+  EXPECT_TRUE(got == ts) << "got " << got.size() << " bytes of " << ts.size();
+}
+
+TEST_F(HttpStream, PackSizeBelow1316IsRefusedClearly) {
+  nettest::RawServer server([](int, const std::string&) {});
+  appControlInfo.ipInfo.packSize = 1000;
+  testing::internal::CaptureStdout();
+  Stream* s = nullptr;
+  EXPECT_EQ(stream_create(url(server.port(), "x.ts").c_str(), &s), -1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("HTTP pack size 1000 is not supported"), std::string::npos) << out;
+  EXPECT_EQ(server.connections(), 0);
+}
+
+TEST_F(HttpStream, AnswerHeadSplitOverReceivesAndRefusedStatuses) {
+  const std::string body = std::string("\x47") + std::string(1315, '\x11');
+  struct Case {
+    std::string head;
+    bool opens;
+    int error;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1315/1316\r\nContent-Length: 1316\r\n\r\n", true, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1316\r\n\r\n", true, 0},
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", false, 401},
+      {"HTTP/1.1 1002 Expired\r\n\r\n", false, 1002},
+  };
+  for (const Case& c : cases) {
+    nettest::RawServer server([&](int fd, const std::string&) {
+      nettest::writeByteByByte(fd, c.head);
+      nettest::writeAll(fd, body);
+    });
+    tvHostApp_set_errorno(0);
+    appControlInfo.ipInfo.read_endOfFile = 0;
+    Stream* s = nullptr;
+    const std::string name = "my movie&x.ts";
+    ASSERT_EQ(stream_create(url(server.port(), name.c_str()).c_str(), &s), c.opens ? 0 : -1) << c.head;
+    EXPECT_EQ(tvHostApp_get_errorno(), c.error) << c.head;
+    if (s) {
+      EXPECT_EQ(readAll(s), body) << c.head;
+      stream_destroy(s);
+    }
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0],
+              "GET /my%20movie%26x.ts?u=viewer&p=s3cret&m=001122334455 HTTP/1.1\r\nHost: vod.example\r\n"
+              "Range: bytes=0-\r\n\r\n");
+  }
+}

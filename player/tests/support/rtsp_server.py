@@ -1,0 +1,47 @@
+# GStreamer's RTSP server for the stream tests: serves a transport stream
+# file, paced by its timestamps, as MPEG-TS over RTP (payload
+# type 33) over TCP only, at rtsp://127.0.0.1:PORT/PATH. Prints "ready" once
+# it listens and the name of every request it takes.
+# Usage: /usr/bin/python3 rtsp_server.py PORT FILE PATH
+import sys
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+gi.require_version("GstRtsp", "1.0")
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+
+Gst.init(None)
+port, ts_file, path = sys.argv[1], sys.argv[2], sys.argv[3]
+
+server = GstRtspServer.RTSPServer()
+server.set_address("127.0.0.1")
+server.set_service(port)
+factory = GstRtspServer.RTSPMediaFactory()
+factory.set_launch(
+    '( filesrc location="%s" ! tsparse set-timestamps=true '
+    "! rtpmp2tpay name=pay0 pt=33 )" % ts_file
+)
+factory.set_shared(True)
+factory.set_protocols(GstRtsp.RTSPLowerTrans.TCP)
+server.get_mount_points().add_factory("/" + path, factory)
+
+
+def on_request(name):
+    def handler(client, context):
+        print(name, flush=True)
+
+    return handler
+
+
+def on_client(srv, client):
+    for name in ("options", "describe", "setup", "play", "pause", "teardown"):
+        client.connect(name + "-request", on_request(name.upper()))
+
+
+server.connect("client-connected", on_client)
+if server.attach(None) == 0:
+    sys.exit(1)
+print("ready", flush=True)
+GLib.MainLoop().run()
