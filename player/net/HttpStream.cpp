@@ -179,34 +179,8 @@ int net_read_packet_hd_http(Stream* s, IpChunk* chunk, int size) {
     memcpy(chunk->data, g_leftover.data(), static_cast<size_t>(total));
     g_leftover.erase(g_leftover.begin(), g_leftover.begin() + total);
   }
-  while (total < want) {
-    if (!s->connection_active.load()) {
-      printf("net_read_packet_rdp -> stream->connection_active=0\n");
-      return -1;
-    }
-    if (g_bodyLeft == 0) {
-      printf("HTTP body complete\n");
-      appControlInfo.ipInfo.read_endOfFile = 1;
-      break;
-    }
-    const int w = nxp_waitReadable(s->data_sd, kWaitMs);
-    if (w < 0) {
-      printf("net_read_packet_rdp -> select error\n");
-      return -1;
-    }
-    if (w == 0) continue;
-    int64_t room = want - total;
-    if (g_bodyLeft > 0 && g_bodyLeft < room) room = g_bodyLeft;
-    const ssize_t r = recv(s->data_sd, chunk->data + total, static_cast<size_t>(room), 0);
-    if (r > 0 && g_bodyLeft > 0) g_bodyLeft -= r;
-    if (r == 0) {
-      printf("Get TCP close\n");
-      appControlInfo.ipInfo.read_endOfFile = 1;
-      break;
-    }
-    if (r < 0) continue;
-    total += static_cast<int>(r);
-  }
+  total = stream_receiveTcp(s, chunk->data, total, want, kWaitMs, &g_bodyLeft);
+  if (total < 0) return -1;
   if (total == 0) return 0;
   const int length = http_unpack(chunk->data, total, appControlInfo.ipInfo.packSize);
   chunk->length = length;

@@ -244,27 +244,8 @@ int stream_open_new_datasock(Stream* s) {
 int net_read_packet_hd_tcp(Stream* s, IpChunk* chunk, int size) {
   chunk->length = 0;
   const int want = kTsReceive < size ? kTsReceive : size;
-  int total = 0;
-  while (total < want) {
-    if (!s->connection_active.load()) {
-      printf("net_read_packet_rdp -> stream->connection_active=0\n");
-      return -1;
-    }
-    const int w = nxp_waitReadable(s->data_sd, kWaitMs);
-    if (w < 0) {
-      printf("net_read_packet_rdp -> select error\n");
-      return -1;
-    }
-    if (w == 0) continue;
-    const ssize_t r = recv(s->data_sd, chunk->data + total, static_cast<size_t>(want - total), 0);
-    if (r == 0) {
-      printf("Get TCP close\n");
-      appControlInfo.ipInfo.read_endOfFile = 1;
-      break;
-    }
-    if (r < 0) continue;
-    total += static_cast<int>(r);
-  }
+  const int total = stream_receiveTcp(s, chunk->data, 0, want, kWaitMs, nullptr);
+  if (total < 0) return -1;
   if (total == 0) return 0;
   for (int at = 0; at + 188 <= total; at += 188) {
     if (chunk->data[at] != 0x47) {

@@ -396,3 +396,35 @@ void stream_destroy(Stream* s) {
   s->data_sd = -1;
   delete s;
 }
+
+int stream_receiveTcp(Stream* s, uint8_t* buf, int total, int want, int waitMs, int64_t* bodyLeft) {
+  while (total < want) {
+    if (!s->connection_active.load()) {
+      printf("net_read_packet_rdp -> stream->connection_active=0\n");
+      return -1;
+    }
+    if (bodyLeft && *bodyLeft == 0) {
+      printf("HTTP body complete\n");
+      appControlInfo.ipInfo.read_endOfFile = 1;
+      break;
+    }
+    const int w = nxp_waitReadable(s->data_sd, waitMs);
+    if (w < 0) {
+      printf("net_read_packet_rdp -> select error\n");
+      return -1;
+    }
+    if (w == 0) continue;
+    int64_t room = want - total;
+    if (bodyLeft && *bodyLeft > 0 && *bodyLeft < room) room = *bodyLeft;
+    const ssize_t r = recv(s->data_sd, buf + total, static_cast<size_t>(room), 0);
+    if (r > 0 && bodyLeft && *bodyLeft > 0) *bodyLeft -= r;
+    if (r == 0) {
+      printf("Get TCP close\n");
+      appControlInfo.ipInfo.read_endOfFile = 1;
+      break;
+    }
+    if (r < 0) continue;
+    total += static_cast<int>(r);
+  }
+  return total;
+}

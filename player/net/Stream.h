@@ -92,6 +92,14 @@ int net_open(Stream* stream, const char* text, bool tcp);
 // The RTP sequence number the RTP-over-UDP reader expects next.
 extern uint16_t g_rtpExpectedSeq;
 
+// Receives on the stream's TCP data socket into `buf` from `total` bytes
+// up to `want`, waiting `waitMs` at a time while the stream stays active.
+// `bodyLeft`, when not null and not negative, caps the bytes still due and
+// is counted down; at 0 ("HTTP body complete") and at the peer's close the
+// end of file is marked. Returns the bytes held, or -1 when the stream stops
+// or the wait fails.
+int stream_receiveTcp(Stream* stream, uint8_t* buf, int total, int want, int waitMs, int64_t* bodyLeft);
+
 // The readers chosen at open time.
 int stream_readUdpDatagrams(Stream* stream, IpChunk* chunk, int size);
 int stream_readRtpOverUdp(Stream* stream, IpChunk* chunk, int size);
