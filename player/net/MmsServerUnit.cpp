@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "player/net/AsfHeader.h"
 #include "player/net/MmsMessage.h"
 
 namespace mms {
@@ -13,6 +14,8 @@ namespace {
 
 // Where the command number stands after the length field.
 constexpr size_t kCommandNumberOffset = 24;
+// GUID, size, file id, packet count and the two reserved bytes.
+constexpr size_t kDataObjectHeaderSize = 50;
 
 uint32_t le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -63,9 +66,16 @@ bool appendHeaderPacket(ServerLink& link, const PreHeader& preHeader, uint8_t* h
   return true;
 }
 
-// The Data Object's header ends with its two reserved bytes, 01 01.
+// The header ends with the Data Object's header, whose last two bytes are
+// 01 01. The same two bytes may end a packet inside the header, so the
+// header must also have reached the Data Object, which follows the Header
+// Object, when the Header Object's size is known.
 bool headerComplete(const uint8_t* header, size_t length) {
-  return length >= 2 && header[length - 2] == 1 && header[length - 1] == 1;
+  if (length < 2 || header[length - 2] != 1 || header[length - 1] != 1) return false;
+  if (length < kAsfObjectHeaderSize || asfObjectKind(header) != kAsfHeaderObject) return true;
+  uint64_t headerObject = 0;
+  for (int i = 7; i >= 0; --i) headerObject = headerObject << 8 | header[16 + i];
+  return headerObject <= length && length - headerObject >= kDataObjectHeaderSize;
 }
 
 int readDataPacket(ServerLink& link, const PreHeader& preHeader, uint8_t* buffer, size_t size,
