@@ -66,15 +66,9 @@ const char* const kMarkups[] = {nullptr, "<b>bold</b>", "<span>x</span>y", "a<br
 
 std::vector<_TagBeh*> elements(_Tag* first) {
   std::vector<_TagBeh*> out;
-  std::vector<_Tag*> pending{first};
-  while (!pending.empty()) {
-    _Tag* n = pending.back();
-    pending.pop_back();
-    if (!n) continue;
+  forEachTagFrom(first, [&](_Tag* n) {
     if (_TagBeh* b = n->getBeh()) out.push_back(b);
-    pending.push_back(n->m_pNext);
-    pending.push_back(n->m_pChild);
-  }
+  });
   return out;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "layout/text/TextOfTag.h"
 #include "webbase/text/ObList.h"
@@ -54,3 +55,19 @@ class _Tag : public _Object {
   _Object* m_pObj = nullptr;
   bool m_fElement = false;
 };
+
+// Visits `first`, the nodes after it and everything below them, without
+// recursion (trees may be deep). A node's next and child are taken before
+// `visit` sees it, so `visit` may delete the node.
+template <typename Visit>
+void forEachTagFrom(_Tag* first, Visit visit) {
+  std::vector<_Tag*> pending;
+  if (first) pending.push_back(first);
+  while (!pending.empty()) {
+    _Tag* n = pending.back();
+    pending.pop_back();
+    if (n->m_pNext) pending.push_back(n->m_pNext);
+    if (n->m_pChild) pending.push_back(n->m_pChild);
+    visit(n);
+  }
+}

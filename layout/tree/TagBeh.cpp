@@ -27,30 +27,19 @@ _Tag* lastOfChain(_Tag* n) {
 // chain at first and clears the pointers into them anywhere in the tree.
 void forgetLinksInto(_Tag* top, _Tag* first) {
   std::unordered_set<const void*> removed;
-  std::vector<_Tag*> pending;
-  if (first) pending.push_back(first);
-  while (!pending.empty()) {
-    _Tag* n = pending.back();
-    pending.pop_back();
-    if (n->m_pNext) pending.push_back(n->m_pNext);
-    if (n->m_pChild) pending.push_back(n->m_pChild);
+  forEachTagFrom(first, [&](_Tag* n) {
     if (_TagBeh* b = n->getBeh()) removed.insert(b);
-  }
+  });
   if (removed.empty()) return;
   while (top && top->m_pPrev) top = top->m_pPrev;
-  if (top) pending.push_back(top);
-  while (!pending.empty()) {
-    _Tag* n = pending.back();
-    pending.pop_back();
-    if (n->m_pNext) pending.push_back(n->m_pNext);
-    if (n->m_pChild) pending.push_back(n->m_pChild);
+  forEachTagFrom(top, [&](_Tag* n) {
     _TagBeh* b = n->getBeh();
-    if (!b || removed.count(b)) continue;
+    if (!b || removed.count(b)) return;
     if (b->m_pLink && removed.count(static_cast<_TagBeh*>(b->m_pLink))) b->m_pLink = nullptr;
     // The marquee class derives from _TagBeh alone: its address is its
     // behaviour's.
     if (b->m_pMarquee && removed.count(reinterpret_cast<const void*>(b->m_pMarquee))) b->m_pMarquee = nullptr;
-  }
+  });
 }
 
 // The top node of the tree that holds node.

@@ -77,14 +77,7 @@ TestDocument::~TestDocument() {
 }
 
 void TestDocument::removeTagTree(_Tag* first) {
-  // Iterative, so the deepest trees do not exhaust the stack here.
-  std::vector<_Tag*> pending;
-  if (first) pending.push_back(first);
-  while (!pending.empty()) {
-    _Tag* n = pending.back();
-    pending.pop_back();
-    if (n->m_pNext) pending.push_back(n->m_pNext);
-    if (n->m_pChild) pending.push_back(n->m_pChild);
+  forEachTagFrom(first, [&](_Tag* n) {
     if (!dying) {
       if (_TagBeh* b = n->getBeh()) {
         removeFromList(m_focusList, b);
@@ -96,7 +89,7 @@ void TestDocument::removeTagTree(_Tag* first) {
       }
     }
     delete n;
-  }
+  });
 }
 
 void TestDocument::addToZindex(int z) {
