@@ -11,6 +11,13 @@
 // Message ids the applications send each other.
 inline constexpr long SYNC_START_NOTIFY = 10003;  // media sync: run once now (p1..p4 0)
 inline constexpr long SYNC_DONE_NOTIFY = 10004;   // to the player: updates queued (p1..p4 0)
+// To "QTW": p1 a heap copy of a URL text the browser frees, p2 -1 (no
+// history entry), p3 1 show, p4 1 focus.
+inline constexpr long BROWSER_LINK_NOTIFY = 20008;
+// To "QTW": p1 the window that hands over control.
+inline constexpr long BROWSER_INVOKE_NOTIFY = 20010;
+// From "QTW" to that window: the browser gave control back.
+inline constexpr long BROWSER_RETURN_NOTIFY = 20005;
 
 // Posts the record to `view`; nothing for a null view.
 void sendNotifyMessage(zelHVIEW view, long message, long p1, long p2, long p3, long p4);

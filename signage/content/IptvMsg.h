@@ -1,0 +1,6 @@
+// The message ticker of live channels (slot 8).
+#pragma once
+
+void xml_run_iptv_msg();
+void set_pause_iptv_msg();
+void quit_iptv_msg_thread();

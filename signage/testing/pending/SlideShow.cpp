@@ -1,0 +1,12 @@
+#include "signage/content/SlideShow.h"
+
+void initial_showjpg() {}
+void xml_run_playlist_jpg(_RSSChannelPLAYLIST_IMGLIST*, int) {}
+void xml_pause_playlist_jpg(_RSSChannelPLAYLIST_IMGLIST*, int) {}
+void set_pause_showjpg() {}
+void wait_pause_showjpg() {}
+void set_invisible_showjpg() {}
+void clean_showjpg_window() {}
+void showjpg_clear_content() {}
+void quit_showjpg_thread() {}
+void uninit_showjpg() {}
