@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/testapps/TestApps.h"
+#include "signage/startup/PrepareApps.h"
 #include "toolkit/winsys/VeltroConfig.h"
 #include "toolkit/winsys/WinStart.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) _VeltroConfig::nScreenMode = static_cast<int32_t>(strtol(argv[1], nullptr, 10));
+  // The system tests' applications, started instead of the box's own when
+  // QJNBOX_TEST_APPS is set.
+  zelShell_SetTestAppsStarter(startTestApps);
   pthread_t gui;
   if (pthread_create(&gui, nullptr, winStart, nullptr) != 0) {
     perror("pthread_create");

@@ -1,4 +1,4 @@
-#include "app/standin/DrawTestApps.h"
+#include "app/testapps/DrawTestApps.h"
 
 #include <cstdio>
 

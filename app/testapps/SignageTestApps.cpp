@@ -1,4 +1,4 @@
-#include "app/standin/SignageTestApps.h"
+#include "app/testapps/SignageTestApps.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/standin/JobTestApps.h"
+#include "app/testapps/JobTestApps.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +18,7 @@
 #include "platform/BoxRoot.h"
 #include "player/core/HTTPChannelList.h"
 #include "player/core/PlayerControl.h"
+#include "toolkit/core/Message.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ void runJob(Driver& d, const std::string& rest) {
     else if (key == "start") job.m_i64StartPos = v;
     else if (key == "log") job.m_bPlayLog = static_cast<int32_t>(v);
     else if (key == "aspect") job.m_nAspect = static_cast<int32_t>(v);
+    else if (key == "reply") job.m_pReplyWin = zelShell_GetApHandle(zelShell_GetApId(value));
     else if (key == "table") {
       auto it = d.tables.find(static_cast<int>(v));
       job.m_pHTTPChannelList = it == d.tables.end() ? nullptr : it->second->build();
@@ -175,7 +177,7 @@ void readFifo(Driver& d, int fd, const std::atomic<bool>& run) {
 
 }  // namespace
 
-bool runJobTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW view) {
+bool runJobTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW view, bool boxPlayer) {
   if (kind != "jobs") return false;
   Driver d{index, view, {}, nullptr};
   const std::string path = platform::resolvePath(kFifo);
@@ -187,7 +189,7 @@ bool runJobTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW v
   }
   // Read-write, so that the FIFO never reads as ended between writers.
   const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
-  zelMPLAY_init(view);
+  if (!boxPlayer) zelMPLAY_init(view);
   std::atomic<bool> run{true};
   std::thread reader(readFifo, std::ref(d), fd, std::cref(run));
   say(d, std::string("ready ") + kFifo);
@@ -200,7 +202,7 @@ bool runJobTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW v
   }
   run = false;
   reader.join();
-  zelMPLAY_uninit();
+  if (!boxPlayer) zelMPLAY_uninit();
   close(fd);
   unlink(path.c_str());
   return true;

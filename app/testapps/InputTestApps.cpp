@@ -1,4 +1,4 @@
-#include "app/standin/InputTestApps.h"
+#include "app/testapps/InputTestApps.h"
 
 #include <unistd.h>
 

@@ -9,4 +9,6 @@
 #include "toolkit/core/Message.h"
 
 // Runs the application of `kind` until zelMSG_EXIT; false for another kind.
-bool runJobTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW view);
+// When the box's own signage player owns the media player (`boxPlayer`), the
+// driver leaves its start and its end to it.
+bool runJobTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW view, bool boxPlayer);

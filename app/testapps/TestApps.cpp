@@ -1,8 +1,8 @@
-// Stand-in for the applications' start-up until the signage applications
-// exist. For system tests it starts test applications named in the
-// environment variable QJNBOX_TEST_APPS, read only here: a comma-separated
-// list, each item KIND or KIND:NUMBER, each started with zelShell_AutoStart
-// in list order:
+// The test applications of the system tests, started in place of the box's
+// own applications when the environment variable QJNBOX_TEST_APPS is set: a
+// comma-separated list, each item KIND or KIND:NUMBER, each started with
+// zelShell_AutoStart in list order:
+//   box         the box's own applications, as without the variable
 //   idle        port and hidden view, registers, waits for zelMSG_EXIT
 //   quit:MS     as idle, and calls zelShell_Exit MS milliseconds after it
 //               registered (a timer of the view)
@@ -15,22 +15,26 @@
 //   control-server client with its partners of SignageTestApps.h, and the
 //   player's job driver "jobs" of JobTestApps.h)
 // Each application prints "testapp <index> <kind> ..." lines, the last one
-// "testapp <index> <kind> ended" as its entry returns.
+// "testapp <index> <kind> ended" as its entry returns; <index> is the item's
+// place in the list.
 #include <pthread.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/core/Message.h"
-#include "app/standin/DrawTestApps.h"
-#include "app/standin/InputTestApps.h"
-#include "app/standin/JobTestApps.h"
-#include "app/standin/SignageTestApps.h"
-#include "toolkit/UpperServices.h"
+#include "app/testapps/DrawTestApps.h"
+#include "app/testapps/InputTestApps.h"
+#include "app/testapps/JobTestApps.h"
+#include "app/testapps/SignageTestApps.h"
+#include "app/testapps/TestApps.h"
+#include "signage/startup/PrepareApps.h"
 #include "toolkit/winsys/ViewApi.h"
 
 namespace {
@@ -96,9 +100,7 @@ void messageLoop(zelHPORT port, F onMessage) {
   }
 }
 
-void runApp() {
-  // Ids count registrations from 1, and this stand-in registers all of them.
-  int index = zelShell_RegApp(0, nullptr) - 1;
+void runApp(int index) {
   if (index < 0 || index >= static_cast<int>(apps().size())) return;
   const TestApp& app = apps()[index];
   const char* kind = app.kind.c_str();
@@ -114,7 +116,8 @@ void runApp() {
     for (;;) pause();
   }
   if (runInputTestApp(app.kind, index, port, view) || runDrawTestApp(app.kind, index, port, view) ||
-      runSignageTestApp(app.kind, index, port) || runJobTestApp(app.kind, index, port, view)) {
+      runSignageTestApp(app.kind, index, port) ||
+      runJobTestApp(app.kind, index, port, view, boxOwnsPlayer())) {
     // ran until zelMSG_EXIT
   } else if (app.kind == "quit") {
     int timer = zelView_GetTimer(view, static_cast<int>(app.number / 10));
@@ -171,21 +174,51 @@ void runApp() {
   fflush(stdout);
 }
 
+// Entries know their place in the list by their own address: the shell
+// starts an entry without arguments, and the registry's ids also count the
+// box's own applications when the list holds "box".
+template <int I>
+void entryAt() {
+  runApp(I);
+}
+
+template <int... I>
+constexpr std::array<zelAppEntry, sizeof...(I)> entryTable(std::integer_sequence<int, I...>) {
+  return {entryAt<I>...};
+}
+
+constexpr auto kEntries = entryTable(std::make_integer_sequence<int, 32>());
+
 }  // namespace
 
-int zelShell_PrepareApps() {
-  const char* list = getenv("QJNBOX_TEST_APPS");
-  if (!list) return 0;
+bool boxOwnsPlayer() {
+  for (const TestApp& app : apps())
+    if (app.kind == "box") return true;
+  return false;
+}
+
+int startTestApps(const char* list) {
   apps() = parse(list);
   int result = 0;
   for (size_t i = 0; i < apps().size(); ++i) {
-    if (!signageAppWanted(apps()[i].kind)) {
-      printf("testapp %zu %s not started\n", i, apps()[i].kind.c_str());
+    const std::string& kind = apps()[i].kind;
+    if (!signageAppWanted(kind)) {
+      printf("testapp %zu %s not started\n", i, kind.c_str());
       continue;
     }
-    printf("testapp %zu %s starting\n", i, apps()[i].kind.c_str());
-    zelAppEntry entry = signageEntry(apps()[i].kind);
-    result = zelShell_AutoStart(entry ? entry : runApp, 0, 0, 0, 0);
+    printf("testapp %zu %s starting\n", i, kind.c_str());
+    fflush(stdout);
+    if (kind == "box") {
+      result = zelShell_PrepareBoxApps();
+      continue;
+    }
+    if (i >= kEntries.size()) {
+      printf("testapp %zu %s: too many test applications\n", i, kind.c_str());
+      continue;
+    }
+    zelAppEntry entry = signageEntry(kind);
+    result = zelShell_AutoStart(entry ? entry : kEntries[i], 0, 0, 0, 0);
   }
+  fflush(stdout);
   return result;
 }
