@@ -2,7 +2,7 @@
 a focused text field, and a form of a text field, a button, a list box and a
 combo box notifies its view; screenshots show the combo box's drop-down where
 its rectangle lies. The "form" test application is described in
-app/standin/InputTestApps.h."""
+app/testapps/InputTestApps.h."""
 import subprocess
 import time
 

@@ -1,0 +1,753 @@
+// The signage player's decisions, driven through its calls interface with a
+// recorder: the channel change and the end of a job (new state and XML UI
+// status, what stopped or started, the playlist thread's semaphore, the
+// printed line), stop-all, the keys and the start of a VOD item.
+#include <gtest/gtest.h>
+#include <semaphore.h>
+
+#include <string>
+#include <vector>
+
+#include "player/core/MPlayJob.h"
+#include "signage/documents/ChannelState.h"
+#include "signage/messages/AppMessage.h"
+#include "signage/playerapp/PlayerCalls.h"
+#include "signage/playerapp/PlayerHandlers.h"
+#include "signage/state/SignageState.h"
+#include "toolkit/core/Message.h"
+#include "webbase/url/URL.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+std::string flag(bool b) { return b ? "1" : "0"; }
+
+class RecordingCalls : public PlayerCalls {
+ public:
+  Calls calls;
+  int errorno = 0;
+  bool iptvMsg = false;
+  int ftpQueued = 0;
+  int playerStatus = 0;
+  int linkResult = 1;
+  int runResult = 0;
+  int channel = 5;
+  int seekPlay = 0;
+  int seekRun = 0;
+  int supportSeek = 0;
+  int confirm = 0;
+  bool confirmOk = false;
+  char boot = '1';
+  int sendResult = 1;
+  _URL* link = nullptr;
+  _VRQMPLAY_MPlay_Obj lastJob{nullptr};
+  std::string lastJobName;
+
+  void add(std::string s) { calls.push_back(std::move(s)); }
+
+  void set_pause_marquee() override { add("set_pause_marquee"); }
+  void set_pause_showjpg() override { add("set_pause_showjpg"); }
+  void set_pause_videoplayer() override { add("set_pause_videoplayer"); }
+  void wait_pause_marquee() override { add("wait_pause_marquee"); }
+  void wait_pause_showjpg() override { add("wait_pause_showjpg"); }
+  void wait_pause_video_player() override { add("wait_pause_video_player"); }
+  void set_invisible_video_player() override { add("set_invisible_video_player"); }
+  void set_invisible_showjpg() override { add("set_invisible_showjpg"); }
+  void clean_videoplayer_window() override { add("clean_videoplayer_window"); }
+  void clean_showjpg_window() override { add("clean_showjpg_window"); }
+  void marquee_clear_content() override { add("marquee_clear_content"); }
+  void showjpg_clear_content() override { add("showjpg_clear_content"); }
+  void video_player_clear_content() override { add("video_player_clear_content"); }
+  void xml_run_playlist() override { add("xml_run_playlist"); }
+  void xml_run_marquee() override { add("xml_run_marquee"); }
+  void xml_iptv_player() override { add("xml_iptv_player"); }
+  void xml_iptv_set_aspectratio() override { add("xml_iptv_set_aspectratio"); }
+  void xml_run_iptv_msg() override { add("xml_run_iptv_msg"); }
+  void set_pause_iptv_msg() override { add("set_pause_iptv_msg"); }
+  void play_video_player_jpg() override { add("play_video_player_jpg"); }
+  void stop_video_player_jpg() override { add("stop_video_player_jpg"); }
+  void pauseplay_video_player_jpg() override { add("pauseplay_video_player_jpg"); }
+
+  void zelXMLVODUI_SET_HOME(bool draw) override { add("SET_HOME(" + flag(draw) + ")"); }
+  void zelXMLUI_Set_Visible(bool v, bool keep) override { add("Set_Visible(" + flag(v) + "," + flag(keep) + ")"); }
+  void zelXMLUI_Draw() override { add("Draw"); }
+  void zelXMLUI_Draw_Clear() override { add("Draw_Clear"); }
+  void zelXMLUI_key(int key) override { add("zelXMLUI_key(" + std::to_string(key) + ")"); }
+  void zelXMLUI_confirm_key(int key) override { add("confirm_key(" + std::to_string(key) + ")"); }
+  bool zelXMLUI_confirm_ok() override {
+    add("confirm_ok");
+    return confirmOk;
+  }
+  int zelXMLUI_doConfirm() override {
+    add("doConfirm");
+    return confirm;
+  }
+  _URL* zelXMLUI_GetLink() override { return link; }
+  void zelXMLUI_Load(_URL*) override { add("zelXMLUI_Load"); }
+  void zelXMLUI_BackLoad() override { add("BackLoad"); }
+
+  int zelSeekProgress_Run(bool forward) override {
+    add("SeekRun(" + flag(forward) + ")");
+    return seekRun;
+  }
+  int zelSeekProgress_Play() override {
+    add("SeekPlay");
+    return seekPlay;
+  }
+  void zelSeekProgress_Quit() override { add("SeekQuit"); }
+  int tvHostAqp_supportSeek() override { return supportSeek; }
+
+  void zelMPLAY_mono_stop() override { add("stop"); }
+  void zelMPLAY_mono_pause() override { add("pause"); }
+  void zelMPLAY_mono_play() override { add("play"); }
+  void zelMPLAY_mono_volume_increase() override { add("volume+"); }
+  void zelMPLAY_mono_volume_decrease() override { add("volume-"); }
+  void zelMPLAY_mono_volume_mute() override { add("mute"); }
+  void zelMPLAY_mono_channel_set(int n) override { add("channel_set(" + std::to_string(n) + ")"); }
+  void zelMPLAY_mono_command_clean() override { add("command_clean"); }
+  int zelMPLAY_getStatus() override { return playerStatus; }
+  int zelMPLAY_run(const _VRQMPLAY_MPlay_Obj& job) override {
+    add("run");
+    lastJob = job;
+    lastJobName = job.m_pszFilename ? job.m_pszFilename : "(null)";
+    lastJob.m_pszFilename = nullptr;
+    return runResult;
+  }
+  int tvHostApp_get_errorno() override { return errorno; }
+
+  void doChannelKey(int m, int c, int k) override {
+    add("doChannelKey(" + std::to_string(m) + "," + std::to_string(c) + "," + std::to_string(k) + ")");
+  }
+  void zelYLMChannel_Run(int ch) override { add("Run(" + std::to_string(ch) + ")"); }
+  int zelYLMChannel_Link() override {
+    add("Link");
+    return linkResult;
+  }
+  void prepareBufferingNotice() override { add("prepareBufferingNotice"); }
+  int _zel_get_channel() override { return channel; }
+  bool hasIPTVMsg() override { return iptvMsg; }
+  void zelGetHTTPChannel_Break() override { add("HTTPChannel_Break"); }
+  int qjnbox_ftp_check_write_disk() override { return ftpQueued; }
+  void qjnbox_ftp_write_disk() override { add("ftp_write_disk"); }
+
+  void draw_message_line(const char* text, zelHVIEWPORT) override { add(std::string("line(") + text + ")"); }
+  void clear_message_line(zelHVIEWPORT) override { add("clear_line"); }
+  void draw_two_line_message(const char* a, const char* b, zelHVIEWPORT) override {
+    add(std::string("two_lines(") + a + "|" + b + ")");
+  }
+  void _zel_osd_drawMessage(const char* text) override { add(std::string("osd_message(") + text + ")"); }
+  void clear_main_window() override { add("clear_main_window"); }
+  zelHVIEWPORT current_osd_viewport() override { return 0; }
+  void zelWinSys_ClearScreen(uint32_t) override { add("ClearScreen"); }
+
+  int sendAppMessage(const char* name, long message, long p1, long p2, long p3, long p4) override {
+    std::string text = std::string("send(") + name + "," + std::to_string(message);
+    if (message == BROWSER_LINK_NOTIFY) {
+      char* url = reinterpret_cast<char*>(p1);
+      text += std::string(",") + url + "," + std::to_string(p2) + "," + std::to_string(p3) + "," +
+              std::to_string(p4);
+      if (sendResult) delete[] url;  // the receiver's from now on
+    }
+    add(text + ")");
+    return sendResult;
+  }
+  void takeInput() override { add("takeInput"); }
+  void releaseInput() override { add("releaseInput"); }
+  char bootProgram() override { return boot; }
+  void sleepMs(int ms) override { add("sleep(" + std::to_string(ms) + ")"); }
+};
+
+class PlayerTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_pSemaWmpInitwait = new _SEMA_WMP_INITWAIT;
+    sem_init(&g_pSemaWmpInitwait->sema, 0, 0);
+    g_nMPLAY_status = 1;
+    g_nChannelRunning = 1;
+    g_nOverlayState = 0;
+    g_nFtpRefreshPending = 0;
+    g_nSetupMenuIndex = 0;
+    zelXMLUI_SET_STATUS(0);
+  }
+  void TearDown() override {
+    sem_destroy(&g_pSemaWmpInitwait->sema);
+    delete g_pSemaWmpInitwait;
+    g_pSemaWmpInitwait = nullptr;
+  }
+  int posts() {
+    int value = 0;
+    sem_getvalue(&g_pSemaWmpInitwait->sema, &value);
+    return value;
+  }
+  // The lock is free again after every handler.
+  bool lockFree() {
+    if (sem_trywait(&g_MutexPlay) != 0) return false;
+    sem_post(&g_MutexPlay);
+    return true;
+  }
+  RecordingCalls rec;
+};
+
+const Calls kPauses = {"set_pause_marquee", "set_pause_showjpg", "set_pause_videoplayer"};
+
+Calls join(Calls a, const Calls& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct ChangeCase {
+  const char* name;
+  int type, state, ui, position;
+  bool iptvMsg;
+  int newState, newUi;
+  Calls calls;
+  const char* line;  // null: nothing printed
+};
+
+class ChannelChange : public PlayerTables, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChannelChange, MovesStateAndStartsOrStopsTheContent) {
+  const ChangeCase& c = GetParam();
+  g_nMPLAY_status = c.state;
+  zelXMLUI_SET_STATUS(c.ui);
+  rec.iptvMsg = c.iptvMsg;
+  testing::internal::CaptureStdout();
+  changeChannel(rec, c.type, c.position);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(g_nMPLAY_status.load(), c.newState);
+  EXPECT_EQ(zelXMLUI_GET_STATUS(), c.newUi);
+  EXPECT_EQ(rec.calls, c.calls);
+  EXPECT_EQ(out, c.line ? c.line : "");
+  EXPECT_EQ(posts(), 0);
+  EXPECT_TRUE(lockFree());
+}
+
+const char* const kToVod0 = "changeChannel to XMLCHANNEL_TYPE_VODUI (status=0) \n";
+const char* const kToVod1 = "changeChannel to XMLCHANNEL_TYPE_VODUI (status=1) \n";
+const char* const kToVod2 = "changeChannel to XMLCHANNEL_TYPE_VODUI (status=2) \n";
+const char* const kToVod3 = "changeChannel to XMLCHANNEL_TYPE_VODUI (status=3) \n";
+const char* const kToVod4 = "changeChannel to XMLCHANNEL_TYPE_VODUI (status=4) \n";
+const char* const kToIptv0 = "changeChannel to XMLCHANNEL_TYPE_IPTV (status=0) \n";
+const char* const kToIptv1 = "changeChannel to XMLCHANNEL_TYPE_IPTV (status=1) \n";
+const char* const kToIptv2 = "changeChannel to XMLCHANNEL_TYPE_IPTV (status=2) \n";
+const char* const kToIptv3 = "changeChannel to XMLCHANNEL_TYPE_IPTV (status=3) \n";
+const char* const kToIptv4 = "changeChannel to XMLCHANNEL_TYPE_IPTV (status=4) \n";
+const char* const kToList1 = "changeChannel to XMLCHANNEL_TYPE_PLAYLIST (status=1) \n";
+const char* const kToList2 = "changeChannel to XMLCHANNEL_TYPE_PLAYLIST (status=2) \n";
+const char* const kToList3 = "changeChannel to XMLCHANNEL_TYPE_PLAYLIST (status=3) \n";
+const char* const kToList4 = "changeChannel to XMLCHANNEL_TYPE_PLAYLIST (status=4) \n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChannelChange,
+    ::testing::Values(
+        // To a VOD menu.
+        ChangeCase{"MenuAlreadyShownGoesHome", 0, 1, 2, 3, false, 1, 2, join(kPauses, {"SET_HOME(1)"}), kToVod2},
+        ChangeCase{"IdleShowsTheMenu", 0, 1, 4, 3, false, 1, 2,
+                   join(kPauses, {"SET_HOME(0)", "Set_Visible(1,0)", "Draw"}), kToVod4},
+        ChangeCase{"PlaylistVideoIsStoppedFirst", 0, 2, 4, 3, false, 5, 4,
+                   join(kPauses, {"SET_HOME(0)", "stop"}), kToVod4},
+        ChangeCase{"VodItemIsStopped", 0, 3, 3, 3, false, 3, 3, join(kPauses, {"stop"}), kToVod3},
+        ChangeCase{"LiveIsStoppedFirst", 0, 4, 1, 3, false, 9, 1, join(kPauses, {"SET_HOME(0)", "stop"}), kToVod1},
+        ChangeCase{"AfterFileNotFoundShowsTheMenu", 0, 14, 1, 3, false, 1, 2,
+                   join(kPauses, {"SET_HOME(0)", "Set_Visible(1,0)", "Draw"}), kToVod1},
+        ChangeCase{"WhileStoppingOnlyPauses", 0, 7, 0, 3, false, 7, 0, kPauses, kToVod0},
+        // To a live channel.
+        ChangeCase{"FromTheMenu", 1, 1, 2, 2, false, 4, 1,
+                   {"Draw_Clear", "Set_Visible(0,0)", "xml_iptv_player", "xml_run_marquee", "set_pause_iptv_msg"},
+                   kToIptv2},
+        ChangeCase{"FromAVodItem", 1, 3, 3, 2, true, 4, 3, {"stop", "xml_run_marquee", "xml_run_iptv_msg"}, kToIptv3},
+        ChangeCase{"LiveToLiveSwitchesTheRow", 1, 4, 1, 3, false, 4, 1,
+                   {"xml_iptv_set_aspectratio", "channel_set(3)", "set_pause_iptv_msg"}, kToIptv1},
+        ChangeCase{"AfterFileNotFoundStartsAfresh", 1, 14, 1, 3, true, 4, 1, {"xml_iptv_player", "xml_run_iptv_msg"},
+                   kToIptv1},
+        ChangeCase{"PlaylistVideoIsStoppedFirst2", 1, 2, 4, 2, false, 6, 4,
+                   {"set_pause_showjpg", "set_pause_videoplayer", "stop", "clean_videoplayer_window",
+                    "clean_showjpg_window", "set_pause_iptv_msg"},
+                   kToIptv4},
+        ChangeCase{"PlaylistBetweenVideosStartsLive", 1, 1, 4, 2, false, 4, 1,
+                   {"set_pause_showjpg", "set_pause_videoplayer", "xml_iptv_player", "clean_videoplayer_window",
+                    "clean_showjpg_window", "set_pause_iptv_msg"},
+                   kToIptv4},
+        ChangeCase{"NothingRunYet", 1, 1, 0, 2, false, 1, 0, {"set_pause_iptv_msg"}, kToIptv0},
+        // To a playlist.
+        ChangeCase{"FromLive", 2, 4, 1, 1, false, 7, 1, {"stop"}, kToList1},
+        ChangeCase{"FromAVodItem2", 2, 3, 3, 1, false, 7, 3, {"stop"}, kToList3},
+        ChangeCase{"FromTheMenu2", 2, 1, 2, 1, false, 1, 4,
+                   {"Draw_Clear", "Set_Visible(0,0)", "xml_run_playlist", "xml_run_marquee"}, kToList2},
+        ChangeCase{"PlaylistVideoIsStopped", 2, 2, 4, 1, false, 7, 4,
+                   {"set_pause_showjpg", "set_pause_videoplayer", "stop", "clean_videoplayer_window",
+                    "clean_showjpg_window"},
+                   kToList4},
+        ChangeCase{"PlaylistBetweenVideosRestarts", 2, 1, 4, 1, false, 1, 4, {"xml_run_playlist"}, kToList4},
+        ChangeCase{"PlaylistWhileStopping", 2, 7, 4, 1, false, 7, 4, {}, kToList4},
+        // Ignored.
+        ChangeCase{"UnknownType", 5, 1, 2, 1, false, 1, 2, {}, nullptr},
+        ChangeCase{"PressAnyKeyScreen", 1, 13, 2, 1, false, 13, 2, {}, nullptr}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTables, ChannelChangeBeforeTheFirstConnectIsIgnored) {
+  g_nChannelRunning = 0;
+  zelXMLUI_SET_STATUS(2);
+  testing::internal::CaptureStdout();
+  changeChannel(rec, 1, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(rec.calls.empty());
+  EXPECT_EQ(g_nMPLAY_status.load(), 1);
+}
+
+struct EndCase {
+  const char* name;
+  int state, ui, errorno;
+  int newState, newUi, posts, setupIndex;
+  Calls calls;
+};
+
+class EndOfJob : public PlayerTables, public ::testing::WithParamInterface<EndCase> {};
+
+const Calls kStopForSetup = {"set_pause_marquee",         "set_pause_showjpg",     "set_pause_videoplayer",
+                             "set_invisible_video_player", "set_invisible_showjpg", "wait_pause_showjpg",
+                             "wait_pause_video_player",    "wait_pause_marquee",    "Set_Visible(0,0)",
+                             "clear_main_window"};
+
+Calls sleeps40() { return Calls(40, "sleep(50)"); }
+
+TEST_P(EndOfJob, StartsWhatFollowsTheEndedJob) {
+  const EndCase& c = GetParam();
+  g_nMPLAY_status = c.state;
+  zelXMLUI_SET_STATUS(c.ui);
+  g_nSetupMenuIndex = 7;
+  rec.errorno = c.errorno;
+  testing::internal::CaptureStdout();
+  doMediaBrowser_statusctrl(rec, 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(g_nMPLAY_status.load(), c.newState);
+  EXPECT_EQ(zelXMLUI_GET_STATUS(), c.newUi);
+  EXPECT_EQ(posts(), c.posts);
+  EXPECT_EQ(g_nSetupMenuIndex.load(), c.setupIndex);
+  EXPECT_EQ(rec.calls, c.calls);
+  std::string want = "get wmppsStopped message, g_nMPLAY_status is " + std::to_string(c.state) + "\n";
+  if (c.newState == 13) want += "qjnbox_stop_all_player_goto_setup\n";
+  EXPECT_EQ(out, want);
+  EXPECT_TRUE(lockFree());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndOfJob,
+    ::testing::Values(
+        EndCase{"PlaylistVideoWakesThePlaylist", 2, 4, 0, 1, 4, 1, 7, {}},
+        EndCase{"StoppedForTheMenu", 5, 4, 0, 1, 2, 1, 7,
+                {"set_pause_videoplayer", "Set_Visible(1,0)", "Draw"}},
+        EndCase{"StoppedForLive", 6, 4, 0, 4, 1, 1, 7, {"set_pause_videoplayer", "xml_iptv_player"}},
+        EndCase{"VodItemBackToTheMenu", 3, 3, 0, 1, 2, 0, 7, {"Set_Visible(1,0)", "Draw"}},
+        EndCase{"LiveStoppedForTheMenu", 9, 1, 0, 1, 2, 0, 7, {"Set_Visible(1,0)", "Draw"}},
+        EndCase{"LiveStartsAgain", 4, 1, 0, 4, 1, 0, 7, {"xml_iptv_player"}},
+        EndCase{"StoppedForThePlaylist", 7, 1, 0, 1, 4, 0, 7, {"xml_run_playlist", "xml_run_marquee"}},
+        EndCase{"UnknownErrorEndsNormally", 7, 1, 5, 1, 4, 0, 7, {"xml_run_playlist", "xml_run_marquee"}},
+        EndCase{"LiveFileNotFound", 4, 1, 401, 14, 1, 0, 7,
+                {"two_lines(File not found|please change channel)"}},
+        EndCase{"VodItemFileNotFound", 3, 3, -6, 1, 2, 0, 7,
+                join(join({"osd_message(File not found)"}, sleeps40()), {"Set_Visible(1,0)", "Draw"})},
+        EndCase{"PlaylistFileNotFoundEndsNormally", 2, 4, -7, 1, 4, 1, 7, {}},
+        EndCase{"PlaylistVideoExpired", 2, 4, -5, 13, 4, 1, 0,
+                join(kStopForSetup, {"two_lines(Time Expired. Please pay fee asap.|press any key to setup)"})},
+        EndCase{"VodItemAccountError", 3, 3, 1001, 13, 2, 0, 0,
+                join(kStopForSetup, {"two_lines(userid and password error|press any key to setup)"})},
+        EndCase{"LiveExpiredOnTheServer", 4, 1, 1002, 13, 1, 0, 0,
+                join(kStopForSetup, {"two_lines(Time Expired. Please pay fee asap.|press any key to setup)"})},
+        EndCase{"StoppedForLiveWrongPassword", 6, 4, -4, 13, 4, 1, 0,
+                join(kStopForSetup, {"two_lines(userid and password error|press any key to setup)"})},
+        // A stop-all came first: the error does not count.
+        EndCase{"AfterStopAllAnErrorIsANormalEnd", 1, 2, -4, 1, 2, 0, 7, {}}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerTables, JobStartAndOtherEventsChangeNothing) {
+  g_nMPLAY_status = 2;
+  for (int event : {0, 3, 2}) {
+    testing::internal::CaptureStdout();
+    doMediaBrowser_statusctrl(rec, event);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  }
+  EXPECT_EQ(g_nMPLAY_status.load(), 2);
+  EXPECT_TRUE(rec.calls.empty());
+  EXPECT_EQ(posts(), 0);
+}
+
+TEST_F(PlayerTables, EndOfJobClosesTheSeekBarFirst) {
+  g_nMPLAY_status = 4;
+  zelXMLUI_SET_STATUS(1);
+  g_nOverlayState = 1;
+  testing::internal::CaptureStdout();
+  doMediaBrowser_statusctrl(rec, 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(g_nOverlayState.load(), 0);
+  EXPECT_EQ(rec.calls, (Calls{"SeekQuit", "xml_iptv_player"}));
+}
+
+TEST_F(PlayerTables, SyncWaitingForTheVideoIsAppliedAtItsEnd) {
+  // The sync finished while the playlist's video played.
+  g_nMPLAY_status = 2;
+  zelXMLUI_SET_STATUS(4);
+  rec.ftpQueued = 1;
+  rec.playerStatus = 2;
+  syncDone(rec);
+  EXPECT_EQ(g_nFtpRefreshPending.load(), 1);
+  EXPECT_TRUE(rec.calls.empty());
+  rec.playerStatus = 0;
+  testing::internal::CaptureStdout();
+  doMediaBrowser_statusctrl(rec, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "get wmppsStopped message, g_nMPLAY_status is 2\n");
+  EXPECT_EQ(g_nFtpRefreshPending.load(), 0);
+  EXPECT_EQ(rec.calls, (Calls{"stop", "set_pause_marquee", "set_pause_showjpg", "set_pause_videoplayer",
+                              "wait_pause_showjpg", "wait_pause_video_player", "wait_pause_marquee",
+                              "Set_Visible(0,0)", "ClearScreen", "ftp_write_disk", "marquee_clear_content",
+                              "showjpg_clear_content", "video_player_clear_content", "Link", "Run(5)"}));
+  EXPECT_EQ(g_nMPLAY_status.load(), 1);
+  EXPECT_EQ(posts(), 1);  // the stop-all let the playlist thread go
+  EXPECT_TRUE(lockFree());
+}
+
+TEST_F(PlayerTables, SyncPendingWithNothingQueuedEndsNormally) {
+  g_nMPLAY_status = 2;
+  g_nFtpRefreshPending = 1;
+  rec.ftpQueued = 0;
+  testing::internal::CaptureStdout();
+  doMediaBrowser_statusctrl(rec, 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(g_nFtpRefreshPending.load(), 0);
+  EXPECT_TRUE(rec.calls.empty());
+  EXPECT_EQ(posts(), 1);
+}
+
+TEST_F(PlayerTables, SyncDoneWithoutAVideoRefreshesAtOnceAndNotAgainWithoutUpdates) {
+  rec.ftpQueued = 0;
+  syncDone(rec);
+  EXPECT_TRUE(rec.calls.empty());
+  rec.ftpQueued = 1;
+  rec.linkResult = 0;
+  syncDone(rec);
+  EXPECT_EQ(rec.calls.back(), "Link");  // a failed fetch runs nothing
+  EXPECT_EQ(g_nFtpRefreshPending.load(), 0);
+}
+
+struct StopAllCase {
+  int state, ui;
+  int posts, newUi;
+};
+
+class StopAll : public PlayerTables, public ::testing::WithParamInterface<StopAllCase> {};
+
+TEST_P(StopAll, StopsAndWaitsForEveryPlayer) {
+  const StopAllCase& c = GetParam();
+  g_nMPLAY_status = c.state;
+  zelXMLUI_SET_STATUS(c.ui);
+  qjnbox_stop_all_player(rec);
+  EXPECT_EQ(g_nMPLAY_status.load(), 1);
+  EXPECT_EQ(posts(), c.posts);
+  EXPECT_EQ(zelXMLUI_GET_STATUS(), c.newUi);
+  EXPECT_EQ(rec.calls, (Calls{"stop", "set_pause_marquee", "set_pause_showjpg", "set_pause_videoplayer",
+                              "wait_pause_showjpg", "wait_pause_video_player", "wait_pause_marquee",
+                              "Set_Visible(0,0)"}));
+  EXPECT_TRUE(lockFree());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StopAll,
+                         ::testing::Values(StopAllCase{2, 4, 1, 4}, StopAllCase{5, 4, 1, 4}, StopAllCase{6, 4, 1, 4},
+                                           StopAllCase{3, 3, 0, 2}, StopAllCase{9, 1, 0, 2},
+                                           StopAllCase{4, 1, 0, 1}, StopAllCase{1, 4, 0, 4}));
+
+TEST(MultiTap, EveryTypedCharacterActsAsItsDigit) {
+  const struct {
+    long character;
+    int digit;
+  } cases[] = {{'0', 0}, {' ', 0}, {'_', 0}, {'\\', 0}, {'1', 1}, {':', 1}, {'@', 1}, {'b', 2}, {'C', 2},
+               {'f', 3},  {'I', 4}, {'5', 5}, {'o', 6},  {'S', 7}, {'t', 8}, {'Z', 9}, {'9', 9}};
+  for (const auto& c : cases) EXPECT_EQ(multiTapDigit(c.character), c.digit) << c.character;
+  for (long other : {0L, 1L, 4L, 6L, 13L, 'a' + 256L, '!' + 0L, 0x80L}) EXPECT_EQ(multiTapDigit(other), -1) << other;
+}
+
+TEST_F(PlayerTables, DigitsGoToTheChannelManagerOnlyWhenRunningWithoutOverlay) {
+  handleKey(rec, 'b', 0);
+  EXPECT_EQ(rec.calls, (Calls{"doChannelKey(1005,50,0)"}));
+  rec.calls.clear();
+  g_nOverlayState = 1;
+  handleKey(rec, '3', 0);
+  g_nOverlayState = 0;
+  g_nChannelRunning = 0;
+  handleKey(rec, '3', 0);
+  EXPECT_TRUE(rec.calls.empty());
+}
+
+TEST_F(PlayerTables, ArrowsMoveTheMenuSelectionInTheMenuAndSwitchChannelsElsewhere) {
+  zelXMLUI_SET_STATUS(2);
+  handleKey(rec, 1, 0);
+  handleKey(rec, 3, 0);
+  g_nOverlayState = 2;
+  handleKey(rec, 2, 0);
+  g_nOverlayState = 1;
+  handleKey(rec, 4, 0);
+  EXPECT_EQ(rec.calls, (Calls{"zelXMLUI_key(1)", "zelXMLUI_key(3)", "confirm_key(2)"}));
+  rec.calls.clear();
+  g_nOverlayState = 0;
+  zelXMLUI_SET_STATUS(4);
+  handleKey(rec, 1, 0);
+  handleKey(rec, 2, 0);
+  handleKey(rec, 3, 0);
+  handleKey(rec, 4, 0);
+  EXPECT_EQ(rec.calls, (Calls{"doChannelKey(1150,6,73)", "doChannelKey(1150,6,81)", "volume+", "volume-"}));
+}
+
+TEST_F(PlayerTables, AnyKeyOnThePressAnyKeyScreenOpensTheSetupPages) {
+  const struct {
+    int message;
+    long p1, p2;
+    int index;
+    const char* url;
+  } cases[] = {{zelMSG_KEY, 3, 0, 1, "file://setup/QJNBox_server_setup_menu.htm"},
+               {zelMSG_KEYCTRL, 6, 63, 0, "file://setup/QJNBox_setup_menu.htm"},
+               {zelMSG_KEY, '7', 0, 2, "file://setup/QJNBox_setup_menu.htm"}};
+  for (const auto& c : cases) {
+    rec.calls.clear();
+    g_nMPLAY_status = 13;
+    g_nSetupMenuIndex = c.index;
+    if (c.message == zelMSG_KEY)
+      handleKey(rec, c.p1, c.p2);
+    else
+      handleKeyCtrl(rec, c.p1, c.p2);
+    EXPECT_EQ(g_nMPLAY_status.load(), 1);
+    EXPECT_EQ(rec.calls, (Calls{"send(QTW,20008," + std::string(c.url) + ",-1,1,1)", "releaseInput",
+                                "send(QTW,20010)"}));
+  }
+}
+
+TEST_F(PlayerTables, PressAnyKeyOverTheConfirmDialogClosesItFirst) {
+  g_nMPLAY_status = 13;
+  g_nOverlayState = 2;
+  handleKey(rec, 13, 0);
+  EXPECT_EQ(g_nOverlayState.load(), 0);
+  EXPECT_EQ(rec.calls, (Calls{"Set_Visible(0,0)", "clear_main_window",
+                              "send(QTW,20008,file://setup/QJNBox_setup_menu.htm,-1,1,1)", "releaseInput",
+                              "send(QTW,20010)"}));
+}
+
+TEST_F(PlayerTables, SetupKeyStopsAllAndHandsOverUnlessTheBrowserIsLeftOut) {
+  handleKey(rec, 6, 66);
+  EXPECT_EQ(rec.calls.front(), "stop");
+  EXPECT_EQ(rec.calls.back(), "send(QTW,20010)");
+  rec.calls.clear();
+  rec.boot = '3';
+  handleKey(rec, 6, 66);
+  g_nOverlayState = 1;
+  rec.boot = '1';
+  handleKey(rec, 6, 66);
+  EXPECT_TRUE(rec.calls.empty());
+}
+
+TEST_F(PlayerTables, HandOffWithoutABrowserLeavesTheScreenAsItIs) {
+  rec.sendResult = 0;
+  g_nMPLAY_status = 13;
+  handleKeyCtrl(rec, 6, 60);
+  EXPECT_EQ(g_nMPLAY_status.load(), 1);
+  EXPECT_EQ(rec.calls, (Calls{"send(QTW,20008,file://setup/QJNBox_setup_menu.htm,-1,1,1)"}));
+}
+
+TEST_F(PlayerTables, MediaKeys) {
+  const struct {
+    long scan;
+    int overlay;
+    int running;
+    int seekPlay;
+    Calls calls;
+    int newOverlay;
+  } cases[] = {
+      {73, 0, 1, 0, {"doChannelKey(1150,6,73)"}, 0},
+      {68, 1, 1, 0, {}, 1},
+      {68, 0, 0, 0, {}, 0},
+      {63, 0, 0, 0, {"volume+"}, 0},
+      {64, 2, 1, 0, {}, 2},
+      {67, 0, 0, 0, {"mute"}, 0},
+      {59, 0, 1, 0, {"pauseplay_video_player_jpg", "pause"}, 0},
+      {59, 1, 1, 1, {"SeekPlay"}, 0},
+      {59, 1, 1, 0, {"SeekPlay"}, 1},
+      {59, 0, 0, 0, {}, 0},
+      {65, 0, 1, 0, {"play_video_player_jpg", "play"}, 0},
+      {65, 2, 1, 0, {"play_video_player_jpg"}, 2},
+      {60, 0, 1, 0, {"stop_video_player_jpg", "stop", "HTTPChannel_Break"}, 0},
+      {60, 1, 1, 0, {"SeekQuit", "HTTPChannel_Break"}, 0},
+      {60, 0, 0, 0, {"HTTPChannel_Break"}, 0},
+      {99, 0, 1, 0, {}, 0},
+  };
+  for (const auto& c : cases) {
+    rec.calls.clear();
+    g_nOverlayState = c.overlay;
+    g_nChannelRunning = c.running;
+    rec.seekPlay = c.seekPlay;
+    handleKeyCtrl(rec, 6, c.scan);
+    EXPECT_EQ(rec.calls, c.calls) << c.scan;
+    EXPECT_EQ(g_nOverlayState.load(), c.newOverlay) << c.scan;
+  }
+}
+
+TEST_F(PlayerTables, SeekKeysOpenTheBarOnlyOnASeekableStream) {
+  rec.supportSeek = 0;
+  rec.seekRun = 1;
+  handleKeyCtrl(rec, 6, 61);
+  EXPECT_EQ(g_nOverlayState.load(), 0);
+  rec.supportSeek = 1;
+  handleKeyCtrl(rec, 6, 62);
+  EXPECT_EQ(g_nOverlayState.load(), 1);
+  EXPECT_EQ(rec.calls, (Calls{"SeekRun(0)"}));
+}
+
+struct LinkCase {
+  const char* url;
+  int jobType;  // -1: nothing plays
+  const char* name;  // the URL's complete text (scheme names upper-case), a file's path
+};
+
+class VodLink : public PlayerTables, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(VodLink, OkOnALinkPlaysItFullScreenByItsScheme) {
+  const LinkCase& c = GetParam();
+  _URL link{String(c.url)};
+  rec.link = &link;
+  zelXMLUI_SET_STATUS(2);
+  handleKey(rec, 13, 0);
+  if (c.jobType < 0) {
+    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_EQ(g_nMPLAY_status.load(), 1);
+    return;
+  }
+  EXPECT_EQ(rec.calls, (Calls{"command_clean", "Set_Visible(0,1)", "ClearScreen", "run"}));
+  EXPECT_EQ(g_nMPLAY_status.load(), 3);
+  EXPECT_EQ(zelXMLUI_GET_STATUS(), 3);
+  EXPECT_EQ(rec.lastJob.m_nJobType, c.jobType);
+  EXPECT_EQ(rec.lastJob.m_nDisplayMode, 6);
+  EXPECT_EQ(rec.lastJob.m_nID, 1);
+  EXPECT_EQ(rec.lastJob.m_pReplyWin, g_hAdplayMainWindow);
+  EXPECT_EQ(rec.lastJobName, c.name);
+  EXPECT_TRUE(lockFree());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VodLink,
+                         ::testing::Values(LinkCase{"http://127.0.0.1:8080/v/a.ts", 11, "HTTP://127.0.0.1:8080/v/a.ts"},
+                                           LinkCase{"file:///media/disk/videos/a.ts", 0, "/media/disk/videos/a.ts"},
+                                           LinkCase{"mms://127.0.0.1/a", 8, "MMS://127.0.0.1/a"},
+                                           LinkCase{"igmp://239.1.1.1:1234", 7, "igmp://239.1.1.1:1234"},
+                                           LinkCase{"rtpvod://127.0.0.1:554/a", 6, "RTPVOD://127.0.0.1:554/a"},
+                                           LinkCase{"rtsp://127.0.0.1/a", -1, ""},
+                                           LinkCase{"udp://127.0.0.1:1234", -1, ""},
+                                           // A page of another scheme does nothing.
+                                           LinkCase{"mms://127.0.0.1/page.xml", -1, ""}));
+
+TEST_F(PlayerTables, OkOnAPageLinkLoadsThePage) {
+  zelXMLUI_SET_STATUS(2);
+  for (const char* url : {"http://127.0.0.1/vod/page2.XML", "file:///media/disk/vod/page2.xml"}) {
+    _URL link{String(url)};
+    rec.link = &link;
+    rec.calls.clear();
+    handleKey(rec, 13, 0);
+    EXPECT_EQ(rec.calls, (Calls{"zelXMLUI_Load"})) << url;
+  }
+}
+
+TEST_F(PlayerTables, OkOnAPaidItemAsksFirst) {
+  zelXMLUI_SET_STATUS(2);
+  _URL link{String("qjtcp://127.0.0.1:4000/movie.ts")};
+  rec.link = &link;
+  const struct {
+    int confirm;
+    int overlay, state;
+    bool runs;
+  } cases[] = {{0, 0, 3, true}, {1, 2, 1, false}, {2, 2, 1, false}, {3, 0, 13, false}, {-1, 0, 1, false}};
+  for (const auto& c : cases) {
+    rec.calls.clear();
+    g_nMPLAY_status = 1;
+    g_nOverlayState = 0;
+    zelXMLUI_SET_STATUS(2);
+    rec.confirm = c.confirm;
+    handleKey(rec, 13, 0);
+    EXPECT_EQ(g_nOverlayState.load(), c.overlay) << c.confirm;
+    EXPECT_EQ(g_nMPLAY_status.load(), c.state) << c.confirm;
+    EXPECT_EQ(!rec.calls.empty() && rec.calls.back() == "run", c.runs) << c.confirm;
+  }
+  // OK in the dialog: yes plays, no shows the menu again.
+  g_nMPLAY_status = 1;
+  zelXMLUI_SET_STATUS(2);
+  g_nOverlayState = 2;
+  rec.calls.clear();
+  rec.confirmOk = false;
+  handleKey(rec, 13, 0);
+  EXPECT_EQ(rec.calls, (Calls{"confirm_ok", "Set_Visible(1,1)", "Draw"}));
+  EXPECT_EQ(g_nOverlayState.load(), 0);
+  g_nOverlayState = 2;
+  rec.calls.clear();
+  rec.confirmOk = true;
+  handleKey(rec, 13, 0);
+  EXPECT_EQ(rec.lastJob.m_nJobType, 10);
+  EXPECT_EQ(g_nOverlayState.load(), 0);
+  EXPECT_EQ(g_nMPLAY_status.load(), 3);
+}
+
+TEST_F(PlayerTables, AJobThePlayerRefusesEndsAtOnceWithTheMenuBack) {
+  _URL link{String("http://127.0.0.1/a.ts")};
+  rec.runResult = 2;
+  play_xmlui_link(rec, &link, 0);
+  EXPECT_EQ(g_nMPLAY_status.load(), 1);
+  EXPECT_EQ(zelXMLUI_GET_STATUS(), 2);
+  EXPECT_EQ(rec.calls, (Calls{"command_clean", "Set_Visible(0,1)", "ClearScreen", "run", "Set_Visible(1,0)",
+                              "Draw"}));
+}
+
+TEST_F(PlayerTables, AVodItemWaitsForThePlayerToBeFree) {
+  struct Busy : RecordingCalls {
+    int left = 3;
+    int zelMPLAY_getStatus() override { return left-- > 0 ? 2 : 0; }
+  } busy;
+  _URL link{String("http://127.0.0.1/a.ts")};
+  play_xmlui_link(busy, &link, 0);
+  EXPECT_EQ(busy.calls, (Calls{"sleep(5)", "sleep(5)", "sleep(5)", "command_clean", "Set_Visible(0,1)",
+                               "ClearScreen", "run"}));
+}
+
+TEST_F(PlayerTables, ConnectAndRun) {
+  connect_channel_list(rec);
+  EXPECT_EQ(rec.calls, (Calls{"line(Connecting To Server)", "Link", "prepareBufferingNotice", "Run(0)",
+                              "clear_main_window"}));
+  EXPECT_EQ(g_nChannelRunning.load(), 1);
+  // A failed reconnect leaves the box running.
+  rec.calls.clear();
+  rec.linkResult = 0;
+  connect_channel_list(rec);
+  EXPECT_EQ(rec.calls, (Calls{"line(Connecting To Server)", "Link", "clear_line",
+                              "two_lines(Failed To Connect|press any key to setup)"}));
+  EXPECT_EQ(g_nMPLAY_status.load(), 13);
+  EXPECT_EQ(g_nSetupMenuIndex.load(), 1);
+  EXPECT_EQ(g_nChannelRunning.load(), 1);
+}
+
+TEST_F(PlayerTables, BrowserReturnRedrawsByTheXmlUiStatus) {
+  const struct {
+    int ui;
+    int running;
+    Calls calls;
+  } cases[] = {
+      {2, 1, {"ClearScreen", "Set_Visible(1,0)", "Draw", "takeInput"}},
+      {1, 1, {"ClearScreen", "xml_iptv_player", "xml_run_marquee", "takeInput"}},
+      {4, 1, {"ClearScreen", "xml_run_marquee", "xml_run_playlist", "takeInput"}},
+      {0, 1,
+       {"ClearScreen", "line(Connecting To Server)", "Link", "prepareBufferingNotice", "Run(0)", "clear_main_window",
+        "takeInput"}},
+      {3, 1, {"ClearScreen", "takeInput"}},
+      {0, 0, {"ClearScreen", "takeInput"}},
+  };
+  for (const auto& c : cases) {
+    rec.calls.clear();
+    zelXMLUI_SET_STATUS(c.ui);
+    g_nChannelRunning = c.running;
+    browserReturn(rec);
+    EXPECT_EQ(rec.calls, c.calls) << c.ui;
+  }
+}
+
+}  // namespace
