@@ -246,6 +246,9 @@ void signage_sync_media_files() {
     } else if (m.id == zelMSG_THREADEND && thread && m.p1 == thread) {
       release(thread);
       thread = 0;
+      // A request that came after the thread's last look at it, while it
+      // was ending, would otherwise be lost with its "RETR_OK".
+      if (st.retrRequested) thread = zelThread_Create(view, syncThreadBody, 0x4000, nullptr);
     } else if (m.id == zelMSG_EXIT) {
       zelFTPDownload_Break();
       // The thread stops within about 2 s of the break; bounded, so a stuck

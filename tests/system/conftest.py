@@ -172,3 +172,150 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+# The signage applications' box: a visible 1280x720 screen, the settings file
+# of the sample box with the rows a test gives, the media mirror under the
+# box root, and nginx on a free port when a test wants one.
+SIGNAGE_SCREEN = ("[screen]\nvisible=1\nwidth=1280\nheight=720\n"
+                  "[system]\nflash=\"0\"\nsetup_file=\"setup_value.ini\"\n"
+                  "[font]\noutline=\"arial.ttf\"\nw_size=16\nh_size=16\n")
+TEXT_FONTS = ("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+              "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf")
+TEXT_FONT = next((p for p in TEXT_FONTS if Path(p).exists()), TEXT_FONTS[0])
+
+
+def wait_until(done, timeout, step=0.05):
+    """Polls done() until it holds or `timeout` seconds have passed; its
+    last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = done()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(step)
+
+
+class Nginx:
+    """nginx serving `www` on 127.0.0.1 at a free port. Each access-log line
+    is "request|host|user agent|status". `locations` adds server lines
+    (redirects, rate limits)."""
+
+    def __init__(self, locations=""):
+        self.dir = Path(tempfile.mkdtemp(prefix="qjn-nginx-"))
+        self.www = self.dir / "www"
+        self.www.mkdir()
+        self.port = free_port()
+        self.locations = locations
+        self.proc = None
+
+    def put(self, rel, data):
+        path = self.www / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data if isinstance(data, bytes) else data.encode())
+
+    def url(self, rel):
+        return f"http://127.0.0.1:{self.port}/{rel}"
+
+    def start(self):
+        d = self.dir
+        (d / "nginx.conf").write_text(
+            "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+            f"pid {d}/nginx.pid;\nerror_log {d}/error.log;\n"
+            "events { worker_connections 256; }\n"
+            "http {\n  log_format box '$request|$http_host|$http_user_agent|$status';\n"
+            f"  access_log {d}/access.log box;\n"
+            f"  client_body_temp_path {d}/body;\n  proxy_temp_path {d}/proxy;\n"
+            f"  fastcgi_temp_path {d}/fcgi;\n  uwsgi_temp_path {d}/uwsgi;\n  scgi_temp_path {d}/scgi;\n"
+            "  default_type application/octet-stream;\n"
+            f"  server {{\n    listen 127.0.0.1:{self.port};\n    root {self.www};\n"
+            f"{self.locations}\n  }}\n}}\n")
+        self.proc = subprocess.Popen(["/usr/sbin/nginx", "-p", str(d), "-c", str(d / "nginx.conf")],
+                                     stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def up():
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                return True
+            except OSError:
+                return False
+        assert wait_until(up, 10), "nginx did not start"
+
+    def requests(self):
+        """The access log as (request, host, user agent, status) tuples."""
+        path = self.dir / "access.log"
+        if not path.exists():
+            return []
+        return [tuple(line.split("|")) for line in path.read_text().splitlines()]
+
+    def gets(self, path):
+        return [r for r in self.requests() if r[0].startswith(f"GET {path} ")]
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+
+    def remove(self):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class SignageBox:
+    """A box running the box's own applications (QJNBOX_TEST_APPS "box", with
+    test applications beside it when asked)."""
+
+    def __init__(self, box):
+        self.box = box
+        (box.work / "arial.ttf").symlink_to(TEXT_FONT)
+        self.mirror = box.host("/media/disk")
+        self.mirror.mkdir(parents=True)
+        self.servers = []
+        self.run = None
+
+    def settings(self, **rows):
+        """The sample box's settings file with these rows replaced; the
+        control server is a closed loopback port unless a test gives one."""
+        rows.setdefault("magm_server", "127.0.0.1")
+        rows.setdefault("magm_server_port", str(free_port()))
+        lines = (SOURCE_DIR / "box" / "setup_value.ini").read_text().splitlines(keepends=True)
+        out = []
+        for line in lines:
+            key = line.split("=", 1)[0]
+            if key in rows:
+                line = f'{key}="{rows.pop(key)}"\n'
+            out.append(line)
+        assert not rows, f"no such rows in the sample settings: {rows}"
+        self.box.write("setup_value.ini", "".join(out))
+
+    def put(self, rel, data):
+        """A file of the media mirror."""
+        path = self.mirror / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data if isinstance(data, bytes) else data.encode())
+        return path
+
+    def nginx(self, locations=""):
+        server = Nginx(locations)
+        self.servers.append(server)
+        return server
+
+    def start(self, apps="box", **env):
+        self.run = Running(self.box, apps, config=SIGNAGE_SCREEN, **env)
+        return self.run
+
+    def close(self):
+        if self.run and self.run.proc.poll() is None:
+            self.run.proc.kill()
+            self.run.proc.wait()
+        for server in self.servers:
+            server.remove()
+
+
+@pytest.fixture
+def signage(box):
+    made = SignageBox(box)
+    try:
+        yield made
+    finally:
+        made.close()

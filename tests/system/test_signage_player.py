@@ -1,0 +1,111 @@
+"""The signage player of the real qjnbox with the box's own applications
+(QJNBOX_TEST_APPS "box") on a visible 1280x720 screen: its start and its end
+by the power key and by the control server, the hand-off to the browser's
+setup pages (the browser stand-in prints what it gets), connecting to the
+channel list, and the remote's keys."""
+import re
+import socket
+import time
+
+from conftest import free_port, wait_until
+from test_control_server import FakeControlServer
+
+EMPTY_LIST = '<?xml version="1.0" encoding="utf-8"?>\n<ylm>\n</ylm>\n'
+SETUP_KEY = "sym 0xF063"
+SHUTDOWN_LINES = ["ad_player get AP_DESTROY", "zelFTPDownload_Break", "zelGetHTTPChannel_Break",
+                  "zelMPLAY_stop", "quit ad_player"]
+
+
+def assert_clean_end(signage, run, timeout=10):
+    """The shut-down lines once each in their order, the greeting's farewell
+    after them, and "reboot" as the last command."""
+    assert run.finish(timeout=timeout) == 0
+    out = run.lines
+    assert out[:2] == ["", "Sinage player!"], out[:5]
+    for line in SHUTDOWN_LINES:
+        assert out.count(line) == 1, (line, out)
+    positions = [out.index(line) for line in SHUTDOWN_LINES]
+    assert positions == sorted(positions), out
+    assert "Good-bye !" in out[positions[-1]:]
+    assert signage.box.log("commands.log")[-1] == "reboot"
+
+
+def serve_list(signage, text=EMPTY_LIST, **rows):
+    nginx = signage.nginx()
+    nginx.put("list.ylm", text)
+    nginx.start()
+    signage.settings(epgurl=nginx.url("list.ylm"), **rows)
+    return nginx
+
+
+def test_setup_key_opens_the_setup_page_and_the_return_fetches_the_list_again(signage):
+    nginx = serve_list(signage, boot_program="1")
+    run = signage.start()
+    assert wait_until(lambda: len(nginx.gets("/list.ylm")) == 1, 20)
+    # The list is running once the connecting message has been cleared.
+    time.sleep(1)
+    signage.box.sendkey(SETUP_KEY)
+    run.wait_for(r"^QTW msg 20010$")
+    assert "QTW msg 20008 file://setup/QJNBox_setup_menu.htm -1 1 1" in run.lines
+    assert run.lines.index("QTW msg 20008 file://setup/QJNBox_setup_menu.htm -1 1 1") < \
+        run.lines.index("QTW msg 20010")
+    # Any key leaves the browser; without channels the player connects again.
+    signage.box.sendkey("OK")
+    run.wait_for(r"^QTW returns to ")
+    assert wait_until(lambda: len(nginx.gets("/list.ylm")) == 2, 20)
+    signage.box.sendkey("POWER")
+    assert_clean_end(signage, run)
+
+
+def test_setup_key_does_nothing_when_the_browser_is_left_out(signage):
+    nginx = serve_list(signage, boot_program="31")
+    run = signage.start()
+    assert wait_until(lambda: len(nginx.gets("/list.ylm")) == 1, 20)
+    time.sleep(1)
+    signage.box.sendkey(SETUP_KEY, "OK")
+    time.sleep(2)
+    assert not [l for l in run.lines if l.startswith("QTW")]
+    assert len(nginx.gets("/list.ylm")) == 1
+    signage.box.sendkey("POWER")
+    assert_clean_end(signage, run)
+
+
+def quiet_for(conn, seconds):
+    """True when nothing arrives on the connection for `seconds`."""
+    conn.sock.settimeout(seconds)
+    try:
+        data = conn.sock.recv(64)
+    except socket.timeout:
+        return True
+    conn.pending += data
+    return not data
+
+
+def test_media_sync_runs_by_the_first_character_of_auto_sync(signage):
+    for auto_sync, answers in (("1x", True), ("0", False)):
+        port = free_port()
+        server = FakeControlServer(port)
+        server.start()
+        signage.settings(auto_sync=auto_sync, magm_server_port=str(port), ftp_server="127.0.0.1",
+                         ftp_server_port=str(free_port()))
+        run = signage.start(QJNBOX_FTP_PAUSES="0", QJNBOX_IP="127.0.0.1")
+        try:
+            conn = server.connection()
+            conn.receive_until_nul()  # the login
+            if answers:
+                # Just as the start-up run ends: the request must not be lost
+                # while its thread goes.
+                run.wait_for(r"^ftp fail$")
+            conn.send("RETR")
+            if answers:
+                assert conn.receive(8, timeout=30) == b"RETR_OK\0"
+            else:
+                run.wait_for(r"received command from QjServer is RETR")
+                assert quiet_for(conn, 3)
+            # REST ends the box as the power key does.
+            conn.send("REST")
+            assert_clean_end(signage, run, timeout=30)
+            assert run.lines.index("quit ad_player") < run.lines.index("call reboot")
+        finally:
+            server.stop()
+        signage.box.host("/var/log/commands.log").unlink()
