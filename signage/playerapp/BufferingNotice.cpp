@@ -1,6 +1,7 @@
 #include "signage/playerapp/BufferingNotice.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -69,6 +70,12 @@ void swapIn(_BUFFERING_OSD* notice) {
   delete old;
 }
 
+void switchNotice(int on) {
+  printf("tvHostApp_set_buffering_osd %d\n", on);
+  fflush(stdout);
+  tvHostApp_set_buffering_osd(on);
+}
+
 }  // namespace
 
 _BUFFERING_OSD* makeBufferingNotice(const _RSSChanne_BUFFERING_OSD& record, Bitmap* picture, int pictureW,
@@ -93,7 +100,7 @@ _BUFFERING_OSD* makeBufferingNotice(const _RSSChanne_BUFFERING_OSD& record, Bitm
 void prepareBufferingNotice() {
   const _RSSChanne_BUFFERING_OSD* record = zelYLMChannel_getIPTVBufferingOsd();
   if (!record) {
-    tvHostApp_set_buffering_osd(0);
+    switchNotice(0);
     return;
   }
   FetchedPicture picture;
@@ -104,5 +111,5 @@ void prepareBufferingNotice() {
   _BUFFERING_OSD* notice = makeBufferingNotice(*record, picture.bitmap, picture.width, picture.height,
                                                zelWinSys_GetMetrics(2), zelWinSys_GetMetrics(3));
   swapIn(notice);
-  tvHostApp_set_buffering_osd(notice ? 1 : 0);
+  switchNotice(notice ? 1 : 0);
 }
