@@ -3,7 +3,7 @@
 // application's port.
 #pragma once
 
-// The channel item types (CHANNEL_CHANGE_NOTIFY's p1) come with the records.
+// The channel item types (CHANNEL_CHANGE_NOTIFY's p1) are the records'.
 #include "signage/documents/ChannelRecords.h"
 
 class _URL;
