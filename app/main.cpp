@@ -11,6 +11,10 @@
 #include "toolkit/winsys/WinStart.h"
 
 int main(int argc, char** argv) {
+  // Diagnostics are lines on standard output; each is out as it is written,
+  // also into a pipe, so a watcher sees them in time and none is lost when
+  // the process is killed.
+  setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc > 1) _VeltroConfig::nScreenMode = static_cast<int32_t>(strtol(argv[1], nullptr, 10));
   // The system tests' applications, started instead of the box's own when
   // QJNBOX_TEST_APPS is set.

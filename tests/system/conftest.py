@@ -274,16 +274,22 @@ class SignageBox:
         self.run = None
 
     def settings(self, **rows):
-        """The sample box's settings file with these rows replaced; the
+        """The sample box's settings file with these rows replaced (a key
+        SECTION__NAME names the row of that section: ftp__password); the
         control server is a closed loopback port unless a test gives one."""
         rows.setdefault("magm_server", "127.0.0.1")
         rows.setdefault("magm_server_port", str(free_port()))
         lines = (SOURCE_DIR / "box" / "setup_value.ini").read_text().splitlines(keepends=True)
         out = []
+        section = ""
         for line in lines:
+            if line.startswith("["):
+                section = line.strip()[1:-1]
             key = line.split("=", 1)[0]
-            if key in rows:
-                line = f'{key}="{rows.pop(key)}"\n'
+            for name in (f"{section}__{key}", key):
+                if name in rows:
+                    line = f'{key}="{rows.pop(name)}"\n'
+                    break
             out.append(line)
         assert not rows, f"no such rows in the sample settings: {rows}"
         self.box.write("setup_value.ini", "".join(out))

@@ -283,14 +283,14 @@ def test_a_sync_during_a_video_is_applied_at_its_end(signage):
     signage.put("ylm/list.ylm", playlist_list("Lobby"))
     signage.settings(epgurl="file:///media/disk/ylm/list.ylm", magm_server_port=str(port), auto_sync="1",
                      local_path="/media/disk/", server_path="", ftp_server="127.0.0.1",
-                     ftp_server_port=str(ftp.port), username=USER, password=ftp.password, interval="no")
+                     ftp_server_port=str(ftp.port), username=USER, ftp__password=ftp.password, interval="no")
     run = signage.start("box,jobs", QJNBOX_FTP_PAUSES="0", QJNBOX_IP="127.0.0.1")
     try:
         conn = server.connection()
         conn.receive_until_nul()
         run.wait_for(r"^testapp 1 jobs ready ")
         # The start-up sync brings a new list, applied at once (no video).
-        assert wait_until(lambda: b"Renamed" in (signage.mirror / "ylm/list.ylm").read_bytes(), 30)
+        assert wait_until(lambda: b"Renamed" in (signage.mirror / "ylm/list.ylm").read_bytes(), 30), "\n".join(run.lines)
         ftp.put("ylm/list.ylm", playlist_list("Changed list").encode())
         fifo = signage.box.host("/tmp/qjnbox-jobs")
         with open(fifo, "w") as f:
