@@ -1,14 +1,13 @@
 """The signage player of the real qjnbox with the box's own applications
 (QJNBOX_TEST_APPS "box") on a visible 1280x720 screen: its start and its end
 by the power key and by the control server, the hand-off to the browser's
-setup pages (the browser stand-in prints what it gets), connecting to the
-channel list, and the remote's keys."""
-import shutil
+setup pages (the browser stand-in prints what it gets), and connecting to
+the channel list. What it shows and its channel keys: test_signage_screens.py."""
 import socket
 import subprocess
 import time
 
-from conftest import SOURCE_DIR, free_port, wait_until
+from conftest import free_port, wait_until
 from test_control_server import FakeControlServer
 
 EMPTY_LIST = '<?xml version="1.0" encoding="utf-8"?>\n<ylm>\n</ylm>\n'
@@ -132,26 +131,6 @@ def png(width, height, colour):
                           check=True, capture_output=True, timeout=30).stdout
 
 
-def coloured_rows(shot, test):
-    """The rows of a screenshot (w, h, rgba) holding a pixel for which
-    test(r, g, b, a) holds."""
-    w, h, rgba = shot
-    rows = []
-    for y in range(h):
-        line = rgba[y * w * 4:(y + 1) * w * 4]
-        if any(test(*line[x:x + 4]) for x in range(0, len(line), 4)):
-            rows.append(y)
-    return rows
-
-
-def yellow(r, g, b, a):
-    return a > 200 and r > 200 and g > 200 and b < 80
-
-
-def green(r, g, b, a):
-    return a > 200 and g > 200 and r < 80 and b < 80
-
-
 def test_the_list_runs_direct_behind_redirects_and_as_a_file(signage):
     redirects = "location = /r1 { return 302 /r2; }\nlocation = /r2 { return 302 /list.ylm; }\n"
     nginx = signage.nginx(redirects)
@@ -173,170 +152,3 @@ def test_the_list_runs_direct_behind_redirects_and_as_a_file(signage):
     lists = [r for r in nginx.requests() if r[0].split()[1] in ("/list.ylm", "/r1", "/r2", "/wait.png")]
     assert [r[0].split()[1] for r in lists] == ["/list.ylm", "/wait.png", "/r1", "/r2", "/list.ylm", "/wait.png"]
     assert all(r[1] == port and r[2] == USER_AGENT for r in lists), lists
-
-
-def test_connecting_is_shown_while_the_list_comes_slowly(signage):
-    nginx = signage.nginx("location /slow/ { limit_rate 20k; }\n")
-    nginx.put("slow/list.ylm", playlist_list() + "<!--" + "x" * 200_000 + "-->\n")
-    nginx.start()
-    signage.settings(epgurl=nginx.url("slow/list.ylm"))
-    run = signage.start()
-    run.wait_for(r"^testapp 0 box starting$")
-    time.sleep(3)  # the list is still coming: about 10 s at this rate
-    rows = coloured_rows(signage.box.screenshot(), yellow)
-    assert rows and 280 <= rows[0] < 330, rows[:5]
-    signage.box.sendkey("POWER")
-    assert_clean_end(signage, run, timeout=30)
-
-
-def test_a_list_that_cannot_be_had_asks_for_the_server_setup(signage):
-    nginx = signage.nginx("location = /loop { return 302 /loop; }\n"
-                          "location = /missing.ylm { return 404; }\n")
-    nginx.put("empty.ylm", b"")
-    nginx.put("huge.ylm", b"<ylm>" + b" " * (17 * 1024 * 1024) + b"</ylm>")
-    nginx.start()
-    stopped = free_port()  # nothing listens there
-    cases = [("stopped", f"http://127.0.0.1:{stopped}/list.ylm"), ("404", nginx.url("missing.ylm")),
-             ("loop", nginx.url("loop")), ("empty", nginx.url("empty.ylm")), ("17 MiB", nginx.url("huge.ylm")),
-             ("rtsp", "rtsp://127.0.0.1/x")]
-    for name, url in cases:
-        signage.settings(epgurl=url)
-        run = signage.start()
-        if name == "stopped":
-            run.wait_for(r"open xml fail", timeout=30)
-        # The failure screen: "Failed To Connect" (yellow) over "press any key
-        # to setup" (green); any key then opens the server setup page.
-        def failure_shown():
-            shot = signage.box.screenshot()
-            return coloured_rows(shot, yellow) and coloured_rows(shot, green)
-        assert wait_until(failure_shown, 30, step=0.5), name
-        shot = signage.box.screenshot()
-        assert 280 <= coloured_rows(shot, yellow)[0] < 330, name
-        assert coloured_rows(shot, green)[0] > 360, name
-        signage.box.sendkey("OK")
-        run.wait_for(r"^QTW msg 20010$", timeout=20)
-        assert SERVER_SETUP in run.lines, name
-        signage.box.sendkey("POWER")
-        assert_clean_end(signage, run, timeout=30)
-        signage.box.host("/var/log/commands.log").unlink()
-    assert len(nginx.gets("/loop")) <= 11
-
-
-# ---- Keys
-
-def keys_list(nginx):
-    live = nginx.url("live/one.ts")
-    return ('<?xml version="1.0" encoding="utf-8"?>\n<ylm>\n'
-            '<msgposition>40,600,1240,650</msgposition>\n'
-            '<item><channel>1 - Lobby</channel><playlist><frame coord="0,0,959,539"></frame></playlist></item>\n'
-            f'<item><channel>2 - Two</channel><iptv><livevideo>{live}</livevideo></iptv></item>\n'
-            f'<item><channel>3 - Three</channel><iptv><livevideo>{live}</livevideo></iptv></item>\n'
-            '<item><channel>10 - Movies</channel><vod><frame title="Clips">'
-            '<icon src="a.png" href="a.ts">A</icon></frame></vod></item>\n'
-            '</ylm>\n')
-
-
-def changes(run):
-    return [l for l in run.lines if l.startswith("changeChannel to ")]
-
-
-def test_number_keys_channel_up_and_info(signage):
-    nginx = signage.nginx()
-    nginx.put("list.ylm", keys_list(nginx))
-    nginx.start()
-    signage.settings(epgurl=nginx.url("list.ylm"))
-    run = signage.start()
-    assert wait_until(lambda: nginx.gets("/list.ylm"), 20)
-    time.sleep(1)
-    signage.box.sendkey("1", "0")
-    time.sleep(0.5)
-    assert coloured_rows(signage.box.screenshot(), green)  # "10" in the number window
-    run.wait_for(r"^changeChannel to XMLCHANNEL_TYPE_VODUI \(status=4\) $", timeout=10)
-    # "2" and "a" (the remote's letter on key 2) within 1.2 s: "22", no such channel.
-    before = len(changes(run))
-    signage.box.sendkey("-d", "300", "2", "SMALL_A")
-    time.sleep(3)
-    assert len(changes(run)) == before
-    # Channel up on the last channel wraps to the first.
-    signage.box.sendkey("sym 0xF046")
-    run.wait_for(r"^changeChannel to XMLCHANNEL_TYPE_PLAYLIST \(status=2\) $", timeout=10)
-    time.sleep(1)
-    empty = signage.box.screenshot((40, 600, 1201, 51))
-    signage.box.sendkey("sym 0xF014")
-    assert wait_until(lambda: signage.box.screenshot((40, 600, 1201, 51)) != empty, 10, step=0.3)
-    signage.box.sendkey("POWER")
-    assert_clean_end(signage, run)
-
-
-# ---- The media sync applied after the video
-
-def test_a_sync_during_a_video_is_applied_at_its_end(signage):
-    from test_media_sync import USER, Vsftpd
-    from test_player_jobs import make_clip
-    ftp = Vsftpd()
-    ftp.put("ylm/list.ylm", playlist_list("Renamed").encode())
-    ftp.put("videos/clip.ts", make_clip(signage.mirror / "videos" / "clip.ts", seconds=8).read_bytes())
-    ftp.start()
-    port = free_port()
-    server = FakeControlServer(port)
-    server.start()
-    signage.put("ylm/list.ylm", playlist_list("Lobby"))
-    signage.settings(epgurl="file:///media/disk/ylm/list.ylm", magm_server_port=str(port), auto_sync="1",
-                     local_path="/media/disk/", server_path="", ftp_server="127.0.0.1",
-                     ftp_server_port=str(ftp.port), username=USER, ftp__password=ftp.password, interval="no")
-    run = signage.start("box,jobs", QJNBOX_FTP_PAUSES="0", QJNBOX_IP="127.0.0.1")
-    try:
-        conn = server.connection()
-        conn.receive_until_nul()
-        run.wait_for(r"^testapp 1 jobs ready ")
-        # The start-up sync brings a new list, applied at once (no video).
-        assert wait_until(lambda: b"Renamed" in (signage.mirror / "ylm/list.ylm").read_bytes(), 30), "\n".join(run.lines)
-        ftp.put("ylm/list.ylm", playlist_list("Changed list").encode())
-        fifo = signage.box.host("/tmp/qjnbox-jobs")
-        with open(fifo, "w") as f:
-            f.write("job type=0 reply=signage_player name=/media/disk/videos/clip.ts\n")
-        run.wait_for(r"^testapp 1 jobs run 0$")
-        time.sleep(1)
-        conn.send("RETR")
-        assert conn.receive(8, timeout=40) == b"RETR_OK\0"
-        # Staged during the clip, in place only after its end.
-        assert b"Changed list" not in (signage.mirror / "ylm/list.ylm").read_bytes()
-        run.wait_for(r"^get wmppsStopped message, g_nMPLAY_status is 1$", timeout=30)
-        assert wait_until(lambda: b"Changed list" in (signage.mirror / "ylm/list.ylm").read_bytes(), 10)
-        time.sleep(1)
-        empty = signage.box.screenshot((40, 600, 1201, 51))
-        signage.box.sendkey("sym 0xF014")
-        assert wait_until(lambda: signage.box.screenshot((40, 600, 1201, 51)) != empty, 10, step=0.3)
-        signage.box.sendkey("POWER")
-        assert_clean_end(signage, run, timeout=30)
-    finally:
-        server.stop()
-        ftp.stop()
-
-
-# ---- The sample box
-
-def test_the_sample_box_runs_its_lobby_and_ends_by_the_power_key(box):
-    for f in (SOURCE_DIR / "box").iterdir():
-        if f.is_file() and f.suffix in (".ini", ".txt", ".bmp"):
-            shutil.copy(f, box.work / f.name)
-    subprocess.run(["bash", str(SOURCE_DIR / "scripts" / "prepare-box.sh"), str(box.work)], check=True,
-                   timeout=120)
-    box.root = box.work / "root"  # the prepared copy's own root
-    env = box.env()
-    env.pop("QJNBOX_TEST_APPS", None)
-    proc = box.start(env=env)
-    sample = box
-    root = box.root
-    shot = (40, 600, 1201, 51)  # the list's msgposition
-    time.sleep(8)
-    assert proc.poll() is None
-    before = sample.screenshot(shot)
-    sample.sendkey("sym 0xF014")
-    assert wait_until(lambda: sample.screenshot(shot) != before, 10, step=0.3)
-    sample.sendkey("POWER")
-    out, err = proc.communicate(timeout=15)
-    assert proc.returncode == 0, out + err
-    lines = out.splitlines()
-    assert "quit ad_player" in lines and "Good-bye !" in lines
-    assert (root / "var/log/commands.log").read_text().splitlines()[-1] == "reboot"
