@@ -6,8 +6,10 @@
 // from the frame buffer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "player/core/PlayerControl.h"
@@ -384,6 +386,27 @@ TEST_F(ChannelKeys, KeysWithoutTheWindowsDoNothing) {
   EXPECT_EQ(posted(), PostedList{});
   EXPECT_EQ(_zel_get_channel(), 1);
   EXPECT_EQ(runningTimerPeriod(), 0);
+}
+
+// The number timer fires on the "volume" application's thread while keys
+// and new lists arrive on the player's: the timer must never walk a list
+// that is being replaced, nor windows being changed (ASan sees it).
+TEST_F(ChannelKeys, TheTimerAndTheKeysShareTheState) {
+  std::atomic<bool> done{false};
+  std::thread volume([&] {
+    while (!done) {
+      for (int slot = 0; slot < 16; ++slot) _zel_osd_channel_timer(slot);
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    keepList(kFourChannels);
+    type("3");
+    control(i % 2 ? kKeyUp : kKeyDown);
+    control(kKeyInfo);
+  }
+  done = true;
+  volume.join();
+  zelYLMChannel_Drop();
 }
 
 }  // namespace
