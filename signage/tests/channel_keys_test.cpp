@@ -376,12 +376,16 @@ TEST_F(ChannelKeys, RunningAChannel) {
   EXPECT_EQ(posted(), PostedList{}) << "without a list";
 }
 
-TEST_F(ChannelKeys, KeysWithoutTheWindowsDoNothing) {
+// After the "volume" application ended its port is gone: no key may put a
+// window on it.
+TEST_F(ChannelKeys, KeysAfterTheWindowsEndedDoNothing) {
   _zel_channel_uninit();
   keepList(kFourChannels);
   type("3");
   control(kKeyUp);
   control(kKeyInfo);
+  EXPECT_TRUE(nameHidden());
+  EXPECT_TRUE(numberHidden());
   wait(5000);
   EXPECT_EQ(posted(), PostedList{});
   EXPECT_EQ(_zel_get_channel(), 1);
