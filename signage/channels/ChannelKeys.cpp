@@ -75,17 +75,30 @@ void step_channel(bool up) {
 
 void showNoChannel() { show_channel_text("NO Channel", 0, -1); }
 
-// On a live channel with message lines: the line after the one last shown.
-// True when a line was shown; false when the cycle is past its last line.
-bool showNextMessageLine(_RSSChannelIPTV_MSG* msg) {
+// The line lock of the live channels' message lines, for one step.
+class LinesHold {
+ public:
+  LinesHold() { zelYLMChannel_LockLines(); }
+  ~LinesHold() { zelYLMChannel_UnlockLines(); }
+  LinesHold(const LinesHold&) = delete;
+  LinesHold& operator=(const LinesHold&) = delete;
+};
+
+enum class LineStep { kShown, kPastLast, kNoLines };
+
+// On a live channel with a message ticker: shows the line after the one
+// last shown (the first after the last step past the end).
+LineStep showNextMessageLine(_RSSChannelIPTV_MSG* msg) {
+  LinesHold hold;
+  if (!msg->m_pLines) return LineStep::kNoLines;
   auto* line = static_cast<_ListNode*>(msg->m_nTickerValue);
   line = line ? line->m_pNext : msg->m_pLines->m_pFirst;
   msg->m_nTickerValue = line;
   auto* title = line ? static_cast<_RSSChannelTitle*>(line->m_pObject) : nullptr;
-  if (!title || !title->m_pszText) return false;
+  if (!title || !title->m_pszText) return LineStep::kPastLast;
   // A line with a length holds 16-bit characters, low byte first.
   show_channel_text(title->m_pszText, title->m_nLength == -1 ? 0 : 32, title->m_nLength);
-  return true;
+  return LineStep::kShown;
 }
 
 void infoKey() {
@@ -101,19 +114,11 @@ void infoKey() {
     }
     if (item->m_nType == XMLCHANNEL_TYPE_VODUI) return;
     auto* iptv = item->m_nType == XMLCHANNEL_TYPE_IPTV ? static_cast<_RSSChannelIPTV*>(item->m_pContent) : nullptr;
-    bool byName = true;
-    if (iptv && iptv->m_pMsg) {
-      zelYLMChannel_LockLines();
-      if (iptv->m_pMsg->m_pLines) {
-        byName = false;
-        const bool shown = showNextMessageLine(iptv->m_pMsg);
-        zelYLMChannel_UnlockLines();
-        if (shown) return;
-      } else {
-        zelYLMChannel_UnlockLines();
-      }
-    }
-    if (byName) text = w.lastShown ? nullptr : item->m_pszName;
+    const LineStep step = iptv && iptv->m_pMsg ? showNextMessageLine(iptv->m_pMsg) : LineStep::kNoLines;
+    if (step == LineStep::kShown) return;
+    // Past the last line the number follows; without lines, the name and
+    // the number take turns.
+    if (step == LineStep::kNoLines) text = w.lastShown ? nullptr : item->m_pszName;
   }
   if (!currentChannelItem()) {
     showNoChannel();
