@@ -4,12 +4,19 @@
 
 #include "toolkit/draw/ViewPort.h"
 
+class _BUFFERING_OSD;
+
 void zelVolChannelAPP();
 void _zel_bitrate_init(void* port);
 void _zel_bitrate_uninit();
 void openclose_Bitrate_window();
 void open_Bitrate_window();
 void close_Bitrate_window();
+
+// Puts a newly prepared buffering notice in place (owned from now on; null
+// for none) and frees the one before, under the lock the buffering hooks draw
+// under, so the player's thread never draws a freed notice.
+void _zel_set_buffering_osd(_BUFFERING_OSD* notice);
 
 // One-line message in the current OSD view port.
 void _zel_osd_drawMessage(const char* text);
