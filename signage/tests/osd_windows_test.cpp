@@ -593,6 +593,60 @@ TEST_F(OsdScreen, BufferingNoticeDrawsItsPictureElseItsCanvasAndClearsItsRectang
   EXPECT_EQ(count({10, 12, 12, 13}, kClearPixel), 6);
 }
 
+TEST_F(OsdScreen, BufferingTextStaysOnTheScreenCutAtAWholeCharacter) {
+  const std::string longText(60, 'W');
+  struct Case {
+    std::string text;
+    int fontsize, x, y;
+    int glyph;       // the glyph size used
+    bool cut;        // the text is wider than the screen at that size
+  } cases[] = {
+      {"Loading...", 48, 600, -1, 48, false},
+      {"Loading...", 5000, -1, -1, 720, true},  // glyphs as high as the screen at most
+      {longText, 80, -1, 10, 80, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text + " " + std::to_string(k.fontsize));
+    _BUFFERING_OSD notice;
+    ASSERT_EQ(zel_osd_render_buffering_text(&notice, k.text.c_str(), -1, k.fontsize, k.x, k.y), 1);
+    ASSERT_NE(notice.m_pCanvas, nullptr);
+    EXPECT_EQ(zel_osd_glyph_size(k.fontsize), k.glyph);
+    EXPECT_LE(notice.m_nWidth, 1280);
+    EXPECT_LE(notice.m_nHeight, 720);
+    EXPECT_EQ(notice.m_nHeight, std::min(720, zelFont_GetHeight(nullptr, k.glyph, k.glyph, 0)));
+    const int whole = zelFont_GetTextWidth(nullptr, k.text.c_str(), -1, k.glyph, k.glyph, 0);
+    EXPECT_EQ(whole > 1280, k.cut);
+    if (k.cut) {
+      // The widest start of the text that fits: one character more would not.
+      int n = 0;
+      while (zelFont_GetTextWidth(nullptr, k.text.c_str(), n + 1, k.glyph, k.glyph, 0) <= 1280) ++n;
+      EXPECT_EQ(notice.m_nWidth, zelFont_GetTextWidth(nullptr, k.text.c_str(), n, k.glyph, k.glyph, 0));
+    } else {
+      EXPECT_EQ(notice.m_nWidth, whole);
+    }
+    EXPECT_EQ(notice.m_nX, k.x == -1 ? (1280 - notice.m_nWidth) / 2 : k.x);
+    EXPECT_EQ(notice.m_nY, k.y == -1 ? (720 - notice.m_nHeight) / 2 : k.y);
+    int yellow = 0;
+    for (int y = 0; y < notice.m_nHeight; ++y)
+      for (int x = 0; x < notice.m_nWidth; ++x)
+        yellow += zelPaintPort_GetPixel(notice.m_pCanvas, x, y) == static_cast<long>(zelYELLOW);
+    EXPECT_GT(yellow, 0);
+  }
+}
+
+TEST_F(OsdScreen, BufferingTextWithNothingToDrawMakesNoCanvas) {
+  struct Case {
+    const char* text;
+    int fontsize;
+  } cases[] = {{"", 48}, {nullptr, 48}, {"Loading", 0}, {"Loading", -1}};
+  for (const Case& k : cases) {
+    _BUFFERING_OSD notice;
+    EXPECT_EQ(zel_osd_render_buffering_text(&notice, k.text, -1, k.fontsize, -1, -1), 0) << k.fontsize;
+    EXPECT_EQ(notice.m_pCanvas, nullptr);
+    EXPECT_EQ(notice.m_nWidth, 0);
+  }
+}
+
 // ---------------------------------------------------------------- life
 
 TEST_F(OsdScreen, AfterTheApplicationEndsTheHooksDoNothing) {
