@@ -35,17 +35,28 @@ class Geometry:
 
 
 class Shot:
-    def __init__(self, box, rect):
+    """A rectangle (x, y, width, height) of the screen, read straight from the
+    frame-buffer file (32-bit words 0xAARRGGBB, little-endian) in one go, so
+    that a look takes no time next to the OSD's timers."""
+
+    def __init__(self, box, rect, screen_width=1280):
+        x, y, self.width, self.height = rect
         self.rect = rect
-        self.width, self.height, self.rgba = box.screenshot(rect)
+        rows = []
+        with open(box.host("/dev/fb0"), "rb") as fb:
+            for row in range(y, y + self.height):
+                fb.seek(4 * (row * screen_width + x))
+                rows.append(fb.read(4 * self.width))
+        self.words = b"".join(rows)
 
     def rgb(self, x, y):
         """The colour at (x, y) of the rectangle."""
         i = 4 * (y * self.width + x)
-        return tuple(self.rgba[i:i + 3])
+        blue, green, red = self.words[i:i + 3]
+        return (red, green, blue)
 
     def green(self):
-        return sum(1 for i in range(0, len(self.rgba), 4) if tuple(self.rgba[i:i + 3]) == GREEN)
+        return sum(1 for i in range(0, len(self.words), 4) if self.words[i:i + 3] == b"\x00\xff\x00")
 
 
 def full_blocks(box, geo):

@@ -12,6 +12,10 @@ def green_at(box, x, y):
     return Shot(box, (x, y, 1, 1)).rgb(0, 0) == GREEN
 
 
+def not_green_at(box, x, y):
+    return Shot(box, (x, y, 1, 1)).rgb(0, 0) != GREEN
+
+
 def volume_levels(box):
     return [int(l.split()[1]) for l in box.log("device.log") if l.startswith("volume ")]
 
@@ -38,12 +42,14 @@ def test_volume_mute_and_pause_show_and_hide(box):
     assert volume_levels(box)[-3:] == [44, 48, 52]
     # Level 13 of 25: blocks 0 to 12 full, 13 small (its top rows clear).
     wait_until("blocks 0 to 12 full", lambda: full_blocks(box, geo) == list(range(13)))
+    screen = Shot(box, (0, 0, 1280, 720))
     for i in range(13):
-        assert green_at(box, 168 + 36 * i, 545), i
-    assert Shot(box, (640, 545, 1, 1)).rgb(0, 0) != GREEN
-    assert green_at(box, 636, 585)  # block 13's small block
-    # Shown for 5 s after the last step, gone by 7 s.
-    time.sleep(max(0.0, last_step + 4.5 - time.monotonic()))
+        assert screen.rgb(168 + 36 * i, 545) == GREEN, i
+    assert screen.rgb(640, 545) != GREEN
+    assert screen.rgb(636, 585) == GREEN  # block 13's small block
+    # Shown for 5 s after the last step (looked at a little before, the exact
+    # 5 s are a unit test's on a test clock), gone by 7 s.
+    time.sleep(max(0.0, last_step + 4 - time.monotonic()))
     assert full_blocks(box, geo) == list(range(13))
     wait_until("the bar hidden", lambda: Shot(box, geo.bar).green() == 0,
                timeout=max(0.1, last_step + 7 - time.monotonic()))
@@ -55,7 +61,7 @@ def test_volume_mute_and_pause_show_and_hide(box):
 
     command("pause")
     wait_until("the pause bars", lambda: green_at(box, 1050, 110) and green_at(box, 1100, 110))
-    assert Shot(box, (1080, 110, 1, 1)).rgb(0, 0) != GREEN
+    assert not_green_at(box, 1080, 110)
     command("pause")
     wait_until("the pause bars hidden", lambda: Shot(box, geo.symbol).green() == 0)
 

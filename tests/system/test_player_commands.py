@@ -21,7 +21,7 @@ def test_commands_while_playing_and_the_play_log(box):
     def speed_text():
         """The speed as drawn, once two looks agree."""
         first, second = Shot(box, speed), Shot(box, speed)
-        return first.rgba if first.green() and first.rgba == second.rgba else None
+        return first.words if first.green() and first.words == second.words else None
 
     def after_volup():
         shown["up"] = len(full_blocks(box, geo))
