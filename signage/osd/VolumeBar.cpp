@@ -14,7 +14,9 @@ constexpr int kHideTicks = 500;  // 5 s
 
 const int kGreen = static_cast<int>(zelGREEN);
 
-void drawFull(zelHVIEWPORT vp, const OsdGeometry& geo, int i) { osdFillRect(vp, kGreen, fullVolumeBlock(geo, i)); }
+void drawFull(zelHVIEWPORT vp, const OsdGeometry& geo, int i) {
+  osdFillRect(vp, kGreen, fullVolumeBlock(geo, i));
+}
 
 void drawSmall(zelHVIEWPORT vp, const OsdGeometry& geo, int i) {
   osdFillRect(vp, kGreen, smallVolumeBlock(geo, i));

@@ -147,6 +147,13 @@ class OsdScreen : public BoxRootWorkdir {
   }
   void endApplication() {
     if (!shell) return;
+    // The application's own exit first: the shell waits for running
+    // applications in whole seconds.
+    if (registered()) {
+      tagMessage exit{zelShell_GetApHandle(zelShell_GetApId("volume")), zelMSG_EXIT, 0, 0, 0, 0, 0};
+      zelMsgPort_Send(&exit);
+      for (int i = 0; i < 500 && registered(); ++i) usleep(10 * 1000);
+    }
     zelShell_Exit();
     shell->ExitApps();
   }
