@@ -1,12 +1,11 @@
 #include "signage/playerapp/BufferingNotice.h"
 
 #include <cstdio>
-#include <memory>
-#include <mutex>
 
 #include "player/core/PlayerMain.h"
 #include "signage/documents/ChannelState.h"
 #include "signage/fetch/ChannelFetch.h"
+#include "signage/osd/VolumeApp.h"
 #include "signage/state/SignageState.h"
 #include "toolkit/draw/Bitmap.h"
 #include "toolkit/winsys/WinSysApi.h"
@@ -24,16 +23,6 @@ void buffering_picture_ready(Bitmap* bitmap, int width, int height, void* user) 
   auto* picture = static_cast<FetchedPicture*>(user);
   if (picture->bitmap) zelBitmap_Release(picture->bitmap);
   *picture = FetchedPicture{bitmap, width, height};
-}
-
-void swapIn(_BUFFERING_OSD* notice) {
-  _BUFFERING_OSD* old = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(g_BufferingOsdLock);
-    old = g_pBuffering_Osd;
-    g_pBuffering_Osd = notice;
-  }
-  delete old;
 }
 
 void switchNotice(int on) {
@@ -57,6 +46,7 @@ void prepareBufferingNotice() {
   }
   _BUFFERING_OSD* notice = makeBufferingNotice(*record, picture.bitmap, picture.width, picture.height,
                                                zelWinSys_GetMetrics(2), zelWinSys_GetMetrics(3));
-  swapIn(notice);
+  // The hooks draw under the lock this takes; the old notice is freed.
+  _zel_set_buffering_osd(notice);
   switchNotice(notice ? 1 : 0);
 }

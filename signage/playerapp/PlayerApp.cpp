@@ -14,6 +14,7 @@
 #include "signage/control/MangClient.h"
 #include "signage/documents/ChannelState.h"
 #include "signage/fetch/ChannelFetch.h"
+#include "signage/osd/VolumeApp.h"
 #include "signage/playerapp/PlayLock.h"
 #include "signage/playerapp/PlayerHandlers.h"
 #include "signage/playerapp/SignagePlayer.h"
@@ -105,11 +106,7 @@ void shutDown() {
   g_hAdplayMainWindow = 0;
   zelMsgPort_Destroy(g_hAdplayMsgPort);
   g_hAdplayMsgPort = 0;
-  {
-    std::lock_guard<std::mutex> hold(g_BufferingOsdLock);
-    delete g_pBuffering_Osd;
-    g_pBuffering_Osd = nullptr;
-  }
+  _zel_set_buffering_osd(nullptr);
   sayLine("quit ad_player\n");
 }
 

@@ -12,7 +12,6 @@ zelHTHREAD g_hAdplay_Thread[kAdplayThreadSlots] = {};
 _SEMA_WMP_INITWAIT* g_pSemaWmpInitwait = nullptr;
 sem_t g_MutexPlay;
 _BUFFERING_OSD* g_pBuffering_Osd = nullptr;
-std::mutex g_BufferingOsdLock;
 const char* const g_pszQJNBOXMenuURL[2] = {"file://setup/QJNBox_setup_menu.htm",
                                            "file://setup/QJNBox_server_setup_menu.htm"};
 std::atomic<int32_t> g_nChannelRunning{0};

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "toolkit/core/Message.h"
 
@@ -49,9 +48,6 @@ class _BUFFERING_OSD {
   int32_t m_nY = 0;
 };
 extern _BUFFERING_OSD* g_pBuffering_Osd;
-// Held by the buffering hooks while they draw g_pBuffering_Osd, and by the
-// signage player while it swaps in a new notice and frees the old one.
-extern std::mutex g_BufferingOsdLock;
 
 // [0] the main setup page, [1] the server setup page.
 extern const char* const g_pszQJNBOXMenuURL[2];
