@@ -110,9 +110,10 @@ def test_number_keys_channel_up_and_info(signage):
     time.sleep(0.5)
     assert coloured_rows(signage.box.screenshot(), green)  # "10" in the number window
     run.wait_for(r"^changeChannel to XMLCHANNEL_TYPE_VODUI \(status=4\) $", timeout=10)
-    # "2" and "a" (the remote's letter on key 2) within 1.2 s: "22", no such channel.
+    # "2" twice within 1.2 s: the remote types the second as "a", which acts
+    # as 2: "22", no such channel, nothing switches.
     before = len(changes(run))
-    signage.box.sendkey("-d", "300", "2", "SMALL_A")
+    signage.box.sendkey("-d", "300", "2", "2")
     time.sleep(3)
     assert len(changes(run)) == before
     # Channel up on the last channel wraps to the first.
