@@ -6,6 +6,7 @@
 
 #include "signage/channels/ChannelManager.h"
 #include "signage/documents/ChannelState.h"
+#include "signage/osd/VolumeApp.h"
 #include "signage/vod/XmlUI.h"
 #include "toolkit/draw/Colors.h"
 #include "toolkit/draw/Font.h"
@@ -110,7 +111,7 @@ void show_channel_text(const char* text, int style, int length) {
     zelView_SetVisible(w.nameWindow, 1);
     w.nameShown = true;
   }
-  drawText(w.nameWindow, text, length, list->m_nMsgFontSize, style);
+  drawText(w.nameWindow, text, length, zel_osd_glyph_size(list->m_nMsgFontSize), style);
 }
 
 void hideNumberWindow() {

@@ -414,3 +414,11 @@ TEST_F(ChannelKeys, TheTimerAndTheKeysShareTheState) {
 }
 
 }  // namespace
+
+TEST_F(ChannelKeys, AListsHugeFontSizeIsKeptWithinTheScreen) {
+  const zelRect screen(0, 0, 1279, 719);
+  keepList(kFourChannels, screen);
+  zelYLMChannel_GetXML()->m_nMsgFontSize = 100000;
+  control(kKeyInfo);
+  EXPECT_TRUE(shows(screen, "Lobby", zelGREEN, 720));
+}
