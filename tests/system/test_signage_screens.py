@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import time
 
-from conftest import SOURCE_DIR, free_port, wait_until
+from conftest import QJNBOX, SOURCE_DIR, free_port, wait_until
 from test_control_server import FakeControlServer
 from test_signage_player import SERVER_SETUP, assert_clean_end, playlist_list
 
@@ -184,18 +184,19 @@ def test_the_sample_box_runs_its_lobby_and_ends_by_the_power_key(box):
     box.root = box.work / "root"  # the prepared copy's own root
     env = box.env()
     env.pop("QJNBOX_TEST_APPS", None)
-    proc = box.start(env=env)
-    sample = box
-    root = box.root
-    shot = (40, 600, 1201, 51)  # the list's msgposition
+    log = box.work.parent / "out.log"
+    with open(log, "w") as out:
+        proc = subprocess.Popen([str(QJNBOX)], cwd=box.work, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL)
+    box.procs.append(proc)
+    shot = (40, 580, 901, 51)  # the list's msgposition, clear of the windows
     time.sleep(8)
-    assert proc.poll() is None
-    before = sample.screenshot(shot)
-    sample.sendkey("sym 0xF014")
-    assert wait_until(lambda: sample.screenshot(shot) != before, 10, step=0.3)
-    sample.sendkey("POWER")
-    out, err = proc.communicate(timeout=15)
-    assert proc.returncode == 0, out + err
-    lines = out.splitlines()
+    assert proc.poll() is None, log.read_text()
+    before = box.screenshot(shot)
+    box.sendkey("sym 0xF014")
+    assert wait_until(lambda: box.screenshot(shot) != before, 10, step=0.3)
+    box.sendkey("POWER")
+    assert proc.wait(timeout=15) == 0
+    lines = log.read_text().splitlines()
     assert "quit ad_player" in lines and "Good-bye !" in lines
-    assert (root / "var/log/commands.log").read_text().splitlines()[-1] == "reboot"
+    assert (box.root / "var/log/commands.log").read_text().splitlines()[-1] == "reboot"
