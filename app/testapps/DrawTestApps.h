@@ -1,5 +1,5 @@
-// Test application for the drawing system tests, started by the start-up
-// stand-in (QJNBOX_TEST_APPS):
+// Test application for the drawing system tests, started by the test
+// applications' start (QJNBOX_TEST_APPS):
 //   paint     its view moves to (100, 100, 299, 199), shows itself and fills
 //             its client area with the colour 0x00336699 on every paint
 //             message, printing "testapp <i> paint painted" each time

@@ -1,5 +1,5 @@
 // Test applications for the remote-control input and the widgets, started by
-// the start-up stand-in (QJNBOX_TEST_APPS):
+// the test applications' start (QJNBOX_TEST_APPS):
 //   keys      its view takes the focus and prints each key message as
 //             "testapp <i> keys msg <id> p1 <p1> p2 0x<p2>"
 //   slowkeys  as keys, and a key-event handler that prints

@@ -1,6 +1,6 @@
-// Stand-ins for the box's applications that the control-server client talks
-// to, started by the start-up stand-in (QJNBOX_TEST_APPS) until the real
-// ones exist, and the real applications that exist already:
+// The box's applications one by one, and stand-ins for the partners the
+// control-server client talks to, started by the test applications' start
+// (QJNBOX_TEST_APPS):
 //   mangclient                the control-server client (no view, no name)
 //   signage_sync_media_files  the media sync application, only when
 //                             setting `auto_sync` is "1"

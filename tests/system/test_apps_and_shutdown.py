@@ -1,6 +1,6 @@
 """Applications on their own threads, timers, worker threads and the orderly
-shut-down of the real qjnbox. The test applications come from the start-up
-stand-in, chosen with QJNBOX_TEST_APPS (see app/standin)."""
+shut-down of the real qjnbox. The applications are test applications,
+chosen with QJNBOX_TEST_APPS (see app/testapps)."""
 import os
 import re
 import signal

@@ -1,7 +1,7 @@
 """The control-server client of the real qjnbox against a fake control server
 on 127.0.0.1: login, reconnection, the clock, the settings text, the media
 sync's answer, the reboot and the end of the client. The client, the
-media sync and the stand-in player are started by the start-up stand-in
+media sync and the stand-in player are started as test applications
 (QJNBOX_TEST_APPS)."""
 import os
 import queue

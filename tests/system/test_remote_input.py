@@ -1,7 +1,7 @@
 """Remote-control input of the real qjnbox: keys written to the remote's FIFO
 (tools/sendkey) reach the focused view as window-system key messages; the
-power key shuts the box down and reboots it. The test applications come from
-the start-up stand-in (QJNBOX_TEST_APPS, see app/standin)."""
+power key shuts the box down and reboots it. The applications are test
+applications (QJNBOX_TEST_APPS, see app/testapps)."""
 import time
 
 from conftest import VISIBLE, Running
