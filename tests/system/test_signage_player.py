@@ -104,7 +104,7 @@ def test_media_sync_runs_by_the_first_character_of_auto_sync(signage):
                 assert quiet_for(conn, 3)
             # REST ends the box as the power key does.
             conn.send("REST")
-            assert_clean_end(signage, run, timeout=30)
+            assert_clean_end(signage, run)
             assert run.lines.index("quit ad_player") < run.lines.index("call reboot")
         finally:
             server.stop()
