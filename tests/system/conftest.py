@@ -307,7 +307,11 @@ class SignageBox:
         return server
 
     def start(self, apps="box", **env):
+        # A fresh screen: a frame buffer left by an earlier run in this box
+        # would show that run's pictures until the new box clears it.
+        self.box.host("/dev/fb0").unlink(missing_ok=True)
         self.run = Running(self.box, apps, config=SIGNAGE_SCREEN, **env)
+        self.run.wait_for(r"^testapp \d+ box starting$")
         return self.run
 
     def close(self):
