@@ -3,6 +3,7 @@
 # root's folders and the demo content in the media mirror (the channel list,
 # the VOD pages, pictures, the running text and two short clips).
 # Usage: prepare-box.sh [TARGET]   (TARGET: a copy of box/; default box/)
+# box/content/ holds the texts by their places in the mirror.
 # Only what TARGET/root/media/disk/ lacks is made, so a re-run is quick and
 # keeps what is there; a committed text newer than its copy is copied again.
 set -euo pipefail
@@ -36,13 +37,13 @@ mkdir -p "$disk/ylm" "$disk/vod/pics" "$disk/pictures" "$disk/videos" "$disk/run
 copy_text() { # copy_text SOURCE DEST
   if [ ! -f "$2" ] || [ "$1" -nt "$2" ]; then cp "$1" "$2"; fi
 }
-copy_text "$content/list.ylm" "$disk/ylm/list.ylm"
-copy_text "$content/page2.xml" "$disk/vod/page2.xml"
+copy_text "$content/ylm/list.ylm" "$disk/ylm/list.ylm"
+copy_text "$content/vod/page2.xml" "$disk/vod/page2.xml"
 # The running text as the box's other texts come: UTF-16 little-endian with
 # its byte-order mark.
 news="$disk/runningtext/news.txt"
-if [ ! -f "$news" ] || [ "$content/news.txt" -nt "$news" ]; then
-  { printf '\377\376'; iconv -f UTF-8 -t UTF-16LE "$content/news.txt"; } >"$news.part"
+if [ ! -f "$news" ] || [ "$content/runningtext/news.txt" -nt "$news" ]; then
+  { printf '\377\376'; iconv -f UTF-8 -t UTF-16LE "$content/runningtext/news.txt"; } >"$news.part"
   mv "$news.part" "$news"
 fi
 

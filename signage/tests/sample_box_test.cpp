@@ -277,13 +277,44 @@ TEST_F(SampleBox, RunningTextScrollsTheUtf16NewsAlongTheBottom) {
   EXPECT_LE(marquee->m_nFontSize, marquee->m_nBottom + 1 - marquee->m_nTop);
   // The text is the committed news, as UTF-16 little-endian behind its mark.
   const std::string text = readFile(hostFile(marquee->m_urlSrc));
-  const std::string news = readFile(kSource + "/box/content/news.txt");
+  const std::string news = readFile(kSource + "/box/content/runningtext/news.txt");
   ASSERT_FALSE(news.empty());
   ASSERT_EQ(text.size(), 2 + 2 * news.size());
   EXPECT_EQ(text.substr(0, 2), std::string("\xFF\xFE", 2));
   for (size_t i = 0; i < news.size(); ++i) {
     ASSERT_EQ(text[2 + 2 * i], news[i]) << i;
     ASSERT_EQ(text[3 + 2 * i], '\0') << i;
+  }
+}
+
+TEST_F(SampleBox, ChannelNameWindowCoversNoOtherWindow) {
+  auto list = readList();
+  ASSERT_NE(list, nullptr);
+  struct Rect {
+    const char* what;
+    int left, top, right, bottom;
+  };
+  const Rect name{"name", list->m_nMsgLeft, list->m_nMsgTop, list->m_nMsgRight, list->m_nMsgBottom};
+  std::vector<Rect> others;
+  for (int i = 0; i < list->m_listItems.m_nCount; ++i) {
+    const auto* item = nth<_RSSChannelItem>(list->m_listItems, i);
+    if (item->m_nType != XMLCHANNEL_TYPE_PLAYLIST) continue;
+    const auto* playlist = static_cast<_RSSChannelPLAYLIST*>(item->m_pContent);
+    const _RSSChannelPLAYLIST_VIDEOLIST* v = playlist->m_pVideoList;
+    // A full-screen frame lies under everything by design.
+    if (v && !(v->m_nLeft == 0 && v->m_nTop == 0 && v->m_nRight == 1279 && v->m_nBottom == 719))
+      others.push_back({"video frame", v->m_nLeft, v->m_nTop, v->m_nRight, v->m_nBottom});
+    for (const _RSSChannelPLAYLIST_IMGLIST* f : playlist->m_pImgList)
+      if (f) others.push_back({"slide-show", f->m_nLeft, f->m_nTop, f->m_nRight, f->m_nBottom});
+  }
+  for (const _RSSChannelPLAYLIST_MARQUEE* m : list->m_pMarquee)
+    if (m) others.push_back({"running text", m->m_nLeft, m->m_nTop, m->m_nRight, m->m_nBottom});
+  ASSERT_EQ(others.size(), 4u);
+  EXPECT_LE(list->m_nMsgFontSize, name.bottom + 1 - name.top);
+  for (const Rect& o : others) {
+    SCOPED_TRACE(o.what);
+    const bool apart = name.right < o.left || o.right < name.left || name.bottom < o.top || o.bottom < name.top;
+    EXPECT_TRUE(apart) << o.left << "," << o.top << "," << o.right << "," << o.bottom;
   }
 }
 

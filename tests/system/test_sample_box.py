@@ -28,7 +28,7 @@ TODAY_POINT = (970, 370)
 SELECTED_ICON_POINT = (590, 300)
 LOGO_POINT = (65, 20)
 MARQUEE_BAND = (0, 660, 1280, 51)
-NAME_WINDOW = (20, 594, 1241, 47)
+NAME_WINDOW = (40, 580, 901, 51)
 
 INFO, LEFT, RIGHT = "sym 0xF014", "sym 0xF000", "sym 0xF001"
 
@@ -130,11 +130,11 @@ def test_info_names_the_lobby_and_power_ends_the_box(box):
         return None
 
     first, last = wait_until("channel name after info", name_after_info, timeout=40, step=0)
-    # The list's msgfont is 40: "Lobby" (105 px wide), not another
-    # channel's name ("Hall" is 64).
+    # At the list's msgfont of 32: "Lobby", not another channel's name
+    # (about 84 and 51 px wide).
     width = last + 1 - first
-    assert abs(width - text_width(box, "Lobby", 40)) <= 8, width
-    assert abs(width - text_width(box, "Hall", 40)) > 8, width
+    assert abs(width - text_width(box, "Lobby", 32)) <= 8, width
+    assert abs(width - text_width(box, "Hall", 32)) > 8, width
 
     box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
