@@ -158,7 +158,8 @@ def test_lobby_shows_its_pictures_and_running_text_then_plays_its_clips(box):
         a = Shot(box, MARQUEE_BAND).rgba
         time.sleep(0.5)
         b = Shot(box, MARQUEE_BAND).rgba
-        drawn = any(b[i + 3] == 255 and b[i] > 128 for i in range(0, len(b), 4))
+        # Yellow text (the running text's own colour) on the see-through band.
+        drawn = any(b[i + 3] == 255 and b[i] > 128 and b[i + 1] > 128 for i in range(0, len(b), 4))
         return drawn and a != b
 
     wait_until("running text that scrolls", marquee_moves, timeout=20)
