@@ -18,28 +18,7 @@
 #include "webbase/text/StdTool.h"
 #include "webbase/url/SchemePart.h"
 
-PaintPort* g_pCancelPaintPort = nullptr;
-PaintPort* g_pSelectCancelPaintPort = nullptr;
-PaintPort* g_pOKPaintPort = nullptr;
-PaintPort* g_pSelectOKPaintPort = nullptr;
-
 namespace {
-
-constexpr uint32_t kSelectedText = 0x00FFFF00;
-
-// One button picture: black, its text centred, a yellow frame when selected.
-PaintPort* buttonPort(int w, const char* text, bool selected) {
-  const int glyph = selected ? 50 : 40;
-  PaintPort* port = zelPaintPort_Create(w, 80);
-  zelPaintPort_FillBackground(port, static_cast<int>(zelBLACK));
-  zelPaintPort_SetValue(port, 2, -1);
-  zelPaintPort_SetValue(port, 0, static_cast<long>(selected ? kSelectedText : zelGRAY));
-  const int width = zelFont_GetTextWidth(nullptr, text, -1, glyph, glyph, 0);
-  zelPaintPort_MoveTo(port, (w - width) / 2, selected ? 15 : 20);
-  zelPaintPort_SizeText(port, text, -1, glyph, glyph, nullptr);
-  if (selected) drawFrameLines(port, 0, 0, w - 1, 79, 8, 8, 8, 8, zelYELLOW);
-  return port;
-}
 
 void drawPort(zelHVIEWPORT vp, PaintPort* port, int x, int y) {
   zelViewPort_MoveTo(vp, x, y);
@@ -91,22 +70,7 @@ void setRect(int32_t (&rc)[4], int l, int t, int r, int b) {
 
 }  // namespace
 
-void createConfirmButtons() {
-  if (g_pOKPaintPort) return;
-  g_pCancelPaintPort = buttonPort(200, "Cancel", false);
-  g_pSelectCancelPaintPort = buttonPort(200, "Cancel", true);
-  g_pOKPaintPort = buttonPort(100, "OK", false);
-  g_pSelectOKPaintPort = buttonPort(100, "OK", true);
-}
-
-void destroyConfirmButtons() {
-  for (PaintPort** port : {&g_pCancelPaintPort, &g_pSelectCancelPaintPort, &g_pOKPaintPort, &g_pSelectOKPaintPort}) {
-    zelPaintPort_Destroy(*port);
-    *port = nullptr;
-  }
-}
-
-int _RSSChannelVODUI_Control::doConfirmPlay() {
+int _RSSChannelVODUI_Control::doConfirmPlay(VodHandshake handshake) {
   m_nConfirmState = -1;
   _RSSChannelVODUI* menu = m_pCurPage ? m_pCurPage->m_pVodUI : nullptr;
   auto* row = menu && menu->m_posCurRow ? static_cast<_RSSChannelVODUI_ROW*>(menu->m_listRows.getAt(menu->m_posCurRow))
@@ -139,7 +103,7 @@ int _RSSChannelVODUI_Control::doConfirmPlay() {
                                       videoName,
                                       &wait,
                                       0};
-    rc = tvHostApp_udptcpvod_connect(&request, &answer);
+    rc = handshake(&request, &answer);
   } else {
     answer.dataPort = 0;
   }

@@ -149,11 +149,12 @@ void _RSSChannelVODUI_Control::clearRowUI(int rowSlot, _RSSChannelVODUI_ROW* row
   int sl = 0, st = 0, sr = 0, sb = 0;
   getPosition(rowSlot, s, sl, st, sr, sb);
   clearBand(60, t, sl - 59, b, toScreen);
-  // The right band starts after the last slot the row fills, so that a
-  // row of one icon leaves the selection frame around the centre slot.
+  // The right band starts at slot f (redrawn when the row fills it), but a
+  // row of one icon, whose f is the centre slot, keeps the selection frame
+  // around it: the band then starts past the frame.
   const int f = s + n - 1;
   getPosition(rowSlot, f, sl, st, sr, sb);
-  clearBand(sr + 1, t, right, b, toScreen);
+  clearBand(rowSlot == 1 && f == kCentreColumn ? sr + 9 : sl, t, right, b, toScreen);
 }
 
 void _RSSChannelVODUI_Control::clearRowTitle(bool toScreen) {

@@ -8,6 +8,12 @@
 
 #include "signage/documents/ChannelRecords.h"
 
+struct udptcpvod_connect_request;
+struct udptcpvod_connect_result;
+
+// The QJTCP handshake the purchase dialog asks the server with.
+using VodHandshake = int (*)(const udptcpvod_connect_request*, udptcpvod_connect_result*);
+
 class PaintPort;
 
 class _RSSChannelVODUI_Control {
@@ -37,7 +43,7 @@ class _RSSChannelVODUI_Control {
   void drawTo(void* viewPort);
 
   // The purchase dialog.
-  int doConfirmPlay();
+  int doConfirmPlay(VodHandshake handshake);
   void onConfirmKey(int key);
   void drawSelectOK();
   void drawSelectCancel();
