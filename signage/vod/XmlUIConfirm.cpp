@@ -7,15 +7,6 @@
 #include "signage/vod/VodMenuState.h"
 #include "signage/vod/XmlUI.h"
 
-void zelXMLUI_confirm_key(int key) {
-  if (_RSSChannelVODUI_Control* control = g_pRSSChannelUIControl) control->onConfirmKey(key);
-}
-
-bool zelXMLUI_confirm_ok() {
-  _RSSChannelVODUI_Control* control = g_pRSSChannelUIControl;
-  return control && control->m_nConfirmState == 1;
-}
-
 int zelXMLUI_doConfirm() {
   std::lock_guard<std::mutex> lock(vodMenuLock());
   _RSSChannelVODUI_Control* control = g_pRSSChannelUIControl;

@@ -103,6 +103,15 @@ int zelXMLUI_key(int key) {
   return 0;
 }
 
+void zelXMLUI_confirm_key(int key) {
+  if (_RSSChannelVODUI_Control* control = g_pRSSChannelUIControl) control->onConfirmKey(key);
+}
+
+bool zelXMLUI_confirm_ok() {
+  _RSSChannelVODUI_Control* control = g_pRSSChannelUIControl;
+  return control && control->m_nConfirmState == 1;
+}
+
 _URL* zelXMLUI_GetLink() {
   std::lock_guard<std::mutex> lock(vodMenuLock());
   _RSSChannelVODUI_Control* control = g_pRSSChannelUIControl;
