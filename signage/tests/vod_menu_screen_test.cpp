@@ -179,3 +179,19 @@ TEST_F(VodScreen, MessageDialogsCentreTheirCancelButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VodScreen, RowTitlesAreCutAt128Bytes) {
+  const std::string longTitle(200, 'W');
+  auto page = vodtest::page("<ylm><vod><frame title=\"" + longTitle + "\"><icon>a</icon></frame>"
+                            "<frame title=\"short\"><icon>b</icon></frame></vod></ylm>");
+  createMenuTitles(page->m_pVodUI);
+  const int cut = zelFont_GetTextWidth(nullptr, longTitle.c_str(), 128, 32, 32, 0);
+  ASSERT_GT(cut, 0);
+  EXPECT_EQ(vodtest::row(page.get(), 0)->m_nTitleWidth, cut);
+  EXPECT_EQ(page->m_pVodUI->m_nMaxTitleWidth, cut);
+  EXPECT_EQ(vodtest::row(page.get(), 1)->m_nTitleWidth, zelFont_GetTextWidth(nullptr, "short", -1, 32, 32, 0));
+}
+
+}  // namespace
