@@ -2,12 +2,10 @@
 
 #include <string>
 
+#include "webbase/net/BrowserVersion.h"
 #include "webbase/url/SchemePart.h"
 
-const char* vodUserAgent() {
-  // The browser's User-Agent, which the box's menu requests share.
-  return "Qjmarlovin/qjn_ylm2 (uClinux 2.4.22-mambo; EM8620)";
-}
+const char* vodUserAgent() { return _BrowserVersion::m_szUserAgent; }
 
 String vodHostLine(const _URL& url) {
   std::string line = "Host: ";

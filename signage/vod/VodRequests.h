@@ -12,7 +12,7 @@
 // Fetched pages and pictures above this size fail their fetch.
 constexpr long kVodBodyCap = 16L * 1024 * 1024;
 
-// The User-Agent text the menu's requests send.
+// The User-Agent text the menu's requests send: the browser's.
 const char* vodUserAgent();
 
 // "Host: " with the URL's host, and ":port" when the port is not the
