@@ -132,7 +132,7 @@ int _PlayerBar::run(bool forward) {
   const int position = m_host.curTime();
   m_nSeekTime = m_nStartTime = position;
   m_nFill = position / m_nStepSecs * m_nStepPixels;
-  m_nFill = std::min(std::max(m_nFill, 0), m_nLength);
+  m_nFill = std::min(std::max(m_nFill.load(), 0), m_nLength);
   m_hThread = zelThread_Create(m_hWin, seek_progress_thread, 0x4000, this);
   return 1;
 }
@@ -186,20 +186,20 @@ void _PlayerBar::redrawSeekTime(int G, int& E) {
 
 void _PlayerBar::moveForward() {
   const int L = m_nBarLeft;
-  const int to = std::min(m_nFill + m_nStepPixels.load(), m_nLength);
+  const int to = std::min(m_nFill.load() + m_nStepPixels.load(), m_nLength);
   setColour(m_hPort, static_cast<long>(zelBLUE));
   zelViewPort_Rectangle(m_hPort, L + m_nFill + 5, 45, L + 4 + to, m_nHeight + 44);
   m_nFill = to;
-  m_nSeekTime = std::min(m_nSeekTime + m_nStepSecs.load(), m_nTotalTime);
+  m_nSeekTime = std::min(m_nSeekTime.load() + m_nStepSecs.load(), m_nTotalTime);
 }
 
 void _PlayerBar::moveBackward() {
   const int L = m_nBarLeft;
-  const int to = std::max(m_nFill - m_nStepPixels.load(), 0);
+  const int to = std::max(m_nFill.load() - m_nStepPixels.load(), 0);
   setColour(m_hPort, kClear);
   zelViewPort_Rectangle(m_hPort, L + 5 + to, 45, L + m_nFill + 4, m_nHeight + 44);
   m_nFill = to;
-  m_nSeekTime = std::max(m_nSeekTime - m_nStepSecs.load(), 0);
+  m_nSeekTime = std::max(m_nSeekTime.load() - m_nStepSecs.load(), 0);
 }
 
 int _PlayerBar::seek_progress_thread(void* arg) {

@@ -47,7 +47,7 @@ class _PlayerBar {
   int32_t m_nLength;
   int32_t m_nHeight = 50;
   std::atomic<int32_t> m_nStepPixels{100};
-  int32_t m_nFill = 0;
+  std::atomic<int32_t> m_nFill{0};
   int32_t m_nSpeed = 0;
   int32_t m_nBaseStepPixels = 0, m_nBaseStepSecs = 0;
   std::atomic<int32_t> m_nStepSecs{1};
