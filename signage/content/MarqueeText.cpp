@@ -20,6 +20,32 @@ std::string convertUtf16(const unsigned char* p, int count, bool littleEndian) {
 
 int64_t canvasBytes(int64_t width, int64_t height) { return width * height * 4; }
 
+// The largest n <= count with fits(n), fits being monotonic. Probes grow by
+// doubling from a small prefix, so a long text is never measured whole: the
+// font sums widths in an int, which a 16 MiB text at a large size overflows.
+template <class Fits>
+int widestFit(int count, Fits fits) {
+  int low = 0;
+  int high = count;
+  int probe = std::min(count, 256);
+  while (probe > low) {
+    if (!fits(probe)) {
+      high = probe - 1;
+      break;
+    }
+    low = probe;
+    probe = static_cast<int>(std::min<int64_t>(count, int64_t{probe} * 2));
+  }
+  while (low < high) {
+    const int mid = low + (high - low + 1) / 2;
+    if (fits(mid))
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return low;
+}
+
 }  // namespace
 
 MarqueeText convertMarqueeText(const char* data, int count) {
@@ -63,19 +89,7 @@ MarqueeCanvasPlan planMarqueeCanvas(int direction, int fontSize, int lineHeight,
     return plan;
   }
   const int64_t maxWidth = kMarqueeCanvasMaxBytes / canvasBytes(1, lineHeight);
-  int kept = chars;
-  if (measure(kept * charSize) > maxWidth) {
-    // The widest prefix of whole characters within the cap.
-    int low = 0, high = kept - 1;
-    while (low < high) {
-      int mid = low + (high - low + 1) / 2;
-      if (measure(mid * charSize) <= maxWidth)
-        low = mid;
-      else
-        high = mid - 1;
-    }
-    kept = low;
-  }
+  const int kept = widestFit(chars, [&](int n) { return measure(n * charSize) <= maxWidth; });
   if (kept == 0) return plan;
   const int width = measure(kept * charSize);
   if (width <= 0) return plan;

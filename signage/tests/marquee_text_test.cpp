@@ -122,6 +122,21 @@ TEST(MarqueeCanvasPlan, CutIsTheLastCharacterThatFitsWithUnevenWidths) {
   EXPECT_EQ(plan.width, measure(plan.length));
 }
 
+TEST(MarqueeCanvasPlan, LongTextIsNeverMeasuredWhole) {
+  // The font sums advances in an int: 16 MiB of characters at a large size
+  // would overflow it. Only prefixes near the cut may be measured.
+  const int length = 16 << 20;
+  int longest = 0;
+  auto measure = [&](int n) {
+    longest = std::max(longest, n);
+    return static_cast<int>(std::min<int64_t>(int64_t{n} * 300, INT32_MAX));
+  };
+  MarqueeCanvasPlan plan = planMarqueeCanvas(1, 720, 800, 1, length, measure);
+  ASSERT_GT(plan.length, 0);
+  EXPECT_LE(int64_t{plan.width} * plan.height * 4, kMarqueeCanvasMaxBytes);
+  EXPECT_LE(longest, 2 * plan.length + 256);
+}
+
 // The canvas drawn with Liberation Sans as the system font, on a window
 // system whose screen is 800 x 600.
 class MarqueeCanvasFont : public CoreWinSys {
