@@ -1,6 +1,8 @@
-// The content players' worker threads through their own calls: start, pause,
-// resume and quit, and that every quit ends its threads whatever state they
-// were left in. (The fetches are inert here: nothing is drawn.)
+// The content players' worker threads through their own calls, with the
+// network loader running as the box runs it: start, pause, resume and quit
+// (every quit ends its threads whatever state they were left in), and the
+// message lines of a live channel from a message file. The window system has
+// no drawing layer here: what the windows show is for the system tests.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +12,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "signage/content/IptvMsg.h"
 #include "signage/content/Marquee.h"
@@ -18,7 +22,13 @@
 #include "signage/content/SlideShow.h"
 #include "signage/documents/ChannelState.h"
 #include "signage/state/SignageState.h"
-#include "toolkit/tests/support/CoreWinSys.h"
+#include "platform/BoxRoot.h"
+#include "toolkit/device/HardwareInit.h"
+#include "toolkit/tests/support/BoxRootWorkdir.h"
+#include "toolkit/winsys/RemoteDepute.h"
+#include "toolkit/winsys/ViewApi.h"
+#include "webbase/tests/LoaderThread.h"
+#include "webbase/text/ObList.h"
 #include "webbase/net/CountingSemaphore.h"
 
 namespace {
@@ -43,13 +53,17 @@ bool waitFor(const std::atomic<int32_t>& flag, int32_t value) {
   return false;
 }
 
-class ContentWorkers : public CoreWinSys {
+class ContentWorkers : public BoxRootWorkdir {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(CoreWinSys::SetUp());
-    Start();
-    main_ = NewView(port_, zelRect(0, 0, 799, 599));
-    g_hAdplayMainWindow = reinterpret_cast<zelHVIEW>(main_);
+    ASSERT_NO_FATAL_FAILURE(BoxRootWorkdir::SetUp());
+    std::ofstream("config.ini") << "[screen]\nwidth=800\nheight=600\nvisible=0\n";
+    zelGUI_hardware_init(100);
+    loader_ = std::make_unique<LoaderThread>();
+    ASSERT_NE(loader_->loader(), nullptr);
+    main_ = zelView_Create(0, 0, 0, 799, 599, reinterpret_cast<zelHPORT>(&port_));
+    zelView_SetVisible(main_, 1);
+    g_hAdplayMainWindow = main_;
     g_hAdplayMsgPort = reinterpret_cast<zelHPORT>(&port_);
     for (auto& t : g_hAdplay_Thread) t = 0;
     // The workers' lines go to a file that the test reads while they run.
@@ -68,14 +82,24 @@ class ContentWorkers : public CoreWinSys {
     // Failures were reported into the file.
     if (HasFailure()) fprintf(stderr, "%s", output().c_str());
     zelYLMChannel_Drop();
+    zelView_Destroy(main_);
     g_hAdplayMainWindow = 0;
     g_hAdplayMsgPort = 0;
-    CoreWinSys::TearDown();
+    loader_.reset();
+    zelGUI_hardware_release();
+    BoxRootWorkdir::TearDown();
   }
   std::string output() {
     fflush(stdout);
     std::ifstream in(logPath_);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // A file under the box root, and its file URL.
+  std::string boxFile(const std::string& boxPath, const std::string& bytes) {
+    const std::string host = platform::resolvePath(boxPath);
+    platform::makeParentDirs(host);
+    std::ofstream(host, std::ios::binary) << bytes;
+    return "file://" + boxPath;
   }
 
   // True once the workers have printed `text`, within five seconds.
@@ -87,8 +111,9 @@ class ContentWorkers : public CoreWinSys {
     return false;
   }
 
+  std::unique_ptr<LoaderThread> loader_;
   RemoteDepute port_;
-  View* main_ = nullptr;
+  zelHVIEW main_ = 0;
   std::string logPath_;
   int savedStdout_ = -1;
 };
@@ -214,6 +239,11 @@ _RSSChannelXML* liveList(int msgInterval, int textInterval) {
   return list;
 }
 
+_RSSChannelIPTV_MSG* getMsg(_RSSChannelXML* list) {
+  auto* item = static_cast<_RSSChannelItem*>(list->m_listItems.m_pFirst->m_pObject);
+  return static_cast<_RSSChannelIPTV*>(item->m_pContent)->m_pMsg;
+}
+
 TEST_F(ContentWorkers, TickerQuitsWithAPauseNotYetTaken) {
   zelYLMChannel_Keep(liveList(5, 0), nullptr);
   xml_run_iptv_msg();
@@ -237,6 +267,56 @@ TEST_F(ContentWorkers, TickerWithoutIntervalParksAndIsWokenToQuit) {
   EXPECT_TRUE(releaseWithin10s(g_hAdplay_Thread[8]));
   EXPECT_TRUE(printed("g_psemaXMLInterva_stop restart"));
   EXPECT_TRUE(printed("msg interval thread quit"));
+}
+
+// The lines of the current channel's message record, as the info key reads
+// them.
+std::vector<std::string> messageLines(_RSSChannelIPTV_MSG* msg) {
+  std::vector<std::string> out;
+  zelYLMChannel_LockLines();
+  if (msg->m_pLines) {
+    void* pos = msg->m_pLines->m_pFirst;
+    while (pos) {
+      auto* line = static_cast<_RSSChannelTitle*>(msg->m_pLines->getNext(pos));
+      out.emplace_back(line->m_pszText, line->m_nLength < 0 ? strlen(line->m_pszText) : size_t(line->m_nLength));
+    }
+  }
+  zelYLMChannel_UnlockLines();
+  return out;
+}
+
+TEST_F(ContentWorkers, TickerSplitsAChangedFileAndLeavesAnUnchangedOne) {
+  const std::string url = boxFile("/media/disk/msg.txt", "first\r\nsecond\r\n");
+  _RSSChannelXML* list = liveList(1, 0);
+  _RSSChannelIPTV_MSG* msg = getMsg(list);
+  msg->m_urlSrc = String(url.c_str());
+  zelYLMChannel_Keep(list, nullptr);
+  xml_run_iptv_msg();
+  auto lines = [&] { return messageLines(msg); };
+  for (int i = 0; i < 500 && lines().empty(); ++i) usleep(10 * 1000);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"first", "second"}));
+
+  // Fetched again unchanged: the list and the line shown last stay.
+  zelYLMChannel_LockLines();
+  _ObList* installed = msg->m_pLines;
+  msg->m_nTickerValue = installed->m_pFirst;
+  zelYLMChannel_UnlockLines();
+  sleep(3);
+  zelYLMChannel_LockLines();
+  EXPECT_EQ(msg->m_pLines, installed);
+  EXPECT_EQ(msg->m_nTickerValue, installed->m_pFirst);
+  zelYLMChannel_UnlockLines();
+
+  // Changed: a new list, shown from its first line.
+  boxFile("/media/disk/msg.txt", "third\n");
+  for (int i = 0; i < 500 && lines() != std::vector<std::string>{"third"}; ++i) usleep(10 * 1000);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"third"}));
+  zelYLMChannel_LockLines();
+  EXPECT_EQ(msg->m_nTickerValue, nullptr);
+  zelYLMChannel_UnlockLines();
+
+  quit_iptv_msg_thread();
+  EXPECT_TRUE(releaseWithin10s(g_hAdplay_Thread[8]));
 }
 
 TEST_F(ContentWorkers, RunningTextsStopAllRunAgainAndQuit) {
