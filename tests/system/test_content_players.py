@@ -39,21 +39,29 @@ def serve(signage, files, text):
 
 
 class Shot:
-    """One frame-buffer shot of a rectangle."""
+    """A rectangle of the screen, read straight from the frame-buffer file
+    (1280 words 0xAARRGGBB a row, little-endian) in one go."""
 
     def __init__(self, box, x, y, w, h):
-        self.w, self.h, self.rgba = box.screenshot((x, y, w, h))
+        self.w, self.h = w, h
+        rows = []
+        with open(box.host("/dev/fb0"), "rb") as fb:
+            for row in range(y, y + h):
+                fb.seek(4 * (row * 1280 + x))
+                rows.append(fb.read(4 * w))
+        self.words = b"".join(rows)
 
     def pixel(self, x, y):
         i = 4 * (y * self.w + x)
-        return tuple(self.rgba[i:i + 3])
+        blue, green, red = self.words[i:i + 3]
+        return (red, green, blue)
 
     def yellow(self):
         """(x, y) of the running texts' glyph pixels (yellow, the default)."""
         out = []
-        for i in range(0, len(self.rgba), 4):
-            r, g, b = self.rgba[i], self.rgba[i + 1], self.rgba[i + 2]
-            if r > 200 and g > 200 and b < 100:
+        for i in range(0, len(self.words), 4):
+            blue, green, red = self.words[i], self.words[i + 1], self.words[i + 2]
+            if red > 200 and green > 200 and blue < 100:
                 out.append(((i // 4) % self.w, (i // 4) // self.w))
         return out
 
@@ -74,15 +82,23 @@ def test_slide_shows_take_turns_centred_and_a_local_picture_stays_as_drawn(signa
     run.wait_for(r"^run myJPGMediaPlayer\(1\)$", timeout=30)
 
     # Slide-show 0: the three pictures in turn, centred: (159, 89) to
-    # (478, 268) of the window, its corners left alone.
+    # (478, 268) of the window, the rest of it left alone.
+    def settled_colour():
+        """The picture's colour from a shot taken between two drawings (a
+        shot during one can show two pictures at once)."""
+        for _ in range(20):
+            shot = Shot(signage.box, 0, 0, 640, 360)
+            inside = {colour_name(shot.pixel(x, y)) for x, y in ((159, 89), (319, 179), (478, 268))}
+            outside = {colour_name(shot.pixel(x, y)) for x, y in ((158, 88), (479, 269), (10, 10))}
+            if len(inside) == 1:
+                assert outside == {None}, outside
+                return inside.pop()
+            time.sleep(0.05)
+        raise AssertionError("the window never settled")
+
     seen = []
     for _ in range(9):
-        shot = Shot(signage.box, 0, 0, 640, 360)
-        centre = colour_name(shot.pixel(319, 179))
-        assert colour_name(shot.pixel(159, 89)) == centre
-        assert colour_name(shot.pixel(478, 268)) == centre
-        assert colour_name(shot.pixel(158, 88)) is None
-        assert colour_name(shot.pixel(479, 269)) is None
+        centre = settled_colour()
         if centre and (not seen or seen[-1] != centre):
             seen.append(centre)
         time.sleep(1)
@@ -107,6 +123,7 @@ def test_one_web_picture_is_fetched_every_display_time_and_no_time_holds_the_fir
               '<imgframe coord="640,0,1279,359"><img>first.png</img><img>second.png</img></imgframe>')
     nginx = serve(signage, files, channel_list(playlist_item("Pictures", frames)))
     run = signage.start()
+    run.wait_for(r"^run myJPGMediaPlayer\(1\)$", timeout=30)
     assert wait_until(lambda: nginx.gets("/one.png"), 30)
     start = len(nginx.gets("/one.png"))
     time.sleep(7)
@@ -128,15 +145,16 @@ def test_both_utf16_byte_orders_of_a_still_text_look_the_same(signage):
                 '<marquee src="be.txt" coord="640,400,1279,449" DIRECTION="left" SCROLLAMOUNT="0"></marquee>')
     serve(signage, files, channel_list(playlist_item("Texts"), marquees=marquees))
     run = signage.start()
+    run.wait_for(r"^run  marquee thread \(1\)$", timeout=30)
     assert wait_until(lambda: Shot(signage.box, 0, 400, 640, 50).yellow(), 30)
     assert wait_until(lambda: Shot(signage.box, 640, 400, 640, 50).yellow(), 10)
     left = Shot(signage.box, 0, 400, 640, 50)
     right = Shot(signage.box, 640, 400, 640, 50)
-    assert left.rgba == right.rgba
+    assert left.words == right.words
     # Still: drawn at the window's left edge and not moving.
     assert min(x for x, _ in left.yellow()) < 10
     time.sleep(1)
-    assert Shot(signage.box, 0, 400, 640, 50).rgba == left.rgba
+    assert Shot(signage.box, 0, 400, 640, 50).words == left.words
     signage.box.sendkey("POWER")
     assert run.finish(timeout=20) == 0
 
@@ -150,6 +168,7 @@ def test_running_text_moves_left_a_change_waits_for_the_old_text_and_up_scrolls_
                 '<marquee src="column.txt" coord="1200,0,1279,359" DIRECTION="up"></marquee>')
     nginx = serve(signage, files, channel_list(playlist_item("Texts"), marquees=marquees))
     run = signage.start()
+    run.wait_for(r"^run  marquee thread \(1\)$", timeout=30)
 
     def line_left():
         pixels = Shot(signage.box, 0, 400, 1280, 50).yellow()
@@ -196,6 +215,7 @@ def test_text_without_interval_is_fetched_once_also_across_channels(signage):
     text = channel_list(playlist_item("One"), playlist_item("Two"), marquees=marquees)
     nginx = serve(signage, {"once.txt": TEXT}, text)
     run = signage.start()
+    run.wait_for(r"^run  marquee thread \(0\)$", timeout=30)
     assert wait_until(lambda: Shot(signage.box, 0, 400, 1280, 50).yellow(), 30)
     signage.box.sendkey(CHANNEL_UP)
     time.sleep(3)
@@ -218,6 +238,7 @@ def test_megabyte_text_keeps_memory_bounded_and_the_box_answers(signage):
     marquees = '<marquee src="big.txt" coord="0,400,1279,449" DIRECTION="left" SCROLLDELAY="10" interval="2"></marquee>'
     nginx = serve(signage, {"big.txt": "small"}, channel_list(playlist_item("Lobby"), marquees=marquees))
     run = signage.start(ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=8")
+    run.wait_for(r"^run  marquee thread \(0\)$", timeout=30)
     assert wait_until(lambda: Shot(signage.box, 0, 400, 1280, 50).yellow(), 30)
     time.sleep(2)
     before = resident_kib(run.proc.pid)
@@ -227,8 +248,8 @@ def test_megabyte_text_keeps_memory_bounded_and_the_box_answers(signage):
     assert resident_kib(run.proc.pid) - before < 64 * 1024
     # The info key still draws the channel's name into the message band.
     band = (40, 600, 1201, 61)
-    empty = Shot(signage.box, *band).rgba
+    empty = Shot(signage.box, *band).words
     signage.box.sendkey(INFO)
-    assert wait_until(lambda: Shot(signage.box, *band).rgba != empty, 10)
+    assert wait_until(lambda: Shot(signage.box, *band).words != empty, 10)
     signage.box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
