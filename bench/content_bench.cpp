@@ -6,10 +6,12 @@
 // - MarqueePace: steps with the scroll thread's real sleep (default delay 30,
 //   2 pixels): pixels per second against the nominal 667, and the thread's
 //   CPU share;
-// - PictureToScreen: a 1920x1080 JPEG and PNG decoded and drawn centred into a
-//   full-screen slide-show window, against plain libjpeg / libpng decoding of
-//   the same bytes. The bytes come from files made at start (not over HTTP).
+// - PictureToScreen: a 1920x1080 JPEG and PNG fetched from nginx on
+//   127.0.0.1 through the box's picture fetch (network loader, HTTP client,
+//   decoder) and drawn centred into a full-screen slide-show window, against
+//   libcurl fetching the same bytes plus plain libjpeg / libpng decoding.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 #include <png.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -31,6 +34,7 @@
 #include "platform/TempBoxRoot.h"
 #include "signage/content/MarqueeCanvas.h"
 #include "signage/content/SlideRules.h"
+#include "signage/fetch/ChannelFetch.h"
 #include "toolkit/draw/Font.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/draw/ViewPort.h"
@@ -39,6 +43,9 @@
 #include "toolkit/winsys/View.h"
 #include "toolkit/winsys/WinSys.h"
 #include "webbase/image/Image.h"
+#include "webbase/net/Loader.h"
+#include "webbase/tests/LocalServers.h"
+#include "webbase/url/URL.h"
 
 namespace {
 
@@ -181,18 +188,33 @@ void BM_MarqueePace(benchmark::State& state) {
 }
 BENCHMARK(BM_MarqueePace)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// 1920x1080 pictures made at start.
+// 1920x1080 pictures made at start, served by nginx; the network loader
+// runs on the screen's window system as the box runs it.
 struct Pictures {
-  std::string dir;
   Bytes jpeg, png;
+  nettest::Nginx nginx;
+  std::thread loader;
   Pictures() {
-    char tmpl[] = "/tmp/qjn-content-bench-XXXXXX";
-    dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+    const std::string dir = nginx.dir();
     const std::string c = "/usr/bin/convert-im6.q16 rose: -resize 1920x1080! -attenuate 0.4 +noise Gaussian ";
-    jpeg = make(c + "-quality 85 " + dir + "/p.jpg", dir + "/p.jpg");
-    png = make(c + "-define png:color-type=2 " + dir + "/p.png", dir + "/p.png");
+    jpeg = make(c + "-quality 85 " + dir + "/www/p.jpg", dir + "/www/p.jpg");
+    png = make(c + "-define png:color-type=2 " + dir + "/www/p.png", dir + "/www/p.png");
+    screen();
+    g_fNetWorkLoaderRunning = 1;
+    loader = std::thread(zelAppNetworkLoader);
+    if (!zelGetNetWorkLoader()) std::fprintf(stderr, "no network loader\n");
   }
-  ~Pictures() { std::filesystem::remove_all(dir); }
+  ~Pictures() {
+    while (g_fNetWorkLoaderRunning.load()) {
+      tagMessage exit{g_hNetWorkLoaderView.load(), zelMSG_EXIT, 0, 0, 0, 0, 0};
+      zelMsgPort_Send(&exit);
+      usleep(100 * 1000);
+    }
+    loader.join();
+  }
+  std::string url(bool isJpeg) const {
+    return "http://127.0.0.1:" + std::to_string(nginx.port()) + (isJpeg ? "/p.jpg" : "/p.png");
+  }
   static Bytes make(const std::string& cmd, const std::string& file) {
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", cmd.c_str());
     std::ifstream in(file, std::ios::binary);
@@ -200,37 +222,70 @@ struct Pictures {
   }
 };
 
-const Pictures& pictures() {
-  static Pictures p;
-  return p;
+std::unique_ptr<Pictures> g_pictures;
+Pictures& pictures() {
+  if (!g_pictures) g_pictures = std::make_unique<Pictures>();
+  return *g_pictures;
 }
 
-// Decoded into frames and drawn centred into a full-screen window, as the
-// slide-show does with the picture the fetch hands it.
+struct Drawn {
+  zelHVIEWPORT port;
+  bool ok;
+};
+
+// What the slide-show's picture callback does with a fetched picture.
+void drawCentred(Bitmap* bitmap, int width, int height, void* user) {
+  auto* drawn = static_cast<Drawn*>(user);
+  drawn->ok = bitmap != nullptr;
+  if (!bitmap) return;
+  SlidePoint at = slidePictureOrigin(0, 0, 1919, 1079, width, height);
+  zelViewPort_MoveTo(drawn->port, at.x, at.y);
+  zelViewPort_Bitmap(drawn->port, bitmap);
+  zelBitmap_Release(bitmap);
+}
+
 void BM_PictureToScreen(benchmark::State& state, bool jpeg) {
-  Screen& s = screen();
-  static View* view = s.window(zelRect(0, 0, 1919, 1079));
+  Pictures& p = pictures();
+  static View* view = screen().window(zelRect(0, 0, 1919, 1079));
   static zelHVIEWPORT port = zelViewPort_Create(reinterpret_cast<zelHVIEW>(view));
-  const Bytes& data = jpeg ? pictures().jpeg : pictures().png;
+  _URL url{String(p.url(jpeg).c_str())};
   for (auto _ : state) {
-    _Image image;
-    if (image.create(data.data(), static_cast<long>(data.size())) != 1) {
-      state.SkipWithError("decode failed");
+    Drawn drawn{port, false};
+    _XML_IMG_CALLBACK_ARG arg{drawCentred, &drawn};
+    zelXMLGetIMAGE(&url, &arg);
+    if (!drawn.ok) {
+      state.SkipWithError("fetch or decode failed");
       break;
     }
-    SlidePoint at = slidePictureOrigin(0, 0, 1919, 1079, image.m_lWidth, image.m_lHeight);
-    zelViewPort_MoveTo(port, at.x, at.y);
-    zelViewPort_Bitmap(port, image.getBitmapHandle());
-    image.remove();
   }
 }
 BENCHMARK_CAPTURE(BM_PictureToScreen, jpeg, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PictureToScreen, png, false)->Unit(benchmark::kMillisecond);
 
-void BM_PlainDecode_libjpeg(benchmark::State& state) {
-  const Bytes& data = pictures().jpeg;
+size_t collect(char* data, size_t size, size_t n, void* user) {
+  auto* out = static_cast<Bytes*>(user);
+  out->insert(out->end(), data, data + size * n);
+  return size * n;
+}
+
+// The same bytes with libcurl (a fresh handle each time, as each fetch of the
+// box opens its own connection).
+Bytes curlGet(const std::string& url) {
+  Bytes body;
+  CURL* curl = curl_easy_init();
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  if (curl_easy_perform(curl) != CURLE_OK) body.clear();
+  curl_easy_cleanup(curl);
+  return body;
+}
+
+void BM_CurlAndLibjpeg(benchmark::State& state) {
+  const std::string url = pictures().url(true);
   std::vector<unsigned char> out(size_t{1920} * 1080 * 3);
   for (auto _ : state) {
+    const Bytes data = curlGet(url);
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -247,7 +302,7 @@ void BM_PlainDecode_libjpeg(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_PlainDecode_libjpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlAndLibjpeg)->Unit(benchmark::kMillisecond);
 
 struct MemReader {
   const Bytes* data;
@@ -260,11 +315,12 @@ void readMem(png_structp png, png_bytep out, size_t n) {
   r->at += n;
 }
 
-void BM_PlainDecode_libpng(benchmark::State& state) {
-  const Bytes& data = pictures().png;
+void BM_CurlAndLibpng(benchmark::State& state) {
+  const std::string url = pictures().url(false);
   std::vector<unsigned char> out(size_t{1920} * 1080 * 4);
   std::vector<png_bytep> rows(1080);
   for (auto _ : state) {
+    const Bytes data = curlGet(url);
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     MemReader reader{&data, 0};
@@ -281,7 +337,7 @@ void BM_PlainDecode_libpng(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_PlainDecode_libpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlAndLibpng)->Unit(benchmark::kMillisecond);
 
 // Real time per iteration in milliseconds, by benchmark name.
 class TimeReporter : public CounterReporter {
@@ -301,6 +357,7 @@ class TimeReporter : public CounterReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  curl_global_init(CURL_GLOBAL_DEFAULT);
   TimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -314,7 +371,8 @@ int main(int argc, char** argv) {
   if (f.count("BM_MarqueePace/iterations:1"))
     std::printf("BM_MarqueePace: %.0f px/s, %.2f of the nominal %d px/s, scroll thread CPU share %.3f\n",
                 paceFigures().pxPerS, paceFigures().pxPerS / kNominalPxPerS, kNominalPxPerS, paceFigures().cpuShare);
-  ratio("BM_PictureToScreen/jpeg", "BM_PlainDecode_libjpeg", "1.5x; from files, not over HTTP");
-  ratio("BM_PictureToScreen/png", "BM_PlainDecode_libpng", "1.5x; from files, not over HTTP");
+  ratio("BM_PictureToScreen/jpeg", "BM_CurlAndLibjpeg", "1.5x");
+  ratio("BM_PictureToScreen/png", "BM_CurlAndLibpng", "1.5x");
+  g_pictures.reset();
   return 0;
 }
