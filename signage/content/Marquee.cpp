@@ -14,6 +14,7 @@
 #include "signage/content/MarqueeCanvas.h"
 #include "signage/content/MarqueeText.h"
 #include "signage/content/PauseHandshake.h"
+#include "signage/content/TransparentBlack.h"
 #include "signage/documents/ChannelState.h"
 #include "signage/fetch/ChannelFetch.h"
 #include "signage/state/SignageState.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kTexts = 2;
 constexpr int kScrollSlot = 4;
 constexpr int kRefetchSlot = 6;
-constexpr int kTransparentBlack = static_cast<int>(0xFF000000u);
 
 // Changed on the player's thread only while both threads of the index are
 // parked (or before they start); the scroll thread reads it on every step.

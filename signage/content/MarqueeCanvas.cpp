@@ -1,12 +1,12 @@
 #include "signage/content/MarqueeCanvas.h"
 
+#include "signage/content/TransparentBlack.h"
 #include "toolkit/draw/Font.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/winsys/WinSysApi.h"
 
 namespace {
 
-constexpr int kTransparentBlack = static_cast<int>(0xFF000000u);
 constexpr int kScreenHeightMetric = 3;
 
 }  // namespace

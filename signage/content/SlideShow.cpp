@@ -11,6 +11,7 @@
 
 #include "signage/content/ContentLog.h"
 #include "signage/content/PauseHandshake.h"
+#include "signage/content/TransparentBlack.h"
 #include "signage/content/SlideRules.h"
 #include "signage/documents/ChannelRecords.h"
 #include "signage/fetch/ChannelFetch.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kShows = 2;
 constexpr int kFirstSlot = 2;
-constexpr int kTransparentBlack = static_cast<int>(0xFF000000u);
 
 std::unique_ptr<_CountingSemaphore> g_pJpgWakeSema[kShows];
 zelHVIEWPORT g_hJpgPort[kShows];
