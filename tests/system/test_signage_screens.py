@@ -1,14 +1,13 @@
 """What the signage player shows and how its keys act, on a visible
 1280x720 box of the box's own applications: the connecting and failure
-screens, the channel keys with the number and name windows, a media sync
-applied after the video, and the sample box. These rely on the screen
-messages, the channel keys and the channel windows of the player's other
-areas."""
-import shutil
+screens, the channel keys with the number and name windows, and a media
+sync applied after the video. These rely on the screen messages, the channel
+keys and the channel windows of the player's other areas. (The sample box
+has its own checks in test_sample_box.py.)"""
 import subprocess
 import time
 
-from conftest import QJNBOX, SOURCE_DIR, free_port, wait_until
+from conftest import free_port, wait_until
 from test_control_server import FakeControlServer
 from test_signage_player import SERVER_SETUP, assert_clean_end, playlist_list
 
@@ -171,32 +170,3 @@ def test_a_sync_during_a_video_is_applied_at_its_end(signage):
     finally:
         server.stop()
         ftp.stop()
-
-
-# ---- The sample box
-
-def test_the_sample_box_runs_its_lobby_and_ends_by_the_power_key(box):
-    for f in (SOURCE_DIR / "box").iterdir():
-        if f.is_file() and f.suffix in (".ini", ".txt", ".bmp"):
-            shutil.copy(f, box.work / f.name)
-    subprocess.run(["bash", str(SOURCE_DIR / "scripts" / "prepare-box.sh"), str(box.work)], check=True,
-                   timeout=120)
-    box.root = box.work / "root"  # the prepared copy's own root
-    env = box.env()
-    env.pop("QJNBOX_TEST_APPS", None)
-    log = box.work.parent / "out.log"
-    with open(log, "w") as out:
-        proc = subprocess.Popen([str(QJNBOX)], cwd=box.work, env=env, stdout=out, stderr=subprocess.STDOUT,
-                                stdin=subprocess.DEVNULL)
-    box.procs.append(proc)
-    shot = (40, 580, 901, 51)  # the list's msgposition, clear of the windows
-    time.sleep(8)
-    assert proc.poll() is None, log.read_text()
-    before = box.screenshot(shot)
-    box.sendkey("sym 0xF014")
-    assert wait_until(lambda: box.screenshot(shot) != before, 10, step=0.3)
-    box.sendkey("POWER")
-    assert proc.wait(timeout=15) == 0
-    lines = log.read_text().splitlines()
-    assert "quit ad_player" in lines and "Good-bye !" in lines
-    assert (box.root / "var/log/commands.log").read_text().splitlines()[-1] == "reboot"
