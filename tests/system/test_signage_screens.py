@@ -4,7 +4,6 @@ screens, the channel keys with the number and name windows, and a media
 sync applied after the video. These rely on the screen messages, the channel
 keys and the channel windows of the player's other areas. (The sample box
 has its own checks in test_sample_box.py.)"""
-import subprocess
 import time
 
 from conftest import free_port, wait_until
