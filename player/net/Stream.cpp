@@ -272,8 +272,8 @@ int stream_create(const char* url, Stream** out) {
   }
   if (r != 0) {
     if (s->remote.sd >= 0 && appControlInfo.streamType != 7) close(s->remote.sd);
-    delete s;
     *out = nullptr;
+    delete s;
     return -1;
   }
   stream_startMonitor(s);
