@@ -330,12 +330,14 @@ void ip_startVideo() {
   ip.readerStarted = false;
   a.mediaInfo.videoEnded = a.mediaInfo.audioEnded = 0;
   a.endOfStreamReported = 0;
+  ip.startPending = true;
   ip_startReader();
   IPLOG("Calling menuApp_stopAllVideo this makes sure that Media/DVB-T playback has stopped\n");
   menuApp_stopAllVideo(0);
   while (!ip.readerStarted) sleepMs(100);
   if (info.endOfFile) {
     info.active = 0;
+    ip.startPending = false;
     return;
   }
   info.active = 1;
@@ -343,11 +345,13 @@ void ip_startVideo() {
   if (!ip_setupVideoProvider()) {
     info.active = 0;
     IPLOG("Failed to setup video provider.\n");
+    ip.startPending = false;
     return;
   }
   IPLOG("Setting keepFeeding to 1 so that we can read data into demux\n");
   ip.keepFeeding = true;
   ip_startFeeder();
+  ip.startPending = false;
 }
 
 void ip_stopVideo() {

@@ -52,6 +52,10 @@ struct IpEngine {
   std::atomic<bool> reSeek{false};
   // The reader has left its read loop: what the ring holds is all there is.
   std::atomic<bool> readerDone{false};
+  // The start sequence has not yet decided whether a feeder runs: a reader
+  // that reached the end of its data waits, so that the data it read are
+  // fed before the end is reported.
+  std::atomic<bool> startPending{false};
   int demux[3] = {-1, -1, -1};  // video, audio, PCR
   IpPidInfo pids;
   // When the last channel change was asked for (steady clock, ms).

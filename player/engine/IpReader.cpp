@@ -252,6 +252,7 @@ void ip_networkReader() {
     ip.readerStarted = true;
     readLoop(s, readSize);
     ip.readerDone = true;
+    while (ip.startPending) usleep(10 * 1000);
     if (ip_joinFeeder("Joining ip.feederThread")) printf("Joining ip.feederThread successfully\n");
     clearBufferingNotice();
     destroyStream();
