@@ -122,11 +122,14 @@ void stopThreads(const char* where, const char* feederPrint) {
   ip_joinFeeder(feederPrint);
 }
 
+// The reader has ended or left its read loop: no more chunks will fill.
+bool readerEnded() { return appControlInfo.ipInfo.endOfFile || ip.readerDone; }
+
 bool waitFirstChunk(int stepMs, bool failOnReported) {
   IpChunk& first = ip.inputBuffer[0];
   while (!ip_chunkFilled(first)) {
     if (failOnReported && appControlInfo.endOfStreamReported) return false;
-    if (appControlInfo.ipInfo.endOfFile) {
+    if (readerEnded()) {
       printf("ip_setupVideoProvider:: appControlInfo.ipInfo.endOfFile= %d\n", appControlInfo.ipInfo.endOfFile);
       return ip_chunkFilled(first);
     }
@@ -147,8 +150,11 @@ bool searchPids() {
   while (!appControlInfo.ipInfo.endOfFile && searched < count) {
     IpChunk& chunk = ip.inputBuffer[index];
     if (!ip_chunkFilled(chunk)) {
-      sleepMs(1);
-      continue;
+      if (ip_chunkFilled(chunk) || !readerEnded()) {
+        sleepMs(1);
+        continue;
+      }
+      break;
     }
     IPLOG("PID searching buffer %d\n", index);
     if (phStbSwSection_Search(chunk.data, chunk.length)) return true;
