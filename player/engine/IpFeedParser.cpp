@@ -6,14 +6,14 @@
 namespace {
 constexpr size_t kInterleavedHeader = 15;  // channel, length, 12-byte RTP header
 constexpr size_t kRtpHeader = 12;
-constexpr uint8_t kDollar = 0x24;
+constexpr uint8_t kFrameMark = 0x24;  // "$"
 constexpr uint8_t kSync = 0x47;
 }  // namespace
 
 void IpFeedParser::reset(Format format, bool interleaved) {
   m_format = format;
   m_interleaved = interleaved;
-  m_state = interleaved ? kDollar : kPacket;
+  m_state = interleaved ? kLookForFrame : kPacket;
   m_packetLength = interleaved ? 0 : (format == Format::Ts ? kTsPacket : kAsfPacket);
   m_skip = 0;
   m_discard = false;
@@ -95,7 +95,7 @@ IpFeedParser::Result IpFeedParser::packet(const uint8_t* p) {
   const size_t skip = m_skip < m_packetLength ? m_skip : m_packetLength;
   const uint8_t* d = p + skip;
   const size_t n = m_packetLength - skip;
-  if (m_interleaved) m_state = kDollar;
+  if (m_interleaved) m_state = kLookForFrame;
   if (m_discard) return Result::Ok;
   bool ok = n > 0;
   if (m_format == Format::Ts) {
@@ -116,9 +116,9 @@ IpFeedParser::Result IpFeedParser::parse(const uint8_t* data, size_t size, const
   m_size = size;
   m_at = 0;
   while (keep && m_at < m_size) {
-    if (m_state == kDollar) {
+    if (m_state == kLookForFrame) {
       m_carry.clear();
-      const void* found = memchr(m_data + m_at, kDollar, m_size - m_at);
+      const void* found = memchr(m_data + m_at, kFrameMark, m_size - m_at);
       if (!found) break;
       m_at = static_cast<size_t>(static_cast<const uint8_t*>(found) - m_data) + 1;
       m_state = kHeader;
@@ -127,7 +127,7 @@ IpFeedParser::Result IpFeedParser::parse(const uint8_t* data, size_t size, const
       if (!h) break;
       const bool good = header(h);
       m_carry.clear();
-      m_state = good ? kPacket : kDollar;
+      m_state = good ? kPacket : kLookForFrame;
     } else {
       const uint8_t* p = take(m_packetLength);
       if (!p) break;

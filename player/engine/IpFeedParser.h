@@ -36,7 +36,7 @@ class IpFeedParser {
   std::function<void()> onOutput;
 
  private:
-  enum State { kDollar = 0, kHeader = 1, kPacket = 2 };
+  enum State { kLookForFrame = 0, kHeader = 1, kPacket = 2 };
   // The next `n` bytes, from the chunk or completed from the carry; null
   // when the chunk ended first (its rest is carried).
   const uint8_t* take(size_t n);
