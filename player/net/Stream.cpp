@@ -86,6 +86,10 @@ int setupUdp(Stream* s, const addrinfo* ai) {
     printf("...connection failed [can't reuse address].\n");
     return -1;
   }
+  // Room for bursts while the reader hands a chunk over: a small default
+  // buffer loses datagrams of fast streams.
+  const int room = 4 << 20;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
   sockaddr_in any{};
   any.sin_family = AF_INET;
   any.sin_port = htons(static_cast<uint16_t>(s->remote.port));
