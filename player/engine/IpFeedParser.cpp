@@ -144,9 +144,9 @@ IpFeedParser::Result IpFeedParser::parse(const uint8_t* data, size_t size, const
 
 void IpFeedParser::output(const uint8_t* d, size_t n) {
   if (m_format == Format::Ts) {
-    if (m_out.size() + n >= kOutputSize) flush();
+    if (m_out.size() + n >= kOutputSize) writePending();
   } else if (!m_out.empty()) {
-    flush();
+    writePending();
   }
   if (n >= kOutputSize) writeAll(d, n);
   else m_out.insert(m_out.end(), d, d + n);
@@ -154,6 +154,17 @@ void IpFeedParser::output(const uint8_t* d, size_t n) {
 }
 
 void IpFeedParser::flush() {
+  // ASF is passed through in blocks of the packet size: a shorter block
+  // carried at the end is data too. A cut transport packet is not.
+  if (m_format == Format::Asf && !m_interleaved && m_state == kPacket && !m_carry.empty()) {
+    const std::vector<uint8_t> rest = std::move(m_carry);
+    m_carry.clear();
+    output(rest.data(), rest.size());
+  }
+  writePending();
+}
+
+void IpFeedParser::writePending() {
   if (m_out.empty()) return;
   writeAll(m_out.data(), m_out.size());
   m_out.clear();

@@ -29,7 +29,8 @@ class IpFeedParser {
   // Parses one chunk; stops early when `keep` turns false. SyncLost: a
   // transport packet did not begin with its sync byte, the stream is broken.
   Result parse(const uint8_t* data, size_t size, const std::atomic<bool>& keep);
-  // Writes what is gathered and not yet written.
+  // Writes what is gathered and not yet written (with ASF also a block
+  // shorter than the packet size carried at the end).
   void flush();
   size_t pending() const { return m_out.size(); }
   // Called after each output (the feeder clears the buffering notice).
@@ -44,6 +45,7 @@ class IpFeedParser {
   Result packet(const uint8_t* p);
   Result checkTs(const uint8_t* d, size_t n, bool& output);
   void output(const uint8_t* d, size_t n);
+  void writePending();
   void writeAll(const uint8_t* d, size_t n);
 
   Writer m_write;

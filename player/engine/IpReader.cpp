@@ -48,6 +48,12 @@ std::string buildUrl() {
 }
 
 int readSizeFor(int type) {
+  if (type == 5) {
+    const int packet = getMMSPacketSize();
+    const int size = packet > 0 ? packet * (kChunkDataSize / packet) : kAsfReadSize;
+    printf("readSize is %d\n", size);
+    return size;
+  }
   if (type == 11) return kChunkDataSize;
   if (type == 8) return appControlInfo.ipInfo.packSize * 40;
   if (g_nxpIpFile_type == 2) return kAsfReadSize;

@@ -15,6 +15,7 @@
 #include "player/core/OsdCalls.h"
 #include "player/core/PlayerMain.h"
 #include "player/net/HttpStream.h"
+#include "player/net/MmsClient.h"
 #include "player/net/NxpSocket.h"
 #include "player/net/QjtcpVod.h"
 #include "player/net/RtspClient.h"
@@ -192,11 +193,7 @@ void chooseReader(Stream* s) {
 
 int net_open(Stream* s, const char* text, bool tcp) {
   const int type = appControlInfo.streamType;
-  if (type == 5) {
-    // MMS streams are opened by the MMS client, which this build lacks.
-    printf("MMS streams are not supported\n");
-    return -1;
-  }
+  if (type == 5) return mms_open(s, text);
   const StreamUrlParts parts = stream_splitUrl(text);
   s->remote.host = parts.host;
   s->remote.user = parts.user;
@@ -330,7 +327,9 @@ void stream_process_command(Stream* s, int command) {
     case 1:
       if (s->paused.load()) break;
       s->paused = 1;
-      if (qjtcp) {
+      if (type == 5) {
+        if (zelMMS_Streaming_Pause() == 0) s->mms_pauseEndPending = true;
+      } else if (qjtcp) {
         if (net_write_command_rdp(s, "PAUSE", 5, 0) == -1) s->paused = 0;
       } else if (type == 11) {
         printf("rtsp_session_pause return %d\n", rtsp_session_pause(s));
@@ -363,6 +362,12 @@ void stream_destroy(Stream* s) {
   if (--s->ref_count > 0) return;
   stream_stopMonitor(s);
   const int type = appControlInfo.streamType;
+  if (s->kind == kStreamMms) {
+    // The MMS client owns its connection.
+    zelMMS_Streaming_Stop();
+    s->remote.sd = -1;
+    s->data_sd = -1;
+  }
   if (s->kind == kStreamRtsp) {
     rtsp_teardown(s);
     printf("Done Teardown\n");

@@ -153,6 +153,9 @@ TEST(IpFeedParser, AsfPacketsGoOutOneByOne) {
   EXPECT_EQ(held.writes, (std::vector<size_t>{8000, 8000})) << "each packet goes when the next arrives";
   const Fed flushed = parse(Format::Asf, false, data, {5000, 12000});
   EXPECT_EQ(flushed.written, data);
+  // The end of an ASF stream need not fill a whole block.
+  const Bytes cut(data.begin(), data.begin() + 8000 + 815);
+  EXPECT_EQ(parse(Format::Asf, false, cut).written, cut);
 }
 
 TEST(IpFeedParser, AFailedWriteDropsTheBlockAndGoesOn) {
