@@ -60,6 +60,17 @@ def netns():
         ns.close()
 
 
+def grown(box, count, size=RATE // 8):
+    """Waits (bounded) until the decoder's capture number `count` holds about
+    a second of the stream, several of the senders' service tables."""
+    for _ in range(400):
+        dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
+        if len(dvr) >= count and dvr[count - 1].stat().st_size >= size:
+            return
+        time.sleep(0.05)
+    raise AssertionError(f"capture {count} did not grow")
+
+
 def stop(proc):
     proc.send_signal(signal.SIGINT)
     proc.wait(timeout=10)
@@ -85,10 +96,10 @@ def test_a_table_of_groups_plays_a_slice_of_the_first_then_changes_to_the_second
     player.wait_for(r"jobs msg 10001 3 1")
     player.wait_for(r"^run ip_feed$")
     player.wait_for(r"IP Stream Playback 'Multicast Stream'")
-    time.sleep(2)
+    grown(box, 1)
     player.send("cmd chup")
     player.wait_for(r"^run ip_feed$", count=2)
-    time.sleep(2)
+    grown(box, 2)
     player.send("cmd stop")
     player.wait_for(r"jobs msg 10001 1 0")
     stop(first)
