@@ -318,6 +318,8 @@ void ip_startVideo() {
     IPLOG("Calling ip_closeFilePointers() in ip_startVideo\n");
     ip_closeFilePointers();
   }
+  // A reader left from a start whose set-up failed is joined before a new one starts.
+  if (!wasActive && ip.readerThread.joinable()) stopThreads("ip_startVideo", "ip_stopVideo:: Joining ip.feederThread");
   g_nCommand = COMMAND_NONE;
   ip_clearRing();
   info.endOfFile = 0;

@@ -2,7 +2,11 @@
 // own thread plays a QJTCP title from the fake server through the engine's
 // reader and feeder into the simulated decoder, and the applications' seek
 // calls run from the test's thread.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -114,13 +118,14 @@ TEST_F(IpEngine, AQjtcpTitleSeeksThroughTheReaderAndRefusesASeekWhilePaused) {
   EXPECT_EQ(appControlInfo.ipInfo.seekState, 0);
   zel_SetCommand(' ');
   ASSERT_TRUE(waitUntil([] { return appControlInfo.mediaInfo.paused == 0; }));
+  // The viewer's pause and resume reach the server.
+  ASSERT_TRUE(waitUntil([&] { return contains(server.controlTexts(), "RESUME"); }));
+  EXPECT_TRUE(contains(server.controlTexts(), "PAUSE"));
 
   zel_SetCommand('q');
   loop_.join();
   EXPECT_EQ(appControlInfo.ipInfo.active, 0);
   ASSERT_TRUE(waitUntil([&] { return contains(server.controlTexts(), "TEARDOWN"); }));
-  const std::vector<std::string> all = server.controlTexts();
-  EXPECT_TRUE(contains(all, "PAUSE") && contains(all, "RESUME")) << testing::PrintToString(all);
 
   // What reached the decoder: the title from its start, then, from the new
   // feeder, the title from the seek's target on.
@@ -130,6 +135,50 @@ TEST_F(IpEngine, AQjtcpTitleSeeksThroughTheReaderAndRefusesASeekWhilePaused) {
   const size_t target = 10 * perSecond;
   ASSERT_GT(after.size(), 188u * 100);
   EXPECT_EQ(after, data.substr(target, after.size()));
+}
+
+// A UDP stream without service tables: the PID search gives up after one
+// round of the ring instead of holding the start, a new start joins the
+// reader left behind, and the stop ends a reader that waits for a free chunk.
+TEST(IpEngineStart, AStreamWithoutTablesFailsItsStartAndStops) {
+  testdouble::MediaBox box;
+  box.start();
+  const int port = [] {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    close(fd);
+    return static_cast<int>(ntohs(sa.sin_port));
+  }();
+  std::atomic<bool> sending{true};
+  std::thread sender([&] {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string datagram(1316, '\x47');
+    while (sending) {
+      sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    close(fd);
+  });
+  appControlInfo.streamType = 10;
+  strcpy(appControlInfo.ipInfo.multicastUrl, "127.0.0.1");
+  appControlInfo.ipInfo.port = port;
+  for (int start = 0; start < 2; ++start) {
+    ip_startVideo();
+    EXPECT_EQ(appControlInfo.ipInfo.active, 0) << start;
+  }
+  ip_freeMenu();
+  EXPECT_EQ(appControlInfo.endOfStreamReported, 1);
+  sending = false;
+  sender.join();
 }
 
 }  // namespace
