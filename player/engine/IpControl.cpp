@@ -13,8 +13,6 @@
 #include "player/provider/GfxVideo.h"
 #include "player/state/AppControlInfo.h"
 
-extern uint32_t tvHostApp_DbgUnit_iprtp;
-
 namespace {
 constexpr int kSpeedNormal = 5;
 constexpr int kSpeedPaused = 13;
@@ -80,7 +78,7 @@ void ip_multicastChannelChange(int number) {
   if (type == 2) change_multicasting_ip(info.multicastUrl, number - info.baseChannel);
   else if (type >= 7 && type <= 11) ip_getHTTPChannelList_Item(number);
   ip.channelChangeMs = ip_nowMs();
-  tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x100, "Calling ip_startVideo for new stream\n");
+  IPLOG("Calling ip_startVideo for new stream\n");
   ip_startVideo();
 }
 

@@ -26,8 +26,6 @@ std::atomic<int32_t> g_nCommand{0};
 int g_nxpIpFile_type = 0;
 IpEngine ip;
 
-#define IPLOG(...) tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x100, __VA_ARGS__)
-
 namespace {
 
 constexpr int kSpeedNormal = 5;
@@ -247,6 +245,7 @@ bool setupTs() {
   if (!waitFirstChunk(2, true)) return false;
   if (!searchPids()) return false;
   phStbSwSection_GetPIDs(&ip.pids);
+  ip.audioIndex = 0;
   const IpPidInfo& p = ip.pids;
   if (p.audioCount) IPLOG("%d audio pid(s) detected\n", p.audioCount);
   const char* video = videoEncoding(p.videoType);
@@ -409,7 +408,7 @@ void ip_prerollRelease() {
 
 int switchAudioPid(int index) {
   const IpPidInfo& p = ip.pids;
-  IPLOG("switchAudioPid from %d to %d", 0, index);
+  IPLOG("switchAudioPid from %d to %d", ip.audioIndex, index);
   if (index < 0 || index >= p.audioCount) return -1;
   const char* name = audioEncoding(p.audioTypes[index]);
   tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x200, "pidIndex %d audiotype %s\n", index, name);
@@ -426,6 +425,7 @@ int switchAudioPid(int index) {
     tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x8000, "ioctl DMX_SET_PES_FILTER fda failed\n");
   if (platform::mediaDeviceIoctl(ip.demux[1], DMX_START, nullptr) != 0)
     tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x8000, "ioctl DMX_START fda failed\n");
+  ip.audioIndex = index;
   return 0;
 }
 

@@ -9,8 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/DebugPrint.h"
 #include "player/engine/IpPidSearch.h"
 #include "player/net/Stream.h"
+
+// The engine's debug unit: its lines go through the platform's debug print.
+extern uint32_t tvHostApp_DbgUnit_iprtp;
+#define IPLOG(...) tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x100, __VA_ARGS__)
 
 // Command codes of `g_nCommand`, taken by the reader thread.
 enum IpCommand : int32_t {
@@ -58,6 +63,7 @@ struct IpEngine {
   std::atomic<bool> startPending{false};
   int demux[3] = {-1, -1, -1};  // video, audio, PCR
   IpPidInfo pids;
+  int audioIndex = 0;  // the audio PID the audio filter has
   // When the last channel change was asked for (steady clock, ms).
   int64_t channelChangeMs = 0;
 };

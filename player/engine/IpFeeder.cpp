@@ -17,8 +17,6 @@
 #include "player/state/AppControlInfo.h"
 #include "player/state/PlayerServices.h"
 
-extern uint32_t tvHostApp_DbgUnit_iprtp;
-
 namespace {
 
 constexpr int kSpeedNormal = 5;
@@ -73,13 +71,13 @@ void releasePreRollWhenFull() {
   gfx_videoGetVideoProviderBufferOccupancy(0, &vSize, &vFill, &aSize, &aFill);
   const unsigned v = vSize ? vFill * 100 / vSize : 0;
   const unsigned a = aSize ? aFill * 100 / aSize : 0;
-  tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x100, "Buffers at V %u%% (%d/%d bytes), A %u%% (%d/%d bytes)\n", v, vFill,
+  IPLOG("Buffers at V %u%% (%d/%d bytes), A %u%% (%d/%d bytes)\n", v, vFill,
               vSize, a, aFill, aSize);
   if (v > 95 || a > 95) {
-    tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x100, "%s buffer at threshold 2 so starting\n", v > 95 ? "Video" : "Audio");
+    IPLOG("%s buffer at threshold 2 so starting\n", v > 95 ? "Video" : "Audio");
     ip_prerollRelease();
   } else if (!m.preRollStrict && v > 50 && a > 50) {
-    tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x100, "Both buffers at threshold 1 so starting\n");
+    IPLOG("Both buffers at threshold 1 so starting\n");
     ip_prerollRelease();
   }
 }
@@ -104,7 +102,7 @@ class Feeder {
   bool open() {
     m_fd = platform::mediaDeviceOpen(ip.feedDevice, O_WRONLY);
     printf("open device\n");
-    tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x100, "ip_feed started (keepFeeding=%d) outputFile=%d (%s)\n",
+    IPLOG("ip_feed started (keepFeeding=%d) outputFile=%d (%s)\n",
                 ip.keepFeeding ? 1 : 0, m_fd, ip.feedDevice.c_str());
     const auto format = g_nxpIpFile_type == 2 ? IpFeedParser::Format::Asf : IpFeedParser::Format::Ts;
     m_parser.reset(format, interleaved());
@@ -191,7 +189,7 @@ bool ip_joinFeeder(const char* message) {
     feeder = std::move(ip.feederThread);
   }
   if (!feeder.joinable()) return false;
-  tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x100, "Joining ip.feederThread.....\n");
+  IPLOG("Joining ip.feederThread.....\n");
   printf("%s\n", message);
   feeder.join();
   return true;

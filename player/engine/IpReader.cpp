@@ -16,9 +16,6 @@
 #include "player/state/AppControlInfo.h"
 #include "player/state/PlayerServices.h"
 
-extern uint32_t tvHostApp_DbgUnit_iprtp;
-#define IPLOG(...) tmDbg_Print(tvHostApp_DbgUnit_iprtp, 0x100, __VA_ARGS__)
-
 namespace {
 
 constexpr int kSpeedPaused = 13;

@@ -71,6 +71,14 @@ def grown(box, count, size=RATE // 8):
     raise AssertionError(f"capture {count} did not grow")
 
 
+def slice_at(sent, cap):
+    """Where `cap` starts in `sent`, found by its first packets that are not
+    padding (runs of null packets repeat all over a padded stream)."""
+    k = next(i for i in range(0, len(cap), 188) if (cap[i + 1] & 0x1F, cap[i + 2]) != (0x1F, 0xFF))
+    found = sent.find(cap[k:k + 188 * 50])
+    return found - k if found >= k else -1
+
+
 def stop(proc):
     proc.send_signal(signal.SIGINT)
     proc.wait(timeout=10)
@@ -111,7 +119,7 @@ def test_a_table_of_groups_plays_a_slice_of_the_first_then_changes_to_the_second
     assert len(dvr) == 2
     cap1, sent1 = dvr[0].read_bytes(), rec1.read_bytes()
     assert len(cap1) > 188 * 100
-    at = sent1.find(cap1[:188 * 20])
+    at = slice_at(sent1, cap1)
     assert at >= 0 and sent1[at:at + len(cap1)] == cap1
     cap2 = dvr[1].read_bytes()
     assert b"SecondService" in cap2 and b"FirstService" not in cap2
