@@ -64,14 +64,22 @@ int32_t secondsOfDay(time_t t) {
 PlaylistChoice choosePlaylistItem(const _RSSChannelPLAYLIST_VIDEOLIST& list, PlaylistCursor& cursor,
                                   int32_t t) {
   PlaylistChoice choice;
-  if (!cursor.timed) cursor.timed = list.m_listTimed.m_pFirst;
+  if (cursor.lastTime >= 0 && t < cursor.lastTime) {
+    cursor.timed = nullptr;
+    cursor.timedDone = false;
+    cursor.nextCheck = -1;
+  }
+  cursor.lastTime = t;
+  if (!cursor.timed && !cursor.timedDone) cursor.timed = list.m_listTimed.m_pFirst;
   if (cursor.nextCheck == -1) {
     const _RSSChannelPLAYLIST_VIDEOIMG* head = itemAt(list.m_listTimed, cursor.timed);
     cursor.nextCheck = head ? head->m_nFrom : -1;
   }
-  if (t >= cursor.nextCheck && list.m_listTimed.m_nCount > 0) {
+  if (!cursor.timedDone && t >= cursor.nextCheck && list.m_listTimed.m_nCount > 0) {
     choice.item = takeDueTimedItem(list.m_listTimed, cursor.timed, t, choice.position);
     choice.timed = choice.item != nullptr;
+    // Going back to the head now would play a finished item again.
+    if (!cursor.timed) cursor.timedDone = true;
   }
   if (!choice.item) {
     if (!cursor.sequential) cursor.sequential = list.m_listLoop.m_pFirst;

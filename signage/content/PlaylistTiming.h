@@ -33,6 +33,11 @@ struct PlaylistCursor {
   void* timed = nullptr;       // next timed item not yet over
   void* sequential = nullptr;  // next sequential item
   int32_t nextCheck = -1;      // seconds of the day; -1 unknown
+  // Every timed item of the day has been taken or is over: the timed list
+  // starts again from its head only on the next day (a new list or a
+  // cleared cursor clears this too).
+  bool timedDone = false;
+  int32_t lastTime = -1;  // time of day of the pass before, -1 none
 };
 
 struct PlaylistChoice {
@@ -43,7 +48,8 @@ struct PlaylistChoice {
 
 // Chooses the item of one pass at time of day t: a timed item that is due
 // when the timed list is looked at, else the next item of the sequential
-// loop. Sets the next check time for the chosen item.
+// loop. Sets the next check time for the chosen item. A time of day below
+// the one of the pass before starts a new day.
 PlaylistChoice choosePlaylistItem(const _RSSChannelPLAYLIST_VIDEOLIST& list, PlaylistCursor& cursor,
                                   int32_t t);
 

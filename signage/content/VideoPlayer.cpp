@@ -53,6 +53,7 @@ std::atomic<int32_t> g_nVideoPaused{0};
 // The cursors are changed by the callers only while the thread is parked.
 void* g_posVideoTimed = nullptr;
 void* g_posVideoSeq = nullptr;
+bool g_bVideoTimedDone = false;
 std::atomic<_RSSChannelPLAYLIST_VIDEOLIST*> g_pVideoList{nullptr};
 std::atomic<int32_t> g_nVideoPicPaused{0};
 std::atomic<int32_t> g_nVideoPicCommand{0};
@@ -177,6 +178,7 @@ class VideoPlaylistThread {
   int64_t m_i64SavedPos = 0;
   bool m_bResumePending = true;
   int32_t m_nNextCheck = -1;
+  int32_t m_nLastTime = -1;
   bool m_bClearBeforeVideo = false;
 };
 
@@ -216,11 +218,13 @@ int VideoPlaylistThread::run() {
       m_clock.sleepMs(50);
       continue;
     }
-    PlaylistCursor cursor{g_posVideoTimed, g_posVideoSeq, m_nNextCheck};
+    PlaylistCursor cursor{g_posVideoTimed, g_posVideoSeq, m_nNextCheck, g_bVideoTimedDone, m_nLastTime};
     const PlaylistChoice choice = choosePlaylistItem(*list, cursor, secondsOfDay(m_clock.now()));
     g_posVideoTimed = cursor.timed;
     g_posVideoSeq = cursor.sequential;
+    g_bVideoTimedDone = cursor.timedDone;
     m_nNextCheck = cursor.nextCheck;
+    m_nLastTime = cursor.lastTime;
     if (!choice.item) {
       m_clock.sleepMs(50);
       continue;
@@ -285,9 +289,10 @@ bool VideoPlaylistThread::takePlayLock() {
 }
 
 void VideoPlaylistThread::giveBack(const PlaylistChoice& choice) {
-  if (choice.timed)
+  if (choice.timed) {
     g_posVideoTimed = choice.position;
-  else
+    g_bVideoTimedDone = false;
+  } else
     g_posVideoSeq = choice.position;
 }
 
@@ -376,6 +381,7 @@ void initial_video_player() {
   g_nVideoPaused = 0;
   g_posVideoTimed = nullptr;
   g_posVideoSeq = nullptr;
+  g_bVideoTimedDone = false;
   g_pVideoList = nullptr;
   g_nVideoPicPaused = 0;
   g_nVideoPicCommand = 0;
@@ -407,6 +413,7 @@ void xml_run_playlist_video(_RSSChannelPLAYLIST_VIDEOLIST* list) {
       g_nMPLAY_status = 1;
       g_posVideoTimed = nullptr;
       g_posVideoSeq = nullptr;
+      g_bVideoTimedDone = false;
       showWindow();
       g_nVideoPause = 0;
       g_pVideoWakeSema->signal();
