@@ -66,8 +66,15 @@ void say(const char* line) {
 
 bool threadExists() { return g_hAdplay_Thread[kVideoSlot] != 0; }
 
+bool threadEnded() {
+  const int status = zelThread_GetStatus(g_hAdplay_Thread[kVideoSlot]);
+  return status == 1 || status == 3;
+}
+
+// A thread that sees its run flag cleared ends instead of parking: waiting
+// for its acknowledgement then would never end.
 void waitUntilPaused() {
-  while (g_nVideoPaused.load() != 1) usleep(100 * 1000);
+  while (g_nVideoPaused.load() != 1 && !threadEnded()) usleep(100 * 1000);
 }
 
 void fillTransparent() {
