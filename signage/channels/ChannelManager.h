@@ -3,12 +3,10 @@
 // application's port.
 #pragma once
 
-class _URL;
+// The channel item types (CHANNEL_CHANGE_NOTIFY's p1) are the records'.
+#include "signage/documents/ChannelRecords.h"
 
-// Channel item types in CHANNEL_CHANGE_NOTIFY's p1.
-constexpr int XMLCHANNEL_TYPE_VODUI = 0;
-constexpr int XMLCHANNEL_TYPE_IPTV = 1;
-constexpr int XMLCHANNEL_TYPE_PLAYLIST = 2;
+class _URL;
 
 constexpr int CHANNEL_CHANGE_NOTIFY = 20011;
 constexpr int CHANNEL_PLAYLIST_NOTIFY = 20013;

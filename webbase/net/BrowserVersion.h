@@ -1,0 +1,7 @@
+// The browser's version record: the User-Agent text that the browser's
+// requests and the signage fetches send.
+#pragma once
+
+struct _BrowserVersion {
+  static char m_szUserAgent[256];
+};
