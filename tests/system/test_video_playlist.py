@@ -14,7 +14,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import SOURCE_DIR, free_port, wait_until
+from conftest import SOURCE_DIR, free_port
 
 # The list comes through the fetch and is played by the signage player: both
 # are built beside the video playlist. While their inert stand-ins are still
@@ -23,6 +23,7 @@ _PENDING = SOURCE_DIR / "signage" / "testing" / "pending"
 if (_PENDING / "PlayerApp.cpp").exists() or (_PENDING / "Fetch.cpp").exists():
     pytest.skip("the signage player application is not in this tree yet", allow_module_level=True)
 
+from conftest import wait_until  # noqa: E402
 from test_control_server import FakeControlServer  # noqa: E402
 from test_player_jobs import captures, make_clip  # noqa: E402
 
