@@ -16,11 +16,12 @@ import pytest
 
 from conftest import SOURCE_DIR, free_port
 
-# The list comes through the fetch and is played by the signage player: both
-# are built beside the video playlist. While their inert stand-ins are still
-# what the box links, nothing here can run.
+# The list comes through the fetch, its channel is run by the channel manager
+# and played by the signage player: all are built beside the video playlist.
+# While their inert stand-ins are still what the box links, nothing here can
+# run.
 _PENDING = SOURCE_DIR / "signage" / "testing" / "pending"
-if (_PENDING / "PlayerApp.cpp").exists() or (_PENDING / "Fetch.cpp").exists():
+if any((_PENDING / name).exists() for name in ("PlayerApp.cpp", "Channels.cpp", "Fetch.cpp")):
     pytest.skip("the signage player application is not in this tree yet", allow_module_level=True)
 
 from conftest import wait_until  # noqa: E402
@@ -58,7 +59,7 @@ def dvr_captures(box):
 
 def job_files(run):
     """The files or URLs of the jobs the player took, in order."""
-    prefix = "pCurPlayJob->m_pszFilename is "
+    prefix = "-filename is "
     return [l[len(prefix):] for l in run.lines if l.startswith(prefix)]
 
 
@@ -92,17 +93,21 @@ def test_pictures_and_videos_share_the_list_window(signage):
     assert wait_until(lambda: all_of(signage.box.screenshot(picture), MAGENTA), 3, step=0.2)
     assert not any(p[:3] == MAGENTA for p in pixels(signage.box.screenshot((100, 50, 159, 89))))
     # Cleared before the next video: the video plane shows through again.
-    assert wait_until(lambda: nginx.gets("/b.ts"), 20)
+    assert wait_until(lambda: [r for r in nginx.requests() if r[0].startswith("GET /b.ts")], 20), \
+        "\n".join(run.lines)
     assert signage.box.screenshot(picture) == before
     run.wait_for(r"(?i)^no support Protocol - rtsp://127\.0\.0\.1/x\.ts$", timeout=20)
     assert wait_until(lambda: [r for r in nginx.gets("/missing.png") if r[3] == "404"], 20)
     run.wait_for(r"^window is 100,50,639,359$", count=3, timeout=30)
-    assert job_files(run)[:3] == ["/media/disk/a.ts", nginx.url("b.ts"), "/media/disk/a.ts"]
-    assert wait_until(lambda: len(dvr_captures(signage.box)) >= 3, 20)
-    first, second, third = (c.read_bytes() for c in dvr_captures(signage.box)[:3])
-    assert first and a.endswith(first)
-    assert second == b
-    assert third and a.endswith(third)
+    assert job_files(run)[:3] == ["/media/disk/a.ts", "b.ts", "/media/disk/a.ts"]
+    # Each capture once its video has ended: a.ts by the start rule (its end
+    # part), b.ts whole, a.ts again.
+    def capture(i):
+        found = dvr_captures(signage.box)
+        return found[i].read_bytes() if len(found) > i else b""
+    assert wait_until(lambda: capture(2) and a.endswith(capture(2)), 20)
+    assert capture(0) and a.endswith(capture(0))
+    assert capture(1) == b
     power_off(signage, run)
 
 
@@ -161,13 +166,13 @@ def test_a_timed_video_plays_once_after_the_clip_running_at_its_start(signage):
         conn.receive_until_nul()
         set_at = time.monotonic()
         lists.gate.set()
-        run.wait_for(r"^pCurPlayJob->m_pszFilename is /media/disk/t\.ts$", timeout=40)
+        run.wait_for(r"^-filename is /media/disk/t\.ts$", timeout=40)
         started = time.monotonic()
         files = job_files(run)
         # Not before 10:00:00 by the box's clock, and only after a whole clip.
         assert started - set_at >= 19
         assert files[-1] == "/media/disk/t.ts" and files[-2] == "/media/disk/s.ts"
-        last_s = max(i for i, l in enumerate(run.lines) if l == "pCurPlayJob->m_pszFilename is /media/disk/s.ts")
+        last_s = max(i for i, l in enumerate(run.lines) if l == "-filename is /media/disk/s.ts")
         assert "send ZELMPLAY_PLAY_MESSAGE STOP message /media/disk/s.ts" in run.lines[last_s:]
         time.sleep(22)
         assert job_files(run).count("/media/disk/t.ts") == 1
@@ -207,8 +212,10 @@ def clear_captures(box):
 
 
 def test_the_play_log_and_the_resume_after_a_restart(signage):
-    v1 = make_clip(signage.mirror / "videos" / "v1.ts", seconds=20).read_bytes()
-    v2 = make_clip(signage.mirror / "videos" / "v2.ts", seconds=20).read_bytes()
+    # At a constant 4 Mbit/s the position moves well inside the file while
+    # the decoder takes it in.
+    v1 = make_clip(signage.mirror / "videos" / "v1.ts", seconds=20, muxrate=4000000).read_bytes()
+    v2 = make_clip(signage.mirror / "videos" / "v2.ts", seconds=20, muxrate=4000000).read_bytes()
     signage.put("pictures/p.png", png(64, 64, "#00FF00"))
     listed = signage.put("ylm/list.ylm", channel_list("0,0,639,359", [
         "<video>file:///media/disk/videos/v1.ts</video>",
@@ -219,11 +226,12 @@ def test_the_play_log_and_the_resume_after_a_restart(signage):
     signage.settings(epgurl="file:///media/disk/ylm/list.ylm", log="1", local_path="/media/disk/")
 
     run = signage.start()
-    run.wait_for(r"^pCurPlayJob->m_pszFilename is /media/disk/videos/v2\.ts$", timeout=60)
+    run.wait_for(r"^-filename is /media/disk/videos/v2\.ts$", timeout=60)
 
     def v2_position():
         record = resume_record(signage)
-        return record if record and record[2] == "/media/disk/videos/v2.ts" and record[3] > 0 else None
+        return record if record and record[2] == "/media/disk/videos/v2.ts" and \
+            0 < record[3] < len(v2) // 2 else None
     assert wait_until(v2_position, 20), resume_record(signage)
     run.proc.send_signal(signal.SIGKILL)
     run.proc.wait(timeout=10)
@@ -237,6 +245,7 @@ def test_the_play_log_and_the_resume_after_a_restart(signage):
     clear_captures(signage.box)
     run = signage.start()
     run.wait_for(rf"^to seek i64Pos={position}$", timeout=30)
+    run.wait_for(r"^-filename is ", timeout=20)
     assert job_files(run)[0] == "/media/disk/videos/v2.ts"
     assert wait_until(lambda: dvr_captures(signage.box) and dvr_captures(signage.box)[0].stat().st_size > 0, 20)
     start = first_pat_before(v2, position)
@@ -250,6 +259,7 @@ def test_the_play_log_and_the_resume_after_a_restart(signage):
     clear_captures(signage.box)
     run = signage.start()
     run.wait_for(r"^to seek i64Pos=0$", timeout=30)
+    run.wait_for(r"^-filename is ", timeout=20)
     assert job_files(run)[0] == "/media/disk/videos/v1.ts"
     assert wait_until(lambda: dvr_captures(signage.box) and dvr_captures(signage.box)[0].stat().st_size > 0, 20)
     first = dvr_captures(signage.box)[0].read_bytes()
