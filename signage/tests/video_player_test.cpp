@@ -20,6 +20,8 @@
 #include "signage/documents/ChannelRecords.h"
 #include "signage/state/SignageState.h"
 #include "toolkit/core/Message.h"
+#include "signage/tests/support/DocumentBox.h"
+#include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
 // The player's front end links its command loop, which reaches the IP engine
@@ -255,6 +257,21 @@ TEST_F(VideoPlaylist, NothingStartsForAnEmptyListAndAQuitWithoutThreadReturns) {
   EXPECT_EQ(getviewport_video_player(), 0);
   set_pause_videoplayer();
   EXPECT_TRUE(returnsWithin(quit_video_player_thread, 10s));
+}
+
+class SetupAspect : public DocumentBox {};
+
+TEST_F(SetupAspect, OnlyAFourByThreeSettingIsNotWide) {
+  const struct {
+    const char* value;
+    int wide;
+  } cases[] = {
+      {"16x9", 1}, {"4x3", 0}, {"4x3 ", 0}, {"4x30", 0}, {"", 1}, {"16x1", 1}, {"auto", 1}, {"4X3", 1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(zelSetup_SetItem_ByString("aspectratio", 11, c.value, -1), 1) << c.value;
+    EXPECT_EQ(setup_aspect_is_wide(), c.wide) << '"' << c.value << '"';
+  }
 }
 
 }  // namespace
