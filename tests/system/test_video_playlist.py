@@ -15,20 +15,30 @@ from pathlib import Path
 import pytest
 
 from conftest import SOURCE_DIR, free_port
+from test_control_server import FakeControlServer
+from test_player_jobs import captures, make_clip
 
 # The list comes through the fetch, its channel is run by the channel manager
 # and played by the signage player: all are built beside the video playlist.
 # While their inert stand-ins are still what the box links, nothing here can
 # run.
 _PENDING = SOURCE_DIR / "signage" / "testing" / "pending"
-if any((_PENDING / name).exists() for name in ("PlayerApp.cpp", "Channels.cpp", "Fetch.cpp")):
-    pytest.skip("the signage player application is not in this tree yet", allow_module_level=True)
-
-from conftest import wait_until  # noqa: E402
-from test_control_server import FakeControlServer  # noqa: E402
-from test_player_jobs import captures, make_clip  # noqa: E402
+pytestmark = pytest.mark.skipif(
+    any((_PENDING / name).exists() for name in ("PlayerApp.cpp", "Channels.cpp", "Fetch.cpp")),
+    reason="the signage player, the channel manager or the fetch is not in this tree yet")
 
 MAGENTA = (255, 0, 255)
+
+
+def wait_until(done, timeout, step=0.05):
+    """Polls done() until it holds or `timeout` seconds have passed; its last
+    value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = done()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(step)
 
 
 def png(width, height, colour):
