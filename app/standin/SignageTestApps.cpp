@@ -5,6 +5,7 @@
 
 #include "signage/control/MangClient.h"
 #include "signage/messages/AppMessage.h"
+#include "signage/osd/VolumeApp.h"
 #include "signage/sync/MediaSync.h"
 #include "toolkit/device/Setup.h"
 
@@ -22,6 +23,7 @@ void printMessage(int index, const char* kind, const tagMessage& m) {
 zelAppEntry signageEntry(const std::string& kind) {
   if (kind == "mangclient") return runClient;
   if (kind == "signage_sync_media_files") return signage_sync_media_files;
+  if (kind == "volume") return zelVolChannelAPP;
   return nullptr;
 }
 

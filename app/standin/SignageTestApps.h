@@ -4,6 +4,8 @@
 //   mangclient                the control-server client (no view, no name)
 //   signage_sync_media_files  the media sync application, only when
 //                             setting `auto_sync` is "1"
+//   volume                    the OSD application "volume" (the player's
+//                             volume bar, mute and play-state windows)
 //   signage_player            registers as "signage_player"; prints each
 //                             message as "testapp <i> signage_player msg
 //                             <id> p1 <p1>"; on zelMSG_EXIT clears the

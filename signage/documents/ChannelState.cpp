@@ -25,13 +25,13 @@ class LineSemaphore {
 };
 
 struct ChannelState {
-  int status = 0;
-  void* callback = nullptr;
+  std::atomic<int> status{0};
+  std::atomic<void*> callback{nullptr};
   _RSSChannelXML* list = nullptr;
   HTTPChannelList* table = nullptr;
-  int channel = 1;
-  _ListNode* position = nullptr;
-  void* port = nullptr;
+  std::atomic<int> channel{1};
+  std::atomic<_ListNode*> position{nullptr};
+  std::recursive_mutex mutex;
   LineSemaphore lines;
 };
 
@@ -42,7 +42,8 @@ ChannelState& state() {
 
 _RSSChannelItem* currentItem() {
   ChannelState& s = state();
-  return s.list && s.position ? static_cast<_RSSChannelItem*>(s.position->m_pObject) : nullptr;
+  _ListNode* position = s.position;
+  return s.list && position ? static_cast<_RSSChannelItem*>(position->m_pObject) : nullptr;
 }
 
 template <typename Content>
@@ -53,6 +54,10 @@ Content* currentContent(int type) {
 
 }  // namespace
 
+std::atomic<void*> g_hChannelMsgPort{nullptr};
+
+std::recursive_mutex& zelYLMChannel_Mutex() { return state().mutex; }
+
 void zelXMLUI_SET_STATUS(int status) { state().status = status; }
 int zelXMLUI_GET_STATUS() { return state().status; }
 int zelXMLUI_IS_STATUS(int status) { return state().status == status ? 1 : 0; }
@@ -60,20 +65,23 @@ int zelXMLUI_IS_STATUS(int status) { return state().status == status ? 1 : 0; }
 void _zel_set_channel_callback(void* window) { state().callback = window; }
 void* _zel_get_channel_callback() { return state().callback; }
 
-void _zel_set_channel_port(void* port) { state().port = port; }
-void* _zel_get_channel_port() { return state().port; }
+void _zel_set_channel_port(void* port) { g_hChannelMsgPort = port; }
+void* _zel_get_channel_port() { return g_hChannelMsgPort; }
 
 void zelYLMChannel_Keep(_RSSChannelXML* list, HTTPChannelList* table) {
-  zelYLMChannel_Drop();
   ChannelState& s = state();
+  std::lock_guard<std::recursive_mutex> hold(s.mutex);
+  zelYLMChannel_Drop();
   s.list = list;
   s.table = table;
-  s.position = list ? list->m_listItems.m_pFirst : nullptr;
-  s.channel = s.position ? static_cast<_RSSChannelItem*>(s.position->m_pObject)->m_nChannelNo : 1;
+  _ListNode* first = list ? list->m_listItems.m_pFirst : nullptr;
+  s.position = first;
+  s.channel = first ? static_cast<_RSSChannelItem*>(first->m_pObject)->m_nChannelNo : 1;
 }
 
 void zelYLMChannel_Drop() {
   ChannelState& s = state();
+  std::lock_guard<std::recursive_mutex> hold(s.mutex);
   delete s.list;
   zelYLMChannel_FreeTable(s.table);
   s.list = nullptr;
@@ -91,10 +99,11 @@ void _zel_set_channel_position(void* position) { state().position = static_cast<
 
 int _zel_get_channel_index() {
   ChannelState& s = state();
-  if (!s.list || !s.position) return 1;
+  _ListNode* position = s.position;
+  if (!s.list || !position) return 1;
   int index = 1;
   for (_ListNode* node = s.list->m_listItems.m_pFirst; node; node = node->m_pNext, ++index)
-    if (node == s.position) return index;
+    if (node == position) return index;
   return 1;
 }
 

@@ -1,12 +1,28 @@
 // What the signage applications know about the running channel list: the
 // list and its channel table, the current channel, the XML UI status, the
 // window that gets the channel messages, the channel windows' port, and the
-// lock of the live channels' message lines. Plain values read and written
-// on the callers' threads; only the message lines are locked.
+// lock of the live channels' message lines. The single values are atomics,
+// read on any thread; the list, its table and the current channel change
+// only under the channel lock.
 #pragma once
+
+#include <atomic>
+#include <mutex>
 
 #include "player/core/HTTPChannelList.h"
 #include "signage/documents/ChannelRecords.h"
+
+// The channel windows' message port: the "volume" application's, given to
+// the channel manager when that application starts; the VOD menu's view
+// lives on it too.
+extern std::atomic<void*> g_hChannelMsgPort;
+
+// The channel lock: the signage player's thread (building and running a
+// list, the channel keys) and the "volume" application's thread (the number
+// timer, its end) both change the list, the current channel and the channel
+// windows. Keeping and dropping a list take it themselves; its holder may
+// take it again. Never held while calling into another application's area.
+std::recursive_mutex& zelYLMChannel_Mutex();
 
 // XML UI status: 0 nothing run, 1 live channel, 2 VOD menu shown, 3 VOD item
 // playing, 4 playlist channel.
@@ -17,7 +33,7 @@ int zelXMLUI_IS_STATUS(int status);
 void _zel_set_channel_callback(void* window);
 void* _zel_get_channel_callback();
 
-// The channel windows' message port.
+// g_hChannelMsgPort.
 void _zel_set_channel_port(void* port);
 void* _zel_get_channel_port();
 

@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "player/core/IpEngineCalls.h"
-#include "player/core/OsdCalls.h"
 #include "signage/content/VideoPlayer.h"
 #include "signage/documents/ChannelRecords.h"
 #include "signage/state/SignageState.h"
@@ -23,28 +21,6 @@
 #include "signage/tests/support/DocumentBox.h"
 #include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/CoreWinSys.h"
-
-// The player's front end links its command loop, which reaches the IP engine
-// and the OSD hooks; no job runs here. Weak, so that the real ones win once
-// they are in the libraries.
-#define QJN_LINK_FILLER __attribute__((weak))
-QJN_LINK_FILLER void ip_prerollRelease() {}
-QJN_LINK_FILLER void ip_startStopIP(int64_t) {}
-QJN_LINK_FILLER void ip_startVideo() {}
-QJN_LINK_FILLER void ip_stopVideo() {}
-QJN_LINK_FILLER void ip_pause() {}
-QJN_LINK_FILLER int ip_play_normal() { return 0; }
-QJN_LINK_FILLER void ip_seek_pause() {}
-QJN_LINK_FILLER void ip_seek_play() {}
-QJN_LINK_FILLER void ip_multicastChannelChange(int) {}
-QJN_LINK_FILLER void ip_freeMenu() {}
-QJN_LINK_FILLER uint32_t zel_nxp_Name2ip(const char*) { return 0; }
-QJN_LINK_FILLER void _zel_osd_drawSymbol(unsigned) {}
-QJN_LINK_FILLER void _zel_osd_drawMute(unsigned) {}
-QJN_LINK_FILLER void _zel_osd_add_volumebar(int) {}
-QJN_LINK_FILLER void _zel_osd_sub_volumebar(int) {}
-QJN_LINK_FILLER void _zel_osd_clearall() {}
-QJN_LINK_FILLER void _zel_osd_clearnMessage() {}
 
 namespace {
 

@@ -15,9 +15,9 @@ FIFO = "/tmp/qjnbox-jobs"
 
 
 class Player:
-    def __init__(self, box, **env):
+    def __init__(self, box, apps="jobs", **env):
         self.box = box
-        self.run = Running(box, "jobs", **env)
+        self.run = Running(box, apps, **env)
         self.run.wait_for(r"testapp 0 jobs ready")
 
     def send(self, line):

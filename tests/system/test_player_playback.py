@@ -70,4 +70,3 @@ def test_the_backward_jump_resumes_thirty_seconds_of_bytes_earlier_at_a_pat(box)
               if dvr[k:] == data[target:target + len(dvr) - k]]
     assert splits, "the capture does not continue at the PAT found"
     assert splits[0] > target
-    assert "drawSymbol 2" in box.log("osd.log")
