@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,8 +12,11 @@
 #include "player/core/PlayerControl.h"
 #include "player/local/PlayLog.h"
 #include "player/local/ResumeRecord.h"
+#include "signage/content/ContentLog.h"
+#include "signage/content/PauseHandshake.h"
 #include "signage/content/PlaylistTiming.h"
 #include "signage/content/SlideShow.h"
+#include "signage/content/TransparentBlack.h"
 #include "signage/content/VideoResume.h"
 #include "signage/documents/ChannelRecords.h"
 #include "signage/documents/ChannelState.h"
@@ -23,7 +25,6 @@
 #include "toolkit/core/Message.h"
 #include "toolkit/device/Setup.h"
 #include "toolkit/draw/Bitmap.h"
-#include "toolkit/draw/Colors.h"
 #include "toolkit/UpperServices.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/CountingSemaphore.h"
@@ -31,9 +32,6 @@
 
 namespace {
 
-// The playlist window is see-through where nothing is drawn, so the video
-// plane shows.
-constexpr int kTransparentBlack = static_cast<int>(zelBLACK | 0xFF000000u);
 constexpr int kVideoSlot = 1;
 // Setting rows read here.
 constexpr int kRowLog = 13;
@@ -59,23 +57,15 @@ std::atomic<int32_t> g_nVideoPicPaused{0};
 std::atomic<int32_t> g_nVideoPicCommand{0};
 std::atomic<uint8_t> g_bVideoPicDrawn{0};
 
-void say(const char* line) {
-  printf("%s\n", line);
-  fflush(stdout);
-}
+void say(const char* line) { contentLog("%s\n", line); }
 
 bool threadExists() { return g_hAdplay_Thread[kVideoSlot] != 0; }
 
-bool threadEnded() {
-  const int status = zelThread_GetStatus(g_hAdplay_Thread[kVideoSlot]);
-  return status == 1 || status == 3;
-}
+// A thread that sees its run flag cleared ends instead of parking: the wait
+// also ends when the thread has returned.
+void waitUntilPaused() { waitWorkerPaused(g_nVideoPause, g_nVideoPaused, g_hAdplay_Thread[kVideoSlot]); }
 
-// A thread that sees its run flag cleared ends instead of parking: waiting
-// for its acknowledgement then would never end.
-void waitUntilPaused() {
-  while (g_nVideoPaused.load() != 1 && !threadEnded()) usleep(100 * 1000);
-}
+void wakeThread() { resumeWorker(g_nVideoPause, g_pVideoWakeSema.get()); }
 
 void fillTransparent() {
   if (g_hVideoPort) zelViewPort_FillBackground(g_hVideoPort, kTransparentBlack);
@@ -205,10 +195,8 @@ void VideoPlaylistThread::start() {
 
 bool VideoPlaylistThread::parkWhilePaused() {
   while (g_nVideoPause.load()) {
-    g_nVideoPaused = 1;
     say("myVideoMediaPlayer stop");
-    g_pVideoWakeSema->wait();
-    g_nVideoPaused = 0;
+    parkWorker(g_nVideoPaused, *g_pVideoWakeSema);
     say("myVideoMediaPlayer restart");
     m_nNextCheck = -1;
     if (!g_nVideoRun.load()) return false;
@@ -309,8 +297,7 @@ void VideoPlaylistThread::playVideo(_RSSChannelPLAYLIST_VIDEOLIST& list, const P
   std::string name = type == MPLAY_JOB_LOCAL ? playlistLocalPath(item.m_urlSrc) : completeText(item.m_urlSrc);
   if (type < 0) {
     m_clock.sleepMs(100);
-    printf("no support Protocol - %s\n", name.c_str());
-    fflush(stdout);
+    contentLog("no support Protocol - %s\n", name.c_str());
     return;
   }
   _VRQMPLAY_MPlay_Obj job(&name[0]);
@@ -327,8 +314,7 @@ void VideoPlaylistThread::playVideo(_RSSChannelPLAYLIST_VIDEOLIST& list, const P
   job.m_nAspect = setup_aspect_is_wide() == 1 ? 1 : 2;
   const bool resumes = logs(choice) && m_bResumePending;
   if (resumes) {
-    printf("to seek i64Pos=%lld\n", static_cast<long long>(m_i64SavedPos));
-    fflush(stdout);
+    contentLog("to seek i64Pos=%lld\n", static_cast<long long>(m_i64SavedPos));
     job.m_i64StartPos = m_i64SavedPos;
     m_bResumePending = false;
   }
@@ -354,8 +340,7 @@ void VideoPlaylistThread::playVideo(_RSSChannelPLAYLIST_VIDEOLIST& list, const P
     return;
   }
   g_nMPLAY_status = 2;
-  printf("g_nMPLAY_status is %d\n", 2);
-  fflush(stdout);
+  contentLog("g_nMPLAY_status is %d\n", 2);
   const int accepted = zelMPLAY_run(&job);
   m_clock.sleepMs(10);
   if (accepted != 0) {
@@ -422,14 +407,12 @@ void xml_run_playlist_video(_RSSChannelPLAYLIST_VIDEOLIST* list) {
       g_posVideoSeq = nullptr;
       g_bVideoTimedDone = false;
       showWindow();
-      g_nVideoPause = 0;
-      g_pVideoWakeSema->signal();
+      wakeThread();
     } else {
       showWindow();
       if (g_nVideoPause.load()) {
         waitUntilPaused();
-        g_nVideoPause = 0;
-        g_pVideoWakeSema->signal();
+        wakeThread();
       }
     }
     return;
@@ -480,8 +463,7 @@ void quit_video_player_thread() {
   g_nVideoRun = 0;
   if (g_nVideoPause.load() && threadExists()) {
     waitUntilPaused();
-    g_nVideoPause = 0;
-    g_pVideoWakeSema->signal();
+    wakeThread();
   }
   const int status = g_nMPLAY_status.load();
   if ((status == 2 || status == 5 || status == 6) && g_pSemaWmpInitwait) sem_post(&g_pSemaWmpInitwait->sema);

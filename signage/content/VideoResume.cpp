@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <ctime>
 
 #include "platform/BoxRoot.h"
 #include "platform/Clock.h"
+#include "signage/content/ContentLog.h"
 #include "player/local/ResumeRecord.h"
 #include "signage/documents/ChannelRecords.h"
 #include "webbase/url/URL.h"
@@ -40,17 +40,17 @@ int64_t findLoggedItem(const _RSSChannelPLAYLIST_VIDEOLIST& list, const char* na
     if (!item || item->m_urlSrc.getType() != URL_TYPE_FILE) continue;
     const std::string path = playlistLocalPath(item->m_urlSrc);
     if (path != name) continue;
-    printf("resume %s\n", path.c_str());
+    contentLog("resume %s\n", path.c_str());
     struct stat st {};
     if (stat(platform::resolvePath(path).c_str(), &st) != 0) continue;
     const long long size = st.st_size;
-    printf("FindLogInVideo file size is %lld, pos is %lld \n", size, static_cast<long long>(position));
+    contentLog("FindLogInVideo file size is %lld, pos is %lld \n", size, static_cast<long long>(position));
     if (position < size) {
       seqCursor = here;
       return position;
     }
     seqCursor = pos;
-    printf("FindLogInVideo play next file ");
+    contentLog("FindLogInVideo play next file ");
     return 0;
   }
   return 0;
@@ -72,7 +72,7 @@ int64_t FindLogInVideo(const _URL& listUrl, const _RSSChannelPLAYLIST_VIDEOLIST&
   struct stat st {};
   if (!path.empty() && stat(platform::resolvePath(path).c_str(), &st) == 0) {
     mtime = st.st_mtime;
-    printf("Time of last modification of %s is %ld\n", path.c_str(), static_cast<long>(mtime));
+    contentLog("Time of last modification of %s is %ld\n", path.c_str(), static_cast<long>(mtime));
   }
   int loggedMtime = 0;
   int loggedCreated = 0;
@@ -82,13 +82,12 @@ int64_t FindLogInVideo(const _URL& listUrl, const _RSSChannelPLAYLIST_VIDEOLIST&
     position = 0;
   } else {
     const time_t created = loggedCreated;
-    printf("current day is %d, log file day is %d\n", dayOfMonth(now), dayOfMonth(created));
+    contentLog("current day is %d, log file day is %d\n", dayOfMonth(now), dayOfMonth(created));
     if (!sameDay(now, created) || loggedMtime != static_cast<int>(mtime))
       position = 0;
     else
       position = findLoggedItem(list, name, position, seqCursor);
   }
-  fflush(stdout);
   tvHostApp_media_log_create(static_cast<int>(mtime), static_cast<int>(now));
   return position;
 }

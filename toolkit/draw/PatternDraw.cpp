@@ -38,13 +38,24 @@ uint32_t color16(const Bitmap& bmp, const unsigned char* p) {
   return bmp.Colors() == 32768 ? color555(v) : color565(v);
 }
 
-// Colour values to screen words, a row at a time (written so that the
-// compiler turns it into vector code).
-void convertRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int n) {
-  for (int i = 0; i < n; ++i) {
-    const uint32_t c = src[i];
-    dst[i] = ((c ^ 0xFF000000u) & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+// Colour values to screen words, a row at a time. Eight at once in vector
+// lanes (with AVX2 where the processor has it): at -O2 the compiler leaves a
+// plain loop of unknown length scalar, and a running text redraws its whole
+// window at every step.
+uint32_t screenWord(uint32_t c) {
+  return ((c ^ 0xFF000000u) & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+}
+__attribute__((target_clones("avx2", "default"))) void convertRow(uint32_t* __restrict dst,
+                                                                  const uint32_t* __restrict src, int n) {
+  typedef uint32_t Lanes __attribute__((vector_size(32)));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Lanes c;
+    std::memcpy(&c, src + i, sizeof c);
+    const Lanes d = ((c ^ 0xFF000000u) & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+    std::memcpy(dst + i, &d, sizeof d);
   }
+  for (; i < n; ++i) dst[i] = screenWord(src[i]);
 }
 
 bool partFits(int x, int y, const Bitmap* bitmap, const zelRect* part) {

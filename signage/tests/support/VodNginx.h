@@ -1,0 +1,71 @@
+// nginx for the VOD menu tests, on 127.0.0.1 at a free port: it logs each
+// request's Host, User-Agent, Accept and Referer, answers PNG files as
+// "image/png" (under /octet/ as "application/octet-stream"), redirects
+// /redir/<name> to /<name> with a 302, /loop.xml to itself, and
+// /moved/<name> to /img/<name> with a 301, and sends /slow/ at 20 KB/s.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "webbase/tests/LocalServers.h"
+
+namespace vodtest {
+
+class VodNginx : public nettest::SpawnedServer {
+ public:
+  VodNginx() {
+    for (const char* sub : {"www/img", "www/octet", "www/slow"}) std::filesystem::create_directories(m_dir + "/" + sub);
+    std::ofstream(m_dir + "/nginx.conf")
+        << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+        << "pid " << m_dir << "/nginx.pid;\nerror_log " << m_dir << "/error.log;\n"
+        << "events { worker_connections 256; }\n"
+        << "http {\n"
+        << "  log_format vod '$request|$http_host|$http_user_agent|$http_accept|$http_referer|$status';\n"
+        << "  access_log " << m_dir << "/access.log vod;\n"
+        << "  client_body_temp_path " << m_dir << "/body;\n  proxy_temp_path " << m_dir << "/proxy;\n"
+        << "  fastcgi_temp_path " << m_dir << "/fcgi;\n  uwsgi_temp_path " << m_dir << "/uwsgi;\n"
+        << "  scgi_temp_path " << m_dir << "/scgi;\n"
+        << "  types { image/png png; text/xml xml; }\n"
+        << "  default_type application/octet-stream;\n"
+        << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << m_dir << "/www;\n"
+        << "    location /octet/ { types { } default_type application/octet-stream; }\n"
+        << "    location /slow/ { limit_rate 20k; }\n"
+        << "    location /redir/ { rewrite ^/redir/(.*)$ /$1 redirect; }\n"
+        << "    location /moved/ { rewrite ^/moved/(.*)$ /img/$1 permanent; }\n"
+        << "    location = /loop.xml { return 302 /loop.xml; }\n"
+        << "  }\n}\n";
+    start({"/usr/sbin/nginx", "-p", m_dir, "-c", m_dir + "/nginx.conf"});
+  }
+  void put(const std::string& name, const std::string& content) const {
+    std::ofstream(m_dir + "/www/" + name, std::ios::binary) << content;
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+  // The same URL as the box writes it (scheme in capitals).
+  std::string boxUrl(const std::string& path) const { return "HTTP" + url(path).substr(4); }
+  std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+  // The access log's lines for requests whose line holds `path`.
+  std::vector<std::string> requests(const std::string& path) const {
+    std::vector<std::string> out;
+    std::istringstream in(readFile("access.log"));
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" " + path + " ") != std::string::npos) out.push_back(line);
+    return out;
+  }
+  // Waits (bounded) until `path` has been logged `n` times.
+  bool waitRequests(const std::string& path, size_t n, int timeoutMs = 10000) const {
+    for (int i = 0; i < timeoutMs / 20; ++i) {
+      if (requests(path).size() >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+};
+
+}  // namespace vodtest

@@ -1,0 +1,60 @@
+#include "signage/vod/VodRequests.h"
+
+#include <string>
+
+#include "webbase/net/BrowserVersion.h"
+#include "webbase/url/SchemePart.h"
+
+const char* vodUserAgent() { return _BrowserVersion::m_szUserAgent; }
+
+String vodHostLine(const _URL& url) {
+  std::string line = "Host: ";
+  if (const _HTTPSchemePart* part = url.getHTTPPart()) {
+    if (part->host()) line += part->host();
+    const char* port = part->port();
+    const char* standard = urlSchemeDefaultPort(url.getType());
+    if (port && *port && !(standard && std::string(port) == standard)) line += std::string(":") + port;
+  }
+  return String(line.c_str());
+}
+
+void vodPageHeaders(_HTTPReqHeader& headers, const _URL& url) {
+  headers.setSlot(_HTTPReqHeader::kUserAgent, String((std::string("User-Agent: ") + vodUserAgent()).c_str()));
+  headers.setSlot(_HTTPReqHeader::kHost, vodHostLine(url));
+}
+
+void vodPictureHeaders(_HTTPReqHeader& headers, const _URL& url) {
+  vodPageHeaders(headers, url);
+  headers.setSlot(_HTTPReqHeader::kAccept, String("Accept: image/gif, image/jpeg"));
+}
+
+void vodRedirectHeaders(_HTTPReqHeader& headers, const _URL& url, const String& referer, bool isImage) {
+  vodPageHeaders(headers, url);
+  std::string line = "Referer: ";
+  if (referer.data()) line.append(referer.data(), static_cast<size_t>(referer.length()));
+  headers.setSlot(_HTTPReqHeader::kReferer, String(line.c_str()));
+  if (isImage) headers.setSlot(_HTTPReqHeader::kAccept, String("Accept: image/gif, image/jpeg, image/png"));
+}
+
+bool vodIsRedirect(const _HTTPPackage* package) {
+  const String& status = package->m_Status;
+  return status.equals(String("302")) || status.equals(String("301"));
+}
+
+VodBody::VodBody(_HTTPPackage* package) {
+  if (package->m_pBody) {
+    const long received = package->m_lReceived;
+    if (received > 0 && received <= kVodBodyCap && package->m_pBody->m_pData) {
+      m_pBuffer = package->m_pBody;
+      m_lSize = received;
+    }
+    return;
+  }
+  const long total = package->m_BodyPieces.m_lTotal;
+  if (total <= 0 || total > kVodBodyCap) return;
+  m_pJoined = std::make_unique<_Buffer>(package->m_BodyPieces);
+  if (m_pJoined->m_pData && m_pJoined->m_lSize > 0) {
+    m_pBuffer = m_pJoined.get();
+    m_lSize = m_pJoined->m_lSize;
+  }
+}

@@ -1,0 +1,44 @@
+// The request headers and answer checks shared by the VOD menu's page and
+// picture fetches.
+#pragma once
+
+#include <memory>
+
+#include "webbase/net/HTTPHeader.h"
+#include "webbase/net/HTTPPackage.h"
+#include "webbase/text/Buffer.h"
+#include "webbase/url/URL.h"
+
+// Fetched pages and pictures above this size fail their fetch.
+constexpr long kVodBodyCap = 16L * 1024 * 1024;
+
+// The User-Agent text the menu's requests send: the browser's.
+const char* vodUserAgent();
+
+// "Host: " with the URL's host, and ":port" when the port is not the
+// scheme's default.
+String vodHostLine(const _URL& url);
+
+// Header slots of a page request (User-Agent, Host), of a picture request
+// (also "Accept: image/gif, image/jpeg"), and of a redirected request
+// (User-Agent, Referer, Host, and for pictures the wider Accept).
+void vodPageHeaders(_HTTPReqHeader& headers, const _URL& url);
+void vodPictureHeaders(_HTTPReqHeader& headers, const _URL& url);
+void vodRedirectHeaders(_HTTPReqHeader& headers, const _URL& url, const String& referer, bool isImage);
+
+// True for a 301 or 302 answer.
+bool vodIsRedirect(const _HTTPPackage* package);
+
+// The whole body of an answer in one buffer (borrowed from the package when
+// it came whole), or null when it is empty or above the cap.
+class VodBody {
+ public:
+  explicit VodBody(_HTTPPackage* package);
+  const char* data() const { return m_pBuffer ? m_pBuffer->m_pData : nullptr; }
+  long size() const { return m_lSize; }
+
+ private:
+  std::unique_ptr<_Buffer> m_pJoined;
+  const _Buffer* m_pBuffer = nullptr;
+  long m_lSize = 0;
+};

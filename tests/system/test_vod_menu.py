@@ -1,0 +1,401 @@
+"""The VOD menu on a visible 1280x720 box of the box's own applications: the
+menu with its selection frame, pictures and logo, further pages with the back
+key, the purchase dialog against a fake QJTCP server, the seek bar of a VOD
+stream, and the sample box's "Movies" menu. These need the signage player,
+its channel manager and the IP streaming of the player; until those are built
+(their stand-ins still in signage/testing/pending/) the tests are skipped."""
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+import pytest
+
+from conftest import SOURCE_DIR, Running
+
+PENDING = SOURCE_DIR / "signage" / "testing" / "pending"
+pytestmark = pytest.mark.skipif(
+    any((PENDING / f).exists() for f in ("PlayerApp.cpp", "IpSeek.cpp", "VideoPlayer.cpp")),
+    reason="the signage player and the player's VOD streaming are not built yet")
+
+SCREEN = ("[screen]\nvisible=1\nwidth=1280\nheight=720\n"
+          "[system]\nflash=\"0\"\nsetup_file=\"setup_value.ini\"\n"
+          "[font]\noutline=\"arial.ttf\"\nw_size=16\nh_size=16\n")
+FONT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+CONVERT = "/usr/bin/convert-im6.q16"
+AGENT = "Qjmarlovin/qjn_ylm2 (uClinux 2.4.22-mambo; EM8620)"
+UP, DOWN, LEFT, RIGHT, BACK = "sym 0xF002", "sym 0xF003", "sym 0xF000", "sym 0xF001", "sym 0xF103"
+SEEK_FORWARD, STOP = "sym 0xF049", "sym 0xF052"
+
+
+def wait_until(done, timeout, step=0.1):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = done()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(step)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def png(colour, w=141, h=180):
+    return subprocess.run([CONVERT, "-size", f"{w}x{h}", f"xc:{colour}", "png:-"],
+                          check=True, capture_output=True).stdout
+
+
+def pixel(shot, x, y):
+    w, _, rgba = shot
+    i = (y * w + x) * 4
+    return tuple(rgba[i:i + 3])
+
+
+class Nginx:
+    """nginx on a free port logging request|host|agent|accept|referer|status."""
+
+    def __init__(self, locations=""):
+        self.dir = Path(tempfile.mkdtemp(prefix="qjn-vod-nginx-"))
+        self.www = self.dir / "www"
+        self.www.mkdir()
+        self.port = free_port()
+        d = self.dir
+        (d / "nginx.conf").write_text(
+            "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+            f"pid {d}/nginx.pid;\nerror_log {d}/error.log;\nevents {{ worker_connections 256; }}\n"
+            "http {\n  log_format vod '$request|$http_host|$http_user_agent|$http_accept|$http_referer|$status';\n"
+            f"  access_log {d}/access.log vod;\n  client_body_temp_path {d}/body;\n"
+            f"  proxy_temp_path {d}/proxy;\n  fastcgi_temp_path {d}/fcgi;\n  uwsgi_temp_path {d}/uwsgi;\n"
+            f"  scgi_temp_path {d}/scgi;\n  types {{ image/png png; text/xml xml; }}\n"
+            "  default_type application/octet-stream;\n"
+            f"  server {{\n    listen 127.0.0.1:{self.port};\n    root {self.www};\n"
+            "    location /octet/ { types { } default_type application/octet-stream; }\n"
+            "    location /slow/ { limit_rate 2k; }\n"
+            "    location /redir/ { rewrite ^/redir/(.*)$ /$1 redirect; }\n"
+            "    location /moved/ { rewrite ^/moved/(.*)$ /img/$1 permanent; }\n"
+            f"{locations}  }}\n}}\n")
+        self.proc = subprocess.Popen(["/usr/sbin/nginx", "-p", str(d), "-c", str(d / "nginx.conf")],
+                                     stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def up():
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                return True
+            except OSError:
+                return False
+        assert wait_until(up, 10), "nginx did not start"
+
+    def put(self, rel, data):
+        path = self.www / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data if isinstance(data, bytes) else data.encode())
+
+    def url(self, rel):
+        return f"http://127.0.0.1:{self.port}/{rel}"
+
+    def gets(self, path):
+        log = self.dir / "access.log"
+        lines = log.read_text().splitlines() if log.exists() else []
+        return [l.split("|") for l in lines if l.startswith(f"GET {path} ")]
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class FakeQjtcp:
+    """A QJTCP server on 127.0.0.1: answers each handshake line by its
+    VIDEONAME from `answers` ("{port}" is the data port; None: silence), takes
+    the viewer's word on the data connection and then sends `data`."""
+
+    def __init__(self, answers, data=b""):
+        self.answers = answers
+        self.data = data
+        self.lines = []
+        self.greetings = []
+        self.stop = False
+        self.control = socket.create_server(("127.0.0.1", 0))
+        self.datasock = socket.create_server(("127.0.0.1", 0))
+        self.port = self.control.getsockname()[1]
+        self.data_port = self.datasock.getsockname()[1]
+        for sock in (self.control, self.datasock):
+            sock.settimeout(0.1)
+        self.threads = [threading.Thread(target=self._control_loop), threading.Thread(target=self._data_loop)]
+        for t in self.threads:
+            t.start()
+
+    def _accept(self, sock):
+        try:
+            conn, _ = sock.accept()
+            conn.settimeout(0.2)
+            return conn
+        except OSError:
+            return None
+
+    def _control_loop(self):
+        while not self.stop:
+            conn = self._accept(self.control)
+            if not conn:
+                continue
+            with conn:
+                while not self.stop:
+                    try:
+                        got = conn.recv(1024)
+                    except socket.timeout:
+                        continue
+                    if not got:
+                        break
+                    text = got.decode(errors="replace")
+                    self.lines.append(text)
+                    name = text.split("VIDEONAME=", 1)[1] if "VIDEONAME=" in text else None
+                    if name is None:
+                        conn.sendall(b"OK")
+                        continue
+                    answer = self.answers.get(name, "qjtcp_error=-6")
+                    if answer is not None:
+                        conn.sendall(answer.replace("{port}", str(self.data_port)).encode())
+
+    def _data_loop(self):
+        while not self.stop:
+            conn = self._accept(self.datasock)
+            if not conn:
+                continue
+            with conn:
+                word = b""
+                while not self.stop and len(word) < 17:
+                    try:
+                        part = conn.recv(64)
+                    except socket.timeout:
+                        continue
+                    if not part:
+                        break
+                    word += part
+                self.greetings.append(word.decode(errors="replace"))
+                if word == b"user_confirmation":
+                    try:
+                        conn.sendall(self.data)
+                    except OSError:
+                        pass
+
+    def close(self):
+        self.stop = True
+        for t in self.threads:
+            t.join()
+        self.control.close()
+        self.datasock.close()
+
+
+class VodBox:
+    def __init__(self, box):
+        self.box = box
+        (box.work / "arial.ttf").symlink_to(FONT)
+        self.run = None
+
+    def settings(self, **rows):
+        out = []
+        for line in (SOURCE_DIR / "box" / "setup_value.ini").read_text().splitlines(keepends=True):
+            key = line.split("=", 1)[0]
+            if key in rows:
+                line = f'{key}="{rows.pop(key)}"\n'
+            out.append(line)
+        assert not rows, rows
+        self.box.write("setup_value.ini", "".join(out))
+
+    def start(self):
+        self.run = Running(self.box, "box", config=SCREEN)
+        return self.run
+
+    def shot(self):
+        return self.box.screenshot()
+
+    def close(self):
+        if self.run and self.run.proc.poll() is None:
+            self.run.proc.kill()
+            self.run.proc.wait()
+
+
+@pytest.fixture
+def vod(box):
+    made = VodBox(box)
+    yield made
+    made.close()
+
+
+COLOURS = {"red": (255, 0, 0), "green": (0, 255, 0), "blue": (0, 0, 255), "cyan": (0, 255, 255),
+           "magenta": (255, 0, 255), "orange": (255, 128, 0)}
+
+
+def menu_list(vod_xml, extra=""):
+    return f'<?xml version="1.0"?>\n<ylm>{extra}<item><channel>1 - Movies</channel>{vod_xml}</item></ylm>\n'
+
+
+def rows_vod(rows, base):
+    """rows: lists of (picture path, link path)."""
+    out = "<vod>"
+    for row in rows:
+        out += '<frame title="row">' + "".join(
+            f'<icon src="{base}{src}" href="{base}{href}">{href}</icon>' for src, href in row) + "</frame>"
+    return out + "</vod>"
+
+
+def test_menu_frame_pictures_logo_and_wrapping_keys(vod):
+    nginx = Nginx()
+    try:
+        for name in COLOURS:
+            nginx.put(f"img/{name}.png", png(name))
+        nginx.put("logo.png", png("yellow", 40, 30))
+        names = list(COLOURS)
+        rows = [[(f"img/{names[c % 6]}.png", f"v0_{c}.ts") for c in range(12)],
+                [(f"img/{names[(c + 1) % 6]}.png", f"v1_{c}.ts") for c in range(11)] + [("img/none.png", "v1_11.ts")],
+                [("img/red.png", "v2_0.ts"), ("img/green.png", "v2_1.ts")]]
+        nginx.put("list.ylm", menu_list(rows_vod(rows, nginx.url("")), f'<logo src="{nginx.url("logo.png")}" '
+                                                                           'x="20" y="10"></logo>'))
+        vod.settings(epgurl=nginx.url("list.ylm"))
+        vod.start()
+        assert wait_until(lambda: len(nginx.gets("/img/orange.png")) > 0, 30)
+        time.sleep(2)
+        shot = vod.shot()
+        assert pixel(shot, 561, 268)[:2] == (255, 255) and pixel(shot, 718, 452)[:2] == (255, 255)
+        # Row 1 selects its icon 3 (of the middle 7): picture colour names[4].
+        assert pixel(shot, 574, 275) == COLOURS[names[4]] == pixel(shot, 704, 444)
+        assert pixel(shot, 25, 15) == (255, 255, 0)  # the logo
+        for _ in range(4):
+            vod.box.sendkey(LEFT)
+        time.sleep(1)
+        shot = vod.shot()
+        # Left from the first icon selects the last: the 404 picture's placeholder.
+        assert pixel(shot, 600, 300) == (0, 0, 0)
+        vod.box.sendkey(DOWN)
+        time.sleep(1)
+        shot = vod.shot()
+        # The 2-icon row: slots it does not fill are black, with no sides.
+        assert pixel(shot, 840, 360) == (0, 0, 0) and pixel(shot, 200, 360) == (0, 0, 0)
+        vod.box.sendkey(DOWN)  # from the last row to the first
+        time.sleep(1)
+        assert pixel(vod.shot(), 600, 300) == COLOURS[names[3]]
+    finally:
+        nginx.close()
+
+
+def page_xml(nginx, pictures, logo=""):
+    icons = "".join(f'<icon src="{src}" href="{href}">{href}</icon>' for src, href in pictures)
+    return f'<ylm>{logo}<vod><frame title="page">{icons}</frame></vod></ylm>'
+
+
+def test_pages_load_with_headers_and_back_key(vod):
+    nginx = Nginx()
+    try:
+        for name in COLOURS:
+            nginx.put(f"img/{name}.png", png(name))
+        nginx.put("octet/cyan.png", png("cyan"))
+        nginx.put("slow/big.png", png("magenta", 400, 400))
+        nginx.put("page2.xml", page_xml(nginx, [("img/red.png", "page3.xml"), ("slow/big.png", "x.ts")]))
+        nginx.put("page3.xml", page_xml(nginx, [("octet/cyan.png", "a.ts"), ("moved/blue.png", "page404.xml"),
+                                                 ("img/green.png", "redir/page2.xml")]))
+        nginx.put("list.ylm", menu_list(rows_vod([[("img/orange.png", "page2.xml")]], nginx.url(""))))
+        vod.settings(epgurl=nginx.url("list.ylm"))
+        vod.start()
+        assert wait_until(lambda: nginx.gets("/img/orange.png"), 30)
+        time.sleep(1)
+        vod.box.sendkey("OK")
+        assert wait_until(lambda: nginx.gets("/img/red.png"), 20)
+        page = nginx.gets("/page2.xml")[0]
+        assert page[1] == f"127.0.0.1:{nginx.port}" and page[2] == AGENT
+        red = nginx.gets("/img/red.png")[0]
+        assert red[2] == AGENT and red[3] == "image/gif, image/jpeg"
+        vod.box.sendkey("OK")  # page3, while page2's slow picture still comes
+        assert wait_until(lambda: nginx.gets("/img/blue.png"), 20)
+        time.sleep(2)
+        moved = nginx.gets("/img/blue.png")[0]
+        assert moved[3] == "image/gif, image/jpeg, image/png" and moved[4].endswith("/moved/blue.png")
+        shot = vod.shot()
+        assert pixel(shot, 600, 300) == COLOURS["blue"]
+        assert pixel(shot, 440, 360) == COLOURS["cyan"]  # served as application/octet-stream
+        assert (255, 0, 255) not in [pixel(shot, x, 360) for x in range(60, 1220, 20)]
+        vod.box.sendkey(RIGHT, "OK")  # a page answering 404: nothing changes
+        time.sleep(1)
+        assert pixel(vod.shot(), 600, 300) == COLOURS["green"]
+        for expected in ("red", "orange", "orange"):  # page2, the home page, no change
+            vod.box.sendkey(BACK)
+            time.sleep(1)
+            assert pixel(vod.shot(), 600, 300) == COLOURS[expected]
+    finally:
+        nginx.close()
+
+
+def test_purchase_dialog_table(vod):
+    server = FakeQjtcp({
+        "drama1.ts": "tcp_port={port} sec=60 user_point=10 movie_point=5",
+        "poor.ts": "tcp_port={port} sec=60 user_point=3 movie_point=5",
+        "free.ts": "tcp_port={port} sec=60",
+        "badlogin.ts": "qjtcp_error=-4",
+        "silent.ts": None,
+    }, data=(b"\x47" + b"\x00" * 187) * 2000)
+    try:
+        host = f"QJTCP://127.0.0.1:{server.port}/"
+        icons = [(f"{host}{n}") for n in ("drama1.ts", "poor.ts", "free.ts", "badlogin.ts", "silent.ts")]
+        vod_xml = "<vod><frame>" + "".join(f'<icon href="{h}">T</icon>' for h in icons) + "</frame></vod>"
+        vod.box.write("list.ylm", menu_list(vod_xml))
+        vod.settings(epgurl=f"file:///{vod.box.work / 'list.ylm'}", playername="viewer")
+        vod.start()
+        time.sleep(3)
+        vod.box.sendkey(LEFT, LEFT, "OK")  # drama1.ts: 10 and 5 points
+        assert wait_until(lambda: server.greetings, 10)
+        assert server.lines[0].startswith("MACID=") and server.lines[0].endswith("VIDEONAME=drama1.ts")
+        assert " USERNAME=viewer " in server.lines[0]
+        assert server.greetings[0] == "user_cancellation"
+        time.sleep(1)
+        shot = vod.shot()
+        assert pixel(shot, 795, 578)[:2] == (255, 255)  # OK selected
+        vod.box.sendkey(LEFT)
+        time.sleep(0.5)
+        shot = vod.shot()
+        assert pixel(shot, 475, 578)[:2] == (255, 255) and pixel(shot, 795, 578)[:2] != (255, 255)
+        vod.box.sendkey("OK")  # Cancel: the menu back as it was
+        time.sleep(1)
+        assert pixel(vod.shot(), 561, 268)[:2] == (255, 255)
+    finally:
+        server.close()
+
+
+def test_seek_bar_on_a_stream(vod):
+    server = FakeQjtcp({"movie.ts": "tcp_port={port} sec=3600"}, data=(b"\x47" + b"\x00" * 187) * 200000)
+    try:
+        vod_xml = f'<vod><frame><icon href="QJTCP://127.0.0.1:{server.port}/movie.ts">M</icon></frame></vod>'
+        vod.box.write("list.ylm", menu_list(vod_xml))
+        vod.settings(epgurl=f"file:///{vod.box.work / 'list.ylm'}")
+        vod.start()
+        time.sleep(3)
+        vod.box.sendkey("OK")
+        assert wait_until(lambda: server.greetings, 10)
+        time.sleep(2)
+        vod.box.sendkey(SEEK_FORWARD)
+        time.sleep(1)
+        shot = vod.shot()
+        assert pixel(shot, 210, 560) == (170, 170, 170) and pixel(shot, 1119, 564) == (170, 170, 170)
+        vod.box.sendkey(STOP)
+        assert wait_until(lambda: any(l.startswith("SEEKTO") for l in server.lines), 5)
+        time.sleep(0.5)
+        assert pixel(vod.shot(), 210, 560) != (170, 170, 170)
+    finally:
+        server.close()
+
+
+def test_sample_box_movies_menu(vod, tmp_path):
+    target = tmp_path / "sample"
+    shutil.copytree(SOURCE_DIR / "box", target, symlinks=True)
+    subprocess.run(["bash", str(SOURCE_DIR / "scripts" / "prepare-box.sh"), str(target)], check=True, timeout=300)
+    shutil.copytree(target / "root" / "media", vod.box.root / "media", dirs_exist_ok=True)
+    vod.settings()
+    vod.start()
+    time.sleep(3)
+    vod.box.sendkey("3")
+    time.sleep(4)
+    assert pixel(vod.shot(), 561, 268)[:2] == (255, 255)
