@@ -26,19 +26,8 @@
 
 extern char** environ;
 
-// The benchmark runs the player without the applications and the IP engine.
+// The benchmark runs the player without the applications.
 int zelShell_PrepareApps() { return 0; }
-void ip_prerollRelease() {}
-void ip_startStopIP(int64_t) {}
-void ip_startVideo() {}
-void ip_stopVideo() {}
-void ip_pause() {}
-int ip_play_normal() { return 0; }
-void ip_seek_pause() {}
-void ip_seek_play() {}
-void ip_multicastChannelChange(int) {}
-void ip_freeMenu() {}
-uint32_t zel_nxp_Name2ip(const char*) { return 0; }
 void _zel_osd_drawSymbol(unsigned) {}
 void _zel_osd_drawMute(unsigned) {}
 void _zel_osd_add_volumebar(int) {}

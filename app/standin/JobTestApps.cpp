@@ -18,6 +18,8 @@
 #include "platform/BoxRoot.h"
 #include "player/core/HTTPChannelList.h"
 #include "player/core/PlayerControl.h"
+#include "player/core/SeekCalls.h"
+#include "player/state/AppControlInfo.h"
 
 namespace {
 
@@ -145,6 +147,15 @@ void handleLine(Driver& d, const std::string& line) {
     long n = 0;
     in >> word >> n;
     command(d, word, n);
+  } else if (verb == "seek") {
+    // The applications' seek, on this thread as on theirs.
+    long target = 0;
+    in >> target;
+    const int posted = tvHostApp_SeekPause_Command();
+    const int paused = posted ? tvHostApp_SeekPause_WaitOK() : 0;
+    if (paused) tvHostApp_SeekTo(static_cast<int>(target));
+    say(d, "seek " + std::to_string(posted) + " " + std::to_string(paused) + " " +
+               std::to_string(appControlInfo.ipInfo.seekState));
   } else if (verb == "status") {
     say(d, "status " + std::to_string(zelMPLAY_getStatus()));
   } else if (!verb.empty()) {

@@ -15,6 +15,7 @@
 #include "player/core/OsdCalls.h"
 #include "player/display/GfxOutput.h"
 #include "player/display/Sound.h"
+#include "player/net/NxpSocket.h"
 #include "player/state/AppControlInfo.h"
 
 namespace {
@@ -174,8 +175,8 @@ bool tvHostApp_readOptions(int argc, char** argv) {
     } else if (strcmp(opt, "-http_url") == 0) {
       if (!missing("Warning : Missing http url address") && copyWhole(ip.httpHost, value, "-http_url")) {
         ip.multicastUrl[0] = '\0';
-        const uint32_t addr = zel_nxp_Name2ip(ip.httpHost);
-        const auto* b = reinterpret_cast<const unsigned char*>(&addr);
+        unsigned char b[4] = {};
+        if (zel_nxp_Name2ip(b, ip.httpHost) != 1) memset(b, 0, sizeof b);
         snprintf(ip.multicastUrl, sizeof ip.multicastUrl, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
         printf("appControlInfo.ipInfo.multicastUrl by HTTP=%s \n", ip.multicastUrl);
         appControlInfo.streamType = 8;

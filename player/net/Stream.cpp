@@ -15,6 +15,7 @@
 #include "player/core/OsdCalls.h"
 #include "player/core/PlayerMain.h"
 #include "player/net/HttpStream.h"
+#include "player/net/MmsClient.h"
 #include "player/net/NxpSocket.h"
 #include "player/net/QjtcpVod.h"
 #include "player/net/RtspClient.h"
@@ -86,6 +87,10 @@ int setupUdp(Stream* s, const addrinfo* ai) {
     printf("...connection failed [can't reuse address].\n");
     return -1;
   }
+  // Room for bursts while the reader hands a chunk over: a small default
+  // buffer loses datagrams of fast streams.
+  const int room = 4 << 20;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
   sockaddr_in any{};
   any.sin_family = AF_INET;
   any.sin_port = htons(static_cast<uint16_t>(s->remote.port));
@@ -188,11 +193,7 @@ void chooseReader(Stream* s) {
 
 int net_open(Stream* s, const char* text, bool tcp) {
   const int type = appControlInfo.streamType;
-  if (type == 5) {
-    // MMS streams are opened by the MMS client, which this build lacks.
-    printf("MMS streams are not supported\n");
-    return -1;
-  }
+  if (type == 5) return mms_open(s, text);
   const StreamUrlParts parts = stream_splitUrl(text);
   s->remote.host = parts.host;
   s->remote.user = parts.user;
@@ -272,8 +273,8 @@ int stream_create(const char* url, Stream** out) {
   }
   if (r != 0) {
     if (s->remote.sd >= 0 && appControlInfo.streamType != 7) close(s->remote.sd);
-    delete s;
     *out = nullptr;
+    delete s;
     return -1;
   }
   stream_startMonitor(s);
@@ -326,7 +327,9 @@ void stream_process_command(Stream* s, int command) {
     case 1:
       if (s->paused.load()) break;
       s->paused = 1;
-      if (qjtcp) {
+      if (type == 5) {
+        if (zelMMS_Streaming_Pause() == 0) s->mms_pauseEndPending = true;
+      } else if (qjtcp) {
         if (net_write_command_rdp(s, "PAUSE", 5, 0) == -1) s->paused = 0;
       } else if (type == 11) {
         printf("rtsp_session_pause return %d\n", rtsp_session_pause(s));
@@ -359,6 +362,12 @@ void stream_destroy(Stream* s) {
   if (--s->ref_count > 0) return;
   stream_stopMonitor(s);
   const int type = appControlInfo.streamType;
+  if (s->kind == kStreamMms) {
+    // The MMS client owns its connection.
+    zelMMS_Streaming_Stop();
+    s->remote.sd = -1;
+    s->data_sd = -1;
+  }
   if (s->kind == kStreamRtsp) {
     rtsp_teardown(s);
     printf("Done Teardown\n");

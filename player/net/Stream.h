@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 inline constexpr int kChunkDataSize = 65536;
 
@@ -59,6 +60,13 @@ struct Stream {
   // end on frame boundaries, so a reply to PAUSE or PLAY is read between
   // frames and the data around it stay whole.
   std::string rtsp_carry;
+  // MMS: the ASF header the session start received, handed over as the
+  // first chunk, and the data packet size.
+  std::vector<uint8_t> mms_header;
+  int32_t mms_packetSize = 0;
+  // A pause ends the server's sending with an end of stream that the reader
+  // meets after the resume and passes over.
+  bool mms_pauseEndPending = false;
   // Set by stream_stop: a connect under way gives up.
   std::atomic<uint8_t> stop_requested{0};
   int (*wait_readable)(Stream*, int timeoutMs) = nullptr;
@@ -99,6 +107,12 @@ extern uint16_t g_rtpExpectedSeq;
 // end of file is marked. Returns the bytes held, or -1 when the stream stops
 // or the wait fails.
 int stream_receiveTcp(Stream* stream, uint8_t* buf, int total, int want, int waitMs, int64_t* bodyLeft);
+
+// MMS (stream type 5): starts the session for the "mms://host/path" URL
+// and chooses the MMS reader. 0 or -1.
+int mms_open(Stream* stream, const char* url);
+// The data packet size of the running MMS session, 0 without one.
+int getMMSPacketSize();
 
 // The readers chosen at open time.
 int stream_readUdpDatagrams(Stream* stream, IpChunk* chunk, int size);

@@ -9,6 +9,7 @@ void appInfo_init() {
   appControlInfo.soundInfo.volume = 100;
   appControlInfo.ipInfo.channelNumber = 1;
   appControlInfo.ipInfo.baseChannel = 1;
+  appControlInfo.ipInfo.chunkCount = 40;
   appControlInfo.pcrEnabled = 1;
   appControlInfo.audioEnabled = 1;
   appControlInfo.videoEnabled = 1;

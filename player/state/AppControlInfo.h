@@ -47,6 +47,10 @@ struct IpInfo {
   int32_t lVODSeekToSec;
   int32_t seekState;
   uint8_t resyncOnError;
+  // The network reader thread has ended (or could not open its stream).
+  uint8_t endOfFile;
+  // Chunks of the IP engine's input ring.
+  int32_t chunkCount;
 };
 
 struct MediaInfo {

@@ -250,7 +250,7 @@ TEST(Terminate, ReleasesTheLayersAndStopsAllVideo) {
   }
   EXPECT_EQ(pgfx_dfb, nullptr);
   EXPECT_EQ(appControlInfo.mediaInfo.active, 0);
-  EXPECT_EQ(testdouble::mediaCalls(), (std::vector<std::string>{"ip_stopVideo"}));
+  EXPECT_EQ(appControlInfo.ipInfo.active, 0);
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ class Box:
         font.parent.mkdir(parents=True)
         font.symlink_to("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
         self.procs = []
+        # Words put before the program, e.g. "ip netns exec NAME" to run the
+        # box in a network namespace a test made.
+        self.prefix = []
 
     def write(self, name, text):
         path = self.work / name
@@ -55,7 +58,7 @@ class Box:
         return env
 
     def start(self, *args, env=None):
-        proc = subprocess.Popen([str(QJNBOX), *args], cwd=self.work, env=env or self.env(),
+        proc = subprocess.Popen([*self.prefix, str(QJNBOX), *args], cwd=self.work, env=env or self.env(),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                 stdin=subprocess.DEVNULL)
         self.procs.append(proc)

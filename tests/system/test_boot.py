@@ -5,7 +5,7 @@ import shutil
 from conftest import SOURCE_DIR
 
 
-def test_sample_box_boots_headless_and_exits_cleanly(box):
+def test_sample_box_boots_visible_and_exits_cleanly(box):
     for f in (SOURCE_DIR / "box").iterdir():
         if f.is_file() and f.suffix in (".ini", ".txt", ".bmp"):
             shutil.copy(f, box.work / f.name)

@@ -9,15 +9,15 @@ import time
 
 import pytest
 
-from conftest import Running
+from conftest import VISIBLE, Running, free_port
 
 FIFO = "/tmp/qjnbox-jobs"
 
 
 class Player:
-    def __init__(self, box, apps="jobs", **env):
+    def __init__(self, box, apps="jobs", config=VISIBLE, **env):
         self.box = box
-        self.run = Running(box, apps, **env)
+        self.run = Running(box, apps, config=config, **env)
         self.run.wait_for(r"testapp 0 jobs ready")
 
     def send(self, line):
@@ -102,8 +102,9 @@ def test_a_job_offered_while_one_is_pending_is_dropped(box):
 
 
 def test_an_http_job_builds_the_player_options(box):
+    port = free_port()  # nothing listens there: the stream fails at once
     player = Player(box, QJNBOX_MAC="00:11:22:33:44:55")
-    player.send("job type=11 id=4 name=http://127.0.0.1:8080/movies/a.ts")
+    player.send(f"job type=11 id=4 name=http://127.0.0.1:{port}/movies/a.ts")
     player.wait_for(r"jobs msg 10001 1 0")
     # Port 0 means 80; a URL holding " -h" is data and does not end the process.
     player.send("job type=11 id=5 name=http://127.0.0.1:0/x -h y.ts")
@@ -112,12 +113,12 @@ def test_an_http_job_builds_the_player_options(box):
     first = next(l for l in lines if l.startswith("./tvHostApp_qjnbox -filename movies/a.ts"))
     words = first.split(" ")
     assert words[:10] == ["./tvHostApp_qjnbox", "-filename", "movies/a.ts", "-http_url", "127.0.0.1",
-                          "-port", "8080", "-http_packsize", words[8], "-id"]
+                          "-port", str(port), "-http_packsize", words[8], "-id"]
     assert "-password" in words and words[words.index("-password") + 1] == "***"
     assert words[-2:] == ["-mac", "001122334455"]
     assert "-filename is movies/a.ts" in lines
     assert "appControlInfo.ipInfo.multicastUrl by HTTP=127.0.0.1 " in lines
-    assert "ip engine stand-in: ip_startStopIP 0" in lines
+    assert "ip_startStopIP: calling ip_startVideo" in lines
     assert "-filename is x -h y.ts" in lines
     assert any(l.startswith("./tvHostApp_qjnbox -filename x -h y.ts -http_url 127.0.0.1 -port 80 ") for l in lines)
     assert not any(l.startswith("Usage : ") for l in lines)

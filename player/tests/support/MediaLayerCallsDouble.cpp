@@ -28,5 +28,4 @@ void clearMediaCalls() {
 }
 }  // namespace testdouble
 
-void ip_prerollRelease() { testdouble::recordMediaCall("ip_prerollRelease"); }
 int zelShell_PrepareApps() { return 0; }

@@ -1,0 +1,108 @@
+"""HTTP streams through the IP engine: nginx on 127.0.0.1 serving a
+transport stream (its answer to the player's "Range: bytes=0-" is "206
+Partial Content"), a plain one and one made of 1,328-byte packs."""
+import re
+import signal
+import subprocess
+import time
+
+import pytest
+
+from conftest import SOURCE_DIR, VISIBLE, free_port
+from test_player_jobs import Player, captures, make_clip
+
+MAC = "00:11:22:33:44:55"
+
+
+class Nginx:
+    def __init__(self, base, docroot):
+        self.port = free_port()
+        self.log = base / "access.log"
+        conf = base / "nginx.conf"
+        conf.write_text(f"""
+daemon off;
+master_process off;
+user root;
+error_log {base}/error.log;
+pid {base}/nginx.pid;
+events {{ worker_connections 16; }}
+http {{
+  client_body_temp_path {base}/body; proxy_temp_path {base}/proxy; fastcgi_temp_path {base}/fastcgi;
+  uwsgi_temp_path {base}/uwsgi; scgi_temp_path {base}/scgi;
+  access_log {self.log};
+  types {{ video/mp2t ts pack; }}
+  server {{ listen 127.0.0.1:{self.port}; root {docroot}; }}
+}}
+""")
+        self.proc = subprocess.Popen(["/usr/sbin/nginx", "-c", str(conf), "-p", str(base)],
+                                     stdin=subprocess.DEVNULL)
+        for _ in range(100):
+            try:
+                subprocess.run(["curl", "-s", "-o", "/dev/null", f"http://127.0.0.1:{self.port}/"],
+                               check=True, timeout=5)
+                return
+            except subprocess.CalledProcessError:
+                time.sleep(0.05)
+        raise AssertionError("nginx did not start")
+
+    def close(self):
+        self.proc.send_signal(signal.SIGQUIT)
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+@pytest.fixture
+def nginx(box):
+    docroot = box.work.parent / "www"
+    docroot.mkdir()
+    server = Nginx(box.work.parent, docroot)
+    server.docroot = docroot
+    try:
+        yield server
+    finally:
+        server.close()
+
+
+def settings_box(box, packsize):
+    """The jobs driver's screen with the sample settings file (the viewer's
+    name and password, the HTTP pack size)."""
+    lines = (SOURCE_DIR / "box" / "setup_value.ini").read_text().splitlines(keepends=True)
+    box.write("setup_value.ini", "".join(f'httppacksize="{packsize}"\n' if l.startswith("httppacksize=") else l
+                                         for l in lines))
+    return VISIBLE + '[system]\nflash="0"\nsetup_file="setup_value.ini"\n'
+
+
+def play_until_repeat(box, nginx, name, packsize):
+    player = Player(box, config=settings_box(box, packsize), QJNBOX_MAC=MAC)
+    player.send(f"job type=11 id=1 name=http://127.0.0.1:{nginx.port}/{name}")
+    # The whole file plays; the stream then starts over.
+    player.wait_for(r"checkEndOfIPStream  repeat play", timeout=40)
+    player.send("cmd stop")
+    player.wait_for(r"jobs msg 10001 1 0")
+    return player.finish()
+
+
+def test_a_transport_stream_over_http_reaches_the_decoder_whole(box, nginx):
+    clip = make_clip(nginx.docroot / "clip.ts", seconds=2, muxrate=2000000)
+    lines = play_until_repeat(box, nginx, "clip.ts", 1316)
+    assert any(l.startswith("HTTP Command=[GET /clip.ts?u=samplebox&m=001122334455") or
+               "GET /clip.ts?u=samplebox&p=***&m=001122334455 HTTP/1.1" in l for l in lines), "\n".join(lines)
+    assert not any("7095" in l for l in lines)
+    log = nginx.log.read_text()
+    assert re.search(r'"GET /clip\.ts\?u=samplebox&p=7095&m=001122334455 HTTP/1\.1" 206 ', log), log
+    dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
+    assert dvr[0].read_bytes() == clip.read_bytes()
+
+
+def test_a_file_of_1328_byte_packs_gives_the_original_stream(box, nginx):
+    clip = make_clip(box.work / "clip.ts", seconds=2, muxrate=2000000)
+    data = clip.read_bytes()
+    data = data[:len(data) // 1316 * 1316]
+    packs = b"".join(data[at:at + 1316] + bytes(12) for at in range(0, len(data), 1316))
+    (nginx.docroot / "clip.pack").write_bytes(packs)
+    play_until_repeat(box, nginx, "clip.pack", 1328)
+    dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
+    assert dvr[0].read_bytes() == data
