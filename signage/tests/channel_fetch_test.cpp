@@ -211,7 +211,9 @@ TEST_F(FetchTest, OnlyTheNewestListFetchBuildsTheList) {
   slow.join();
   EXPECT_EQ(newer, 1);
   EXPECT_EQ(older, 0);
-  EXPECT_EQ(waitRequests("/slow/list.ylm", 1), 1);
+  // Whether the older fetch still followed its redirect depends on when the
+  // newer one took the request id; either way its answer is dropped.
+  EXPECT_LE(requestsFor("/slow/list.ylm"), 1);
   EXPECT_EQ(firstName(), "Hall");
 }
 

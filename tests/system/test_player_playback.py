@@ -26,11 +26,18 @@ def test_a_growing_recording_restarts_where_the_feed_was(box):
     player = Player(box)
     player.send("job type=0 id=1 log=1 name=/media/disk/rec.ts")
     player.wait_for(r"^g_fileOffset_write is 0$")
-    # The decoder takes data half a second ahead of its play clock: the feed
-    # meets the end of the first two seconds after about 1.5 s, and the
-    # decoder runs dry after about 2 s. The rest of the recording comes in
-    # between.
-    time.sleep(1.75)
+    # The decoder takes data half a second ahead of its play clock: once the
+    # feed has met the end of the first two seconds, the decoder still plays
+    # for about half a second. The rest of the recording comes in between,
+    # as soon as the capture holds the whole first half.
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        fed = [c for c in captures(box) if c.name.endswith("dvr0")]
+        if fed and fed[0].stat().st_size >= half:
+            break
+        time.sleep(0.01)
+    else:
+        raise AssertionError("the first half never reached the decoder")
     with open(rec, "ab") as f:
         f.write(data[half:])
     player.wait_for(r"jobs msg 10001 1 0", timeout=60)
