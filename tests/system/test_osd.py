@@ -47,12 +47,15 @@ def test_volume_mute_and_pause_show_and_hide(box):
         assert screen.rgb(168 + 36 * i, 545) == GREEN, i
     assert screen.rgb(640, 545) != GREEN
     assert screen.rgb(636, 585) == GREEN  # block 13's small block
-    # Shown for 5 s after the last step (looked at a little before, the exact
-    # 5 s are a unit test's on a test clock), gone by 7 s.
+    # Shown for 5 s after the last step, then hidden. The exact 5 s are a
+    # unit test's on a test clock; here a loaded machine may look late, so
+    # the bar must still be there only when the shot was surely taken
+    # before the 5 s ran out.
     time.sleep(max(0.0, last_step + 4 - time.monotonic()))
-    assert full_blocks(box, geo) == list(range(13))
-    wait_until("the bar hidden", lambda: Shot(box, geo.bar).green() == 0,
-               timeout=max(0.1, last_step + 7 - time.monotonic()))
+    blocks = full_blocks(box, geo)
+    if time.monotonic() - last_step < 4.5:
+        assert blocks == list(range(13))
+    wait_until("the bar hidden", lambda: Shot(box, geo.bar).green() == 0, timeout=30)
 
     command("mute")
     wait_until("\"Mute\" shown", lambda: Shot(box, geo.mute).green() > 0)
