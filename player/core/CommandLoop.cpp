@@ -187,6 +187,15 @@ void checkEndOfLocalStream(int playLog) {
   endLoop();
 }
 
+// A playlist plays its HTTP videos one after another in its window, each as
+// a single URL: such a video ends at the end of its file, or the items after
+// it would never play. Live channels (a channel table) and full-screen
+// streams still start again when they end.
+bool isPlaylistHttpVideo() {
+  return appControlInfo.streamType == 8 && appControlInfo.videoWindow.width > 0 &&
+         appControlInfo.ipInfo.channelList == nullptr;
+}
+
 void checkEndOfStream(int playLog) {
   if (appControlInfo.mediaInfo.active) {
     checkEndOfLocalStream(playLog);
@@ -199,7 +208,7 @@ void checkEndOfStream(int playLog) {
     return;
   }
   if (!appControlInfo.endOfStreamReported) return;
-  if (ip.repeat == 1) {
+  if (ip.repeat == 1 && !isPlaylistHttpVideo()) {
     if (!typeIn(appControlInfo.streamType, {2, 6, 8, 9, 10, 11})) ip.repeat = 0;
     printf("\ncheckEndOfIPStream  repeat play\n");
     ip_stopVideo();

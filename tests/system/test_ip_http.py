@@ -106,3 +106,17 @@ def test_a_file_of_1328_byte_packs_gives_the_original_stream(box, nginx):
     play_until_repeat(box, nginx, "clip.pack", 1328)
     dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
     assert dvr[0].read_bytes() == data
+
+
+def test_a_windowed_http_video_ends_at_the_end_of_its_file(box, nginx):
+    # The playlist's way of playing an HTTP video: one URL in its window. It
+    # must end, or the playlist never gets past it.
+    clip = make_clip(nginx.docroot / "clip.ts", seconds=2, muxrate=2000000)
+    player = Player(box, config=settings_box(box, 1316), QJNBOX_MAC=MAC)
+    player.send(f"job type=11 id=1 mode=7 x=100 y=50 w=540 h=310 name=http://127.0.0.1:{nginx.port}/clip.ts")
+    player.wait_for(r"jobs msg 10001 1 0", timeout=40)
+    lines = player.finish()
+    assert any("checkEndOfIPStream  powerDown" in l for l in lines), "\n".join(lines)
+    assert not any("checkEndOfIPStream  repeat play" in l for l in lines)
+    dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
+    assert len(dvr) == 1 and dvr[0].read_bytes() == clip.read_bytes()
