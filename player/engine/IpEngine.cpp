@@ -18,6 +18,7 @@
 #include "player/MediaLayerCalls.h"
 #include "player/core/IpEngineCalls.h"
 #include "player/core/OsdCalls.h"
+#include "player/provider/DemuxFilter.h"
 #include "player/provider/GfxVideo.h"
 #include "player/state/AppControlInfo.h"
 
@@ -181,21 +182,7 @@ int openDemux(const char* failure) {
 }
 
 bool setFilter(int fd, uint16_t pid, dmx_pes_type_t type, const char* name) {
-  dmx_pes_filter_params params{};
-  params.pid = pid;
-  params.input = DMX_IN_DVR;
-  params.output = DMX_OUT_DECODER;
-  params.pes_type = type;
-  params.flags = 0;
-  if (platform::mediaDeviceIoctl(fd, DMX_SET_PES_FILTER, &params) != 0) {
-    printf("ioctl DMX_SET_PES_FILTER %s failed\n", name);
-    return false;
-  }
-  if (platform::mediaDeviceIoctl(fd, DMX_START, nullptr) != 0) {
-    printf("ioctl DMX_START %s failed\n", name);
-    return false;
-  }
-  return true;
+  return demux_startPesFilter(fd, pid, type, name);
 }
 
 // Each failing step ends the set-up; playback goes on with what was set.

@@ -20,6 +20,7 @@
 #include "platform/MediaDecoder.h"
 #include "player/MediaLayerCalls.h"
 #include "player/core/OsdCalls.h"
+#include "player/provider/DemuxFilter.h"
 #include "player/core/PlayerMain.h"
 #include "player/local/FileResync.h"
 #include "player/local/PlayLog.h"
@@ -210,21 +211,9 @@ void startupThread() {
   }
 }
 
+// Throws on a failing filter, so the filters after it stay unset.
 void setFilter(int fd, uint16_t pid, dmx_pes_type_t type, const char* name) {
-  dmx_pes_filter_params params{};
-  params.pid = pid;
-  params.input = DMX_IN_DVR;
-  params.output = DMX_OUT_DECODER;
-  params.pes_type = type;
-  params.flags = 0;
-  if (platform::mediaDeviceIoctl(fd, DMX_SET_PES_FILTER, &params) != 0) {
-    printf("ioctl DMX_SET_PES_FILTER %s failed\n", name);
-    throw 0;
-  }
-  if (platform::mediaDeviceIoctl(fd, DMX_START, nullptr) != 0) {
-    printf("ioctl DMX_START %s failed\n", name);
-    throw 0;
-  }
+  if (!demux_startPesFilter(fd, pid, type, name)) throw 0;
 }
 
 // Opens the three filters and starts them in the order video, audio, PCR; a

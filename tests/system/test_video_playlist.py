@@ -14,7 +14,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import SOURCE_DIR, free_port
+from conftest import SOURCE_DIR, free_port, wait_until
 from test_control_server import FakeControlServer
 from test_player_jobs import captures, make_clip
 
@@ -28,17 +28,6 @@ pytestmark = pytest.mark.skipif(
     reason="the signage player, the channel manager or the fetch is not in this tree yet")
 
 MAGENTA = (255, 0, 255)
-
-
-def wait_until(done, timeout, step=0.05):
-    """Polls done() until it holds or `timeout` seconds have passed; its last
-    value."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = done()
-        if value or time.monotonic() >= deadline:
-            return value
-        time.sleep(step)
 
 
 def png(width, height, colour):
