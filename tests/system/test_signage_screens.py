@@ -169,3 +169,47 @@ def test_a_sync_during_a_video_is_applied_at_its_end(signage):
     finally:
         server.stop()
         ftp.stop()
+
+
+def test_remote_keys_show_volume_mute_and_pause_in_the_osd(signage):
+    from osd_screen import GREEN, Geometry, Shot, full_blocks
+    from test_player_jobs import make_clip
+
+    def at(x, y):
+        return Shot(signage.box, (x, y, 1, 1)).rgb(0, 0)
+
+    def levels():
+        return [int(l.split()[1]) for l in signage.box.log("device.log") if l.startswith("volume ")]
+
+    make_clip(signage.mirror / "videos" / "clip.ts", seconds=60)
+    signage.put("ylm/list.ylm", playlist_list("Lobby"))
+    signage.settings(epgurl="file:///media/disk/ylm/list.ylm", sound="40")
+    run = signage.start("box,jobs")
+    run.wait_for(r"^testapp 1 jobs ready ")
+    with open(signage.box.host("/tmp/qjnbox-jobs"), "w") as f:
+        f.write("job type=0 reply=signage_player name=/media/disk/videos/clip.ts\n")
+    run.wait_for(r"Media TS Playback", timeout=30)
+    geo = Geometry(1280, 720)
+    # One key at a time: the remote drops what comes while a key is handled.
+    for n in range(3):
+        before = len(levels())
+        signage.box.sendkey("sym 0xF001")
+        assert wait_until(lambda: len(levels()) > before, 10), "\n".join(run.lines)
+    assert levels()[-3:] == [44, 48, 52]
+    assert wait_until(lambda: full_blocks(signage.box, geo) == list(range(13)), 10)
+    assert all(at(168 + 36 * i, 545) == GREEN for i in range(13))
+    assert at(640, 545) != GREEN
+    assert wait_until(lambda: Shot(signage.box, geo.bar).green() == 0, 30), "the bar never hid"
+
+    signage.box.sendkey("sym 0xF04E")
+    assert wait_until(lambda: Shot(signage.box, geo.mute).green() > 0, 10), "no \"Mute\""
+    signage.box.sendkey("sym 0xF04E")
+    assert wait_until(lambda: Shot(signage.box, geo.mute).green() == 0, 10), "\"Mute\" stays"
+
+    signage.box.sendkey("sym 0xF050")
+    assert wait_until(lambda: at(1050, 110) == GREEN and at(1100, 110) == GREEN, 10), "no pause bars"
+    assert at(1080, 110) != GREEN
+    signage.box.sendkey("sym 0xF050")
+    assert wait_until(lambda: Shot(signage.box, geo.symbol).green() == 0, 10), "the pause bars stay"
+    signage.box.sendkey("POWER")
+    assert_clean_end(signage, run, timeout=30)
