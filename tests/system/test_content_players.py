@@ -24,8 +24,10 @@ def channel_list(*items, marquees=""):
             f"{marquees}{''.join(items)}</ylm>\n")
 
 
-def playlist_item(name, imgframes=""):
-    return f"<item><channel>{name}</channel><playlist>{imgframes}</playlist></item>\n"
+def playlist_item(name, imgframes="", number=1):
+    # The list names a channel "number - name": a bare name would be read as
+    # the number, leaving the channel nameless and numbered 0.
+    return f"<item><channel>{number} - {name}</channel><playlist>{imgframes}</playlist></item>\n"
 
 
 def serve(signage, files, text):
@@ -212,15 +214,18 @@ def test_running_text_moves_left_a_change_waits_for_the_old_text_and_up_scrolls_
 
 def test_text_without_interval_is_fetched_once_also_across_channels(signage):
     marquees = '<marquee src="once.txt" coord="0,400,1279,449" DIRECTION="left"></marquee>'
-    text = channel_list(playlist_item("One"), playlist_item("Two"), marquees=marquees)
+    text = channel_list(playlist_item("One"), playlist_item("Two", number=2), marquees=marquees)
     nginx = serve(signage, {"once.txt": TEXT}, text)
     run = signage.start()
     run.wait_for(r"^run  marquee thread \(0\)$", timeout=30)
     assert wait_until(lambda: Shot(signage.box, 0, 400, 1280, 50).yellow(), 30)
+    changed = r"^changeChannel to XMLCHANNEL_TYPE_PLAYLIST "
     signage.box.sendkey(CHANNEL_UP)
-    time.sleep(3)
+    run.wait_for(changed, timeout=10)
+    time.sleep(2)
     signage.box.sendkey(CHANNEL_DOWN)
-    time.sleep(3)
+    run.wait_for(changed, count=2, timeout=10)
+    time.sleep(2)
     assert wait_until(lambda: Shot(signage.box, 0, 400, 1280, 50).yellow(), 10)
     assert len(nginx.gets("/once.txt")) == 1
     signage.box.sendkey("POWER")
