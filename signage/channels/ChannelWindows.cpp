@@ -1,5 +1,7 @@
 #include "signage/channels/ChannelWindows.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -7,6 +9,7 @@
 #include "signage/channels/ChannelManager.h"
 #include "signage/documents/ChannelState.h"
 #include "signage/osd/VolumeApp.h"
+#include "signage/state/SignageState.h"
 #include "signage/vod/XmlUI.h"
 #include "toolkit/draw/Colors.h"
 #include "toolkit/draw/Font.h"
@@ -146,6 +149,10 @@ void _zel_channel_init(void* port, int right, int middle) {
 }
 
 void _zel_channel_uninit() {
+  // Every application gets the exit at once: the list stays until the
+  // signage player has ended the threads that read it (bounded, so a player
+  // that hangs cannot hold the exit for ever).
+  for (int i = 0; i < 1500 && g_nPlayerAppRunning; ++i) usleep(10 * 1000);
   {
     std::lock_guard<std::recursive_mutex> hold(zelYLMChannel_Mutex());
     zelXMLUI_SET_STATUS(0);

@@ -49,6 +49,7 @@ void threadEnded(zelHTHREAD thread) {
 }
 
 void startUp() {
+  g_nPlayerAppRunning = 1;
   g_hAdplayMsgPort = zelMsgPort_Create();
   g_nMPLAY_status = 1;
   g_pSemaWmpInitwait = new _SEMA_WMP_INITWAIT;
@@ -107,6 +108,7 @@ void shutDown() {
   zelMsgPort_Destroy(g_hAdplayMsgPort);
   g_hAdplayMsgPort = 0;
   _zel_set_buffering_osd(nullptr);
+  g_nPlayerAppRunning = 0;
   sayLine("quit ad_player\n");
 }
 

@@ -18,6 +18,7 @@ std::atomic<int32_t> g_nChannelRunning{0};
 std::atomic<int32_t> g_nFtpRefreshPending{0};
 std::atomic<int32_t> g_nOverlayState{0};
 std::atomic<int32_t> g_nSetupMenuIndex{0};
+std::atomic<int32_t> g_nPlayerAppRunning{0};
 int32_t g_rcMessageLine[4] = {};
 
 _BUFFERING_OSD::~_BUFFERING_OSD() {

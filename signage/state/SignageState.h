@@ -58,6 +58,10 @@ extern std::atomic<int32_t> g_nFtpRefreshPending;
 extern std::atomic<int32_t> g_nOverlayState;
 // 1 the next setup hand-off opens the server setup page, else the main one.
 extern std::atomic<int32_t> g_nSetupMenuIndex;
+// 1 from the signage player's start until its shut-down has ended its
+// content threads and the media player, which read the channel list's
+// records; the list is not dropped at exit before that.
+extern std::atomic<int32_t> g_nPlayerAppRunning;
 // Left, top, right, bottom of the last one-line message.
 extern int32_t g_rcMessageLine[4];
 

@@ -16,6 +16,7 @@
 #include "signage/channels/ChannelManager.h"
 #include "signage/documents/ChannelState.h"
 #include "signage/documents/ChannelTable.h"
+#include "signage/state/SignageState.h"
 #include "signage/tests/support/SignageScreen.h"
 #include "toolkit/draw/Colors.h"
 #include "toolkit/draw/Font.h"
@@ -421,4 +422,22 @@ TEST_F(ChannelKeys, AListsHugeFontSizeIsKeptWithinTheScreen) {
   zelYLMChannel_GetXML()->m_nMsgFontSize = 100000;
   control(kKeyInfo);
   EXPECT_TRUE(shows(screen, "Lobby", zelGREEN, 720));
+}
+
+// At exit the "volume" application ends beside the signage player, whose
+// content threads still read the list until its shut-down has ended them.
+TEST_F(ChannelKeys, TheListOutlivesTheRunningPlayerAtExit) {
+  keepList(kFourChannels);
+  g_nPlayerAppRunning = 1;
+  std::atomic<bool> ended{false};
+  std::thread volumeExit([&] {
+    _zel_channel_uninit();
+    ended = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(ended);
+  EXPECT_NE(zelYLMChannel_GetXML(), nullptr);
+  g_nPlayerAppRunning = 0;
+  volumeExit.join();
+  EXPECT_EQ(zelYLMChannel_GetXML(), nullptr);
 }
