@@ -2,6 +2,7 @@
 menu with its selection frame, pictures and logo, further pages with the back
 key, the purchase dialog against a fake QJTCP server, the seek bar of a VOD
 stream, and the sample box's "Movies" menu."""
+import re
 import shutil
 import socket
 import subprocess
@@ -347,27 +348,44 @@ def test_purchase_dialog_table(vod):
     }, data=(b"\x47" + b"\x00" * 187) * 2000)
     try:
         host = f"QJTCP://127.0.0.1:{server.port}/"
-        icons = [(f"{host}{n}") for n in ("drama1.ts", "poor.ts", "free.ts", "badlogin.ts", "silent.ts")]
-        vod_xml = "<vod><frame>" + "".join(f'<icon href="{h}">T</icon>' for h in icons) + "</frame></vod>"
+        # Six icons: the middle one, gone.ts (answered -6), is selected first.
+        names = ("drama1.ts", "poor.ts", "free.ts", "gone.ts", "badlogin.ts", "silent.ts")
+        vod_xml = "<vod><frame>" + "".join(f'<icon href="{host}{n}">T</icon>' for n in names) + "</frame></vod>"
         vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), playername="viewer",
                      local_path="/media/disk/")
         vod.start()
-        time.sleep(3)
-        vod.box.sendkey(LEFT, LEFT, "OK")  # drama1.ts: 10 and 5 points
-        assert wait_until(lambda: server.greetings, 10)
-        assert server.lines[0].startswith("MACID=") and server.lines[0].endswith("VIDEONAME=drama1.ts")
-        assert " USERNAME=viewer " in server.lines[0]
+
+        def yellow(x, y):
+            return pixel(vod.shot(), x, y)[:2] == (255, 255)
+
+        def menu_back():
+            return wait_until(lambda: yellow(561, 268) and not yellow(540, 465) and not yellow(540, 575), 15,
+                              step=0.3)
+
+        assert wait_until(lambda: yellow(561, 268), 15, step=0.3)
+        vod.box.sendkey("OK")  # gone.ts: "Movie not exist" with Cancel alone
+        assert wait_until(lambda: yellow(540, 465), 10, step=0.3)
+        assert server.greetings == []
+        vod.box.sendkey("OK")
+        assert menu_back()
+        vod.box.sendkey(LEFT, LEFT, LEFT, "OK")  # drama1.ts: 10 and 5 points
+        assert wait_until(lambda: len(server.greetings) == 1, 10)
+        assert re.fullmatch(r"MACID=[0-9A-Fa-f]{12} USERNAME=viewer PASSWORD=\S+ VIDEONAME=drama1\.ts",
+                            server.lines[-1])
         assert server.greetings[0] == "user_cancellation"
-        time.sleep(1)
-        shot = vod.shot()
-        assert pixel(shot, 795, 578)[:2] == (255, 255)  # OK selected
+        assert wait_until(lambda: yellow(795, 578), 10, step=0.3)  # OK selected
         vod.box.sendkey(LEFT)
-        time.sleep(0.5)
-        shot = vod.shot()
-        assert pixel(shot, 475, 578)[:2] == (255, 255) and pixel(shot, 795, 578)[:2] != (255, 255)
+        assert wait_until(lambda: yellow(475, 578) and not yellow(795, 578), 10, step=0.3)
         vod.box.sendkey("OK")  # Cancel: the menu back as it was
-        time.sleep(1)
-        assert pixel(vod.shot(), 561, 268)[:2] == (255, 255)
+        assert menu_back()
+        vod.box.sendkey(RIGHT, "OK")  # poor.ts: 3 of 5 points, Cancel alone
+        assert wait_until(lambda: yellow(540, 575), 10, step=0.3)
+        assert not yellow(795, 578) and server.greetings[-1] == "user_cancellation"
+        vod.box.sendkey("OK")
+        assert menu_back()
+        vod.box.sendkey(RIGHT, "OK")  # free.ts: no point fields, played at once
+        assert wait_until(lambda: "user_confirmation" in server.greetings, 10)
+        assert [l for l in server.lines if l.endswith("VIDEONAME=free.ts")]
     finally:
         server.close()
 
