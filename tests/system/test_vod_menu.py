@@ -402,14 +402,50 @@ def test_seek_bar_on_a_stream(vod, tmp_path):
         vod.box.sendkey("OK")
         assert wait_until(lambda: server.greetings, 10)
         time.sleep(2)
+
+        def bar_shown():
+            shot = vod.shot()
+            return pixel(shot, 210, 560) == (170, 170, 170) and pixel(shot, 1119, 564) == (170, 170, 170)
+
+        def seeks():
+            return [l for l in server.lines if l.startswith("SEEKTO")]
+
+        vod.box.sendkey(SEEK_FORWARD)
+        assert wait_until(bar_shown, 5, step=0.2)
+        vod.box.sendkey("OK")  # seek there
+        assert wait_until(lambda: len(seeks()) == 1, 5)
+        assert wait_until(lambda: not bar_shown(), 5, step=0.2)
+        # The stream goes on from there on a new data connection.
+        assert wait_until(lambda: server.greetings.count("user_confirmation") == 2, 10)
+        time.sleep(2)
+        vod.box.sendkey(SEEK_FORWARD)
+        assert wait_until(bar_shown, 5, step=0.2)
+        vod.box.sendkey(STOP)  # cancel: back to where the bar started
+        assert wait_until(lambda: len(seeks()) == 2, 5)
+        assert wait_until(lambda: not bar_shown(), 5, step=0.2)
+        assert wait_until(lambda: server.greetings.count("user_confirmation") == 3, 10)
+        assert vod.signage.run.proc.poll() is None
+    finally:
+        server.close()
+
+
+def test_no_seek_bar_on_a_stream_without_total_time(vod, tmp_path):
+    clip = make_clip(tmp_path / "movie.ts", seconds=60).read_bytes()
+    server = FakeQjtcp({"movie.ts": "tcp_port={port} sec=0"}, data=clip)
+    try:
+        vod_xml = f'<vod><frame><icon href="QJTCP://127.0.0.1:{server.port}/movie.ts">M</icon></frame></vod>'
+        vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), local_path="/media/disk/")
+        vod.start()
+        time.sleep(3)
+        vod.box.sendkey("OK")
+        assert wait_until(lambda: "user_confirmation" in server.greetings, 10)
+        time.sleep(2)
         vod.box.sendkey(SEEK_FORWARD)
         time.sleep(1)
         shot = vod.shot()
-        assert pixel(shot, 210, 560) == (170, 170, 170) and pixel(shot, 1119, 564) == (170, 170, 170)
-        vod.box.sendkey(STOP)
-        assert wait_until(lambda: any(l.startswith("SEEKTO") for l in server.lines), 5)
-        time.sleep(0.5)
-        assert pixel(vod.shot(), 210, 560) != (170, 170, 170)
+        assert pixel(shot, 210, 560) != (170, 170, 170) and pixel(shot, 1119, 564) != (170, 170, 170)
+        assert vod.signage.run.proc.poll() is None
+        assert not [l for l in server.lines if l.startswith("SEEKTO") or l.startswith("BEFORE_SEEK")]
     finally:
         server.close()
 
