@@ -1,9 +1,8 @@
 """The VOD menu on a visible 1280x720 box of the box's own applications: the
 menu with its selection frame, pictures and logo, further pages with the back
 key, the purchase dialog against a fake QJTCP server, the seek bar of a VOD
-stream, and the sample box's "Movies" menu. These need the signage player,
-its channel manager and the IP streaming of the player; until those are built
-(their stand-ins still in signage/testing/pending/) the tests are skipped."""
+stream, and the sample box's "Movies" menu."""
+import re
 import shutil
 import socket
 import subprocess
@@ -14,17 +13,9 @@ from pathlib import Path
 
 import pytest
 
-from conftest import SOURCE_DIR, Running
+from conftest import SOURCE_DIR
+from test_player_jobs import make_clip
 
-PENDING = SOURCE_DIR / "signage" / "testing" / "pending"
-pytestmark = pytest.mark.skipif(
-    any((PENDING / f).exists() for f in ("PlayerApp.cpp", "IpSeek.cpp", "VideoPlayer.cpp")),
-    reason="the signage player and the player's VOD streaming are not built yet")
-
-SCREEN = ("[screen]\nvisible=1\nwidth=1280\nheight=720\n"
-          "[system]\nflash=\"0\"\nsetup_file=\"setup_value.ini\"\n"
-          "[font]\noutline=\"arial.ttf\"\nw_size=16\nh_size=16\n")
-FONT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 CONVERT = "/usr/bin/convert-im6.q16"
 AGENT = "Qjmarlovin/qjn_ylm2 (uClinux 2.4.22-mambo; EM8620)"
 UP, DOWN, LEFT, RIGHT, BACK = "sym 0xF002", "sym 0xF003", "sym 0xF000", "sym 0xF001", "sym 0xF103"
@@ -46,8 +37,11 @@ def free_port():
         return s.getsockname()[1]
 
 
-def png(colour, w=141, h=180):
-    return subprocess.run([CONVERT, "-size", f"{w}x{h}", f"xc:{colour}", "png:-"],
+def png(colour, w=141, h=180, noisy=False):
+    """A solid picture; a noisy one is nearly solid but does not compress, so
+    that it comes slowly behind a rate limit."""
+    noise = ["-attenuate", "0.2", "+noise", "Uniform"] if noisy else []
+    return subprocess.run([CONVERT, "-size", f"{w}x{h}", f"xc:{colour}", *noise, "png:-"],
                           check=True, capture_output=True).stdout
 
 
@@ -193,43 +187,34 @@ class FakeQjtcp:
 
 
 class VodBox:
-    def __init__(self, box):
-        self.box = box
-        (box.work / "arial.ttf").symlink_to(FONT)
-        self.run = None
+    """The shared signage box with the screenshot the checks read."""
+
+    def __init__(self, signage):
+        self.signage = signage
+        self.box = signage.box
 
     def settings(self, **rows):
-        out = []
-        for line in (SOURCE_DIR / "box" / "setup_value.ini").read_text().splitlines(keepends=True):
-            key = line.split("=", 1)[0]
-            if key in rows:
-                line = f'{key}="{rows.pop(key)}"\n'
-            out.append(line)
-        assert not rows, rows
-        self.box.write("setup_value.ini", "".join(out))
+        self.signage.settings(**rows)
+
+    def put(self, rel, data):
+        """A file of the media mirror, named by its box URL."""
+        self.signage.put(rel, data)
+        return f"file:///media/disk/{rel}"
 
     def start(self):
-        self.run = Running(self.box, "box", config=SCREEN)
-        return self.run
+        return self.signage.start()
 
     def shot(self):
         return self.box.screenshot()
 
-    def close(self):
-        if self.run and self.run.proc.poll() is None:
-            self.run.proc.kill()
-            self.run.proc.wait()
-
 
 @pytest.fixture
-def vod(box):
-    made = VodBox(box)
-    yield made
-    made.close()
+def vod(signage):
+    return VodBox(signage)
 
 
-COLOURS = {"red": (255, 0, 0), "green": (0, 255, 0), "blue": (0, 0, 255), "cyan": (0, 255, 255),
-           "magenta": (255, 0, 255), "orange": (255, 128, 0)}
+COLOURS = {"red": (255, 0, 0), "green": (0, 128, 0), "blue": (0, 0, 255), "cyan": (0, 255, 255),
+           "magenta": (255, 0, 255), "orange": (255, 165, 0)}
 
 
 def menu_list(vod_xml, extra=""):
@@ -294,96 +279,173 @@ def test_pages_load_with_headers_and_back_key(vod):
     try:
         for name in COLOURS:
             nginx.put(f"img/{name}.png", png(name))
+        nginx.put("logo.png", png("yellow", 40, 30))
         nginx.put("octet/cyan.png", png("cyan"))
-        nginx.put("slow/big.png", png("magenta", 400, 400))
+        nginx.put("slow/big.png", png("magenta", 400, 400, noisy=True))
+        # A loaded page selects its middle icon: of two the second, of three the second.
         nginx.put("page2.xml", page_xml(nginx, [("img/red.png", "page3.xml"), ("slow/big.png", "x.ts")]))
         nginx.put("page3.xml", page_xml(nginx, [("octet/cyan.png", "a.ts"), ("moved/blue.png", "page404.xml"),
                                                  ("img/green.png", "redir/page2.xml")]))
-        nginx.put("list.ylm", menu_list(rows_vod([[("img/orange.png", "page2.xml")]], nginx.url(""))))
+        logo = f'<logo src="{nginx.url("logo.png")}" x="20" y="10"></logo>'
+        nginx.put("list.ylm", menu_list(rows_vod([[("img/orange.png", "page2.xml")]], nginx.url("")), logo))
         vod.settings(epgurl=nginx.url("list.ylm"))
         vod.start()
-        assert wait_until(lambda: nginx.gets("/img/orange.png"), 30)
-        time.sleep(1)
+
+        def centre_is(colour, x=600, y=300):
+            return wait_until(lambda: pixel(vod.shot(), x, y) == COLOURS[colour], 15, step=0.3)
+
+        assert centre_is("orange")
         vod.box.sendkey("OK")
         assert wait_until(lambda: nginx.gets("/img/red.png"), 20)
         page = nginx.gets("/page2.xml")[0]
         assert page[1] == f"127.0.0.1:{nginx.port}" and page[2] == AGENT
         red = nginx.gets("/img/red.png")[0]
-        assert red[2] == AGENT and red[3] == "image/gif, image/jpeg"
-        vod.box.sendkey("OK")  # page3, while page2's slow picture still comes
-        assert wait_until(lambda: nginx.gets("/img/blue.png"), 20)
-        time.sleep(2)
+        assert red[1] == f"127.0.0.1:{nginx.port}" and red[2] == AGENT and red[3] == "image/gif, image/jpeg"
+        assert centre_is("red", 440, 360)  # the first icon, left of the selected one
+        vod.box.sendkey(LEFT, "OK")  # page3, while page2's slow picture may still come
+        assert centre_is("blue")
         moved = nginx.gets("/img/blue.png")[0]
         assert moved[3] == "image/gif, image/jpeg, image/png" and moved[4].endswith("/moved/blue.png")
+        assert centre_is("cyan", 440, 360)  # served as application/octet-stream
+        time.sleep(2)
         shot = vod.shot()
-        assert pixel(shot, 600, 300) == COLOURS["blue"]
-        assert pixel(shot, 440, 360) == COLOURS["cyan"]  # served as application/octet-stream
-        assert (255, 0, 255) not in [pixel(shot, x, 360) for x in range(60, 1220, 20)]
-        vod.box.sendkey(RIGHT, "OK")  # a page answering 404: nothing changes
+        seen = [pixel(shot, x, y) for x in range(60, 1220, 20) for y in (100, 360, 600)]
+        assert not [p for p in seen if p[0] > 200 and p[1] < 60 and p[2] > 200]
+        assert pixel(shot, 25, 15) == (255, 255, 0)  # a page without a logo keeps the shown one
+        vod.box.sendkey("OK")  # a page answering 404: nothing changes
+        assert wait_until(lambda: [g for g in nginx.gets("/page404.xml") if g[-1] == "404"], 10)
         time.sleep(1)
-        assert pixel(vod.shot(), 600, 300) == COLOURS["green"]
-        for expected in ("red", "orange", "orange"):  # page2, the home page, no change
+        shot = vod.shot()
+        assert pixel(shot, 600, 300) == COLOURS["blue"] and pixel(shot, 440, 360) == COLOURS["cyan"]
+        for colour, x, y in (("red", 440, 360), ("orange", 600, 300)):  # page2, then the home page
             vod.box.sendkey(BACK)
-            time.sleep(1)
-            assert pixel(vod.shot(), 600, 300) == COLOURS[expected]
+            assert centre_is(colour, x, y)
+        vod.box.sendkey(BACK)  # on the home page: no change
+        time.sleep(1)
+        shot = vod.shot()
+        assert pixel(shot, 600, 300) == COLOURS["orange"] and pixel(shot, 440, 360) == (0, 0, 0)
+        # A page behind a 302 loads: page3's last icon links to page2 through a redirect.
+        vod.box.sendkey("OK")
+        assert centre_is("red", 440, 360)
+        vod.box.sendkey(LEFT, "OK")
+        assert centre_is("cyan", 440, 360)
+        vod.box.sendkey(RIGHT)
+        assert centre_is("green")
+        vod.box.sendkey("OK")
+        assert wait_until(lambda: [g for g in nginx.gets("/redir/page2.xml") if g[-1] == "302"], 10)
+        assert centre_is("red", 440, 360)
     finally:
         nginx.close()
 
 
 def test_purchase_dialog_table(vod):
     server = FakeQjtcp({
-        "drama1.ts": "tcp_port={port} sec=60 user_point=10 movie_point=5",
-        "poor.ts": "tcp_port={port} sec=60 user_point=3 movie_point=5",
+        "drama1.ts": "tcp_port={port} sec=60 x user_point=10 movie_point=5",
+        "poor.ts": "tcp_port={port} sec=60 x user_point=3 movie_point=5",
         "free.ts": "tcp_port={port} sec=60",
         "badlogin.ts": "qjtcp_error=-4",
         "silent.ts": None,
     }, data=(b"\x47" + b"\x00" * 187) * 2000)
     try:
         host = f"QJTCP://127.0.0.1:{server.port}/"
-        icons = [(f"{host}{n}") for n in ("drama1.ts", "poor.ts", "free.ts", "badlogin.ts", "silent.ts")]
-        vod_xml = "<vod><frame>" + "".join(f'<icon href="{h}">T</icon>' for h in icons) + "</frame></vod>"
-        vod.box.write("list.ylm", menu_list(vod_xml))
-        vod.settings(epgurl=f"file:///{vod.box.work / 'list.ylm'}", playername="viewer")
+        # Six icons: the middle one, gone.ts (answered -6), is selected first.
+        names = ("drama1.ts", "poor.ts", "free.ts", "gone.ts", "badlogin.ts", "silent.ts")
+        vod_xml = "<vod><frame>" + "".join(f'<icon href="{host}{n}">T</icon>' for n in names) + "</frame></vod>"
+        vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), playername="viewer",
+                     local_path="/media/disk/")
         vod.start()
-        time.sleep(3)
-        vod.box.sendkey(LEFT, LEFT, "OK")  # drama1.ts: 10 and 5 points
-        assert wait_until(lambda: server.greetings, 10)
-        assert server.lines[0].startswith("MACID=") and server.lines[0].endswith("VIDEONAME=drama1.ts")
-        assert " USERNAME=viewer " in server.lines[0]
+
+        def yellow(x, y):
+            return pixel(vod.shot(), x, y)[:2] == (255, 255)
+
+        def menu_back():
+            return wait_until(lambda: yellow(561, 268) and not yellow(540, 465) and not yellow(540, 575), 15,
+                              step=0.3)
+
+        assert wait_until(lambda: yellow(561, 268), 15, step=0.3)
+        vod.box.sendkey("OK")  # gone.ts: "Movie not exist" with Cancel alone
+        assert wait_until(lambda: yellow(540, 465), 10, step=0.3)
+        assert server.greetings == []
+        vod.box.sendkey("OK")
+        assert menu_back()
+        vod.box.sendkey(LEFT, LEFT, LEFT, "OK")  # drama1.ts: 10 and 5 points
+        assert wait_until(lambda: len(server.greetings) == 1, 10)
+        assert re.fullmatch(r"MACID=[0-9A-Fa-f]{12} USERNAME=viewer PASSWORD=\S+ VIDEONAME=drama1\.ts",
+                            server.lines[-1])
         assert server.greetings[0] == "user_cancellation"
-        time.sleep(1)
-        shot = vod.shot()
-        assert pixel(shot, 795, 578)[:2] == (255, 255)  # OK selected
+        assert wait_until(lambda: yellow(795, 578), 10, step=0.3)  # OK selected
         vod.box.sendkey(LEFT)
-        time.sleep(0.5)
-        shot = vod.shot()
-        assert pixel(shot, 475, 578)[:2] == (255, 255) and pixel(shot, 795, 578)[:2] != (255, 255)
+        assert wait_until(lambda: yellow(475, 578) and not yellow(795, 578), 10, step=0.3)
         vod.box.sendkey("OK")  # Cancel: the menu back as it was
-        time.sleep(1)
-        assert pixel(vod.shot(), 561, 268)[:2] == (255, 255)
+        assert menu_back()
+        vod.box.sendkey(RIGHT, "OK")  # poor.ts: 3 of 5 points, Cancel alone
+        assert wait_until(lambda: yellow(540, 575), 10, step=0.3)
+        assert not yellow(795, 578) and server.greetings[-1] == "user_cancellation"
+        vod.box.sendkey("OK")
+        assert menu_back()
+        vod.box.sendkey(RIGHT, "OK")  # free.ts: no point fields, played at once
+        assert wait_until(lambda: "user_confirmation" in server.greetings, 10)
+        assert [l for l in server.lines if l.endswith("VIDEONAME=free.ts")]
     finally:
         server.close()
 
 
-def test_seek_bar_on_a_stream(vod):
-    server = FakeQjtcp({"movie.ts": "tcp_port={port} sec=3600"}, data=(b"\x47" + b"\x00" * 187) * 200000)
+def test_seek_bar_on_a_stream(vod, tmp_path):
+    # A stream the player can take apart, long enough to outlast the test.
+    clip = make_clip(tmp_path / "movie.ts", seconds=60).read_bytes()
+    server = FakeQjtcp({"movie.ts": "tcp_port={port} sec=3600"}, data=clip)
     try:
         vod_xml = f'<vod><frame><icon href="QJTCP://127.0.0.1:{server.port}/movie.ts">M</icon></frame></vod>'
-        vod.box.write("list.ylm", menu_list(vod_xml))
-        vod.settings(epgurl=f"file:///{vod.box.work / 'list.ylm'}")
+        vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), local_path="/media/disk/")
         vod.start()
         time.sleep(3)
         vod.box.sendkey("OK")
         assert wait_until(lambda: server.greetings, 10)
         time.sleep(2)
+
+        def bar_shown():
+            shot = vod.shot()
+            return pixel(shot, 210, 560) == (170, 170, 170) and pixel(shot, 1119, 564) == (170, 170, 170)
+
+        def seeks():
+            return [l for l in server.lines if l.startswith("SEEKTO")]
+
+        vod.box.sendkey(SEEK_FORWARD)
+        assert wait_until(bar_shown, 5, step=0.2)
+        vod.box.sendkey("OK")  # seek there
+        assert wait_until(lambda: len(seeks()) == 1, 5)
+        assert wait_until(lambda: not bar_shown(), 5, step=0.2)
+        # The stream goes on from there on a new data connection.
+        assert wait_until(lambda: server.greetings.count("user_confirmation") == 2, 10)
+        time.sleep(2)
+        vod.box.sendkey(SEEK_FORWARD)
+        assert wait_until(bar_shown, 5, step=0.2)
+        vod.box.sendkey(STOP)  # cancel: back to where the bar started
+        assert wait_until(lambda: len(seeks()) == 2, 5)
+        assert wait_until(lambda: not bar_shown(), 5, step=0.2)
+        assert wait_until(lambda: server.greetings.count("user_confirmation") == 3, 10)
+        assert vod.signage.run.proc.poll() is None
+    finally:
+        server.close()
+
+
+def test_no_seek_bar_on_a_stream_without_total_time(vod, tmp_path):
+    clip = make_clip(tmp_path / "movie.ts", seconds=60).read_bytes()
+    server = FakeQjtcp({"movie.ts": "tcp_port={port} sec=0"}, data=clip)
+    try:
+        vod_xml = f'<vod><frame><icon href="QJTCP://127.0.0.1:{server.port}/movie.ts">M</icon></frame></vod>'
+        vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), local_path="/media/disk/")
+        vod.start()
+        time.sleep(3)
+        vod.box.sendkey("OK")
+        assert wait_until(lambda: "user_confirmation" in server.greetings, 10)
+        time.sleep(2)
         vod.box.sendkey(SEEK_FORWARD)
         time.sleep(1)
         shot = vod.shot()
-        assert pixel(shot, 210, 560) == (170, 170, 170) and pixel(shot, 1119, 564) == (170, 170, 170)
-        vod.box.sendkey(STOP)
-        assert wait_until(lambda: any(l.startswith("SEEKTO") for l in server.lines), 5)
-        time.sleep(0.5)
-        assert pixel(vod.shot(), 210, 560) != (170, 170, 170)
+        assert pixel(shot, 210, 560) != (170, 170, 170) and pixel(shot, 1119, 564) != (170, 170, 170)
+        assert vod.signage.run.proc.poll() is None
+        assert not [l for l in server.lines if l.startswith("SEEKTO") or l.startswith("BEFORE_SEEK")]
     finally:
         server.close()
 
