@@ -39,7 +39,8 @@ def test_volume_mute_and_pause_show_and_hide(box):
     for _ in range(3):
         command("volup")
     last_step = time.monotonic()
-    assert volume_levels(box)[-3:] == [44, 48, 52]
+    # The command is taken before the level reaches the mixer's log.
+    wait_until("levels 44, 48, 52", lambda: volume_levels(box)[-3:] == [44, 48, 52])
     # Level 13 of 25: blocks 0 to 12 full, 13 small (its top rows clear).
     wait_until("blocks 0 to 12 full", lambda: full_blocks(box, geo) == list(range(13)))
     screen = Shot(box, (0, 0, 1280, 720))
