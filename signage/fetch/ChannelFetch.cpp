@@ -7,6 +7,7 @@
 #include <string>
 
 #include "signage/channels/ChannelManager.h"
+#include "signage/fetch/RequestLines.h"
 #include "toolkit/device/Setup.h"
 #include "webbase/image/Image.h"
 #include "webbase/net/BrowserVersion.h"
@@ -48,13 +49,8 @@ class RequestHeaders {
   explicit RequestHeaders(const _URL& url) {
     const std::string agent = std::string("User-Agent: ") + _BrowserVersion::m_szUserAgent;
     m_Headers.setSlot(_HTTPReqHeader::kUserAgent, String(agent.c_str(), -1, -1));
-    const _HTTPSchemePart* part = url.getHTTPPart();
-    if (part && part->host() && *part->host()) {
-      std::string host = std::string("Host: ") + part->host();
-      const int port = part->portNumber();
-      if (port != 0 && port != 80) host += ":" + std::to_string(port);
-      m_Headers.setSlot(_HTTPReqHeader::kHost, String(host.c_str(), -1, -1));
-    }
+    const std::string host = zel_hostLine(url);
+    if (!host.empty()) m_Headers.setSlot(_HTTPReqHeader::kHost, String(host.c_str(), -1, -1));
   }
   ~RequestHeaders() { m_Headers.clear(); }
   RequestHeaders(const RequestHeaders&) = delete;
@@ -82,10 +78,6 @@ bool runHTTP(long id, const _URL& url, Fetch* fetch) {
 }
 
 const char* urlText(const String& url) { return url.data() ? url.data() : ""; }
-
-bool isRedirect(const _HTTPPackage* package) {
-  return package->m_Status.equals(String("302")) || package->m_Status.equals(String("301"));
-}
 
 // Follows a 301 or 302 with the same job id and callback. False when the
 // fetch must fail: too many hops, or a Location that is not an HTTP URL (a
@@ -146,7 +138,7 @@ void listHTTPCallBack(void* user, _HTTPPackage* package) {
   auto* fetch = static_cast<Fetch*>(user);
   if (!fetch || package->m_lJobId != g_listRequestId.load()) return;
   if (package->m_nEvent == HTTP_EVT_DONE) {
-    if (isRedirect(package)) {
+    if (zel_isRedirectAnswer(package)) {
       redirect(fetch, package);
       return;
     }
@@ -188,7 +180,7 @@ void deliverPicture(_XML_IMG_CALLBACK_ARG* arg, const char* bytes, long length) 
 void pictureHTTPCallBack(void* user, _HTTPPackage* package) {
   auto* fetch = static_cast<Fetch*>(user);
   if (package->m_nEvent == HTTP_EVT_DONE) {
-    if (isRedirect(package)) {
+    if (zel_isRedirectAnswer(package)) {
       if (!redirect(fetch, package)) deliverPicture(fetch->picture, nullptr, 0);
       return;
     }
@@ -219,7 +211,7 @@ void deliverContent(_XML_DATA_CALLBACK_ARG* arg, const char* data, long length) 
 void contentHTTPCallBack(void* user, _HTTPPackage* package) {
   auto* fetch = static_cast<Fetch*>(user);
   if (package->m_nEvent == HTTP_EVT_DONE) {
-    if (isRedirect(package)) {
+    if (zel_isRedirectAnswer(package)) {
       if (!redirect(fetch, package)) deliverContent(fetch->content, nullptr, 0);
       return;
     }

@@ -2,20 +2,14 @@
 
 #include <string>
 
+#include "signage/fetch/RequestLines.h"
 #include "webbase/net/BrowserVersion.h"
-#include "webbase/url/SchemePart.h"
 
 const char* vodUserAgent() { return _BrowserVersion::m_szUserAgent; }
 
 String vodHostLine(const _URL& url) {
-  std::string line = "Host: ";
-  if (const _HTTPSchemePart* part = url.getHTTPPart()) {
-    if (part->host()) line += part->host();
-    const char* port = part->port();
-    const char* standard = urlSchemeDefaultPort(url.getType());
-    if (port && *port && !(standard && std::string(port) == standard)) line += std::string(":") + port;
-  }
-  return String(line.c_str());
+  const std::string line = zel_hostLine(url);
+  return String(line.empty() ? "Host: " : line.c_str());
 }
 
 void vodPageHeaders(_HTTPReqHeader& headers, const _URL& url) {
@@ -34,11 +28,6 @@ void vodRedirectHeaders(_HTTPReqHeader& headers, const _URL& url, const String& 
   if (referer.data()) line.append(referer.data(), static_cast<size_t>(referer.length()));
   headers.setSlot(_HTTPReqHeader::kReferer, String(line.c_str()));
   if (isImage) headers.setSlot(_HTTPReqHeader::kAccept, String("Accept: image/gif, image/jpeg, image/png"));
-}
-
-bool vodIsRedirect(const _HTTPPackage* package) {
-  const String& status = package->m_Status;
-  return status.equals(String("302")) || status.equals(String("301"));
 }
 
 VodBody::VodBody(_HTTPPackage* package) {

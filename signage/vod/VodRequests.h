@@ -26,9 +26,6 @@ void vodPageHeaders(_HTTPReqHeader& headers, const _URL& url);
 void vodPictureHeaders(_HTTPReqHeader& headers, const _URL& url);
 void vodRedirectHeaders(_HTTPReqHeader& headers, const _URL& url, const String& referer, bool isImage);
 
-// True for a 301 or 302 answer.
-bool vodIsRedirect(const _HTTPPackage* package);
-
 // The whole body of an answer in one buffer (borrowed from the package when
 // it came whole), or null when it is empty or above the cap.
 class VodBody {

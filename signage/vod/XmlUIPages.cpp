@@ -11,6 +11,7 @@
 
 #include "signage/documents/ChannelState.h"
 #include "signage/documents/VODPageReader.h"
+#include "signage/fetch/RequestLines.h"
 #include "signage/vod/VodMenuControl.h"
 #include "signage/vod/VodMenuState.h"
 #include "signage/vod/VodRequests.h"
@@ -180,7 +181,7 @@ void pageFileCallBack(void* user, _FilePackage* package) {
 
 void pageHTTPCallBack(void* user, _HTTPPackage* package) {
   if (package->m_nEvent != HTTP_EVT_DONE || package->m_lJobId != g_nXMLUILoadID) return;
-  if (vodIsRedirect(package)) {
+  if (zel_isRedirectAnswer(package)) {
     followRedirect(user, package, false);
     return;
   }
@@ -211,7 +212,7 @@ namespace {
 template <class Record, class Take>
 void pictureAnswer(void* user, _HTTPPackage* package, HTTPJobCallBack self, Take take) {
   if (!user || package->m_lJobId != g_nXMLUILoadID || package->m_nEvent != HTTP_EVT_DONE) return;
-  if (vodIsRedirect(package)) {
+  if (zel_isRedirectAnswer(package)) {
     followRedirect(user, package, true, self);
     return;
   }
