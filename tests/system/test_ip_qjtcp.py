@@ -69,7 +69,9 @@ def test_a_title_seeks_and_a_seek_while_paused_is_refused(box, title, server):
     player.wait_for(r"jobs seek 1 1 0$")
     for line in ("control BEFORE_SEEK", "control SEEKTO 10"):
         server.wait_for(line)
+    # The seek's new data connection may come a little after its SEEKTO.
     with server.cond:
+        server.cond.wait_for(lambda: server.lines.count("data user_confirmation") >= 2, 15)
         assert server.lines.count("data user_confirmation") == 2
     player.wait_for(r"^run ip_feed$", count=2)
     grown(box, 2, 188 * 100)

@@ -24,8 +24,11 @@ def test_commands_while_playing_and_the_play_log(box):
         return first.words if first.green() and first.words == second.words else None
 
     def after_volup():
-        shown["up"] = len(full_blocks(box, geo))
-        return shown["up"] > 0
+        # Two looks that agree: a look in the middle of the bar's drawing
+        # would count too few blocks.
+        first, second = len(full_blocks(box, geo)), len(full_blocks(box, geo))
+        shown["up"] = second
+        return second > 0 and first == second
 
     def after_ffwd():
         shown["x2"] = speed_text()
