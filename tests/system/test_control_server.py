@@ -278,6 +278,10 @@ def test_commands_of_a_server_that_is_up_at_boot(box):
         assert not os.path.lexists(new_file)
 
         # An empty save gets no answer; neither do RELOAD and unknown texts.
+        # Each block goes once the box has logged the one before (a save's
+        # text runs on until the server pauses), so the count must first
+        # hold the four saves above: their answers can beat their lines.
+        received(run, "SAVE_MACID_SETTING", count=4)
         for block in ("SAVE_MACID_SETTING ", "RELOAD", "HELLO there"):
             count = sum(1 for l in run.lines if "received command from QjServer" in l)
             conn.send(block)
