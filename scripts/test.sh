@@ -5,7 +5,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install-deps.sh" --test
 build="${QJN_TEST_BUILD_DIR:-$here/build-test}"
-bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQJN_SANITIZE=ON -DQJN_BENCH=OFF
+# The benchmarks are built too (never run here), so that none is left broken.
+bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQJN_SANITIZE=ON -DQJN_BENCH=ON
 bash "$here/scripts/prepare-box.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
