@@ -7,9 +7,6 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/uri.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/LibxmlUrlWalk.h"
 #include "platform/TempBoxRoot.h"
 #include "signage/documents/ChannelState.h"
 #include "signage/documents/HostCache.h"
@@ -130,39 +128,6 @@ size_t keep(char* data, size_t size, size_t n, void* user) {
   return size * n;
 }
 
-bool isURLAttribute(const xmlChar* name) {
-  for (const char* n : {"src", "href", "baseurl", "imgurl"})
-    if (xmlStrcasecmp(name, reinterpret_cast<const xmlChar*>(n)) == 0) return true;
-  return false;
-}
-bool isURLText(const xmlChar* name) {
-  for (const char* n : {"livevideo", "img", "video"})
-    if (xmlStrcasecmp(name, reinterpret_cast<const xmlChar*>(n)) == 0) return true;
-  return false;
-}
-void resolve(const xmlChar* value, const xmlChar* base) {
-  xmlChar* uri = xmlBuildURI(value, base);
-  benchmark::DoNotOptimize(uri);
-  xmlFree(uri);
-}
-void walk(xmlNode* node, const xmlChar* base) {
-  for (; node; node = node->next) {
-    if (node->type != XML_ELEMENT_NODE) continue;
-    for (xmlAttr* a = node->properties; a; a = a->next) {
-      if (!isURLAttribute(a->name)) continue;
-      xmlChar* v = xmlNodeListGetString(node->doc, a->children, 1);
-      resolve(v, base);
-      xmlFree(v);
-    }
-    if (isURLText(node->name)) {
-      xmlChar* t = xmlNodeGetContent(node);
-      resolve(t, base);
-      xmlFree(t);
-    }
-    walk(node->children, base);
-  }
-}
-
 void theirs() {
   const std::string& url = box().url;
   std::string body;
@@ -177,10 +142,7 @@ void theirs() {
   if (rc != CURLE_OK || body.size() != box().bytes.size()) {
     fail("curl did not fetch the list");
   }
-  xmlDoc* doc = xmlReadMemory(body.data(), static_cast<int>(body.size()), url.c_str(), nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (doc) walk(xmlDocGetRootElement(doc), reinterpret_cast<const xmlChar*>(url.c_str()));
-  xmlFreeDoc(doc);
+  benchxml::readAndResolve(body, url.c_str());
 }
 
 void BM_zelYLMChannel_Link(benchmark::State& state) {

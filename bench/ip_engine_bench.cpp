@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/TsSections.h"
 #include "platform/BoxRoot.h"
 #include "platform/MediaDecoder.h"
 #include "player/core/IpEngineCalls.h"
@@ -46,7 +47,9 @@ int _zel_set_bitrate(int) { return 0; }
 
 namespace {
 
-constexpr size_t kPacket = 188;
+using benchts::kPacket;
+using benchts::patPacket;
+using benchts::sectionPacket;
 constexpr size_t kDatagram = 1316;
 constexpr int kPort = 9001;
 
@@ -83,31 +86,10 @@ bool ownNetwork() {
   return done;
 }
 
-uint32_t crc32Mpeg(const uint8_t* d, size_t n) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (size_t i = 0; i < n; ++i) {
-    crc ^= static_cast<uint32_t>(d[i]) << 24;
-    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000) ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
-  }
-  return crc;
-}
-
-std::vector<uint8_t> sectionPacket(uint16_t pid, std::vector<uint8_t> s) {
-  const size_t len = s.size() - 3 + 4;
-  s[1] = static_cast<uint8_t>(0xB0 | (len >> 8));
-  s[2] = static_cast<uint8_t>(len);
-  const uint32_t crc = crc32Mpeg(s.data(), s.size());
-  for (int i = 3; i >= 0; --i) s.push_back(static_cast<uint8_t>(crc >> (8 * i)));
-  std::vector<uint8_t> p{0x47, static_cast<uint8_t>(0x40 | (pid >> 8)), static_cast<uint8_t>(pid), 0x10, 0};
-  p.insert(p.end(), s.begin(), s.end());
-  p.resize(kPacket, 0xFF);
-  return p;
-}
-
 // Datagram `n`: PAT and PMT every 50th, else seven packets on the video PID;
 // the first packet's payload carries `n`, so that a gap shows a lost datagram.
 void datagram(uint64_t n, uint8_t* out) {
-  static const std::vector<uint8_t> pat = sectionPacket(0, {0x00, 0, 0, 0, 1, 0xC1, 0, 0, 0, 1, 0xE1, 0x00});
+  static const std::vector<uint8_t> pat = patPacket();
   static const std::vector<uint8_t> pmt =
       sectionPacket(0x100, {0x02, 0, 0, 0, 1, 0xC1, 0, 0, 0xE1, 0x01, 0xF0, 0x00, 0x02, 0xE1, 0x01, 0xF0, 0x00});
   for (size_t i = 0; i < 7; ++i) {

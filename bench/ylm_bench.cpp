@@ -23,9 +23,7 @@
 #include "toolkit/winsys/WinSys.h"
 
 #ifdef QJN_HAVE_LIBXML2
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/uri.h>
+#include "bench/LibxmlUrlWalk.h"
 #endif
 
 // ---- peak heap: every malloc of the process is counted while a reading is
@@ -218,56 +216,15 @@ void BM_parse_XML_VODUI(benchmark::State& state) { measure(state, "BM_parse_XML_
 BENCHMARK(BM_parse_XML_VODUI)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 #ifdef QJN_HAVE_LIBXML2
-// The URL-valued attributes and element texts the readers resolve.
-bool isURLAttribute(const xmlChar* name) {
-  for (const char* n : {"src", "href", "baseurl", "hrefbase", "imgurl", "videourl"})
-    if (xmlStrcasecmp(name, reinterpret_cast<const xmlChar*>(n)) == 0) return true;
-  return false;
-}
-bool isURLText(const xmlChar* name) {
-  for (const char* n : {"livevideo", "img", "video"})
-    if (xmlStrcasecmp(name, reinterpret_cast<const xmlChar*>(n)) == 0) return true;
-  return false;
-}
-
-void resolve(const xmlChar* value, const xmlChar* base) {
-  xmlChar* uri = xmlBuildURI(value, base);
-  benchmark::DoNotOptimize(uri);
-  xmlFree(uri);
-}
-
-void walk(xmlNode* node, const xmlChar* base) {
-  for (; node; node = node->next) {
-    if (node->type != XML_ELEMENT_NODE) continue;
-    for (xmlAttr* a = node->properties; a; a = a->next) {
-      if (!isURLAttribute(a->name)) continue;
-      xmlChar* v = xmlNodeListGetString(node->doc, a->children, 1);
-      resolve(v, base);
-      xmlFree(v);
-    }
-    if (isURLText(node->name)) {
-      xmlChar* t = xmlNodeGetContent(node);
-      resolve(t, base);
-      xmlFree(t);
-    }
-    walk(node->children, base);
-  }
-}
-
-void libxml2Read(const std::string& bytes, const char* url) {
-  xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), url, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (doc) walk(xmlDocGetRootElement(doc), reinterpret_cast<const xmlChar*>(url));
-  xmlFreeDoc(doc);
-}
+using benchxml::readAndResolve;
 
 void BM_libxml2_list(benchmark::State& state) {
-  measure(state, "BM_libxml2_list", listBytes(), [] { libxml2Read(listBytes(), kListURL); });
+  measure(state, "BM_libxml2_list", listBytes(), [] { readAndResolve(listBytes(), kListURL); });
 }
 BENCHMARK(BM_libxml2_list)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_libxml2_page(benchmark::State& state) {
-  measure(state, "BM_libxml2_page", pageBytes(), [] { libxml2Read(pageBytes(), kPageURL); });
+  measure(state, "BM_libxml2_page", pageBytes(), [] { readAndResolve(pageBytes(), kPageURL); });
 }
 BENCHMARK(BM_libxml2_page)->Unit(benchmark::kMillisecond)->Repetitions(5);
 #endif
@@ -330,8 +287,8 @@ int main(int argc, char** argv) {
   }
 #ifdef QJN_HAVE_LIBXML2
   setUp();
-  const auto list = paired(readList, [] { libxml2Read(listBytes(), kListURL); }, 20);
-  const auto page = paired(readPage, [] { libxml2Read(pageBytes(), kPageURL); }, 200);
+  const auto list = paired(readList, [] { readAndResolve(listBytes(), kListURL); }, 20);
+  const auto page = paired(readPage, [] { readAndResolve(pageBytes(), kPageURL); }, 200);
   std::printf("read in turn, best of each: list %.2f ms vs libxml2 %.2f ms (ratio %.2f); "
               "page %.3f ms vs libxml2 %.3f ms (ratio %.2f)\n",
               list.first, list.second, list.first / list.second, page.first, page.second, page.first / page.second);
