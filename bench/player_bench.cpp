@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PlayerWithoutApps.h"
 #include "bench/TsSections.h"
 #include "platform/BoxRoot.h"
 #include "platform/MediaDecoder.h"
@@ -27,17 +28,6 @@
 
 extern char** environ;
 
-// The benchmark runs the player without the applications.
-int zelShell_PrepareApps() { return 0; }
-void _zel_osd_drawSymbol(unsigned) {}
-void _zel_osd_drawMute(unsigned) {}
-void _zel_osd_add_volumebar(int) {}
-void _zel_osd_sub_volumebar(int) {}
-void _zel_osd_clearall() {}
-void _zel_osd_clearnMessage() {}
-int _zel_draw_buffering_osd() { return 0; }
-int _zel_clearn_buffering_osd() { return 0; }
-int _zel_set_bitrate(int) { return 0; }
 
 namespace {
 
