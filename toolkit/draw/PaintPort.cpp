@@ -22,6 +22,46 @@ uint32_t color16(int colours, const unsigned char* p) {
     return (((v >> 10) & 31) * 8) | ((((v >> 5) & 31) * 8) << 8) | (((v & 31) * 8 + 3) << 16);
   return (((v >> 11) & 31) * 8) | ((((v >> 6) & 31) * 8) << 8) | (((v & 31) * 8 + 3) << 16);
 }
+
+// A row of colour values, those equal to the bitmap transparent value left
+// out. Eight at a time in vector lanes (with AVX2 where the processor has
+// it): a skipped lane gets back what it held, which draws the same pixels
+// as a branch per pixel, and the VOD menu copies seven picture canvases per
+// arrow key. At -O2 the compiler leaves the plain loop scalar.
+__attribute__((target_clones("avx2", "default"))) void copyKeyedRow(uint32_t* __restrict dst,
+                                                                    const uint32_t* __restrict src, int n) {
+  typedef uint32_t Lanes __attribute__((vector_size(32)));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    Lanes s;
+    Lanes d;
+    std::memcpy(&s, src + i, sizeof s);
+    std::memcpy(&d, dst + i, sizeof d);
+    const Lanes skip = reinterpret_cast<Lanes>(s == zelBITMAP_TRANSPARENT);
+    const Lanes out = (d & skip) | (s & ~skip);
+    std::memcpy(dst + i, &out, sizeof out);
+  }
+  for (; i < n; ++i) {
+    if (src[i] != zelBITMAP_TRANSPARENT) dst[i] = src[i];
+  }
+}
+
+// The same pixel by pixel, for rows that share memory (a canvas drawn onto
+// itself: each pixel is read after the ones before it were written) and for
+// sources that are not word-aligned (a bitmap over someone else's bytes).
+void copyKeyedRowInOrder(uint32_t* dst, const unsigned char* src, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint32_t v;
+    std::memcpy(&v, src + 4 * i, 4);
+    if (v != zelBITMAP_TRANSPARENT) dst[i] = v;
+  }
+}
+
+bool overlap(const void* a, const void* b, size_t bytes) {
+  const auto x = reinterpret_cast<uintptr_t>(a);
+  const auto y = reinterpret_cast<uintptr_t>(b);
+  return x < y + bytes && y < x + bytes;
+}
 }  // namespace
 
 PaintPort::PaintPort(int width, int height) : Bitmap(width, height, 0x1000000, nullptr, nullptr) {
@@ -209,13 +249,15 @@ void PaintPort::DeviceDrawBitmap(int x, int y, const Bitmap& bitmap, const zelRe
           if (index != key) dst[i] = bitmap.Palette()[index];
         }
         break;
-      case 0x1000000:
-        for (int i = 0; i < w; ++i) {
-          uint32_t v;
-          std::memcpy(&v, src + 4 * (part.left() + i), 4);
-          if (v != zelBITMAP_TRANSPARENT) dst[i] = v;
+      case 0x1000000: {
+        const unsigned char* from = src + 4 * static_cast<size_t>(part.left());
+        if (overlap(dst, from, 4 * static_cast<size_t>(w)) || reinterpret_cast<uintptr_t>(from) % 4 != 0) {
+          copyKeyedRowInOrder(dst, from, w);
+        } else {
+          copyKeyedRow(dst, reinterpret_cast<const uint32_t*>(from), w);
         }
         break;
+      }
       default:
         return;
     }

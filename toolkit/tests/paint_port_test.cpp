@@ -83,6 +83,55 @@ TEST_F(PaintPorts, BitmapCopiesHonourKeysAndTheTransparentValue) {
   EXPECT_EQ(p.CurrentPoint().x, 2);
 }
 
+// Rows of true-colour pixels go eight at a time with a tail: every length
+// around the lane width, transparent values in the first, a middle and the
+// last lane, parts starting off a lane boundary, sources that are not
+// word-aligned, and a canvas drawn onto itself (each pixel then reads the
+// one drawn just before it).
+TEST_F(PaintPorts, TrueColourRowsSkipTheTransparentValueInEveryLane) {
+  constexpr uint32_t kUnder = 0x00445566;
+  constexpr uint32_t T = zelBITMAP_TRANSPARENT;
+  struct Case {
+    int width;
+    int sx;
+    std::vector<int> transparent;  // source columns
+    bool unaligned;
+  };
+  const Case cases[] = {
+      {1, 0, {}, false},          {1, 0, {0}, false},           {7, 0, {6}, false},
+      {8, 0, {0, 7}, false},      {9, 0, {8}, false},           {16, 0, {3, 8, 15}, false},
+      {17, 1, {1, 9, 16}, false}, {23, 3, {3, 4, 11, 22}, false}, {40, 0, {}, false},
+      {19, 2, {2, 10, 18}, true},
+  };
+  for (const Case& k : cases) {
+    const int bw = k.sx + k.width;
+    std::vector<uint32_t> colours(static_cast<size_t>(bw));
+    for (int i = 0; i < bw; ++i) colours[i] = 0x00010203u * static_cast<uint32_t>(i + 1);
+    for (int i : k.transparent) colours[i] = T;
+    std::vector<unsigned char> bytes(4 * colours.size() + 1);
+    unsigned char* data = bytes.data() + (k.unaligned ? 1 : 0);
+    std::memcpy(data, colours.data(), 4 * colours.size());
+    Bitmap row(bw, 1, 0x1000000, data, nullptr);
+
+    PaintPort p(bw + 2, 1);
+    p.FillBackground(c(kUnder));
+    p.DrawBitmap(1, 0, k.sx, 0, k.width, 1, row, -1);
+    for (int x = 0; x < bw + 2; ++x) {
+      const int i = x - 1 + k.sx;
+      const bool drawn = x >= 1 && x <= k.width && colours[i] != T;
+      EXPECT_EQ(p.GetInfo(x, 0), static_cast<long>(drawn ? colours[i] : kUnder))
+          << "width " << k.width << " sx " << k.sx << " x " << x;
+    }
+  }
+
+  PaintPort self(20, 1);
+  for (int x = 0; x < 20; ++x) self.DeviceDrawPixel(x, 0, x == 5 ? T : 0x00000100u * static_cast<uint32_t>(x + 1));
+  self.DrawBitmap(1, 0, 0, 0, 19, 1, self, -1);
+  // One pixel to the right: column 0 runs along the whole row, the
+  // transparent value being drawn over before it is read.
+  for (int x = 0; x < 20; ++x) EXPECT_EQ(self.GetInfo(x, 0), 0x00000100L) << x;
+}
+
 TEST_F(PaintPorts, GetImageWritesHeaderAndFiveSixFivePixels) {
   PaintPort* p = zelPaintPort_Create(20, 20);
   zelPaintPort_FillBackground(p, c(zelRED));
