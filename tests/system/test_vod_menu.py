@@ -429,6 +429,8 @@ def words(columns, gap=9):
 
 
 class DialogReader:
+    """Reads the dialog's lines off the box's screen."""
+
     def __init__(self, box):
         self.box = box
         self.widths = {}
