@@ -14,7 +14,9 @@ from pathlib import Path
 import pytest
 
 from conftest import SOURCE_DIR
-from test_player_jobs import make_clip
+from osd_screen import Shot
+from test_player_jobs import captures, make_clip
+from test_sample_box import text_width
 
 CONVERT = "/usr/bin/convert-im6.q16"
 AGENT = "Qjmarlovin/qjn_ylm2 (uClinux 2.4.22-mambo; EM8620)"
@@ -114,6 +116,7 @@ class FakeQjtcp:
         self.data = data
         self.lines = []
         self.greetings = []
+        self.connections = 0  # control connections accepted
         self.stop = False
         self.control = socket.create_server(("127.0.0.1", 0))
         self.datasock = socket.create_server(("127.0.0.1", 0))
@@ -138,6 +141,7 @@ class FakeQjtcp:
             conn = self._accept(self.control)
             if not conn:
                 continue
+            self.connections += 1
             with conn:
                 while not self.stop:
                     try:
@@ -388,6 +392,210 @@ def test_purchase_dialog_table(vod):
         assert [l for l in server.lines if l.endswith("VIDEONAME=free.ts")]
     finally:
         server.close()
+
+
+# The purchase dialog's texts, read off the screen: the words of a line are
+# told apart by the blank columns between them and matched, word by word,
+# against their widths in the box's system font at the dialog's glyph size.
+DIALOG_TEXTS = ("Connection error", "No MACID Filed", "Userid and password error",
+                "Time Expired. Please pay fee asap.", "press any key to setup", "Movie not exist",
+                "No User Billing Information", "No Video Billing Informaiton", "Current points", "Movie points")
+WHITE, GREEN, RED = (255, 255, 255), (0, 255, 0), (255, 0, 0)
+TEXT_X, FIRST_LINE, SECOND_LINE, NUMBER_X = 472, 215, 325, 822
+
+
+def line_ink(box, colour, x, y):
+    """The columns holding pixels of exactly `colour` in the line of 50-px
+    text drawn at (x, y), and the top row of that ink."""
+    shot = Shot(box, (x, y, 1280 - x, 80))
+    columns, top = [], None
+    for cx in range(shot.width):
+        rows = [cy for cy in range(shot.height) if shot.rgb(cx, cy) == colour]
+        if rows:
+            columns.append(x + cx)
+            top = min(rows) + y if top is None else min(top, min(rows) + y)
+    return columns, top
+
+
+def words(columns, gap=9):
+    """The widths of the runs of columns parted by at least `gap` blank ones."""
+    runs = []
+    for c in columns:
+        if runs and c - runs[-1][1] <= gap:
+            runs[-1][1] = c
+        else:
+            runs.append([c, c])
+    return [last + 1 - first for first, last in runs]
+
+
+class DialogReader:
+    """Reads the dialog's lines off the box's screen."""
+
+    def __init__(self, box):
+        self.box = box
+        self.widths = {}
+
+    def width(self, text):
+        if text not in self.widths:
+            self.widths[text] = text_width(self.box, text, 50)
+        return self.widths[text]
+
+    def read(self, colour, x, y, texts=DIALOG_TEXTS):
+        """Which of `texts` is drawn in `colour` at (x, y); otherwise what
+        was found there, for the failure message."""
+        columns, top = line_ink(self.box, colour, x, y)
+        if not columns:
+            return None
+        if not (x <= columns[0] <= x + 8 and y <= top <= y + 20):
+            return f"ink from ({columns[0]},{top})"
+        seen = words(columns)
+        found = [t for t in texts if len(t.split()) == len(seen)
+                 and all(abs(w - self.width(word)) <= 3 for w, word in zip(seen, t.split()))]
+        return found[0] if len(found) == 1 else f"words of {seen} px: {found}"
+
+
+def menu_shown(vod):
+    """The menu's selection frame is back and no dialog button is left."""
+    def back():
+        shot = vod.shot()
+        return (pixel(shot, 561, 268)[:2] == (255, 255) and pixel(shot, 540, 465)[:2] != (255, 255)
+                and pixel(shot, 540, 575)[:2] != (255, 255))
+    return wait_until(back, 20, step=0.3)
+
+
+class Selector:
+    """Moves the selection along a one-row menu, which starts on its middle
+    icon."""
+
+    def __init__(self, vod, count):
+        self.vod = vod
+        self.at = count // 2
+
+    def ok_on(self, index):
+        keys = [RIGHT if index > self.at else LEFT] * abs(index - self.at)
+        self.vod.box.sendkey(*keys, "OK")
+        self.at = index
+
+
+# video name, the fake's answer (None: silence), whether the server is asked,
+# the lines under the title, the box's line after the handshake (None:
+# none), whether a key then opens the setup page
+MESSAGE_ROWS = [
+    ("badlogin.ts", "qjtcp_error=-4", True, ("Userid and password error", "press any key to setup"),
+     "get port is -4", True),
+    ("gone.ts", "qjtcp_error=-6", True, ("Movie not exist",), "get port is -6", False),
+    ("silent.ts", None, True, ("Connection error",), None, False),
+    # The name would split the handshake line: the server is never asked.
+    ("my film.ts", "tcp_port={port} sec=60", False, ("Connection error",), None, False),
+]
+SETUP_PAGE = "QTW msg 20008 file://setup/QJNBox_setup_menu.htm -1 1 1"
+
+
+def test_purchase_dialog_messages_table(vod):
+    server = FakeQjtcp({name: answer for name, answer, *_ in MESSAGE_ROWS})
+    try:
+        host = f"QJTCP://127.0.0.1:{server.port}/"
+        vod_xml = "<vod><frame>" + "".join(f'<icon href="{host}{row[0]}">T</icon>' for row in MESSAGE_ROWS) + \
+            "</frame></vod>"
+        vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), local_path="/media/disk/")
+        run = vod.start()
+        reader = DialogReader(vod.box)
+        select = Selector(vod, len(MESSAGE_ROWS))
+        assert menu_shown(vod)
+        for index, (name, _, asked, texts, _, setup) in enumerate(MESSAGE_ROWS):
+            connections, heard = server.connections, len(server.lines)
+            select.ok_on(index)
+            # A silent server is given up after its three waits for a reply.
+            assert wait_until(lambda: pixel(vod.shot(), 540, 465)[:2] == (255, 255), 40, step=0.3), name
+            assert reader.read(WHITE, TEXT_X, FIRST_LINE) == texts[0], name
+            second = reader.read(WHITE, TEXT_X, SECOND_LINE)
+            assert second == (texts[1] if len(texts) > 1 else None), name
+            if asked:
+                assert server.lines[heard:] == [server.lines[-1]] and server.lines[-1].endswith(f"VIDEONAME={name}")
+            else:
+                assert server.connections == connections and len(server.lines) == heard, server.lines
+            if setup:
+                setup_pages = run.lines.count(SETUP_PAGE)
+                vod.box.sendkey("OK")
+                run.wait_for(r"^QTW msg 20010$")
+                assert run.lines.count(SETUP_PAGE) == setup_pages + 1
+                vod.box.sendkey("OK")  # leave the browser: back to the menu
+                run.wait_for(r"^QTW returns to ")
+            else:
+                vod.box.sendkey("OK")  # the dialog's Cancel
+            assert menu_shown(vod), name
+        assert server.greetings == []
+        vod.box.sendkey("POWER")
+        assert run.finish(timeout=30) == 0
+        # What the box printed of each handshake, up to the next one: the
+        # server's error, nothing for silence, and no handshake at all for
+        # the name with a blank. Nothing was played.
+        out = run.lines
+        starts = [i for i, l in enumerate(out) if "VIDEONAME=" in l] + [len(out)]
+        printed = [[l for l in out[a:b] if l.startswith("get port is")] for a, b in zip(starts, starts[1:])]
+        asked_rows = [row for row in MESSAGE_ROWS if row[2]]
+        assert [out[i].split("VIDEONAME=")[1] for i in starts[:-1]] == [row[0] for row in asked_rows]
+        assert printed == [[row[4]] if row[4] else [] for row in asked_rows]
+        assert not [l for l in out if l.startswith("./tvHostApp_qjnbox")]
+    finally:
+        server.close()
+
+
+def wait_growing(box, before, timeout=20):
+    """The capture the new job made, once it has grown between two looks."""
+    def new_capture():
+        made = [c for c in captures(box) if c.name.endswith("dvr0") and c not in before]
+        return made[-1] if made and made[-1].stat().st_size > 0 else None
+    capture = wait_until(new_capture, timeout, step=0.2)
+    assert capture, "no capture"
+    size = capture.stat().st_size
+    assert wait_until(lambda: capture.stat().st_size > size, timeout, step=0.2), "the capture does not grow"
+    return capture
+
+
+def test_purchase_dialog_ok_plays_and_an_http_link_plays_without_asking(vod, tmp_path):
+    clip = make_clip(tmp_path / "movie.ts", seconds=30).read_bytes()
+    server = FakeQjtcp({"drama1.ts": "tcp_port={port} sec=60 x user_point=10 movie_point=5"}, data=clip)
+    nginx = Nginx()
+    try:
+        nginx.put("clip.ts", clip)
+        rows = [  # link, the player's command line, whether the QJTCP server is asked
+            (f"QJTCP://127.0.0.1:{server.port}/drama1.ts",
+             f"./tvHostApp_qjnbox -filename drama1.ts -rtp_tcp_url 127.0.0.1 -port {server.port} ", True),
+            (nginx.url("clip.ts"), f"./tvHostApp_qjnbox -filename clip.ts -http_url 127.0.0.1 -port {nginx.port} ",
+             False),
+        ]
+        vod_xml = "<vod><frame>" + "".join(f'<icon href="{link}">T</icon>' for link, *_ in rows) + "</frame></vod>"
+        vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), playername="viewer",
+                     local_path="/media/disk/")
+        run = vod.start()
+        reader = DialogReader(vod.box)
+        select = Selector(vod, len(rows))
+        assert menu_shown(vod)
+        for index, (link, command, asked) in enumerate(rows):
+            connections, before = server.connections, captures(vod.box)
+            select.ok_on(index)
+            if asked:
+                assert wait_until(lambda: pixel(vod.shot(), 795, 578)[:2] == (255, 255), 15, step=0.3)
+                assert reader.read(WHITE, TEXT_X, FIRST_LINE) == "Current points"
+                assert reader.read(WHITE, TEXT_X, SECOND_LINE) == "Movie points"
+                assert reader.read(GREEN, NUMBER_X, FIRST_LINE, ("10", "5")) == "10"
+                assert reader.read(RED, NUMBER_X, SECOND_LINE, ("10", "5")) == "5"
+                assert wait_until(lambda: server.greetings == ["user_cancellation"], 10), server.greetings
+                vod.box.sendkey("OK")  # buy
+            run.wait_for("^" + re.escape(command))
+            capture = wait_growing(vod.box, before)
+            played = capture.read_bytes()
+            assert played == clip[:len(played)], link
+            assert server.greetings == ["user_cancellation", "user_confirmation"]
+            if not asked:
+                assert server.connections == connections
+            vod.box.sendkey(STOP)  # the job ends: the menu comes back
+            assert menu_shown(vod), link
+        assert len([l for l in server.lines if l.endswith("VIDEONAME=drama1.ts")]) == 2
+    finally:
+        server.close()
+        nginx.close()
 
 
 def test_seek_bar_on_a_stream(vod, tmp_path):
