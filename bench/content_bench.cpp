@@ -50,7 +50,6 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-constexpr int kTransparentBlack = static_cast<int>(0xFF000000u);
 constexpr int kNominalPxPerS = 667;  // 2 pixels every 30 x 100 us
 
 // A box with the window system on a screen of the given size, the system
@@ -121,12 +120,8 @@ struct MarqueeSetup {
     port = zelViewPort_Create(reinterpret_cast<zelHVIEW>(view));
     x = kWidth - kAmount - canvas->m_nWidth;
   }
-  void step() const {
-    zelViewPort_MoveTo(port, x, 0);
-    zelViewPort_Bitmap(port, canvas->m_pCanvas);
-    zelViewPort_SetValue(port, 2, kTransparentBlack);
-    zelViewPort_Rectangle(port, x + canvas->m_nWidth, 0, x + canvas->m_nWidth + kAmount, canvas->m_nHeight);
-  }
+  // The scroll thread's own step.
+  void step() const { drawMarqueeStep(port, *canvas, false, x, kAmount, kWidth); }
   size_t bytes() const { return size_t{kWidth} * canvas->m_nHeight * 4; }
 };
 

@@ -140,16 +140,6 @@ void takeNewCanvas(int i) {
   g_nMarqueeNewText[i] = 0;
 }
 
-void drawCanvas(int i, int x, int y) {
-  zelViewPort_MoveTo(g_hMarqueePort[i], x, y);
-  zelViewPort_Bitmap(g_hMarqueePort[i], g_pMarqueeCanvas[i]->m_pCanvas);
-}
-
-void clearStrip(int i, int left, int top, int right, int bottom) {
-  zelViewPort_SetValue(g_hMarqueePort[i], 2, kTransparentBlack);
-  zelViewPort_Rectangle(g_hMarqueePort[i], left, top, right, bottom);
-}
-
 enum class PassEnd { kDone, kQuit };
 
 // One pass of the text through the window, from its right (bottom) edge until
@@ -172,16 +162,7 @@ PassEnd scrollPass(int i, _RSSChannelPLAYLIST_MARQUEE* r) {
   int a = r->m_nScrollAmount;
   for (;;) {
     pos -= a;
-    if (g_hMarqueePort[i]) {
-      const int p = static_cast<int>(pos);
-      if (column) {
-        drawCanvas(i, 0, p);
-        if (pos + th < extent) clearStrip(i, 0, p + th, tw, p + th + a);
-      } else {
-        drawCanvas(i, p, 0);
-        if (pos + tw < extent) clearStrip(i, p + tw, 0, p + tw + a, th);
-      }
-    }
+    if (g_hMarqueePort[i]) drawMarqueeStep(g_hMarqueePort[i], *g_pMarqueeCanvas[i], column, pos, a, extent);
     usleep(stepUs);
     if (pos + length <= 0) return PassEnd::kDone;
     if (!g_nMarqueeRun[i]) return PassEnd::kQuit;
@@ -209,7 +190,7 @@ int myMarqueePlayer(void* arg) {
     }
     if (r->m_nScrollAmount <= 0) {
       if (g_bMarqueeRedraw[i]) {
-        if (g_hMarqueePort[i]) drawCanvas(i, 0, 0);
+        if (g_hMarqueePort[i]) drawMarqueeCanvas(g_hMarqueePort[i], *g_pMarqueeCanvas[i], 0, 0);
         g_bMarqueeRedraw[i] = 0;
       }
       sleep(1);

@@ -11,7 +11,38 @@ constexpr int kScreenHeightMetric = 3;
 
 }  // namespace
 
+_MarqueeTextPaintPort::_MarqueeTextPaintPort(PaintPort* canvas, int32_t width, int32_t height)
+    : m_pCanvas(canvas), m_nWidth(width), m_nHeight(height) {
+  if (canvas) m_pScreen = std::make_unique<ScreenWords>(*canvas);
+}
+
 _MarqueeTextPaintPort::~_MarqueeTextPaintPort() { zelPaintPort_Destroy(m_pCanvas); }
+
+void drawMarqueeCanvas(zelHVIEWPORT port, const _MarqueeTextPaintPort& canvas, int x, int y) {
+  zelViewPort_MoveTo(port, x, y);
+  if (canvas.m_pScreen && !canvas.m_pScreen->empty())
+    zelViewPort_ScreenWords(port, canvas.m_pScreen.get());
+  else
+    zelViewPort_Bitmap(port, canvas.m_pCanvas);
+}
+
+void drawMarqueeStep(zelHVIEWPORT port, const _MarqueeTextPaintPort& canvas, bool column, int64_t pos, int amount,
+                     int64_t extent) {
+  const int p = static_cast<int>(pos);
+  const int tw = canvas.m_nWidth;
+  const int th = canvas.m_nHeight;
+  const int64_t length = column ? th : tw;
+  if (column)
+    drawMarqueeCanvas(port, canvas, 0, p);
+  else
+    drawMarqueeCanvas(port, canvas, p, 0);
+  if (pos + length >= extent) return;
+  zelViewPort_SetValue(port, 2, kTransparentBlack);
+  if (column)
+    zelViewPort_Rectangle(port, 0, p + th, tw, p + th + amount);
+  else
+    zelViewPort_Rectangle(port, p + tw, 0, p + tw + amount, th);
+}
 
 std::unique_ptr<_MarqueeTextPaintPort> renderMarqueeCanvas(const MarqueeText& text, int direction, int fontSize,
                                                            uint32_t colour) {

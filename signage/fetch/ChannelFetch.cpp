@@ -107,9 +107,9 @@ const _Buffer* wholeBody(_HTTPPackage* package) {
   }
   if (size <= 0) return nullptr;
   if (!package->m_pBody) {
-    auto joined = std::make_unique<_Buffer>(package->m_BodyPieces);
-    if (!joined->m_pData || joined->m_lSize != size) return nullptr;
-    package->m_pBody = joined.release();
+    // A body that came in one piece is taken over, not copied.
+    package->m_pBody = package->m_BodyPieces.takeWhole();
+    if (!package->m_pBody) return nullptr;
     package->m_lReceived = package->m_pBody->m_lSize;
   }
   return package->m_pBody;

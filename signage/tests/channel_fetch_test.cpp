@@ -260,6 +260,10 @@ TextResult fetchText(const std::string& url) {
 TEST_F(FetchTest, TextsArriveWithTheirOwnLength) {
   writeBoxFile("/media/disk/runningtext/ten.txt", "0123456789");
   nginx_.put("big.txt", std::string((16 << 20) + 1, 'x'));
+  // Above the HTTP client's one-buffer limit, so the body comes in pieces.
+  std::string large(3 << 20, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+  nginx_.put("large.txt", large);
   struct Case {
     const char* name;
     std::string url;
@@ -274,6 +278,7 @@ TEST_F(FetchTest, TextsArriveWithTheirOwnLength) {
       {"missing file", "file:///media/disk/runningtext/none.txt", 1, true, ""},
       {"404", nginx_.url("/none.txt"), 1, false, "<html>"},
       {"redirect loop", nginx_.url("/loop"), 1, true, ""},
+      {"3 MiB", nginx_.url("/large.txt"), 1, false, large},
       {"one byte above 16 MiB", nginx_.url("/big.txt"), 1, true, ""},
       {"rtsp", "rtsp://127.0.0.1/x", 0, true, ""},
   };

@@ -14,7 +14,11 @@
 #include "signage/content/MarqueeCanvas.h"
 #include "signage/content/MarqueeText.h"
 #include "toolkit/draw/Font.h"
+#include "toolkit/draw/Display.h"
+#include "toolkit/draw/Graphic.h"
 #include "toolkit/draw/PaintPort.h"
+#include "toolkit/winsys/RemoteDepute.h"
+#include "toolkit/winsys/ViewApi.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
 namespace {
@@ -213,6 +217,63 @@ TEST_F(MarqueeCanvasFont, MegabyteTextStaysWithinTheCap) {
   // Nearly all of the cap is used: the cut is at the last whole character.
   const int advance = zelFont_GetTextWidth(nullptr, "W", 1, 40, 40, 0);
   EXPECT_GT(size + int64_t{advance} * canvas->m_nHeight * 4, kMarqueeCanvasMaxBytes);
+}
+
+// One scroll step shows the canvas where it now is and clears the strip the
+// text has just left behind it, for a line and for a column.
+TEST_F(MarqueeCanvasFont, StepShowsTheCanvasAndClearsTheStripItLeft) {
+  ::testing::internal::CaptureStdout();
+  Graphic::Initial(0);  // the frame buffer of the 800 x 600 screen
+  ::testing::internal::GetCapturedStdout();
+  struct ScreenEnd {
+    ~ScreenEnd() { Graphic::Release(); }
+  } screenEnd;
+  ASSERT_NE(CP::base, nullptr);
+  struct Case {
+    const char* name;
+    int direction;
+    bool column;
+  };
+  const Case cases[] = {{"line", 1, false}, {"column", 4, true}};
+  RemoteDepute depute;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto canvas = render("Hi", c.direction);
+    ASSERT_TRUE(canvas);
+    const int tw = canvas->m_nWidth, th = canvas->m_nHeight;
+    const int extent = (c.column ? th : tw) + 20;
+    const int left = 100, top = 50;
+    View* window = NewView(depute, zelRect(left, top, left + (c.column ? tw : extent) - 1,
+                                           top + (c.column ? extent : th) - 1));
+    zelHVIEWPORT port = zelViewPort_Create(reinterpret_cast<zelHVIEW>(window));
+    ASSERT_NE(port, 0);
+    zelViewPort_FillBackground(port, static_cast<int>(zelBLUE));
+    const int pos = 5, amount = 2;
+    drawMarqueeStep(port, *canvas, c.column, pos, amount, extent);
+    const uint32_t* colours = canvas->m_pCanvas->pixels();
+    auto screenAt = [&](int along, int across) {
+      const int x = left + (c.column ? across : along), y = top + (c.column ? along : across);
+      return CP::base[static_cast<size_t>(y) * static_cast<size_t>(CP::stride) + static_cast<size_t>(x)];
+    };
+    const int length = c.column ? th : tw;
+    const int breadth = c.column ? tw : th;
+    for (int across = 0; across < breadth; ++across) {
+      for (int along = 0; along < extent; ++along) {
+        uint32_t want = zelColorToPixel(zelBLUE);
+        if (along >= pos && along < pos + length) {
+          const int cx = c.column ? across : along - pos, cy = c.column ? along - pos : across;
+          want = zelColorToPixel(colours[static_cast<size_t>(cy) * static_cast<size_t>(tw) + static_cast<size_t>(cx)]);
+        } else if (along >= pos + length && along < pos + length + amount) {
+          want = zelColorToPixel(0xFF000000u);
+        } else if (along == pos + length + amount) {
+          continue;  // the strip's far edge may go either way
+        }
+        ASSERT_EQ(screenAt(along, across), want) << along << "," << across;
+      }
+    }
+    zelViewPort_Destroy(port);
+    zelView_Destroy(reinterpret_cast<zelHVIEW>(window));
+  }
 }
 
 }  // namespace

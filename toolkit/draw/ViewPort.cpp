@@ -7,6 +7,7 @@
 #include "toolkit/draw/Display.h"
 #include "toolkit/draw/Font.h"
 #include "toolkit/draw/Graphic.h"
+#include "toolkit/draw/ScreenWords.h"
 #include "toolkit/winsys/Pane.h"
 #include "toolkit/core/Region.h"
 #include "toolkit/draw/SysCursor.h"
@@ -148,6 +149,12 @@ void ViewPort::Draw(const Bitmap& bitmap, int sx, int sy, int w, int h) {
   m_Cur.x += bitmap.Width();
 }
 
+void ViewPort::Draw(const ScreenWords& words) {
+  const Point p = toScreen(m_Cur.x, m_Cur.y);
+  frame(true, [&](Graphic& g) { drawScreenWords(g, p.x, p.y, words); });
+  m_Cur.x += words.width();
+}
+
 void ViewPort::StretchBitmap(int w, int h, const Bitmap& bitmap) {
   const Point p = toScreen(m_Cur.x, m_Cur.y);
   frame(false, [&](Graphic& g) { g.StretchBitmap(p.x, p.y, w, h, bitmap, m_nKey); });
@@ -242,6 +249,10 @@ void zelViewPort_SizeText(zelHVIEWPORT h, const char* text, int length, int w, i
 void zelViewPort_Bitmap(zelHVIEWPORT h, Bitmap* bitmap) {
   ViewPort* vp = live(h);
   if (vp && bitmap) vp->Draw(*bitmap);
+}
+void zelViewPort_ScreenWords(zelHVIEWPORT h, const ScreenWords* words) {
+  ViewPort* vp = live(h);
+  if (vp && words) vp->Draw(*words);
 }
 void zelViewPort_TailorBitmap(zelHVIEWPORT h, int sx, int sy, int w, int hh, Bitmap* bitmap) {
   ViewPort* vp = live(h);

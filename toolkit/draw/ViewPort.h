@@ -16,6 +16,7 @@
 
 class Bitmap;
 class Graphic;
+class ScreenWords;
 class Pane;
 struct ZEL_DRVFONT;
 
@@ -69,6 +70,8 @@ class ViewPort : public WinObj {
   void DrawString(const char* text, int length, ZEL_DRVFONT* font);
   void Draw(const Bitmap& bitmap);
   void Draw(const Bitmap& bitmap, int sx, int sy, int w, int h);
+  // As Draw(bitmap) for the bitmap the words were made from.
+  void Draw(const ScreenWords& words);
   void StretchBitmap(int w, int h, const Bitmap& bitmap);
   void DrawIcon(const Bitmap& image, const Bitmap& mask);
 
@@ -108,5 +111,6 @@ void zelViewPort_FillBackground(zelHVIEWPORT vp, int colour);
 void zelViewPort_Text(zelHVIEWPORT vp, const char* text, int length, ZEL_DRVFONT* font);
 void zelViewPort_SizeText(zelHVIEWPORT vp, const char* text, int length, int w, int h, ZEL_DRVFONT* font);
 void zelViewPort_Bitmap(zelHVIEWPORT vp, Bitmap* bitmap);
+void zelViewPort_ScreenWords(zelHVIEWPORT vp, const ScreenWords* words);
 void zelViewPort_TailorBitmap(zelHVIEWPORT vp, int sx, int sy, int w, int h, Bitmap* bitmap);
 void zelViewPort_StretchBitmap(zelHVIEWPORT vp, int w, int h, Bitmap* bitmap);

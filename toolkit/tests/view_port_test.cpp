@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "toolkit/draw/Bitmap.h"
 #include "toolkit/winsys/Desktop.h"
 #include "toolkit/draw/Font.h"
+#include "toolkit/draw/ScreenWords.h"
 #include "toolkit/winsys/RemoteDepute.h"
 #include "toolkit/winsys/Shell.h"
 #include "toolkit/winsys/View.h"
@@ -184,6 +186,66 @@ TEST_F(ViewPorts, XorLineOverTwoRectanglesRestoresTheScreen) {
   for (int x = 0; x < 100; ++x) before.push_back(word(x, 70 - x / 2));
   for (int i = 0; i < 2; ++i) vp.Line(0, 70, 99, 20);
   for (int x = 0; x < 100; ++x) EXPECT_EQ(word(x, 70 - x / 2), before[x]) << x;
+}
+
+// A picture in screen words lands exactly as the true-colour bitmap it was
+// made from, wherever it is cut: by the window, by a window in front, by the
+// screen's edge or by a paint rectangle.
+TEST_F(ViewPorts, ScreenWordsLandAsTheirBitmap) {
+  const int w = 70, h = 40;
+  std::vector<uint32_t> colours(size_t{w} * h);
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = static_cast<uint32_t>(i * 2654435761u) ^ (i % 3 == 0 ? 0xFF000000u : 0u);
+  colours[0] = 0xFF000000u;  // transparent black
+  colours[1] = zelYELLOW;
+  Bitmap bitmap(w, h, 0x1000000, reinterpret_cast<unsigned char*>(colours.data()), nullptr);
+  ScreenWords words(bitmap);
+  ASSERT_FALSE(words.empty());
+  View* window = newView(zelRect(700, 500, 799, 599));  // at the screen's corner
+  newView(zelRect(740, 520, 759, 539));                  // in front of it
+  auto screen = [] { return std::vector<uint32_t>(CP::base, CP::base + size_t{800} * 600); };
+  struct Case {
+    const char* name;
+    int x, y;
+    bool painting;  // a view port bounded by a paint rectangle
+  };
+  const Case cases[] = {
+      {"inside, under the front window", 10, 10, false},
+      {"cut on the left and top", -30, -25, false},
+      {"cut by the screen's edge", 60, 70, false},
+      {"outside", 200, 0, false},
+      {"paint rectangle", 5, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> asBitmap, asWords;
+    int endBitmap = 0, endWords = 0;
+    for (bool useWords : {false, true}) {
+      desktop->RefreshScreen();
+      std::unique_ptr<ViewPort> vp = c.painting ? std::make_unique<ViewPort>(*window, Event(zelMSG_PAINT, 720, 505, 760, 530))
+                                                : std::make_unique<ViewPort>(*window);
+      vp->FillBackground(static_cast<int>(zelBLUE));
+      vp->MoveTo(c.x, c.y);
+      if (useWords)
+        vp->Draw(words);
+      else
+        vp->Draw(bitmap);
+      (useWords ? asWords : asBitmap) = screen();
+      (useWords ? endWords : endBitmap) = vp->CP().x;
+    }
+    EXPECT_TRUE(asWords == asBitmap);
+    EXPECT_EQ(endWords, endBitmap);
+  }
+  // The flat function draws the same; only true-colour bitmaps have words.
+  zelHVIEWPORT flat = zelViewPort_Create(handle(window));
+  zelViewPort_MoveTo(flat, 0, 0);
+  zelViewPort_ScreenWords(flat, &words);
+  EXPECT_EQ(word(701, 500), zelColorToPixel(colours[1]));
+  zelViewPort_Destroy(flat);
+  unsigned char idx[4] = {};
+  uint32_t palette[256] = {};
+  EXPECT_TRUE(ScreenWords(Bitmap(2, 2, 256, idx, palette)).empty());
+  EXPECT_TRUE(ScreenWords(Bitmap(2, 2, 0x1000000, nullptr, nullptr)).empty());
 }
 
 }  // namespace

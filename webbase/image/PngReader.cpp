@@ -6,6 +6,7 @@
 #include <new>
 
 #include "webbase/image/Image.h"
+#include "webbase/text/HugePages.h"
 
 namespace {
 // Neither side may exceed what a GIF can hold; the pixel cap of the image
@@ -83,6 +84,7 @@ void readpng2_row_callback(png_structp png, png_bytep new_row, png_uint_32 row_n
   }
   info->current_row = new_row;
   if (info->mainprog_display_row) info->mainprog_display_row(info, row_num);
+  if (row_num >= info->rows_shown) info->rows_shown = row_num + 1;
 }
 
 void readpng2_end_callback(png_structp png, png_infop) {
@@ -159,8 +161,12 @@ void rpng2_win_init(_mainprog_info* info) {
     for (size_t r = 0; r < h; ++r) info->row_pointers[r] = info->image_data + r * info->rowbytes;
   }
   info->wimage_rowbytes = w * 4;
-  info->pPngdata = new (std::nothrow) unsigned char[info->wimage_rowbytes * h]();
+  // Not cleared here: every row is written once, and the rows that never
+  // come are cleared at the end (rpng2_win_flush_rows).
+  info->pPngdata = new (std::nothrow) unsigned char[info->wimage_rowbytes * h];
   if (!info->pPngdata) png_error(png, "out of memory");
+  preferHugePages(info->pPngdata, info->wimage_rowbytes * h);
+  info->rows_shown = 0;
 }
 
 void rpng2_win_display_row(_mainprog_info* info, png_uint_32 row) {
@@ -198,9 +204,20 @@ void rpng2_win_display_row(_mainprog_info* info, png_uint_32 row) {
 }
 
 void rpng2_win_flush_rows(_mainprog_info* info) {
-  if (!info->row_pointers || !info->row_received || !info->pPngdata) return;
+  if (!info->pPngdata) return;
+  auto clear = [info](png_uint_32 from, png_uint_32 to) {
+    if (to > from)
+      std::memset(info->pPngdata + size_t{from} * info->wimage_rowbytes, 0, size_t{to - from} * info->wimage_rowbytes);
+  };
+  if (!info->row_pointers || !info->row_received) {
+    clear(info->rows_shown, info->height);
+    return;
+  }
   for (png_uint_32 row = 0; row < info->height; ++row) {
-    if (!info->row_received[row]) continue;
+    if (!info->row_received[row]) {
+      clear(row, row + 1);
+      continue;
+    }
     info->current_row = info->row_pointers[row];
     rpng2_win_display_row(info, row);
   }

@@ -36,6 +36,9 @@ struct _mainprog_info {
   unsigned char bg_blue = 0;
   // The picture: width x height pixels of red, green, blue, 0.
   unsigned char* pPngdata = nullptr;
+  // Rows of an image without passes come in order; those from here on were
+  // not shown (yet).
+  png_uint_32 rows_shown = 0;
   size_t wimage_rowbytes = 0;
 };
 
@@ -52,7 +55,8 @@ void readpng2_cleanup(_mainprog_info* info);
 // Start-of-image and row hooks of the image code.
 void rpng2_win_init(_mainprog_info* info);
 void rpng2_win_display_row(_mainprog_info* info, png_uint_32 row);
-// Makes the picture's rows from the merged passes of an interlaced image.
+// Makes the picture's rows from the merged passes of an interlaced image;
+// rows no pass or row call delivered become 0.
 void rpng2_win_flush_rows(_mainprog_info* info);
 // Frees the decoded rows (not the picture).
 void rpng2_win_cleanup(_mainprog_info* info);

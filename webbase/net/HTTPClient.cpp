@@ -229,7 +229,12 @@ bool _HTTPClient::keepBody(const char* bytes, long n) {
     refuseBody(TCP_ERR_BODY_TOO_LARGE);
     return false;
   }
-  if (pieces.add(bytes, n)) return true;
+  // A body of known length gets one piece for all of it, which the receives
+  // that follow fill up and a reader can take over without joining.
+  const long announced = m_pResult->m_lContentLength;
+  long expected = announced > pieces.m_lTotal ? announced - pieces.m_lTotal : 0;
+  if (expected > kBodyCap - pieces.m_lTotal) expected = kBodyCap - pieces.m_lTotal;
+  if (pieces.add(bytes, n, expected)) return true;
   refuseBody(TCP_ERR_NO_STORAGE);
   return false;
 }

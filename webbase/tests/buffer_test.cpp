@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,70 @@ TEST(Buffers, JoinRefusesInconsistentTotals) {
   list.m_lTotal = 20;  // larger than the pieces hold
   EXPECT_EQ(_Buffer(list).m_pData, nullptr);
   EXPECT_EQ(list.m_List.Count(), 2);  // pieces stay in place
+}
+
+// A body of known length stays in one piece, which is then handed over
+// itself; bytes spread over pieces are joined; nothing to hand over leaves
+// the pieces as they are.
+TEST(Buffers, TakeWholeHandsOverTheOnlyPieceOrJoins) {
+  struct Case {
+    const char* name;
+    std::vector<int> adds;  // sizes added one after the other
+    long expected;          // what the first add announces
+    std::vector<int> caps;  // piece capacities before the hand-over
+    bool sameStorage;       // the only piece itself is handed over
+  };
+  const Case cases[] = {
+      {"announced length, one piece", {100, 3000, 900}, 4000, {4000}, true},
+      {"announced less than comes", {100, 3000}, 2000, {2000, 1536}, false},
+      {"nothing announced", {100, 3000}, 0, {1536, 1564}, false},
+      {"one small piece", {10}, 0, {1536}, true},
+      {"empty", {}, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _Buffers list(1536);
+    std::string all;
+    bool first = true;
+    for (int n : c.adds) {
+      std::string data(static_cast<size_t>(n), '\0');
+      for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + (all.size() + i) % 26);
+      all += data;
+      ASSERT_EQ(list.add(data.data(), n, first ? c.expected : 0), 1);
+      first = false;
+    }
+    std::vector<int> caps;
+    pieceSizes(list, &caps);
+    EXPECT_EQ(caps, c.caps);
+    const char* onlyStorage = list.m_List.Count() == 1 ? (*DListIterator<_Buffer*>(list.m_List))->m_pData : nullptr;
+    std::unique_ptr<_Buffer> whole(list.takeWhole());
+    if (all.empty()) {
+      EXPECT_EQ(whole, nullptr);
+      continue;
+    }
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(bytes(*whole), all);
+    EXPECT_EQ(whole->m_pData == onlyStorage, c.sameStorage);
+    EXPECT_EQ(list.m_List.Count(), 0);
+    EXPECT_EQ(list.m_lTotal, 0);
+    EXPECT_EQ(list.m_lTotalCapacity, 0);
+  }
+}
+
+// Totals that do not match the pieces are no body to hand over.
+TEST(Buffers, TakeWholeRefusesInconsistentTotals) {
+  for (int total : {5, 20}) {
+    _Buffers one(4);
+    one << _Buffer("abcdefgh", 8);
+    one.m_lTotal = total;
+    EXPECT_EQ(one.takeWhole(), nullptr) << total;
+    EXPECT_EQ(one.m_List.Count(), 1) << total;
+    _Buffers two(4);
+    two << _Buffer("abcdef", 6) << _Buffer("ghij", 4);
+    two.m_lTotal = total;
+    EXPECT_EQ(two.takeWhole(), nullptr) << total;
+    EXPECT_EQ(two.m_List.Count(), 2) << total;
+  }
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ImageTestKit.h"
 
@@ -328,23 +330,58 @@ TEST_F(PngFiles, FailuresAndMessages) {
   }
 }
 
-// Rows not received stay 0.
+// Rows not received stay 0, in order or by passes. The small picture's
+// rows all lie where a fresh allocation of the sanitizer build is filled
+// with garbage, so a row left unwritten shows there.
 TEST_F(PngFiles, TruncatedImageDataKeepsRowsReceived) {
-  const Bytes good = readFile(path("rgb8.png"));
-  _Image whole;
-  ASSERT_EQ(decode(whole, good), 1);
-  const Bytes cut(good.begin(), good.begin() + good.size() * 6 / 10);
-  _Image image;
-  ASSERT_EQ(decode(image, cut), 1);
-  const Bitmap* a = whole.getBitmapHandle();
-  const Bitmap* b = image.getBitmapHandle();
-  ASSERT_EQ(b->Width(), 70);
-  ASSERT_EQ(b->Height(), 46);
-  EXPECT_EQ(std::memcmp(a->Data(), b->Data(), 70 * 4), 0);
-  const unsigned char* last = b->Data() + size_t(45) * 70 * 4;
-  EXPECT_TRUE(std::all_of(last, last + 70 * 4, [](unsigned char v) { return v == 0; }));
-  whole.remove();
-  image.remove();
+  const std::string small = std::string(kConvert) + " rose: -resize 30x30! -define png:color-type=2 ";
+  ASSERT_TRUE(sh(small + path("small.png")));
+  ASSERT_TRUE(sh(small + "-interlace PNG " + path("small-interlaced.png")));
+  // Where the image data starts: the first pass of an interlaced picture
+  // already fills every row with blocks, so it is cut inside that pass.
+  auto imageDataAt = [](const Bytes& d) {
+    size_t at = 8;
+    while (at + 8 <= d.size() && std::string(d.begin() + at + 4, d.begin() + at + 8) != "IDAT") at += 12 + be32(&d[at]);
+    return at;
+  };
+  struct Case {
+    const char* file;
+    int width, height;
+    int percentKept;            // of the file, or else
+    int imageBytesKept;         // of the image data
+    std::vector<int> zeroRows;  // never received
+    std::vector<int> sameRows;  // received whole
+  };
+  const Case cases[] = {
+      {"rgb8.png", 70, 46, 60, 0, {45}, {0}},
+      {"small.png", 30, 30, 60, 0, {29}, {0}},
+      {"small-interlaced.png", 30, 30, 0, 10, {15, 29}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Bytes good = readFile(path(c.file));
+    _Image whole;
+    ASSERT_EQ(decode(whole, good), 1);
+    const size_t kept =
+        c.percentKept ? good.size() * c.percentKept / 100 : imageDataAt(good) + 8 + size_t(c.imageBytesKept);
+    ASSERT_LT(kept, good.size());
+    const Bytes cut(good.begin(), good.begin() + kept);
+    _Image image;
+    ASSERT_EQ(decode(image, cut), 1);
+    const Bitmap* a = whole.getBitmapHandle();
+    const Bitmap* b = image.getBitmapHandle();
+    ASSERT_EQ(b->Width(), c.width);
+    ASSERT_EQ(b->Height(), c.height);
+    const size_t rowBytes = size_t(c.width) * 4;
+    for (int row : c.sameRows)
+      EXPECT_EQ(std::memcmp(a->Data() + row * rowBytes, b->Data() + row * rowBytes, rowBytes), 0) << row;
+    for (int row : c.zeroRows) {
+      const unsigned char* r = b->Data() + row * rowBytes;
+      EXPECT_TRUE(std::all_of(r, r + rowBytes, [](unsigned char v) { return v == 0; })) << row;
+    }
+    whole.remove();
+    image.remove();
+  }
 }
 
 // Decoding on several threads at once gives what one thread gives.

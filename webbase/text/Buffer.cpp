@@ -1,31 +1,17 @@
 #include "webbase/text/Buffer.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#include "webbase/text/HugePages.h"
 
 namespace {
 
 // Sizes are 32-bit fields; a request beyond them is treated like an
 // allocation that failed rather than silently truncated.
 bool fitsSize(long n) { return n > 0 && n <= INT32_MAX; }
-
-// A piece this large is storage for a big body that is written once, front
-// to back: faulting it in page by page costs more than receiving it, so the
-// kernel is asked for huge pages there (only a hint; where it has none,
-// nothing changes).
-constexpr long kHugePiece = 2L << 20;
-
-void preferHugePages(char* data, long n) {
-  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + static_cast<uintptr_t>(n)) & ~(page - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
 
 }  // namespace
 
@@ -190,14 +176,16 @@ _Buffers& _Buffers::operator<<(const _Buffer& b) {
   return *this;
 }
 
-bool _Buffers::addPiece(const char* bytes, long n) {
+bool _Buffers::addPiece(const char* bytes, long n, long expected) {
   long cap = n > m_lPieceSize ? n : m_lPieceSize;
+  if (expected > cap) cap = expected;
   if (cap > INT32_MAX - m_lTotalCapacity) return false;
   auto* piece = new (std::nothrow) _Buffer(cap);
   if (!piece || !piece->m_pData) {
     delete piece;
     return false;
   }
+  preferHugePages(piece->m_pData, static_cast<size_t>(cap));
   memcpy(piece->m_pData, bytes, static_cast<size_t>(n));
   piece->m_lSize = static_cast<int32_t>(n);
   m_List.AddTail(piece);
@@ -211,7 +199,7 @@ _Buffers& _Buffers::operator+=(const _Buffer& b) {
   return *this;
 }
 
-int _Buffers::add(const void* data, long n) {
+int _Buffers::add(const void* data, long n, long expected) {
   if (n <= 0 || !data) return 1;
   if (n > INT32_MAX - m_lTotal) return 0;
   const char* bytes = static_cast<const char*>(data);
@@ -233,7 +221,26 @@ int _Buffers::add(const void* data, long n) {
     }
   }
   // A first piece of at least the piece size is an exact copy, as with <<.
-  return addPiece(bytes, n) ? 1 : 0;
+  return addPiece(bytes, n, expected) ? 1 : 0;
+}
+
+_Buffer* _Buffers::takeWhole() {
+  if (m_lTotal <= 0) return nullptr;
+  if (m_List.Count() == 1) {
+    _Buffer* only = m_List.Head()->m_pNext->m_Value;
+    if (!only || only->m_lSize != m_lTotal) return nullptr;
+    m_List.Flush();
+    m_lTotal = 0;
+    m_lTotalCapacity = 0;
+    return only;
+  }
+  auto* joined = new (std::nothrow) _Buffer(*this);
+  if (!joined || !joined->m_pData || joined->m_lSize != m_lTotal) {
+    delete joined;
+    return nullptr;
+  }
+  empty();
+  return joined;
 }
 
 char* _Buffers::room(long want, long& n, long expected) {
@@ -249,7 +256,7 @@ char* _Buffers::room(long want, long& n, long expected) {
       delete last;
       return nullptr;
     }
-    if (cap >= kHugePiece) preferHugePages(last->m_pData, cap);
+    preferHugePages(last->m_pData, static_cast<size_t>(cap));
     m_List.AddTail(last);
     m_lTotalCapacity += last->m_lCapacity;
   }

@@ -64,8 +64,10 @@ class _Buffers {
   _Buffers& operator+=(const _Buffer& b);
   // Appends n bytes as operator+= does: 1 when all of them were stored, 0
   // when some had to be dropped (no storage for a piece, or the totals would
-  // pass their 32 bits).
-  int add(const void* bytes, long n);
+  // pass their 32 bits). A new piece has room for `expected` bytes when that
+  // is more (what the caller knows is still to come, these bytes included),
+  // so a body of known length can stay in one piece.
+  int add(const void* bytes, long n, long expected = 0);
   // Room for up to `want` more bytes straight after the stored ones, so a
   // receiver can write into the pieces without a buffer in between: the
   // free end of the last piece, or else a new piece of the largest of the
@@ -77,6 +79,11 @@ class _Buffers {
   void commit(long n);
   // Deletes every piece.
   void empty();
+  // All bytes as one buffer, the pieces left empty: the only piece itself
+  // when there is one (no copy), else a joined copy as `_Buffer(_Buffers&)`
+  // makes it. Null (the pieces untouched) when there are no bytes or they
+  // cannot be joined. The caller deletes the buffer.
+  _Buffer* takeWhole();
 
   int32_t m_lTotal = 0;          // sum of the pieces' sizes
   int32_t m_lTotalCapacity = 0;  // sum of the capacities of pieces added
@@ -84,7 +91,7 @@ class _Buffers {
   DList<_Buffer*> m_List;
 
  private:
-  // Stores bytes in a new piece of at least the piece size; false when it
-  // cannot be allocated.
-  bool addPiece(const char* bytes, long n);
+  // Stores bytes in a new piece of at least the piece size and `expected`;
+  // false when it cannot be allocated.
+  bool addPiece(const char* bytes, long n, long expected);
 };
