@@ -113,9 +113,15 @@ class Channels:
         target = {CHANNEL_UP: self.channel % 3 + 1, CHANNEL_DOWN: (self.channel + 1) % 3 + 1}[key]
         watch = Watch(self.run, self.nginx)
         streams_before = len(stream_gets(self.nginx, target)) if target != 1 else 0
-        self.signage.box.sendkey(key)
         kind = {1: "PLAYLIST", 2: "IPTV", 3: "IPTV"}[target]
-        self.run.wait_for(rf"^changeChannel to XMLCHANNEL_TYPE_{kind} ", count=self.changes(kind) + 1, timeout=30)
+        changes = self.changes(kind)
+        self.signage.box.sendkey(key)
+        self.run.wait_for(rf"^changeChannel to XMLCHANNEL_TYPE_{kind} ", count=changes + 1, timeout=30)
+        if self.channel == 1:
+            # The playlist leaves the screen to the live channel: its thread
+            # parks.
+            assert wait_until(lambda: watch.started(r"^myVideoMediaPlayer stop$"), 30), \
+                "\n".join(watch.lines()[-60:])
         if target == 1:
             # The playlist goes on: its next picture is fetched or its video
             # handed to the player.
@@ -208,20 +214,28 @@ def test_live_channels_message_lines_and_twenty_channel_keys(signage):
         return bool(green_columns(words[:top] + words[bottom:], 1280))
 
     def info(previous):
+        """Presses info and takes the line it draws (the name window may
+        have hidden the previous one meanwhile)."""
         signage.box.sendkey(INFO)
-        assert wait_until(lambda: read_fb(signage.box, *BAND) != previous, 15)
+
+        def drawn():
+            words = read_fb(signage.box, *BAND)
+            return words != previous and green_columns(words, BAND[2])
+        assert wait_until(drawn, 15)
         return band()
 
-    def fetched_again():
+    def fetched_again(times):
+        # The ticker fetches one at a time: once a fetch is logged after the
+        # one that followed a change, the changed content has been handled.
         watch = Watch(run, nginx)
-        assert wait_until(lambda: watch.new_gets("/msg.txt") >= 2, 20)
+        assert wait_until(lambda: watch.new_gets("/msg.txt") >= times, 30)
 
     assert wait_until(lambda: nginx.gets("/msg.txt"), 20)
     shots = []
     empty = band()
     for _ in LINES:
         if shots:
-            fetched_again()
+            fetched_again(2)
         shots.append(info(shots[-1] if shots else empty))
     widths = [max(green_columns(s, BAND[2])) for s in shots]
     assert widths == sorted(widths) and len(set(widths)) == 3, widths
@@ -231,7 +245,7 @@ def test_live_channels_message_lines_and_twenty_channel_keys(signage):
     # A changed file starts again at its first line.
     assert info(band()) == shots[0]
     nginx.put("msg.txt", message_file(LINES[::-1]))
-    fetched_again()
+    fetched_again(3)
     assert info(shots[0]) == shots[2]
     assert info(shots[2]) == shots[1]
     assert info(shots[1]) == shots[0]
@@ -252,3 +266,8 @@ def test_live_channels_message_lines_and_twenty_channel_keys(signage):
     quit_at = run.lines.index("quit ad_player")
     for line in ("video thread quit", "msg interval thread quit"):
         assert run.lines.index(line) < quit_at, line
+    # Every stream, also one switched to within the running job, was asked
+    # for with the viewer's name, password and MAC address.
+    for channel in (2, 3):
+        requests = {r[0] for r in stream_gets(nginx, channel)}
+        assert requests == {f"GET /live{channel}.ts?u=samplebox&p=7095&m=001122334455 HTTP/1.1"}, requests
