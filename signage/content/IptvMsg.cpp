@@ -100,6 +100,18 @@ void xml_run_iptv_msg() {
 
 void set_pause_iptv_msg() { g_nIptvMsgPause = 1; }
 
+void iptv_msg_clear_content() {
+  // The record belongs to the list about to be freed: the worker must be
+  // parked, not in a fetch or an interval, before it is forgotten. It stays
+  // parked until the next live channel hands it a record.
+  if (tickerThread()) {
+    g_nIptvMsgPause = 1;
+    pauseWait();
+  }
+  g_pIptvMsgItem = nullptr;
+  forgetLastContent();
+}
+
 void quit_iptv_msg_thread() {
   if (!tickerThread()) return;
   g_nIptvMsgRun = 0;

@@ -20,10 +20,11 @@ bool hasFinished(zelHTHREAD thread) {
 }  // namespace
 
 int waitWorkerPaused(const std::atomic<int32_t>& pause, const std::atomic<int32_t>& paused,
-                     zelHTHREAD thread) {
+                     zelHTHREAD thread, const std::atomic<int32_t>* idle) {
   if (!pause) return 0;
   while (!paused) {
     if (thread && hasFinished(thread)) return 0;
+    if (idle && *idle) return 2;
     usleep(100 * 1000);
   }
   return 1;

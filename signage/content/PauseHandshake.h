@@ -20,9 +20,11 @@ void parkWorker(std::atomic<int32_t>& paused, _CountingSemaphore& wake);
 // polls the acknowledgement every 100 ms and returns 1 once it is given.
 // A worker that has returned can never acknowledge (it may have seen its run
 // flag cleared first), so the poll also ends, with 0, once `thread` has
-// finished.
+// finished. With `idle`, the poll also ends, with 2, while *idle is set: the
+// worker is in a wait of its own in which it touches nothing the caller
+// protects.
 int waitWorkerPaused(const std::atomic<int32_t>& pause, const std::atomic<int32_t>& paused,
-                     zelHTHREAD thread);
+                     zelHTHREAD thread, const std::atomic<int32_t>* idle = nullptr);
 
 // Caller side: clears the request and wakes the parked worker once.
 void resumeWorker(std::atomic<int32_t>& pause, _CountingSemaphore* wake);

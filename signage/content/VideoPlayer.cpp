@@ -56,6 +56,10 @@ std::atomic<_RSSChannelPLAYLIST_VIDEOLIST*> g_pVideoList{nullptr};
 std::atomic<int32_t> g_nVideoPicPaused{0};
 std::atomic<int32_t> g_nVideoPicCommand{0};
 std::atomic<uint8_t> g_bVideoPicDrawn{0};
+// Set while the thread waits for the end of a video it handed over. It
+// draws nothing then, and parks only after that end has been reported on
+// the signage player's thread.
+std::atomic<int32_t> g_nVideoAwaitingEnd{0};
 
 void say(const char* line) { contentLog("%s\n", line); }
 
@@ -349,9 +353,11 @@ void VideoPlaylistThread::playVideo(_RSSChannelPLAYLIST_VIDEOLIST& list, const P
     sem_post(&g_MutexPlay);
     return;
   }
+  g_nVideoAwaitingEnd = 1;
   sem_post(&g_MutexPlay);
   say("##########run loop , g_pSemaWmpInitwait->wait###############");
   if (g_pSemaWmpInitwait) semWait(&g_pSemaWmpInitwait->sema);
+  g_nVideoAwaitingEnd = 0;
   say("##########run loop , g_pSemaWmpInitwait->wait go go go ###############");
 }
 
@@ -378,6 +384,7 @@ void initial_video_player() {
   g_nVideoPicPaused = 0;
   g_nVideoPicCommand = 0;
   g_bVideoPicDrawn = 0;
+  g_nVideoAwaitingEnd = 0;
 }
 
 void xml_run_playlist() {
@@ -440,7 +447,11 @@ void wait_pause_video_player() {
 
 void clean_videoplayer_window() {
   if (!g_hVideoPort || !threadExists()) return;
-  wait_pause_video_player();
+  // A channel change that stopped a playlist video clears the window before
+  // it returns, and only then is the end of that video handled: waiting for
+  // the park here would wait for this very thread. The thread draws nothing
+  // while it waits for that end, so the window can be cleared at once.
+  waitWorkerPaused(g_nVideoPause, g_nVideoPaused, g_hAdplay_Thread[kVideoSlot], &g_nVideoAwaitingEnd);
   fillTransparent();
 }
 

@@ -42,6 +42,7 @@ class LivePlayerCalls final : public PlayerCalls {
   void marquee_clear_content() override { ::marquee_clear_content(); }
   void showjpg_clear_content() override { ::showjpg_clear_content(); }
   void video_player_clear_content() override { ::video_player_clear_content(); }
+  void iptv_msg_clear_content() override { ::iptv_msg_clear_content(); }
   void xml_run_playlist() override { ::xml_run_playlist(); }
   void xml_run_marquee() override { ::xml_run_marquee(); }
   void xml_iptv_player() override { ::xml_iptv_player(); }

@@ -31,6 +31,7 @@ class PlayerCalls {
   virtual void marquee_clear_content() = 0;
   virtual void showjpg_clear_content() = 0;
   virtual void video_player_clear_content() = 0;
+  virtual void iptv_msg_clear_content() = 0;
   virtual void xml_run_playlist() = 0;
   virtual void xml_run_marquee() = 0;
   virtual void xml_iptv_player() = 0;

@@ -17,6 +17,7 @@ void clearContents(PlayerCalls& calls) {
   calls.marquee_clear_content();
   calls.showjpg_clear_content();
   calls.video_player_clear_content();
+  calls.iptv_msg_clear_content();
 }
 
 }  // namespace

@@ -282,6 +282,7 @@ void run_ftp_refresh(PlayerCalls& calls) {
   calls.marquee_clear_content();
   calls.showjpg_clear_content();
   calls.video_player_clear_content();
+  calls.iptv_msg_clear_content();
   const int channel = calls._zel_get_channel();
   if (calls.zelYLMChannel_Link()) calls.zelYLMChannel_Run(channel);
 }

@@ -319,6 +319,33 @@ TEST_F(ContentWorkers, TickerSplitsAChangedFileAndLeavesAnUnchangedOne) {
   EXPECT_TRUE(releaseWithin10s(g_hAdplay_Thread[8]));
 }
 
+// A reload drops the list that holds the ticker's record: once its content
+// is cleared the ticker touches the record no more (under ASan a fetch of
+// the freed record fails the test), and the next live channel runs it again.
+TEST_F(ContentWorkers, TickerLetsGoOfAListBeforeItIsReplaced) {
+  const std::string url = boxFile("/media/disk/msg.txt", "first\r\n");
+  _RSSChannelXML* list = liveList(1, 0);
+  getMsg(list)->m_urlSrc = String(url.c_str());
+  zelYLMChannel_Keep(list, nullptr);
+  xml_run_iptv_msg();
+  ASSERT_TRUE(printed("run  marquee interval thread"));
+  for (int i = 0; i < 500 && messageLines(getMsg(list)).empty(); ++i) usleep(10 * 1000);
+  ASSERT_EQ(messageLines(getMsg(list)), std::vector<std::string>{"first"});
+
+  iptv_msg_clear_content();
+  zelYLMChannel_Drop();
+  sleep(3);  // three intervals in which a ticker still serving it would fetch
+
+  _RSSChannelXML* next = liveList(1, 0);
+  getMsg(next)->m_urlSrc = String(boxFile("/media/disk/next.txt", "second\r\n").c_str());
+  zelYLMChannel_Keep(next, nullptr);
+  xml_run_iptv_msg();
+  for (int i = 0; i < 500 && messageLines(getMsg(next)).empty(); ++i) usleep(10 * 1000);
+  EXPECT_EQ(messageLines(getMsg(next)), std::vector<std::string>{"second"});
+  quit_iptv_msg_thread();
+  EXPECT_TRUE(releaseWithin10s(g_hAdplay_Thread[8]));
+}
+
 TEST_F(ContentWorkers, RunningTextsStopAllRunAgainAndQuit) {
   zelYLMChannel_Keep(liveList(0, 0), nullptr);
   initial_marquee();

@@ -59,6 +59,7 @@ class RecordingCalls : public PlayerCalls {
   void marquee_clear_content() override { add("marquee_clear_content"); }
   void showjpg_clear_content() override { add("showjpg_clear_content"); }
   void video_player_clear_content() override { add("video_player_clear_content"); }
+  void iptv_msg_clear_content() override { add("iptv_msg_clear_content"); }
   void xml_run_playlist() override { add("xml_run_playlist"); }
   void xml_run_marquee() override { add("xml_run_marquee"); }
   void xml_iptv_player() override { add("xml_iptv_player"); }
@@ -401,7 +402,8 @@ TEST_F(PlayerTables, SyncWaitingForTheVideoIsAppliedAtItsEnd) {
   EXPECT_EQ(rec.calls, (Calls{"stop", "set_pause_marquee", "set_pause_showjpg", "set_pause_videoplayer",
                               "wait_pause_showjpg", "wait_pause_video_player", "wait_pause_marquee",
                               "Set_Visible(0,0)", "ClearScreen", "ftp_write_disk", "marquee_clear_content",
-                              "showjpg_clear_content", "video_player_clear_content", "Link", "Run(5)"}));
+                              "showjpg_clear_content", "video_player_clear_content", "iptv_msg_clear_content",
+                              "Link", "Run(5)"}));
   EXPECT_EQ(g_nMPLAY_status.load(), 1);
   EXPECT_EQ(posts(), 1);  // the stop-all let the playlist thread go
   EXPECT_TRUE(lockFree());
@@ -724,6 +726,16 @@ TEST_F(PlayerTables, ConnectAndRun) {
   EXPECT_EQ(g_nMPLAY_status.load(), 13);
   EXPECT_EQ(g_nSetupMenuIndex.load(), 1);
   EXPECT_EQ(g_nChannelRunning.load(), 1);
+}
+
+// Every content player lets go of the old list before the new one replaces
+// it (the message ticker reads its record from the list while it fetches).
+TEST_F(PlayerTables, ReloadClearsEveryContentBeforeTheListIsReplaced) {
+  reloadChannels(rec);
+  EXPECT_EQ(rec.calls, (Calls{"ClearScreen", "marquee_clear_content", "showjpg_clear_content",
+                              "video_player_clear_content", "iptv_msg_clear_content", "line(Connecting To Server)",
+                              "Link", "prepareBufferingNotice", "Run(0)", "clear_main_window", "takeInput"}));
+  EXPECT_TRUE(lockFree());
 }
 
 TEST_F(PlayerTables, BrowserReturnRedrawsByTheXmlUiStatus) {

@@ -186,6 +186,9 @@ def test_remote_keys_show_volume_mute_and_pause_in_the_osd(signage):
     signage.settings(epgurl="file:///media/disk/ylm/list.ylm", sound="40")
     run = signage.start("box,jobs")
     run.wait_for(r"^testapp 1 jobs ready ")
+    # A job offered before the signage player has started the player is
+    # refused.
+    run.wait_for(r"^call zelThread_Create player_thread$", timeout=30)
     with open(signage.box.host("/tmp/qjnbox-jobs"), "w") as f:
         f.write("job type=0 reply=signage_player name=/media/disk/videos/clip.ts\n")
     run.wait_for(r"Media TS Playback", timeout=30)
