@@ -49,17 +49,20 @@ class SaveTextCollector : public ::testing::Test {
 
 TEST_F(SaveTextCollector, SegmentsWithinThePauseMakeOneText) {
   std::string block = "SAVE_MACID_SETTING [netw";
-  sendLater({"ork]\nnetmode=\"3\"\n", "[group]\nplayername=\"x\"\n"}, 50);
-  EXPECT_EQ(control::collectSaveText(reader(), &block), Collected::kWhole);
+  // Gaps far below the pause, so that a loaded machine cannot stretch one
+  // past it.
+  sendLater({"ork]\nnetmode=\"3\"\n", "[group]\nplayername=\"x\"\n"}, 20);
+  EXPECT_EQ(control::collectSaveText(reader(), &block, 2000), Collected::kWhole);
   EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\nnetmode=\"3\"\n[group]\nplayername=\"x\"\n");
 }
 
 TEST_F(SaveTextCollector, APauseEndsTheText) {
+  // The sender stays connected and silent: only the pause can end it. What
+  // comes afterwards is left for the next receive.
   std::string block = "SAVE_MACID_SETTING [network]\n";
-  sendLater({"QUERY"}, 150);
   EXPECT_EQ(control::collectSaveText(reader(), &block, 50), Collected::kWhole);
   EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\n");
-  writer_.join();
+  ASSERT_EQ(write(fds_[1], "QUERY", 5), 5);
   char buf[8];
   EXPECT_EQ(read(reader(), buf, sizeof buf), 5);  // left for the next receive
 }
@@ -83,13 +86,15 @@ TEST_F(SaveTextCollector, ATextOfTheLimitIsRefusedAndTheRestDrained) {
   for (const auto& c : cases) {
     reset();
     std::string block = "S";
-    sendLater({std::string(c.arriving - 1, 'x')}, 10);
+    // Already waiting when the collecting starts, so no pause can come
+    // before it however slow the machine.
+    const std::string rest(c.arriving - 1, 'x');
+    ASSERT_EQ(write(fds_[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
     EXPECT_EQ(control::collectSaveText(reader(), &block, 100, 1000), c.result) << c.arriving;
     if (c.result == Collected::kWhole) {
       EXPECT_EQ(block.size(), c.arriving);
     }
     // Nothing of a refused text is left to be read as commands.
-    writer_.join();
     char buf[8];
     EXPECT_EQ(recv(reader(), buf, sizeof buf, MSG_DONTWAIT), -1) << c.arriving;
   }
