@@ -31,6 +31,7 @@
 #include <jpeglib.h>
 
 #include "bench/CounterReporter.h"
+#include "bench/PlainDecode.h"
 #include "platform/TempBoxRoot.h"
 #include "signage/content/MarqueeCanvas.h"
 #include "signage/content/SlideRules.h"
@@ -281,54 +282,21 @@ void BM_CurlAndLibjpeg(benchmark::State& state) {
   std::vector<unsigned char> out(size_t{1920} * 1080 * 3);
   for (auto _ : state) {
     const Bytes data = curlGet(url);
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), data.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = &out[size_t{cinfo.output_scanline} * cinfo.output_width * 3];
-      jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    benchdecode::plainJpeg(data.data(), data.size(), out.data());
     benchmark::DoNotOptimize(out.data());
   }
 }
 BENCHMARK(BM_CurlAndLibjpeg)->Unit(benchmark::kMillisecond);
 
-struct MemReader {
-  const Bytes* data;
-  size_t at;
-};
-void readMem(png_structp png, png_bytep out, size_t n) {
-  auto* r = static_cast<MemReader*>(png_get_io_ptr(png));
-  if (r->at + n > r->data->size()) png_error(png, "short");
-  std::memcpy(out, r->data->data() + r->at, n);
-  r->at += n;
-}
-
 void BM_CurlAndLibpng(benchmark::State& state) {
   const std::string url = pictures().url(false);
   std::vector<unsigned char> out(size_t{1920} * 1080 * 4);
-  std::vector<png_bytep> rows(1080);
   for (auto _ : state) {
     const Bytes data = curlGet(url);
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    MemReader reader{&data, 0};
-    png_set_read_fn(png, &reader, readMem);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_read_update_info(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    for (int y = 0; y < 1080; ++y) rows[y] = &out[size_t(y) * rowBytes];
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    if (!benchdecode::plainPng(data.data(), data.size(), out)) {
+      state.SkipWithError("libpng refused the picture");
+      break;
+    }
     benchmark::DoNotOptimize(out.data());
   }
 }

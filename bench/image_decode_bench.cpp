@@ -30,6 +30,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/PlainDecode.h"
 #include "toolkit/winsys/WinObj.h"
 #include "webbase/image/Image.h"
 
@@ -95,56 +96,21 @@ void Plain_libjpeg(benchmark::State& state, const char* name) {
   const Bytes& data = fixtures().files.at(name);
   std::vector<unsigned char> out(size_t(kW) * kH * 3);
   for (auto _ : state) {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), data.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = &out[size_t(cinfo.output_scanline) * cinfo.output_width * 3];
-      jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    benchdecode::plainJpeg(data.data(), data.size(), out.data());
     benchmark::DoNotOptimize(out.data());
   }
   rate(state);
-}
-
-struct MemReader {
-  const Bytes* data;
-  size_t at;
-};
-void readMem(png_structp png, png_bytep out, size_t n) {
-  auto* r = static_cast<MemReader*>(png_get_io_ptr(png));
-  if (r->at + n > r->data->size()) png_error(png, "short");
-  std::memcpy(out, r->data->data() + r->at, n);
-  r->at += n;
 }
 
 // libpng's whole-image reader with the same transformations.
 void Plain_libpng(benchmark::State& state, const char* name) {
   const Bytes& data = fixtures().files.at(name);
   std::vector<unsigned char> out(size_t(kW) * kH * 4);
-  std::vector<png_bytep> rows(kH);
   for (auto _ : state) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    MemReader reader{&data, 0};
-    png_set_read_fn(png, &reader, readMem);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    for (int y = 0; y < kH; ++y) rows[y] = &out[size_t(y) * rowBytes];
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    if (!benchdecode::plainPng(data.data(), data.size(), out)) {
+      state.SkipWithError("libpng refused the picture");
+      break;
+    }
     benchmark::DoNotOptimize(out.data());
   }
   rate(state);

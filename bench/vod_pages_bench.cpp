@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PlainDecode.h"
 #include "signage/documents/ChannelRecords.h"
 #include "signage/documents/VODPageReader.h"
 #include "signage/vod/VodMenuControl.h"
@@ -90,37 +91,9 @@ size_t sink(char* data, size_t size, size_t n, void* user) {
   return size * n;
 }
 
-struct MemReader {
-  const std::string* data;
-  size_t at = 0;
-};
-
-void readMem(png_structp png, png_bytep out, size_t n) {
-  auto* r = static_cast<MemReader*>(png_get_io_ptr(png));
-  if (r->at + n > r->data->size()) png_error(png, "short");
-  memcpy(out, r->data->data() + r->at, n);
-  r->at += n;
-}
-
 void decodePng(const std::string& data) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  MemReader reader{&data};
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return;
-  }
-  png_set_read_fn(png, &reader, readMem);
-  png_read_info(png, info);
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_read_update_info(png, info);
-  const png_uint_32 h = png_get_image_height(png, info);
-  std::vector<unsigned char> pixels(png_get_rowbytes(png, info) * h);
-  std::vector<png_bytep> rows(h);
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels.data() + y * png_get_rowbytes(png, info);
-  png_read_image(png, rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
+  std::vector<unsigned char> pixels;
+  benchdecode::plainPng(reinterpret_cast<const unsigned char*>(data.data()), data.size(), pixels);
   benchmark::DoNotOptimize(pixels.data());
 }
 
