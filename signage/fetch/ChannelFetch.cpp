@@ -100,19 +100,11 @@ bool redirect(Fetch* fetch, _HTTPPackage* package) {
 // The body in one block (kept by the package); null when it is empty, above
 // the cap or cannot be joined.
 const _Buffer* wholeBody(_HTTPPackage* package) {
-  const long size = package->m_pBody ? package->m_pBody->m_lSize : package->m_BodyPieces.m_lTotal;
-  if (size > kDocumentCap) {
+  if (package->bodySize() > kDocumentCap) {
     printf("fetch: %s is above 16 MiB: refused\n", urlText(package->m_URL));
     return nullptr;
   }
-  if (size <= 0) return nullptr;
-  if (!package->m_pBody) {
-    // A body that came in one piece is taken over, not copied.
-    package->m_pBody = package->m_BodyPieces.takeWhole();
-    if (!package->m_pBody) return nullptr;
-    package->m_lReceived = package->m_pBody->m_lSize;
-  }
-  return package->m_pBody;
+  return package->wholeBody();
 }
 
 // A file result's bytes without the NUL the file job adds; null when the

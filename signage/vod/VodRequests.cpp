@@ -30,20 +30,6 @@ void vodRedirectHeaders(_HTTPReqHeader& headers, const _URL& url, const String& 
   if (isImage) headers.setSlot(_HTTPReqHeader::kAccept, String("Accept: image/gif, image/jpeg, image/png"));
 }
 
-VodBody::VodBody(_HTTPPackage* package) {
-  if (package->m_pBody) {
-    const long received = package->m_lReceived;
-    if (received > 0 && received <= kVodBodyCap && package->m_pBody->m_pData) {
-      m_pBuffer = package->m_pBody;
-      m_lSize = received;
-    }
-    return;
-  }
-  const long total = package->m_BodyPieces.m_lTotal;
-  if (total <= 0 || total > kVodBodyCap) return;
-  m_pJoined = std::make_unique<_Buffer>(package->m_BodyPieces);
-  if (m_pJoined->m_pData && m_pJoined->m_lSize > 0) {
-    m_pBuffer = m_pJoined.get();
-    m_lSize = m_pJoined->m_lSize;
-  }
+const _Buffer* vodBody(_HTTPPackage* package) {
+  return package->bodySize() > kVodBodyCap ? nullptr : package->wholeBody();
 }

@@ -2,7 +2,6 @@
 // picture fetches.
 #pragma once
 
-#include <memory>
 
 #include "webbase/net/HTTPHeader.h"
 #include "webbase/net/HTTPPackage.h"
@@ -26,16 +25,6 @@ void vodPageHeaders(_HTTPReqHeader& headers, const _URL& url);
 void vodPictureHeaders(_HTTPReqHeader& headers, const _URL& url);
 void vodRedirectHeaders(_HTTPReqHeader& headers, const _URL& url, const String& referer, bool isImage);
 
-// The whole body of an answer in one buffer (borrowed from the package when
-// it came whole), or null when it is empty or above the cap.
-class VodBody {
- public:
-  explicit VodBody(_HTTPPackage* package);
-  const char* data() const { return m_pBuffer ? m_pBuffer->m_pData : nullptr; }
-  long size() const { return m_lSize; }
-
- private:
-  std::unique_ptr<_Buffer> m_pJoined;
-  const _Buffer* m_pBuffer = nullptr;
-  long m_lSize = 0;
-};
+// The whole body of an answer in one buffer, kept by the package; null when
+// it is empty, above the cap or cannot be joined.
+const _Buffer* vodBody(_HTTPPackage* package);

@@ -185,10 +185,10 @@ void pageHTTPCallBack(void* user, _HTTPPackage* package) {
     followRedirect(user, package, false);
     return;
   }
-  VodBody body(package);
-  if (!body.data()) return;
+  const _Buffer* body = vodBody(package);
+  if (!body) return;
   auto* request = static_cast<PageRequest*>(user);
-  handOver(parse_XML_VODUI(body.data(), static_cast<int>(body.size()), &request->url), package->m_URL);
+  handOver(parse_XML_VODUI(body->m_pData, static_cast<int>(body->m_lSize), &request->url), package->m_URL);
 }
 
 void iconFileCallBack(void* user, _FilePackage* package) {
@@ -221,10 +221,10 @@ void pictureAnswer(void* user, _HTTPPackage* package, HTTPJobCallBack self, Take
   auto* record = static_cast<Record*>(user);
   if (record->m_pImage) return;
   const String type = package->m_Headers.getAnyHeader(String("Content-Type"));
-  VodBody body(package);
-  if (!body.data()) return;
-  if (!isImageType(type) && !isPictureData(body.data(), body.size())) return;
-  take(record, body.data(), static_cast<int>(body.size()));
+  const _Buffer* body = vodBody(package);
+  if (!body) return;
+  if (!isImageType(type) && !isPictureData(body->m_pData, body->m_lSize)) return;
+  take(record, body->m_pData, static_cast<int>(body->m_lSize));
 }
 
 void iconHTTPCallBack(void* user, _HTTPPackage* package) {

@@ -231,7 +231,7 @@ def test_the_play_log_and_the_resume_after_a_restart(signage):
         record = resume_record(signage)
         return record if record and record[2] == "/media/disk/videos/v2.ts" and \
             0 < record[3] < len(v2) // 2 else None
-    assert wait_until(v2_position, 20), resume_record(signage)
+    assert wait_until(v2_position, 20), (resume_record(signage), run.lines[-60:])
     run.proc.send_signal(signal.SIGKILL)
     run.proc.wait(timeout=10)
     position = resume_record(signage)[3]

@@ -9,6 +9,15 @@ void _HTTPPackage::deRef() {
   if (m_lCount.fetch_sub(1, std::memory_order_acq_rel) <= 1) delete this;
 }
 
+const _Buffer* _HTTPPackage::wholeBody() {
+  if (!m_pBody) {
+    m_pBody = m_BodyPieces.takeWhole();
+    if (!m_pBody) return nullptr;
+    m_lReceived = static_cast<int32_t>(m_pBody->m_lSize);
+  }
+  return m_pBody->m_lSize > 0 && m_pBody->m_pData ? m_pBody : nullptr;
+}
+
 namespace {
 
 char* copyOut(const char* bytes, long n) {

@@ -32,6 +32,13 @@ class _HTTPPackage {
   // Drops one reference; the last one deletes the record.
   void deRef();
 
+  // The body's size so far: of the whole buffer, or of the pieces.
+  long bodySize() const { return m_pBody ? m_pBody->m_lSize : m_BodyPieces.m_lTotal; }
+  // The body in one block, kept by the package from then on: a body that came
+  // in one piece is taken over, not copied, and pieces are joined once. Null
+  // when the body is empty or cannot be joined.
+  const _Buffer* wholeBody();
+
   int32_t m_nContentType = -1;  // the receiver's own classification
   int32_t m_lJobId = 0;
   String m_Version;  // "HTTP/1.1"
