@@ -124,11 +124,19 @@ int jobTypeOf(int scheme) {
   }
 }
 
-void waitForIdlePlayer() {
+// Waits until the player has no job. With `pauseEnds`, a pause or quit
+// request ends the wait first (false): a channel change may have given the
+// player a live channel's job, which holds it for as long as that channel
+// plays, and the playlist thread must park meanwhile.
+bool waitForIdlePlayer(bool pauseEnds = false) {
   say("##########run loop , next movie###############");
-  while (zelMPLAY_getStatus() == 2) usleep(5 * 1000);
+  while (zelMPLAY_getStatus() == 2) {
+    if (pauseEnds && (g_nVideoPause.load() || !g_nVideoRun.load())) return false;
+    usleep(5 * 1000);
+  }
   say("##########run loop , zelMPLAY_mono_command_clean###############");
   zelMPLAY_mono_command_clean();
+  return true;
 }
 
 struct PictureTarget {
@@ -326,10 +334,10 @@ void VideoPlaylistThread::playVideo(_RSSChannelPLAYLIST_VIDEOLIST& list, const P
     m_bClearBeforeVideo = false;
     fillTransparent();
   }
-  waitForIdlePlayer();
-  if (!takePlayLock()) {
-    // A pause or a quit came while the lock was held elsewhere: the item is
-    // played again after the pause, from where it would have started.
+  if (!waitForIdlePlayer(true) || !takePlayLock()) {
+    // A pause or a quit came while the player or the lock was held
+    // elsewhere: the item is played again after the pause, from where it
+    // would have started.
     giveBack(choice);
     if (resumes) m_bResumePending = true;
     return;

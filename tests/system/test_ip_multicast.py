@@ -61,9 +61,10 @@ def netns():
 
 
 def grown(box, count, size=RATE // 8):
-    """Waits (bounded) until the decoder's capture number `count` holds about
-    a second of the stream, several of the senders' service tables."""
-    for _ in range(400):
+    """Waits (bounded, generously: a loaded machine may take long to change
+    channel) until the decoder's capture number `count` holds about a second
+    of the stream, several of the senders' service tables."""
+    for _ in range(1200):
         dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
         if len(dvr) >= count and dvr[count - 1].stat().st_size >= size:
             return

@@ -89,6 +89,13 @@ class Watch:
         return any(re.search(pattern, l) for l in self.lines())
 
 
+def playlist_story(lines):
+    """The lines of these that tell what the playlist and the channel changes
+    did, without the player's many others: for a failure's message."""
+    told = re.compile(r"changeChannel|myVideo|wmpps|g_nMPLAY|run loop|filename|Stop Media|[Pp]ause|png|jpg|video")
+    return "\n".join(l for l in lines if told.search(l))
+
+
 def live_stream_of(lines):
     """The channel whose stream the player started last in these lines."""
     streams = [m[1] for m in (re.search(r"^Streaming from http://127\.0\.0\.1:\d+/live(\d)\.ts$", l)
@@ -121,7 +128,7 @@ class Channels:
             # The playlist leaves the screen to the live channel: its thread
             # parks.
             assert wait_until(lambda: watch.started(r"^myVideoMediaPlayer stop$"), 30), \
-                "\n".join(watch.lines()[-60:])
+                playlist_story(self.run.lines[-400:])
         if target == 1:
             # The playlist goes on: its next picture is fetched or its video
             # handed to the player.
@@ -271,3 +278,43 @@ def test_live_channels_message_lines_and_twenty_channel_keys(signage):
     for channel in (2, 3):
         requests = {r[0] for r in stream_gets(nginx, channel)}
         assert requests == {f"GET /live{channel}.ts?u=samplebox&p=7095&m=001122334455 HTTP/1.1"}, requests
+
+
+def test_playlist_waiting_for_a_busy_player_parks_when_a_live_channel_is_chosen(signage):
+    """The playlist thread, its video due while another job holds the player,
+    parks as soon as a channel change asks it to, and not only once that job
+    has ended: the live channel's job may hold the player for as long as the
+    channel plays."""
+    nginx = signage.nginx()
+    make_clip(nginx.www / "live2.ts", seconds=6)
+    make_clip(nginx.www / "live3.ts", seconds=6)
+    make_clip(signage.mirror / "v.ts", seconds=3)
+    make_clip(signage.mirror / "videos" / "long.ts", seconds=60)
+    nginx.put("p.png", solid_png("red"))
+    nginx.put("msg.txt", message_file(LINES))
+    nginx.put("list.ylm", channel_list(nginx))
+    nginx.start()
+    signage.settings(epgurl=nginx.url("list.ylm"), local_path="/media/disk/")
+    run = signage.start("box,jobs", QJNBOX_MAC=MAC)
+    run.wait_for(r"^call zelThread_Create player_thread$", timeout=30)
+    jobs = signage.box.host("/tmp/qjnbox-jobs")
+    with open(jobs, "w") as f:
+        f.write("job type=0 name=/media/disk/videos/long.ts\n")
+    run.wait_for(r"^pCurPlayJob->m_pszFilename is /media/disk/videos/long\.ts$", timeout=30)
+    # After its picture the playlist's video is due, and the player is busy.
+    run.wait_for(r"^##########run loop , next movie###############$", timeout=60)
+    assert not any(l.startswith("-filename is /media/disk/v.ts") for l in run.lines)
+
+    watch = Watch(run, nginx)
+    signage.box.sendkey(CHANNEL_UP)
+    run.wait_for(r"^changeChannel to XMLCHANNEL_TYPE_IPTV ", timeout=30)
+    assert wait_until(lambda: watch.started(r"^myVideoMediaPlayer stop$"), 30), playlist_story(run.lines[-400:])
+    long_ended = r"^send ZELMPLAY_PLAY_MESSAGE STOP message /media/disk/videos/long\.ts$"
+    assert not watch.started(long_ended), "the playlist parked only once the other job had ended"
+
+    # The other job stopped, the live channel plays; then the box ends.
+    with open(jobs, "w") as f:
+        f.write("cmd stop\n")
+    assert wait_until(lambda: live_stream_of(watch.lines()) == 2, 30), playlist_story(run.lines[-400:])
+    signage.box.sendkey("POWER")
+    assert run.finish(timeout=40) == 0

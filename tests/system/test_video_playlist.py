@@ -214,7 +214,11 @@ def test_the_play_log_and_the_resume_after_a_restart(signage):
     # At a constant 4 Mbit/s the position moves well inside the file while
     # the decoder takes it in.
     v1 = make_clip(signage.mirror / "videos" / "v1.ts", seconds=20, muxrate=4000000).read_bytes()
-    v2 = make_clip(signage.mirror / "videos" / "v2.ts", seconds=20, muxrate=4000000).read_bytes()
+    # The player records the position every 15 s (later on a loaded
+    # machine), eight seconds behind: v2 runs long enough that its first
+    # recorded position comes well before its end, after which the list
+    # would go on to v1.
+    v2 = make_clip(signage.mirror / "videos" / "v2.ts", seconds=40, muxrate=4000000).read_bytes()
     signage.put("pictures/p.png", png(64, 64, "#00FF00"))
     listed = signage.put("ylm/list.ylm", channel_list("0,0,639,359", [
         "<video>file:///media/disk/videos/v1.ts</video>",
@@ -231,7 +235,7 @@ def test_the_play_log_and_the_resume_after_a_restart(signage):
         record = resume_record(signage)
         return record if record and record[2] == "/media/disk/videos/v2.ts" and \
             0 < record[3] < len(v2) // 2 else None
-    assert wait_until(v2_position, 20), (resume_record(signage), run.lines[-60:])
+    assert wait_until(v2_position, 60), (resume_record(signage), "\n".join(run.lines[-60:]))
     run.proc.send_signal(signal.SIGKILL)
     run.proc.wait(timeout=10)
     position = resume_record(signage)[3]

@@ -541,8 +541,9 @@ def test_purchase_dialog_messages_table(vod):
         server.close()
 
 
-def wait_growing(box, before, timeout=20):
-    """The capture the new job made, once it has grown between two looks."""
+def wait_growing(box, before, timeout=60):
+    """The capture the new job made, once it has grown between two looks
+    (bounded generously: a loaded machine may take long to start a job)."""
     def new_capture():
         made = [c for c in captures(box) if c.name.endswith("dvr0") and c not in before]
         return made[-1] if made and made[-1].stat().st_size > 0 else None
