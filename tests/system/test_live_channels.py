@@ -296,6 +296,7 @@ def test_playlist_waiting_for_a_busy_player_parks_when_a_live_channel_is_chosen(
     nginx.start()
     signage.settings(epgurl=nginx.url("list.ylm"), local_path="/media/disk/")
     run = signage.start("box,jobs", QJNBOX_MAC=MAC)
+    run.wait_for(r"^testapp 1 jobs ready ", timeout=30)
     run.wait_for(r"^call zelThread_Create player_thread$", timeout=30)
     jobs = signage.box.host("/tmp/qjnbox-jobs")
     with open(jobs, "w") as f:
