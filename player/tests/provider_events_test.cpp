@@ -191,7 +191,8 @@ TEST(ProviderOnDecoder, StartsShowsTheLayerAndEndsAfterTheSinkRunsDry) {
     ASSERT_EQ(platform::mediaDeviceWrite(dvr, packet.data(), packet.size()), 188);
   }
   EXPECT_TRUE(waitFor([&] { return p.videoShown; }));
-  EXPECT_EQ(appControlInfo.mediaInfo.waitingForStart, 0);
+  // The audio's start may be handled a moment after the video's.
+  EXPECT_TRUE(waitFor([] { return appControlInfo.mediaInfo.waitingForStart == 0; }));
   EXPECT_EQ(platform::lastOpacity(3), 255);
   platform::mediaDeviceClose(dvr);
   EXPECT_TRUE(waitFor([] { return appControlInfo.endOfStreamReported == 1; }));
