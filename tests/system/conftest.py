@@ -201,15 +201,20 @@ def wait_until(done, timeout, step=0.05):
 
 class Nginx:
     """nginx serving `www` on 127.0.0.1 at a free port. Each access-log line
-    is "request|host|user agent|status". `locations` adds server lines
-    (redirects, rate limits)."""
+    holds `log_fields` joined by "|" (by default request|host|user
+    agent|status). `locations` adds server lines (redirects, rate limits),
+    `types` the body of a types block (else every file is
+    application/octet-stream)."""
 
-    def __init__(self, locations=""):
+    def __init__(self, locations="", log_fields=("$request", "$http_host", "$http_user_agent", "$status"),
+                 types=""):
         self.dir = Path(tempfile.mkdtemp(prefix="qjn-nginx-"))
         self.www = self.dir / "www"
         self.www.mkdir()
         self.port = free_port()
         self.locations = locations
+        self.log_format = "|".join(log_fields)
+        self.types = f"  types {{ {types} }}\n" if types else ""
         self.proc = None
 
     def put(self, rel, data):
@@ -226,11 +231,11 @@ class Nginx:
             "daemon off;\nmaster_process off;\nworker_processes 1;\n"
             f"pid {d}/nginx.pid;\nerror_log {d}/error.log;\n"
             "events { worker_connections 256; }\n"
-            "http {\n  log_format box '$request|$http_host|$http_user_agent|$status';\n"
+            f"http {{\n  log_format box '{self.log_format}';\n"
             f"  access_log {d}/access.log box;\n"
             f"  client_body_temp_path {d}/body;\n  proxy_temp_path {d}/proxy;\n"
             f"  fastcgi_temp_path {d}/fcgi;\n  uwsgi_temp_path {d}/uwsgi;\n  scgi_temp_path {d}/scgi;\n"
-            "  default_type application/octet-stream;\n"
+            f"{self.types}  default_type application/octet-stream;\n"
             f"  server {{\n    listen 127.0.0.1:{self.port};\n    root {self.www};\n"
             f"{self.locations}\n  }}\n}}\n")
         self.proc = subprocess.Popen(["/usr/sbin/nginx", "-p", str(d), "-c", str(d / "nginx.conf")],

@@ -6,7 +6,6 @@ import re
 import shutil
 import socket
 import subprocess
-import tempfile
 import threading
 import time
 from pathlib import Path
@@ -14,6 +13,8 @@ from pathlib import Path
 import pytest
 
 from conftest import SOURCE_DIR
+from conftest import Nginx as BoxNginx
+from conftest import wait_until as box_wait_until
 from osd_screen import Shot
 from test_player_jobs import captures, make_clip
 from test_sample_box import text_width
@@ -25,18 +26,9 @@ SEEK_FORWARD, STOP = "sym 0xF049", "sym 0xF052"
 
 
 def wait_until(done, timeout, step=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = done()
-        if value or time.monotonic() > deadline:
-            return value
-        time.sleep(step)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """The fixture's wait, polling less often: many of these looks take a
+    screen shot."""
+    return box_wait_until(done, timeout, step)
 
 
 def png(colour, w=141, h=180, noisy=False):
@@ -53,57 +45,23 @@ def pixel(shot, x, y):
     return tuple(rgba[i:i + 3])
 
 
-class Nginx:
-    """nginx on a free port logging request|host|agent|accept|referer|status."""
+class Nginx(BoxNginx):
+    """nginx on a free port, started at once, logging
+    request|host|agent|accept|referer|status, with the menu's folders: a PNG
+    served as application/octet-stream, a slow one, a 302 and a 301."""
 
     def __init__(self, locations=""):
-        self.dir = Path(tempfile.mkdtemp(prefix="qjn-vod-nginx-"))
-        self.www = self.dir / "www"
-        self.www.mkdir()
-        self.port = free_port()
-        d = self.dir
-        (d / "nginx.conf").write_text(
-            "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-            f"pid {d}/nginx.pid;\nerror_log {d}/error.log;\nevents {{ worker_connections 256; }}\n"
-            "http {\n  log_format vod '$request|$http_host|$http_user_agent|$http_accept|$http_referer|$status';\n"
-            f"  access_log {d}/access.log vod;\n  client_body_temp_path {d}/body;\n"
-            f"  proxy_temp_path {d}/proxy;\n  fastcgi_temp_path {d}/fcgi;\n  uwsgi_temp_path {d}/uwsgi;\n"
-            f"  scgi_temp_path {d}/scgi;\n  types {{ image/png png; text/xml xml; }}\n"
-            "  default_type application/octet-stream;\n"
-            f"  server {{\n    listen 127.0.0.1:{self.port};\n    root {self.www};\n"
+        super().__init__(
             "    location /octet/ { types { } default_type application/octet-stream; }\n"
             "    location /slow/ { limit_rate 2k; }\n"
             "    location /redir/ { rewrite ^/redir/(.*)$ /$1 redirect; }\n"
-            "    location /moved/ { rewrite ^/moved/(.*)$ /img/$1 permanent; }\n"
-            f"{locations}  }}\n}}\n")
-        self.proc = subprocess.Popen(["/usr/sbin/nginx", "-p", str(d), "-c", str(d / "nginx.conf")],
-                                     stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-        def up():
-            try:
-                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
-                return True
-            except OSError:
-                return False
-        assert wait_until(up, 10), "nginx did not start"
-
-    def put(self, rel, data):
-        path = self.www / rel
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(data if isinstance(data, bytes) else data.encode())
-
-    def url(self, rel):
-        return f"http://127.0.0.1:{self.port}/{rel}"
-
-    def gets(self, path):
-        log = self.dir / "access.log"
-        lines = log.read_text().splitlines() if log.exists() else []
-        return [l.split("|") for l in lines if l.startswith(f"GET {path} ")]
+            "    location /moved/ { rewrite ^/moved/(.*)$ /img/$1 permanent; }\n" + locations,
+            log_fields=("$request", "$http_host", "$http_user_agent", "$http_accept", "$http_referer", "$status"),
+            types="image/png png; text/xml xml;")
+        self.start()
 
     def close(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        self.remove()
 
 
 class FakeQjtcp:
