@@ -5,6 +5,8 @@
 // The frame buffer is $QJNBOX_ROOT/dev/fb0 (or FILE), its size the mode the
 // box set (or -s). Pixels are 32-bit words 0xAARRGGBB; the PNG is RGBA with
 // the alpha byte as it is (255 = opaque, 0 = the video layer shows through).
+// When no box is running on the box root the picture is still written (the
+// last frame the box drew), but fbshot says so and exits with status 3.
 #include <png.h>
 
 #include <cstdio>
@@ -15,8 +17,12 @@
 
 #include "platform/BoxRoot.h"
 #include "platform/FbDevice.h"
+#include "platform/RunMark.h"
 
 namespace {
+
+// The exit status when the picture was written but the box has stopped.
+constexpr int kBoxStopped = 3;
 
 void usage() {
   std::fprintf(stderr, "usage: fbshot [-s WIDTHxHEIGHT] [-r X,Y,W,H] [-f FILE] OUT.png\n");
@@ -49,6 +55,7 @@ int main(int argc, char** argv) {
   long rx = 0, ry = 0, rw = -1, rh = -1;
   std::string file = platform::resolvePath(platform::kFbDevice);
   const char* outPath = nullptr;
+  bool fileGiven = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "-s") && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%ux%u", &xres, &yres) != 2) return usage(), 2;
@@ -56,6 +63,7 @@ int main(int argc, char** argv) {
       if (std::sscanf(argv[++i], "%ld,%ld,%ld,%ld", &rx, &ry, &rw, &rh) != 4) return usage(), 2;
     } else if (!std::strcmp(argv[i], "-f") && i + 1 < argc) {
       file = argv[++i];
+      fileGiven = true;
     } else if (argv[i][0] != '-' && !outPath) {
       outPath = argv[i];
     } else {
@@ -102,6 +110,12 @@ int main(int argc, char** argv) {
   if (!writePng(outPath, rgba, static_cast<unsigned>(rw), static_cast<unsigned>(rh))) {
     std::fprintf(stderr, "fbshot: cannot write %s\n", outPath);
     return 1;
+  }
+  // A stopped box leaves its last frame behind: never pass it off as what
+  // the screen shows now.
+  if (!fileGiven && !platform::boxIsRunning()) {
+    std::fprintf(stderr, "fbshot: the box is not running; %s holds the last frame it drew\n", outPath);
+    return kBoxStopped;
   }
   return 0;
 }

@@ -52,6 +52,24 @@ TEST(StringBuf, GrowsInStepsOf16AndEdits) {
   EXPECT_EQ(s.capacity(), 16);
 }
 
+TEST(StringBuf, ReAllocKeepsWhatFitsAndNothingAtZero) {
+  const struct {
+    int size;
+    const char* kept;
+    int capacity;
+  } rows[] = {{32, "0123456789", 32}, {4, "012", 4}, {1, "", 1}, {0, "", 0}, {-5, "", 0}};
+  for (const auto& r : rows) {
+    StringBuf s;
+    s.Assign("0123456789");
+    EXPECT_EQ(s.ReAlloc(r.size), 1) << r.size;
+    EXPECT_STREQ(s, r.kept) << r.size;
+    EXPECT_EQ(s.length(), static_cast<int>(strlen(r.kept))) << r.size;
+    EXPECT_EQ(s.capacity(), r.capacity) << r.size;
+    s += "x";  // still usable
+    EXPECT_STREQ(s, (std::string(r.kept) + "x").c_str()) << r.size;
+  }
+}
+
 namespace {
 
 using Note = std::tuple<int, intptr_t, intptr_t, intptr_t>;  // msg, p1, p2, p3
