@@ -107,6 +107,12 @@ def settings(ftp_port, password, auto_sync):
             f"password=\"{password}\"\ninterval=\"no\"\n")
 
 
+def staged(path):
+    """The staging file of a mirrored file: its name with a backslash and
+    "tmp" appended, a name no listed entry can have."""
+    return path.with_name(path.name + "\\tmp")
+
+
 def stop_box(run):
     run.proc.send_signal(signal.SIGTERM)
     run.finish()
@@ -125,9 +131,9 @@ def test_sync_at_start_stages_files_and_tells_the_player(box):
     try:
         run.wait_for(r"^testapp 0 signage_player msg 10004 p1 0$", timeout=60)
         media = box.host("/media/disk")
-        assert (media / "pictures/a b.jpg_tmp").read_bytes() == pictures
-        assert (media / "videos/clips/v.mp4_tmp").read_bytes() == video
-        assert (media / "ylm/empty.ylm_tmp").read_bytes() == b""
+        assert staged(media / "pictures/a b.jpg").read_bytes() == pictures
+        assert staged(media / "videos/clips/v.mp4").read_bytes() == video
+        assert staged(media / "ylm/empty.ylm").read_bytes() == b""
         # Only the signage player moves them into place.
         assert not (media / "pictures/a b.jpg").exists()
         assert "Command String - PASS ***" in run.lines
