@@ -527,15 +527,16 @@ int _ftpClient::quit() {
 
 int _ftpClient::shutdown() {
   if (m_abort) return 1;
-  // Quiet first: the caller's callback belongs to the working thread and
-  // must not be entered from this one.
+  // The caller's callback belongs to the working thread and is never
+  // entered from this one: the steps are only recorded, and the working
+  // thread, which may make the client loud again at any moment, reports
+  // its own end.
   setQuiet(true);
-  setStatus(9999);
+  m_status.code = 9999;
   m_abort = true;
   m_control.shutdown();
   m_listen.shutdown();
   m_data.shutdown();
-  setStatus(9000);
-  setQuiet(true);
+  m_status.code = 9000;
   return 1;
 }
