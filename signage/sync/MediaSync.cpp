@@ -61,6 +61,10 @@ Listing listInto(_ftpClient& c, const std::string& home, const std::string& path
     printf("bad ftp cwd - %s\n", path.c_str());
     return refusesEntry(c.lastReplyCode()) ? Listing::kRefused : Listing::kFailed;
   }
+  if (!c.port(nextDataPort())) {
+    printf("bad ftp port - %s\n", path.c_str());
+    return Listing::kFailed;
+  }
   c.setCollect(true);
   int ok = c.list("");
   c.setCollect(false);
@@ -81,10 +85,6 @@ bool listChildren(_ftpClient& c, const std::string& home, _SyncData& dir, const 
     if (syncState().breakFlag) return false;
     if (child->kind != 'd') continue;
     std::string childPath = path + "/" + child->name;
-    if (!c.port(nextDataPort())) {
-      printf("bad ftp port - %s\n", child->name.c_str());
-      return false;
-    }
     Listing listed = listInto(c, home, childPath, child->children);
     if (listed == Listing::kFailed) return false;
     if (listed == Listing::kRefused) {
@@ -125,7 +125,6 @@ int attempt() {
   }
   const std::string home = c.workingDir().empty() ? "/" : c.workingDir();
   auto failed = [&c] { return c.lastErrorCode() == 8008 ? -1 : 0; };
-  if (!c.port(nextDataPort()) || st.breakFlag) return 0;
   SyncList root;
   if (listInto(c, home, s.serverPath, root) != Listing::kListed) return failed();
   if (st.breakFlag) return 0;
@@ -141,10 +140,6 @@ int attempt() {
     if (!remote[i]) continue;
     printf("getFtpMediaList %s\n", kSyncFolders[i]);
     std::string path = s.serverPath + "/" + kSyncFolders[i];
-    if (!c.port(nextDataPort())) {
-      printf("bad ftp port - %s\n", kSyncFolders[i]);
-      return 0;
-    }
     if (listInto(c, home, path, remote[i]->children) != Listing::kListed ||
         !listChildren(c, home, *remote[i], path))
       return failed();
