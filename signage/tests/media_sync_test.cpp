@@ -377,6 +377,21 @@ TEST_F(MediaSyncTest, AwkwardNamesAndUnfetchableEntriesAgainstVsftpd) {
   EXPECT_TRUE(stagingFiles().empty());
 }
 
+// A relative `server_path` starts at the log-in folder, for the listings
+// (made from inside each folder) and for the downloads after them.
+TEST_F(MediaSyncTest, RelativeServerPathStartsAtTheLogInFolder) {
+  Vsftpd ftp;
+  put(ftp.tree(), "media/videos/a.mp4", randomBytes(1000, 1));
+  put(ftp.tree(), "media/videos/sub [1]/b.mp4", randomBytes(1000, 2));
+  ftp.start();
+  useServer(ftp.port(), ftp.password());
+  syncState().settings.serverPath = "media";
+  ASSERT_EQ(sync(), 1);
+  qjnbox_ftp_write_disk();
+  EXPECT_EQ(treeFiles(local), treeFiles(ftp.tree() + "/media"));
+  EXPECT_EQ(count(ftp.commands(), "RETR media/videos/"), 2);
+}
+
 // A server that reads a LIST argument as a pattern and hides dotfiles: a
 // folder with brackets keeps its copy and gets its new files.
 TEST_F(MediaSyncTest, PatternListingServerKeepsBracketFolders) {
