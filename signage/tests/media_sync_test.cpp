@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,8 @@ int occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The process's resident memory in kB: now, or its peak since resetPeak().
+// The process's resident memory in kB: now ("VmRSS:"), or its peak
+// ("VmHWM:").
 long residentKb(const char* field) {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -68,7 +70,26 @@ long residentKb(const char* field) {
     if (line.compare(0, strlen(field), field) == 0) return atol(line.c_str() + strlen(field) + 1);
   return -1;
 }
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The peak resident memory while `work` runs: the kernel's peak, reset
+// first, or where the kernel cannot reset it, the highest of samples.
+template <typename Work>
+long peakResidentKb(Work work) {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  bool kernelPeak = residentKb("VmHWM:") <= residentKb("VmRSS:") + 1024;
+  std::atomic<bool> done{false};
+  std::atomic<long> sampled{0};
+  std::thread sampler([&] {
+    while (!done) {
+      sampled = std::max(sampled.load(), residentKb("VmRSS:"));
+      usleep(2000);
+    }
+  });
+  work();
+  done = true;
+  sampler.join();
+  return kernelPeak ? residentKb("VmHWM:") : std::max(sampled.load(), residentKb("VmRSS:"));
+}
 
 int count(const std::vector<std::string>& lines, const std::string& prefix) {
   return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
@@ -470,11 +491,13 @@ TEST_F(MediaSyncTest, OversizedOrCutRepliesFailTheSyncWithinBoundedMemory) {
     fs::remove_all(local);
     put(local, "videos/a.mp4", "mine");
     long before = residentKb("VmRSS:");
-    resetPeak();
-    testing::internal::CaptureStdout();
-    int result = sync();
-    std::string out = testing::internal::GetCapturedStdout();
-    long peak = residentKb("VmHWM:");
+    int result = -1;
+    std::string out;
+    long peak = peakResidentKb([&] {
+      testing::internal::CaptureStdout();
+      result = sync();
+      out = testing::internal::GetCapturedStdout();
+    });
     EXPECT_EQ(result, 0);
     for (const std::string& text : c.printed) EXPECT_NE(out.find(text), std::string::npos) << text;
     EXPECT_LT(peak - before, boundKb);
