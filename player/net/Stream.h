@@ -61,6 +61,9 @@ struct Stream {
   // end on frame boundaries, so a reply to PAUSE or PLAY is read between
   // frames and the data around it stay whole.
   std::string rtsp_carry;
+  // RTSP: the monotonic time (ms) by which the session set-up must be done,
+  // 0 outside it. Every wait for a reply byte ends there at the latest.
+  uint64_t rtsp_deadline_ms = 0;
   // MMS: the ASF header the session start received, handed over as the
   // first chunk, and the data packet size.
   std::vector<uint8_t> mms_header;
