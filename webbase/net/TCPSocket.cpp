@@ -258,6 +258,8 @@ long _XBXTCPSocket::receiveIntoPieces(void* user, _HTTPPackage* result) {
     m_nLastError = TCP_ERR_NO_STORAGE;
     return -1;
   }
+  // What follows a body of known length is not taken into it.
+  if (expected > 0 && room > expected) room = expected;
   const long got = fnRevResponse(at, room, user, result);
   pieces.commit(got > 0 ? got : 0);
   return got;

@@ -113,8 +113,12 @@ vector<ParseCase> parseCases() {
        "", "", "", "", "HTTP/0.9 200 OK\r\n\r\nabc"},
       {"not HTTP at all is all body", "<html>hello</html>", 1, {C, K, S, H, E}, {C, K, S, H, D, E},
        "", "", "", "", "<html>hello</html>"},
-      {"status line with one space", "HTTP/1.0 200\r\nX-Test: v\r\n\r\nxyz", 1, {C, K, S, H, E},
-       {C, K, S, H, D, E}, "", "", "", "", "xyz"},
+      {"status line without a reason phrase", "HTTP/1.0 200\r\nX-Test: v\r\n\r\nxyz", 1, {C, K, S, H, E},
+       {C, K, S, H, D, E}, "HTTP/1.0", "200", "", "v", "xyz"},
+      {"no reason phrase keeps the Content-Length", "HTTP/1.1 200\r\nContent-Length: 3\r\n\r\nabc", 1,
+       {C, K, S, H, E}, {C, K, S, H, D, E}, "HTTP/1.1", "200", "", "", "abc"},
+      {"a status line without a code is no status line", "HTTP/1.0 \r\nX-Test: v\r\n\r\nxyz", 1,
+       {C, K, S, H, E}, {C, K, S, H, D, E}, "", "", "", "", "xyz"},
       {"301 is reported, not followed",
        "HTTP/1.0 301 Moved\r\nLocation: /a%20b?x=%41\r\nContent-Length: 0\r\n\r\n", 1,
        {C, K, S, H, E}, {C, K, S, H, E}, "HTTP/1.0", "301", "Moved\r\n", "", ""},
@@ -160,6 +164,43 @@ TEST_F(HttpClient, ParsesResponsesWholeAndByteByByte) {
       EXPECT_EQ(rec.body, c.body) << label;
       EXPECT_EQ(server.connections(), 1) << label;
     }
+  }
+}
+
+// The body is exactly Content-Length bytes whether what follows it comes in
+// the same segment as the head, the same one as the body's end, or later;
+// in the single buffer (short bodies) and in pieces (from 2 MiB on).
+TEST_F(HttpClient, BodyEndsAtContentLengthHoweverTheSegmentsFall) {
+  struct Case {
+    const char* name;
+    size_t length;
+    bool split;  // the body's end and what follows come after the head was taken
+  } cases[] = {
+      {"buffer, all in one segment", 10, false},
+      {"buffer, extra bytes in a later segment", 10, true},
+      {"pieces, all in one write", 3000000, false},
+      {"pieces, extra bytes in a later write", 3000000, true},
+  };
+  for (const auto& c : cases) {
+    string body;
+    for (size_t i = 0; i < c.length; ++i) body += static_cast<char>('a' + i % 26);
+    const string head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(c.length) + "\r\n\r\n";
+    const string extra(100, '#');
+    Recording rec;
+    RawServer server([&](int fd, const string&) {
+      if (!c.split) return writeAll(fd, head + body + extra);
+      writeAll(fd, head + body.substr(0, c.length / 2));
+      for (int i = 0; i < 5000; ++i) {
+        const auto ev = rec.eventsCopy();
+        if (std::find(ev.begin(), ev.end(), H) != ev.end()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      writeAll(fd, body.substr(c.length / 2) + extra);
+    });
+    EXPECT_EQ(runJob(url(server.port(), "/x"), rec), 1) << c.name;
+    EXPECT_EQ(rec.body.size(), c.length) << c.name;
+    EXPECT_TRUE(rec.body == body) << c.name;
+    EXPECT_EQ(rec.total, static_cast<int32_t>(c.length)) << c.name;
   }
 }
 
