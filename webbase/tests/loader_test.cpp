@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -204,7 +207,48 @@ TEST_F(LoaderApp, FileJobsRunInTheCallersThread) {
     EXPECT_EQ(seen.size, c.size) << c.url;
     EXPECT_EQ(seen.bytes, c.bytes) << c.url;
     EXPECT_EQ(seen.data, c.data) << c.url;
-    if (c.calls) EXPECT_EQ(seen.thread, std::this_thread::get_id()) << c.url;
+    if (c.calls) {
+      EXPECT_EQ(seen.thread, std::this_thread::get_id()) << c.url;
+    }
+  }
+}
+
+// A FIFO, a folder or a device named by a file address fails its job at
+// once, in the caller's thread, instead of holding that thread: only regular
+// files are read. A job still running after the bound is freed by writing
+// to the FIFO, so the test ends either way.
+TEST_F(LoaderApp, FileJobsTakeOnlyRegularFiles) {
+  platform::TempBoxRoot root;
+  std::filesystem::create_directories(root.host("/data/folder"));
+  ASSERT_EQ(mkfifo(root.host("/data/fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", root.host("/data/null"));
+  std::filesystem::create_symlink("/dev/zero", root.host("/data/zero"));
+  std::ofstream(root.host("/data/plain.txt")) << "plain";
+  struct Case {
+    const char* url;
+    int status;
+  } cases[] = {
+      {"file:///data/fifo", 1},   {"file:///data/folder", 1}, {"file:///data/null", 1},
+      {"file:///data/zero", 1},   {"file:///data/plain.txt", 0},
+  };
+  for (const auto& c : cases) {
+    FileSeen seen;
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+      _URL url{String(c.url)};
+      loader->load(new _FileJob(5, url, onFile, &seen));
+      done = true;
+    });
+    const bool ended = eventually([&] { return done.load(); }, 20s);
+    EXPECT_TRUE(ended) << c.url << " holds its caller";
+    if (!ended) {
+      const int w = open(root.host("/data/fifo").c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) close(w);
+    }
+    caller.join();
+    EXPECT_EQ(seen.calls, 1) << c.url;
+    EXPECT_EQ(seen.status, c.status) << c.url;
+    EXPECT_EQ(seen.data, c.status == 0) << c.url;
   }
 }
 
