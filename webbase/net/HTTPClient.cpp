@@ -259,6 +259,17 @@ void _HTTPClient::refuseBody(int16_t error) { m_Socket.fail(error); }
 
 void _HTTPClient::reportRefusal() {
   const int16_t error = m_Socket.m_nLastError;
+  const _XBXTCPSocket::TimeLimits limits = _XBXTCPSocket::timeLimits();
+  if (error == TCP_ERR_HEAD_DEADLINE) {
+    fprintf(stderr, "[http] job %d: no whole response head within %d ms; the fetch fails\n", m_pResult->m_lJobId,
+            limits.headMs);
+    return;
+  }
+  if (error == TCP_ERR_BODY_TOO_SLOW) {
+    fprintf(stderr, "[http] job %d: body slower than %d bytes a second; the fetch fails\n", m_pResult->m_lJobId,
+            limits.minBodyBytesPerSecond);
+    return;
+  }
   const char* why = error == TCP_ERR_BODY_TOO_LARGE ? "it is above 64 MiB"
                     : error == TCP_ERR_NO_STORAGE   ? "no storage could be had for it"
                                                     : nullptr;
@@ -323,6 +334,7 @@ void _HTTPClient::gatherHeader(const _NetST& event, _HTTPDispatch* dispatch) {
   }
   if (done) {
     m_fHeadersComplete = 1;
+    m_Socket.headComplete();
     // The rest of a body kept in pieces is received straight into them.
     if (!m_pResult->m_nBodyBuffer) m_Socket.receiveInto(&m_pResult->m_BodyPieces, kBodyCap);
     m_pResult->m_nEvent = HTTP_EVT_HEADERS;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -329,6 +330,61 @@ TEST_F(HttpClient, SilentServerTicksEveryTwoSecondsThenFailsAfterTwenty) {
   for (size_t i = 4; i < 13 && i < rec.times.size(); ++i) {
     const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(rec.times[i] - rec.times[i - 1]);
     EXPECT_NEAR(static_cast<double>(gap.count()), 2000.0, 600.0) << i;
+  }
+}
+
+// Bytes that keep trickling restart the idle ticks, but not the exchange's
+// limits: a head that is not whole in time or a body slower than the
+// minimum rate fails the request with its own error. A slow body above the
+// minimum is received whole. (The limits are shortened for the test; the
+// servers keep well away from them on either side.)
+TEST_F(HttpClient, LateHeadAndSlowBodyFailWithTheirOwnErrors) {
+  ShortTimeLimits limits({1500, 1000, 100});
+  const string body(2000, 'b');
+  struct Case {
+    const char* name;
+    std::function<void(int, const std::atomic<bool>&)> serve;
+    int result;
+    int16_t error;
+    size_t bodyBytes;
+  } cases[] = {
+      {"the head one byte every 100 ms",
+       [](int fd, const std::atomic<bool>& stop) {
+         trickle(fd, "HTTP/1.0 200 OK\r\nX-Pad: " + string(5000, 'a'), 100, stop);
+       },
+       0, TCP_ERR_HEAD_DEADLINE, 0},
+      {"the body one byte every 100 ms",
+       [](int fd, const std::atomic<bool>& stop) {
+         writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 5000\r\n\r\n");
+         trickle(fd, string(5000, 'b'), 100, stop);
+       },
+       0, TCP_ERR_BODY_TOO_SLOW, 0},
+      {"the body 100 bytes every 100 ms",
+       [&](int fd, const std::atomic<bool>& stop) {
+         writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 2000\r\n\r\n");
+         for (size_t at = 0; at < body.size() && !stop.load(); at += 100) {
+           writeAll(fd, body.substr(at, 100));
+           std::this_thread::sleep_for(std::chrono::milliseconds(100));
+         }
+       },
+       1, 0, 2000},
+  };
+  for (const auto& c : cases) {
+    std::atomic<bool> stop{false};
+    RawServer server([&](int fd, const string&) { c.serve(fd, stop); });
+    Recording rec;
+    _HTTPJob job(1, 0, _URL(String(url(server.port(), "/").c_str())), nullptr, nullptr, record, &rec);
+    job.init();
+    EXPECT_EQ(job.job(), c.result) << c.name;
+    stop = true;
+    const auto events = rec.eventsCopy();
+    ASSERT_FALSE(events.empty()) << c.name;
+    EXPECT_EQ(events.back(), c.result ? E : F) << c.name;
+    if (!c.result) {
+      EXPECT_EQ(job.m_pClient.load()->m_nLastError, c.error) << c.name;
+    }
+    EXPECT_EQ(rec.body.size(), c.bodyBytes) << c.name;
+    job.final();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -296,6 +297,55 @@ TEST_F(LoaderApp, FileJobsDecodeTheirPathWithinTheBoxRoot) {
     const std::string want = c.status == 0 ? c.bytes + std::string(1, '\0') : std::string();
     EXPECT_EQ(seen.bytes, want) << c.url;
   }
+}
+
+// Five servers that dawdle (three over the head, two over the body, sending
+// a byte now and then for ever) take every run slot; their exchanges fail on
+// the head deadline and the body's minimum rate, so a sixth, fast job is
+// served. The limits are shortened for the test.
+TEST_F(LoaderApp, DawdlingServersGiveTheirSlotsBack) {
+  ASSERT_NE(loader, nullptr);
+  nettest::ShortTimeLimits limits({1500, 1000, 100});
+  std::atomic<bool> finished{false};
+  const nettest::RawServer::Serve lateHead = [&](int fd, const std::string&) {
+    nettest::trickle(fd, "HTTP/1.0 200 OK\r\nX-Pad: " + std::string(100000, 'a'), 100, finished);
+  };
+  const nettest::RawServer::Serve slowBody = [&](int fd, const std::string&) {
+    nettest::writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n");
+    nettest::trickle(fd, std::string(100000, 'b'), 100, finished);
+  };
+  std::vector<std::unique_ptr<nettest::RawServer>> servers;
+  for (int i = 0; i < 5; ++i) servers.push_back(std::make_unique<nettest::RawServer>(i < 3 ? lateHead : slowBody));
+  nettest::RawServer fast([](int fd, const std::string&) {
+    nettest::writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nfast");
+  });
+  // The servers stop dawdling before they are taken down, however the test ends.
+  struct Finish {
+    std::atomic<bool>& flag;
+    ~Finish() { flag = true; }
+  } finish{finished};
+  std::vector<std::unique_ptr<nettest::Recording>> recs;
+  auto start = [&](int port) {
+    recs.push_back(std::make_unique<nettest::Recording>());
+    _URL address(String(nettest::url(port, "/").c_str()));
+    return loader->load(new _HTTPJob(static_cast<long>(recs.size()), 0, address, nullptr, nullptr,
+                                     nettest::record, recs.back().get()));
+  };
+  for (auto& s : servers) ASSERT_EQ(start(s->port()), 1);
+  // All five hold their slots before the sixth is queued.
+  ASSERT_TRUE(eventually([&] {
+    for (auto& s : servers)
+      if (s->connections() == 0) return false;
+    return true;
+  }));
+  ASSERT_EQ(start(fast.port()), 1);
+  auto ended = [](nettest::Recording& r, int event) {
+    const auto ev = r.eventsCopy();
+    return !ev.empty() && ev.back() == event;
+  };
+  EXPECT_TRUE(eventually([&] { return ended(*recs[5], HTTP_EVT_DONE); }, 60s));
+  EXPECT_EQ(recs[5]->body, "fast");
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(eventually([&] { return ended(*recs[i], HTTP_EVT_FAILED); }, 30s)) << i;
 }
 
 TEST_F(LoaderApp, RunModeOneJobRunsInsideLoad) {
