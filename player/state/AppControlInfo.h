@@ -28,6 +28,13 @@ struct SoundInfo {
   int32_t audioDelay;
 };
 
+// What `ip_saveStreamInfo` keeps of the stream last set up, as texts.
+struct IpStreamInfo {
+  char address[16];
+  char name[1024];
+  char port[5];  // "%4d": at most 4 characters
+};
+
 struct IpInfo {
   uint8_t active;
   int32_t repeat;
@@ -51,6 +58,11 @@ struct IpInfo {
   uint8_t endOfFile;
   // Chunks of the IP engine's input ring.
   int32_t chunkCount;
+  // The channel selected with `ip_setChannelNumber` and the limit above
+  // which it is refused (stored as 0).
+  uint32_t selectedChannel;
+  uint32_t channelLimit;
+  IpStreamInfo streamInfo;
 };
 
 struct MediaInfo {
