@@ -5,7 +5,9 @@
 // video), each with a real system-memory surface to play into. The screen
 // has two encoders (0 digital, 1 analogue/component) that list PAL, NTSC,
 // 720_576, 1280_720 and 1920_1080. Every call on a layer or the screen is
-// logged in layers.log, e.g. "layer 3 SetScreenRectangle 0 86 720 406".
+// logged in layers.log, e.g. "layer 3 SetScreenRectangle 0 86 720 406" or
+// "screen SetEncoderConfiguration 0 flags 265 tv_standard 1 out_signals 32
+// out_connectors 64" (the fields the flags name).
 #pragma once
 #include "platform/DirectFb.h"
 
