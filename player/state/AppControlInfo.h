@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/DisplayScreen.h"
 #include "platform/DirectFb.h"
 
 struct HTTPChannelList;
@@ -20,6 +21,7 @@ struct OutputInfo {
   DFBSurfacePixelFormat osdPixelFormat;
   int32_t osdMode;
   uint8_t fbSizeFromDevice;
+  platform::EncoderDataServices dataServices;
 };
 
 struct SoundInfo {
