@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/BoxRoot.h"
+#include "player/core/PlatformFiles.h"
 #include "platform/DisplayScreen.h"
 #include "platform/FbDevice.h"
 #include "player/display/GfxCheck.h"
@@ -24,16 +25,6 @@ constexpr const char* kModule = "src/gfx_output";
 constexpr const char* kDirectfbrc = "/tmp/directfbrc";
 constexpr const char* kFb0 = "/dev/fb0";
 constexpr const char* kFb1 = "/dev/fb1";
-constexpr const char* kFbParameters = "/sys/module/phStbFB/parameters/";
-
-// A parameter of the frame-buffer driver: its first line, at most 127
-// characters; empty when the driver does not offer it.
-std::string fbDriverParameter(const char* name) {
-  std::ifstream in(platform::resolvePath(std::string(kFbParameters) + name), std::ios::binary);
-  std::string value;
-  for (char c; value.size() < 127 && in.get(c) && c != '\n';) value += c;
-  return value;
-}
 
 bool deviceExists(const char* boxPath) { return access(platform::resolvePath(boxPath).c_str(), F_OK) == 0; }
 
@@ -205,8 +196,9 @@ bool gfx_outputWriteDirectfbrc() {
     close(fd);
     return false;
   }
-  const std::string phys = fbDriverParameter("gfx_memory_start");
-  const std::string length = fbDriverParameter("gfx_memory_available");
+  // Copied at once: the reader gives one shared buffer.
+  const std::string phys = tvHostApp_readFBParam("gfx_memory_start");
+  const std::string length = tvHostApp_readFBParam("gfx_memory_available");
   fprintf(out, "mode=%dx%d\n", size.width, size.height);
   fprintf(out, "pixelformat=%s\n", osdRow().name);
   fprintf(out, "no-vt-switch\n");
