@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include "platform/LogWriter.h"
 #include "platform/MediaDecoder.h"
+#include "platform/TempBoxRoot.h"
 #include "platform/VideoProvider.h"
 #include "player/core/CommandLine.h"
 #include "player/core/PlayerControl.h"
@@ -150,5 +152,127 @@ TEST_F(LocalPlayback, SwitchAudioPidMovesTheAudioFilterToTheSecondStream) {
   // The provider's audio follows the stream's type.
   EXPECT_FALSE(logLinesWith(platform::kProviderLog, "SetStreamAttributes 2").empty());
 }
+
+struct ListCase {
+  const char* what;
+  const char* list;  // nullptr: no list file
+  int index;
+  size_t size;
+  int taken;
+  const char* name;
+};
+
+class MediaList : public testing::TestWithParam<ListCase> {};
+
+TEST_P(MediaList, TakesTheLineOfTheIndex) {
+  const ListCase& c = GetParam();
+  platform::TempBoxRoot root;
+  if (c.list) {
+    const std::string host = root.host(kMediaFileList);
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    std::ofstream(host, std::ios::binary) << c.list;
+  }
+  char name[16];
+  memset(name, 'x', sizeof name);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(media_selectFileFromList(c.index, name, c.size), c.taken);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(name, c.name);
+  EXPECT_EQ(out, c.taken ? "Media filename is '" + std::string(c.name) + "'\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MediaList,
+    testing::Values(ListCase{"first line", "/a.ts\n/b.ts\n", 0, 16, 1, "/a.ts"},
+                    ListCase{"second line", "/a.ts\n/b.ts\n", 1, 16, 1, "/b.ts"},
+                    ListCase{"last line without its end", "/a.ts\n/b.ts", 1, 16, 1, "/b.ts"},
+                    ListCase{"line end of a DOS editor", "/a.ts\r\n", 0, 16, 1, "/a.ts"},
+                    ListCase{"missing line", "/a.ts\n/b.ts\n", 2, 16, 0, ""},
+                    ListCase{"negative index", "/a.ts\n", -1, 16, 0, ""},
+                    ListCase{"no list", nullptr, 0, 16, 0, ""},
+                    ListCase{"long line cut to the buffer", "/media/disk/long-name.ts\n", 0, 16, 1, "/media/disk/lon"}),
+    [](const testing::TestParamInfo<ListCase>& i) { return "case" + std::to_string(i.index); });
+
+TEST_F(LocalPlayback, FileChosenFromTheListPlaysThroughTheCommandLoop) {
+  const std::string list = box_.root().host(kMediaFileList);
+  std::filesystem::create_directories(std::filesystem::path(list).parent_path());
+  std::ofstream(list) << "/media/disk/none.ts\n" << kClip << "\n";
+  char name[1024];
+  ASSERT_EQ(media_selectFileFromList(1, name, sizeof name), 1);
+  ASSERT_STREQ(name, kClip);
+  zelMPLAY_mono_command_init();
+  testing::internal::CaptureStdout();
+  // The loop ends by itself at the end of the file.
+  zelMPLAY_mono_open(0, name, 0, 0, 0, 0, 0, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  zelMPLAY_mono_command_uninit();
+  EXPECT_NE(out.find(std::string("Start Media playback of ") + kClip), std::string::npos) << out;
+  EXPECT_NE(out.find("Set playback inactive"), std::string::npos) << out;
+  EXPECT_EQ(dvrBytes(), size_);
+  EXPECT_EQ(appControlInfo.mediaInfo.active, 0);
+}
+
+// Index records as a recorder writes them.
+std::string record(char kind, long long offset, unsigned long first = 0, unsigned long second = 0) {
+  char text[kIndexRecordSize + 1];
+  snprintf(text, sizeof text, "%c %016llx %08lx %08lx\n", kind, offset, first, second);
+  return text;
+}
+
+struct IndexCase {
+  const char* what;
+  std::function<std::string(long long size)> index;
+  long long fed;             // bytes fed beyond the file's size
+  int seekErrors;
+  off_t indexLeftAt;         // where the index descriptor is left
+  bool malformed;
+};
+
+class IndexFollowing : public LocalPlayback, public testing::WithParamInterface<IndexCase> {};
+
+TEST_P(IndexFollowing, FeederFollowsTheIndexAndPlaybackReachesTheEnd) {
+  const IndexCase& c = GetParam();
+  const std::string text = c.index(size_);
+  const std::string indexPath = folder_.path() + "/two.idx";
+  std::ofstream(indexPath, std::ios::binary) << text;
+  const int fd = open(indexPath.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  media_setIndexFile(fd);
+  testing::internal::CaptureStdout();
+  start();
+  const bool ended = waitFor([] { return appControlInfo.endOfStreamReported == 1; });
+  media_stopPlayback();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(dvrBytes(), size_ + c.fed);
+  EXPECT_EQ(countOf(out, "**** SEEK ERROR !! ****\n"), static_cast<size_t>(c.seekErrors)) << out;
+  EXPECT_EQ(countOf(out, "is malformed"), c.malformed ? 1u : 0u) << out;
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), c.indexLeftAt);
+  close(fd);
+}
+
+std::string wholeIndex(long long size) {
+  std::string text;
+  for (long long at = 0; at < size; at += kPiece) text += record('I', at, static_cast<unsigned long>(at / kPiece));
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IndexFollowing,
+    testing::Values(
+        IndexCase{"one record per buffer", wholeIndex, 0, 0, 6 * kIndexRecordSize, false},
+        IndexCase{"a record read short is read again from its start",
+                  [](long long) { return record('I', 0) + record('I', kPiece).substr(0, 20); }, 0, 0,
+                  kIndexRecordSize, false},
+        IndexCase{"a record repeating a piece feeds it again",
+                  [](long long) { return record('I', 0) + record('I', 0); }, kPiece, 0, 2 * kIndexRecordSize,
+                  false},
+        IndexCase{"a record past the end is a seek error once",
+                  [](long long size) { return record('I', 0) + record('I', size + 1000) + record('I', 0); }, 0, 1,
+                  2 * kIndexRecordSize, false},
+        IndexCase{"a malformed record stops the index",
+                  [](long long) { return record('I', 0) + std::string(36, 'z') + "\n" + record('I', 0); }, 0, 0,
+                  2 * kIndexRecordSize, true}),
+    [](const testing::TestParamInfo<IndexCase>& i) { return "case" + std::to_string(i.index); });
 
 }  // namespace
