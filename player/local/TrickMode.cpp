@@ -82,7 +82,7 @@ int media_switchAudioPid(int index) {
   printf("media.c:switchAudioPid from %d to %d\n", media_getAudioPid(), to.pid);
   printf("pidIndex %d audiotype %s\n", index, to.type.c_str());
   const int fd = media_getAudioDemux();
-  if (fd < 0) return -1;
+  if (!appControlInfo.audioEnabled || fd < 0) return -1;
   if (platform::mediaDeviceIoctl(fd, DMX_STOP, nullptr) != 0) printf("ioctl DMX_STOP fda failed\n");
   gfx_videoSwitchAudioEncoding(0, to.type.c_str());
   if (!demux_startPesFilter(fd, to.pid, DMX_PES_AUDIO0, "fda")) return -1;
