@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -202,10 +203,18 @@ TEST_F(LocalPlayback, FileChosenFromTheListPlaysThroughTheCommandLoop) {
   ASSERT_STREQ(name, kClip);
   zelMPLAY_mono_command_init();
   testing::internal::CaptureStdout();
-  // The loop ends by itself at the end of the file.
-  zelMPLAY_mono_open(0, name, 0, 0, 0, 0, 0, 0);
+  std::atomic<bool> done{false};
+  std::thread player([&] {
+    zelMPLAY_mono_open(0, name, 0, 0, 0, 0, 0, 0);
+    done = true;
+  });
+  // The loop ends by itself at the end of the file; a stop key bounds it.
+  const bool endedAlone = waitFor([&] { return done.load(); });
+  if (!endedAlone) zel_SetCommand('q');
+  player.join();
   const std::string out = testing::internal::GetCapturedStdout();
   zelMPLAY_mono_command_uninit();
+  EXPECT_TRUE(endedAlone);
   EXPECT_NE(out.find(std::string("Start Media playback of ") + kClip), std::string::npos) << out;
   EXPECT_NE(out.find("Set playback inactive"), std::string::npos) << out;
   EXPECT_EQ(dvrBytes(), size_);
