@@ -23,6 +23,7 @@
 #include "player/provider/DemuxFilter.h"
 #include "player/core/PlayerMain.h"
 #include "player/local/FileResync.h"
+#include "player/local/IndexFile.h"
 #include "player/local/PlayLog.h"
 #include "player/local/ResumeRecord.h"
 #include "player/local/ServiceSearch.h"
@@ -47,10 +48,10 @@ struct Module {
   std::atomic<int> feederState{2};
   std::atomic<int> command{0};
   std::atomic<int64_t> fileOffsetWrite{0};
-  std::atomic<bool> logLoop{false};
-  int log = 0;
+  std::atomic<int> indexFd{-1};  // the caller's
   std::string filename;
   int demux[3] = {-1, -1, -1};  // video, audio, PCR
+  uint16_t audioPid = 0;        // on the audio filter
   std::thread feeder;
   std::thread logger;
   std::thread startup;
@@ -58,6 +59,8 @@ struct Module {
 };
 
 Module g_media;
+int g_fLog = 0;                     // play log of the current file
+std::atomic<bool> g_fLogLoop{false};  // the log thread runs
 
 int64_t nowMillis() {
   timeval tv;
@@ -126,12 +129,13 @@ void feederThread() {
   MediaInfo& m = appControlInfo.mediaInfo;
   m.dataPosition = g_media.fileOffsetWrite;
   printf("g_fileOffset_write is %lld\n", static_cast<long long>(g_media.fileOffsetWrite.load()));
-  if (g_media.log) tvHostApp_log_playlist_file(appControlInfo.filename, 1);
+  if (g_fLog) tvHostApp_log_playlist_file(appControlInfo.filename, 1);
   g_media.command = 0;
   m.byteRate = 0;
   int64_t lastMeasure = nowMillis();
   int64_t secondBytes = 0;
   int readErrors = 0;
+  MediaIndexReader index(g_media.indexFd);
   if (g_media.input >= 0 && g_media.output >= 0 && !g_media.buffer.empty()) {
     while (g_media.feederState == 0) {
       if (g_media.command == COMMAND_BACKWORD) backwardJump();
@@ -139,6 +143,7 @@ void feederThread() {
         usleep(15 * 1000);
         continue;
       }
+      index.step(g_media.input, m.dataPosition);
       const ssize_t got = read(g_media.input, g_media.buffer.data(), g_media.buffer.size());
       if (got < 0) {
         printf("read video file error %d\n", errno);
@@ -185,12 +190,12 @@ void logThread() {
   const int64_t size = inputSize();
   int64_t recorded = g_media.fileOffsetWrite;
   tvHostApp_media_log_filename(g_media.filename.c_str(), recorded);
-  while (g_media.logLoop) {
+  while (g_fLogLoop) {
     if (g_media.input >= 0 && g_media.fileOffsetWrite != recorded) {
       recorded = g_media.fileOffsetWrite;
       tvHostApp_media_log_position(recorded);
     }
-    for (int i = 0; i < 300 && g_media.logLoop; ++i) usleep(50 * 1000);
+    for (int i = 0; i < 300 && g_fLogLoop; ++i) usleep(50 * 1000);
   }
   if (g_media.input < 0 || recorded != size) tvHostApp_media_log_position(size);
 }
@@ -220,6 +225,7 @@ void setFilter(int fd, uint16_t pid, dmx_pes_type_t type, const char* name) {
 // failing filter leaves the ones after it unset.
 void startTsFilters(const MediaPids& pids) {
   const uint16_t want[3] = {pids.video, pids.audio, appControlInfo.pcrEnabled ? pids.pcr : uint16_t(0)};
+  g_media.audioPid = pids.audio;
   const char* failed[3] = {"open video failed", "open audio failed", "open PCR failed"};
   for (int i = 0; i < 3; ++i) {
     if (!want[i]) continue;
@@ -264,10 +270,18 @@ int media_getNumberMediaTypes() { return 15; }
 
 int64_t media_getResumeOffset() { return g_media.fileOffsetWrite; }
 
+int media_getAudioDemux() { return g_media.demux[1]; }
+
+uint16_t media_getAudioPid() { return g_media.audioPid; }
+
+void media_setAudioPid(uint16_t pid) { g_media.audioPid = pid; }
+
+void media_setIndexFile(int fd) { g_media.indexFd = fd; }
+
 int media_startPlayback(const char* file, int keepInactive, int playLog, int64_t position) {
   MediaInfo& m = appControlInfo.mediaInfo;
   printf("###########run media_startPlayback fLog = %d\n", playLog);
-  g_media.log = playLog;
+  g_fLog = playLog;
   if (m.preRoll) printf("*** PreRoll Enabled ***\n");
   if (!file || !tvHostApp_fileExists(file)) return 0;
   menuApp_stopAllVideo(0);
@@ -309,7 +323,7 @@ int media_startPlayback(const char* file, int keepInactive, int playLog, int64_t
     const char* audio = endsWith(name, ".aac", true) ? media_aacAudioName(file) : nullptr;
     gfx_videoStartVideoProvider(file, 0, false, nullptr, audio, 0);
     if (playLog) {
-      g_media.logLoop = true;
+      g_fLogLoop = true;
       g_media.logger = std::thread(logThread);
     }
     feed = false;
@@ -318,8 +332,8 @@ int media_startPlayback(const char* file, int keepInactive, int playLog, int64_t
     startFilePointers(name, position);
     g_media.feederState = 0;
     g_media.feeder = std::thread(feederThread);
-    if (g_media.log) {
-      g_media.logLoop = true;
+    if (g_fLog) {
+      g_fLogLoop = true;
       g_media.logger = std::thread(logThread);
     }
   }
@@ -343,7 +357,7 @@ int media_stopPlayback() {
   printf("run media_killPlaybackThread !!\n");
   if (g_media.feederState == 0) g_media.feederState = 1;
   if (g_media.feeder.joinable()) g_media.feeder.join();
-  g_media.logLoop = false;
+  g_fLogLoop = false;
   if (g_media.logger.joinable()) g_media.logger.join();
   media_killStartupThread();
   for (int& fd : g_media.demux) {

@@ -3,6 +3,8 @@
 // demultiplexer nodes, and other files the video provider reads by itself.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr int COMMAND_BACKWORD = 5;
 
@@ -27,3 +29,19 @@ struct MediaPids {
   const char* audioType;
 };
 MediaPids media_getPids();
+
+// Every audio PID of the last search with its type name, in stream order.
+struct MediaAudioPid {
+  uint16_t pid;
+  std::string type;
+};
+std::vector<MediaAudioPid> media_getAudioPids();
+// The demultiplexer handle of the audio filter of the current playback, -1
+// when there is none.
+int media_getAudioDemux();
+// The PID on that filter.
+uint16_t media_getAudioPid();
+void media_setAudioPid(uint16_t pid);
+// An index file the caller opened (and closes after playback); -1 for none.
+// The feeder reads it in step with the data from the next start on.
+void media_setIndexFile(int fd);

@@ -20,6 +20,7 @@ constexpr int kMaxPieces = 40;
 struct Found {
   uint16_t video = 0, audio = 0, pcr = 0;
   std::string videoType = "NONE", audioType = "NONE";
+  std::vector<MediaAudioPid> audios;  // every audio stream, in PMT order
 };
 Found g_found;
 
@@ -37,7 +38,9 @@ void takeService(const TsService& s) {
     if (!g_found.video && TsSectionSearch::isVideoType(e.streamType)) {
       g_found.video = e.pid;
       g_found.videoType = TsSectionSearch::videoName(e.streamType);
-    } else if (!g_found.audio && TsSectionSearch::isAudioType(e.streamType)) {
+    } else if (TsSectionSearch::isAudioType(e.streamType)) {
+      g_found.audios.push_back({e.pid, TsSectionSearch::audioName(e.streamType)});
+      if (g_found.audio) continue;
       g_found.audio = e.pid;
       g_found.audioType = TsSectionSearch::audioName(e.streamType);
     }
@@ -97,6 +100,11 @@ void guessFromPes(const TsSectionSearch& search) {
 }
 
 }  // namespace
+
+std::vector<MediaAudioPid> media_getAudioPids() {
+  if (g_found.audios.empty() && g_found.audio) return {{g_found.audio, g_found.audioType}};
+  return g_found.audios;
+}
 
 MediaPids media_getPids() {
   return MediaPids{g_found.video, g_found.audio, g_found.pcr, g_found.videoType.c_str(), g_found.audioType.c_str()};
