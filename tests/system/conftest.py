@@ -100,7 +100,11 @@ class Box:
         args = [str(BUILD_DIR / "tools" / "fbshot")]
         if rect:
             args += ["-r", ",".join(str(v) for v in rect)]
-        subprocess.run(args + [str(png)], env=self.env(), check=True, timeout=30)
+        shot = subprocess.run(args + [str(png)], env=self.env(), capture_output=True, text=True, timeout=30)
+        # Status 3: the box has stopped and this is the last frame it drew,
+        # which is what a test that ran a box to its end looks at.
+        if shot.returncode not in (0, 3):
+            raise AssertionError(f"fbshot failed ({shot.returncode}): {shot.stderr}")
         size = subprocess.run(["/usr/bin/identify-im6.q16", "-format", "%w %h", str(png)],
                               check=True, capture_output=True, text=True).stdout.split()
         rgba = subprocess.run(["/usr/bin/convert-im6.q16", str(png), "-depth", "8", "rgba:-"],

@@ -62,7 +62,8 @@ def pixel(png, x, y):
 
 def screenshot(box, name):
     path = box.work / name
-    subprocess.run([str(BUILD_DIR / "tools" / "fbshot"), str(path)], env=box.env(), check=True, timeout=20)
+    shot = subprocess.run([str(BUILD_DIR / "tools" / "fbshot"), str(path)], env=box.env(), timeout=20)
+    assert shot.returncode in (0, 3)  # 3: the last frame of a box that has ended
     return path
 
 
