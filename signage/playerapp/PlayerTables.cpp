@@ -125,6 +125,11 @@ void toPlaylist(PlayerCalls& calls, int uiStatus) {
         calls.set_pause_videoplayer();
         setState(7);
         calls.zelMPLAY_mono_stop();
+        // The playlist thread waits for the end of this video, and the end
+        // of a job in state 7 switches that very thread to the new list,
+        // which waits for it to park: let it go now, as the stop-all does,
+        // so it parks at once.
+        postInitWait();
         calls.clean_videoplayer_window();
         calls.clean_showjpg_window();
       } else if (state() == 1) {
