@@ -308,6 +308,22 @@ TEST_F(PlaylistChannels, AnotherPlaylistChosenWhileAVideoPlaysStartsAfterItsEnd)
   EXPECT_EQ(g_nMPLAY_status.load(), 2);
 }
 
+TEST_F(PlaylistChannels, AQuitRightAfterTheMenuStoppedAVideoLetsTheThreadEnd) {
+  StdoutTap tap;
+  _RSSChannelPLAYLIST_VIDEOLIST list;
+  fill(list, {"file:///media/disk/a.ts"});
+  xml_run_playlist_video(&list);
+  ASSERT_TRUE(waitsForTheEndOfVideo(tap, 1)) << tap.text();
+  // The menu's key stopped the video and asked for a pause; the box's exit
+  // comes before that video's end is reported.
+  changeChannel(calls_, XMLCHANNEL_TYPE_VODUI, 3);
+  ASSERT_EQ(g_nMPLAY_status.load(), 5);
+  const bool quit = returnsWithin(quit_video_player_thread, 10s);
+  if (!quit) sem_post(&g_pSemaWmpInitwait->sema);
+  ASSERT_TRUE(quit) << "the quit waits for a pause the thread cannot take:\n" << tap.text();
+  EXPECT_TRUE(tap.waitFor("video thread quit"));
+}
+
 class SetupAspect : public DocumentBox {};
 
 TEST_F(SetupAspect, OnlyAFourByThreeSettingIsNotWide) {
