@@ -133,6 +133,11 @@ void toPlaylist(PlayerCalls& calls, int uiStatus) {
         calls.clean_videoplayer_window();
         calls.clean_showjpg_window();
       } else if (state() == 1) {
+        // A slide-show the new channel does not have would stay over it as
+        // it was: both are paused and cleared first, and the run resumes
+        // and redraws those the channel has.
+        calls.set_pause_showjpg();
+        calls.clean_showjpg_window();
         calls.xml_run_playlist();
       }
       break;

@@ -147,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"set_pause_showjpg", "set_pause_videoplayer", "stop", "clean_videoplayer_window",
                     "clean_showjpg_window"},
                    kToList4, 1},
-        ChangeCase{"PlaylistBetweenVideosRestarts", 2, 1, 4, 1, false, 1, 4, {"xml_run_playlist"}, kToList4},
+        // The slide-shows are cleared too, so a list the new channel lacks
+        // does not stay on screen.
+        ChangeCase{"PlaylistBetweenVideosRestarts", 2, 1, 4, 1, false, 1, 4,
+                   {"set_pause_showjpg", "clean_showjpg_window", "xml_run_playlist"}, kToList4},
         ChangeCase{"PlaylistWhileStopping", 2, 7, 4, 1, false, 7, 4, {}, kToList4},
         // Ignored.
         ChangeCase{"UnknownType", 5, 1, 2, 1, false, 1, 2, {}, nullptr},
