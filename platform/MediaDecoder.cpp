@@ -111,17 +111,25 @@ void advanceConsumed(Decoder& d, double clock) {
   if (d.checkpoints.empty() && d.clockRunning && clock >= d.lastStreamTime) d.consumed = d.bytesWritten;
 }
 
+// A new time base begins at `pcr`, right after what was written before. Each
+// stream is paced from its own start: a play clock that ran on past the last
+// data while nothing came (a picture shown between two clips) is taken back
+// to it, else that idle time would let the new stream in at once.
+void startTimeBase(Decoder& d, int64_t pcr) {
+  d.pcrBase = pcr;
+  d.streamOffset = d.lastStreamTime;
+  if (!d.clockRunning) return;
+  const double idle = playClock(d, Clock::now()) - d.lastStreamTime;
+  if (idle > 0) d.clockStart += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idle));
+}
+
 void notePcr(Decoder& d, int64_t pcr, uint64_t bytesSoFar) {
   if (d.pcrBase < 0) {
-    d.pcrBase = pcr;
-    d.streamOffset = d.lastStreamTime;
+    startTimeBase(d, pcr);
   } else {
     int64_t step = pcr - d.lastPcr;
     if (step < 0 && -step > kPcrWrap / 2) step += kPcrWrap;
-    if (step < 0 || step / kPcrHz > kMaxPcrStep) {
-      d.streamOffset = d.lastStreamTime;
-      d.pcrBase = pcr;
-    }
+    if (step < 0 || step / kPcrHz > kMaxPcrStep) startTimeBase(d, pcr);
   }
   int64_t delta = pcr - d.pcrBase;
   if (delta < 0) delta += kPcrWrap;
@@ -239,6 +247,8 @@ int mediaDeviceOpen(const std::string& boxPath, int flags) {
     h->capture = openCaptureFile(boxPath);
     if (h->capture < 0) return -1;
   }
+  // A new input: its first PCR starts a time base of its own.
+  if (kind == Kind::Dvr) d.pcrBase = -1;
   const int id = d.nextHandle++;
   d.handles.emplace(id, h);
   logLine(baseName(boxPath) + " open " + std::to_string(id) + " flags " + std::to_string(flags));

@@ -8,7 +8,9 @@
 // their own pace: the decoder plays them by their PCR, and a write blocks
 // while what it holds runs more than kLeadSeconds ahead of the play clock, or
 // while the consumer is paused. That back pressure is what a feeder sees of a
-// real decoder. Every open of a sink makes a new numbered capture file
+// real decoder. Each stream (a new open of the dvr sink, or a PCR that jumps
+// back or far ahead) is paced from its own start, whatever time passed
+// before it with nothing to play. Every open of a sink makes a new numbered capture file
 // $QJNBOX_ROOT/var/capture/NNNN-<device> (numbers go on from those already
 // there) holding every byte written, so a
 // test can compare what reached the decoder with its source.

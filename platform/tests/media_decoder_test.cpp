@@ -184,6 +184,51 @@ TEST_F(Decoder, PlayClockFollowsThePcrAcrossADiscontinuity) {
   EXPECT_NEAR(platform::decoderStatus().streamSeconds, 1.5, 1e-6);
 }
 
+// Packets on the PCR pid from `from` to `to` seconds, 0.1 s apart.
+Bytes pcrRun(double from, double to) {
+  Bytes out;
+  for (double t = from; t <= to + 1e-9; t += 0.1) {
+    const Bytes p = packet(0x100, t);
+    out.insert(out.end(), p.begin(), p.end());
+  }
+  return out;
+}
+
+TEST_F(Decoder, AStreamAfterAnIdleSpellIsPacedFromItsOwnStart) {
+  using Clock = std::chrono::steady_clock;
+  // A clip of 0.3 s, then nothing for a second (a picture shown between two
+  // clips), then a clip of 1.3 s, which may run only half a second ahead of
+  // its own start: writing it takes 0.8 s at least, however long the spell
+  // before it was.
+  const struct {
+    const char* name;
+    bool reopen;        // the second clip comes through a new open of the sink
+    double secondFrom;  // its first PCR
+  } cases[] = {
+      {"the same clip again through a new open", true, 0.0},
+      {"a PCR that jumps back on the same open", false, 0.0},
+      {"a new open whose PCR goes on forward", true, 0.8},
+  };
+  platform::setDecoderPacing(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::decoderReset();
+    int h = platform::mediaDeviceOpen(platform::kDvrDevice, O_WRONLY);
+    const Bytes first = pcrRun(0.0, 0.3);
+    ASSERT_EQ(platform::mediaDeviceWrite(h, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (c.reopen) {
+      platform::mediaDeviceClose(h);
+      h = platform::mediaDeviceOpen(platform::kDvrDevice, O_WRONLY);
+    }
+    const Bytes second = pcrRun(c.secondFrom, c.secondFrom + 1.3);
+    const Clock::time_point start = Clock::now();
+    ASSERT_EQ(platform::mediaDeviceWrite(h, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), 0.6);
+    platform::mediaDeviceClose(h);
+  }
+}
+
 TEST_F(Decoder, ProviderPositionAndLengthComeFromTheStreamAndContinueFromASeek) {
   platform::VideoProvider* p = nullptr;
   ASSERT_EQ(platform::createVideoProvider(platform::kDemuxDevice, &p), DFB_OK);

@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +36,8 @@ namespace {
 
 constexpr size_t kTsBuffer = 98136;   // 522 packets
 constexpr size_t kPsBuffer = 102400;  // ASF and RealMedia
+// The most one decoder write takes: 64 transport-stream packets.
+constexpr size_t kWriteSlice = 64 * 188;
 constexpr int kSpeedNormal = 5;
 constexpr int kSpeedPaused = 13;
 
@@ -91,7 +94,12 @@ void writeAll(const uint8_t* data, size_t size) {
   size_t done = 0;
   while (done < size) {
     if (g_media.command == COMMAND_BACKWORD) return;
-    const ssize_t n = platform::mediaDeviceWrite(g_media.output, data + done, size - done);
+    // The decoder holds a write while it runs ahead of its play clock, and a
+    // whole buffer can be seconds of a slow stream: a stop is looked at
+    // between slices, so it ends the feed within a fraction of a second.
+    if (g_media.feederState != 0) return;
+    const size_t slice = std::min(size - done, kWriteSlice);
+    const ssize_t n = platform::mediaDeviceWrite(g_media.output, data + done, slice);
     if (n < 0) {
       printf("Media Thread - Write error\n");
       g_media.feederState = 1;

@@ -75,7 +75,9 @@ bool waitDisplayTime(int index, _RSSChannelPLAYLIST_IMGLIST* list, const _RSSCha
   int32_t d = list->m_nTime;
   bool isFile = picture->m_urlSrc.getType() == URL_TYPE_FILE;
   if (slideHoldsPicture(d, isFile, list->m_listImages.m_nCount)) {
-    while (undisturbed()) sleep(1);
+    // Looked at ten times a second: a channel change and the box's
+    // shut-down wait for this thread to take its pause or its end.
+    while (undisturbed()) usleep(100 * 1000);
   } else {
     sleepSteps(slideDisplaySteps(d), 100, undisturbed);
   }

@@ -480,12 +480,15 @@ void pauseplay_video_player_jpg() { g_nVideoPicCommand = g_nVideoPicPaused.load(
 
 void quit_video_player_thread() {
   g_nVideoRun = 0;
+  // A thread waiting for the end of a video is let go first: while it waits
+  // it can take no pause, and a channel change that stopped that video may
+  // have asked for one whose end nobody reports any more.
+  const int status = g_nMPLAY_status.load();
+  if ((status == 2 || status == 5 || status == 6) && g_pSemaWmpInitwait) sem_post(&g_pSemaWmpInitwait->sema);
   if (g_nVideoPause.load() && threadExists()) {
     waitUntilPaused();
     wakeThread();
   }
-  const int status = g_nMPLAY_status.load();
-  if ((status == 2 || status == 5 || status == 6) && g_pSemaWmpInitwait) sem_post(&g_pSemaWmpInitwait->sema);
 }
 
 void uninit_video_player() {

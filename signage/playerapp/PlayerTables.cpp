@@ -125,9 +125,19 @@ void toPlaylist(PlayerCalls& calls, int uiStatus) {
         calls.set_pause_videoplayer();
         setState(7);
         calls.zelMPLAY_mono_stop();
+        // The playlist thread waits for the end of this video, and the end
+        // of a job in state 7 switches that very thread to the new list,
+        // which waits for it to park: let it go now, as the stop-all does,
+        // so it parks at once.
+        postInitWait();
         calls.clean_videoplayer_window();
         calls.clean_showjpg_window();
       } else if (state() == 1) {
+        // A slide-show the new channel does not have would stay over it as
+        // it was: both are paused and cleared first, and the run resumes
+        // and redraws those the channel has.
+        calls.set_pause_showjpg();
+        calls.clean_showjpg_window();
         calls.xml_run_playlist();
       }
       break;

@@ -14,150 +14,14 @@
 #include "signage/playerapp/PlayerCalls.h"
 #include "signage/playerapp/PlayerHandlers.h"
 #include "signage/state/SignageState.h"
+#include "signage/tests/support/RecordingPlayerCalls.h"
 #include "toolkit/core/Message.h"
 #include "webbase/url/URL.h"
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
-std::string flag(bool b) { return b ? "1" : "0"; }
-
-class RecordingCalls : public PlayerCalls {
- public:
-  Calls calls;
-  int errorno = 0;
-  bool iptvMsg = false;
-  int ftpQueued = 0;
-  int playerStatus = 0;
-  int linkResult = 1;
-  int runResult = 0;
-  int channel = 5;
-  int seekPlay = 0;
-  int seekRun = 0;
-  int supportSeek = 0;
-  int confirm = 0;
-  bool confirmOk = false;
-  char boot = '1';
-  int sendResult = 1;
-  _URL* link = nullptr;
-  _VRQMPLAY_MPlay_Obj lastJob{nullptr};
-  std::string lastJobName;
-
-  void add(std::string s) { calls.push_back(std::move(s)); }
-
-  void set_pause_marquee() override { add("set_pause_marquee"); }
-  void set_pause_showjpg() override { add("set_pause_showjpg"); }
-  void set_pause_videoplayer() override { add("set_pause_videoplayer"); }
-  void wait_pause_marquee() override { add("wait_pause_marquee"); }
-  void wait_pause_showjpg() override { add("wait_pause_showjpg"); }
-  void wait_pause_video_player() override { add("wait_pause_video_player"); }
-  void set_invisible_video_player() override { add("set_invisible_video_player"); }
-  void set_invisible_showjpg() override { add("set_invisible_showjpg"); }
-  void clean_videoplayer_window() override { add("clean_videoplayer_window"); }
-  void clean_showjpg_window() override { add("clean_showjpg_window"); }
-  void marquee_clear_content() override { add("marquee_clear_content"); }
-  void showjpg_clear_content() override { add("showjpg_clear_content"); }
-  void video_player_clear_content() override { add("video_player_clear_content"); }
-  void iptv_msg_clear_content() override { add("iptv_msg_clear_content"); }
-  void xml_run_playlist() override { add("xml_run_playlist"); }
-  void xml_run_marquee() override { add("xml_run_marquee"); }
-  void xml_iptv_player() override { add("xml_iptv_player"); }
-  void xml_iptv_set_aspectratio() override { add("xml_iptv_set_aspectratio"); }
-  void xml_run_iptv_msg() override { add("xml_run_iptv_msg"); }
-  void set_pause_iptv_msg() override { add("set_pause_iptv_msg"); }
-  void play_video_player_jpg() override { add("play_video_player_jpg"); }
-  void stop_video_player_jpg() override { add("stop_video_player_jpg"); }
-  void pauseplay_video_player_jpg() override { add("pauseplay_video_player_jpg"); }
-
-  void zelXMLVODUI_SET_HOME(bool draw) override { add("SET_HOME(" + flag(draw) + ")"); }
-  void zelXMLUI_Set_Visible(bool v, bool keep) override { add("Set_Visible(" + flag(v) + "," + flag(keep) + ")"); }
-  void zelXMLUI_Draw() override { add("Draw"); }
-  void zelXMLUI_Draw_Clear() override { add("Draw_Clear"); }
-  void zelXMLUI_key(int key) override { add("zelXMLUI_key(" + std::to_string(key) + ")"); }
-  void zelXMLUI_confirm_key(int key) override { add("confirm_key(" + std::to_string(key) + ")"); }
-  bool zelXMLUI_confirm_ok() override {
-    add("confirm_ok");
-    return confirmOk;
-  }
-  int zelXMLUI_doConfirm() override {
-    add("doConfirm");
-    return confirm;
-  }
-  _URL* zelXMLUI_GetLink() override { return link; }
-  void zelXMLUI_Load(_URL*) override { add("zelXMLUI_Load"); }
-  void zelXMLUI_BackLoad() override { add("BackLoad"); }
-
-  int zelSeekProgress_Run(bool forward) override {
-    add("SeekRun(" + flag(forward) + ")");
-    return seekRun;
-  }
-  int zelSeekProgress_Play() override {
-    add("SeekPlay");
-    return seekPlay;
-  }
-  void zelSeekProgress_Quit() override { add("SeekQuit"); }
-  int tvHostAqp_supportSeek() override { return supportSeek; }
-
-  void zelMPLAY_mono_stop() override { add("stop"); }
-  void zelMPLAY_mono_pause() override { add("pause"); }
-  void zelMPLAY_mono_play() override { add("play"); }
-  void zelMPLAY_mono_volume_increase() override { add("volume+"); }
-  void zelMPLAY_mono_volume_decrease() override { add("volume-"); }
-  void zelMPLAY_mono_volume_mute() override { add("mute"); }
-  void zelMPLAY_mono_channel_set(int n) override { add("channel_set(" + std::to_string(n) + ")"); }
-  void zelMPLAY_mono_command_clean() override { add("command_clean"); }
-  int zelMPLAY_getStatus() override { return playerStatus; }
-  int zelMPLAY_run(const _VRQMPLAY_MPlay_Obj& job) override {
-    add("run");
-    lastJob = job;
-    lastJobName = job.m_pszFilename ? job.m_pszFilename : "(null)";
-    lastJob.m_pszFilename = nullptr;
-    return runResult;
-  }
-  int tvHostApp_get_errorno() override { return errorno; }
-
-  void doChannelKey(int m, int c, int k) override {
-    add("doChannelKey(" + std::to_string(m) + "," + std::to_string(c) + "," + std::to_string(k) + ")");
-  }
-  void zelYLMChannel_Run(int ch) override { add("Run(" + std::to_string(ch) + ")"); }
-  int zelYLMChannel_Link() override {
-    add("Link");
-    return linkResult;
-  }
-  void prepareBufferingNotice() override { add("prepareBufferingNotice"); }
-  int _zel_get_channel() override { return channel; }
-  bool hasIPTVMsg() override { return iptvMsg; }
-  void zelGetHTTPChannel_Break() override { add("HTTPChannel_Break"); }
-  int qjnbox_ftp_check_write_disk() override { return ftpQueued; }
-  void qjnbox_ftp_write_disk() override { add("ftp_write_disk"); }
-
-  void draw_message_line(const char* text, zelHVIEWPORT) override { add(std::string("line(") + text + ")"); }
-  void clear_message_line(zelHVIEWPORT) override { add("clear_line"); }
-  void draw_two_line_message(const char* a, const char* b, zelHVIEWPORT) override {
-    add(std::string("two_lines(") + a + "|" + b + ")");
-  }
-  void _zel_osd_drawMessage(const char* text) override { add(std::string("osd_message(") + text + ")"); }
-  void clear_main_window() override { add("clear_main_window"); }
-  zelHVIEWPORT current_osd_viewport() override { return 0; }
-  void zelWinSys_ClearScreen(uint32_t) override { add("ClearScreen"); }
-
-  int sendAppMessage(const char* name, long message, long p1, long p2, long p3, long p4) override {
-    std::string text = std::string("send(") + name + "," + std::to_string(message);
-    if (message == BROWSER_LINK_NOTIFY) {
-      char* url = reinterpret_cast<char*>(p1);
-      text += std::string(",") + url + "," + std::to_string(p2) + "," + std::to_string(p3) + "," +
-              std::to_string(p4);
-      if (sendResult) delete[] url;  // the receiver's from now on
-    }
-    add(text + ")");
-    return sendResult;
-  }
-  void takeInput() override { add("takeInput"); }
-  void releaseInput() override { add("releaseInput"); }
-  char bootProgram() override { return boot; }
-  void sleepMs(int ms) override { add("sleep(" + std::to_string(ms) + ")"); }
-};
+using playertest::Calls;
+using playertest::RecordingCalls;
 
 class PlayerTables : public ::testing::Test {
  protected:
@@ -204,6 +68,7 @@ struct ChangeCase {
   int newState, newUi;
   Calls calls;
   const char* line;  // null: nothing printed
+  int posts = 0;     // of the playlist thread's semaphore
 };
 
 class ChannelChange : public PlayerTables, public ::testing::WithParamInterface<ChangeCase> {};
@@ -220,7 +85,7 @@ TEST_P(ChannelChange, MovesStateAndStartsOrStopsTheContent) {
   EXPECT_EQ(zelXMLUI_GET_STATUS(), c.newUi);
   EXPECT_EQ(rec.calls, c.calls);
   EXPECT_EQ(out, c.line ? c.line : "");
-  EXPECT_EQ(posts(), 0);
+  EXPECT_EQ(posts(), c.posts);
   EXPECT_TRUE(lockFree());
 }
 
@@ -276,11 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"FromAVodItem2", 2, 3, 3, 1, false, 7, 3, {"stop"}, kToList3},
         ChangeCase{"FromTheMenu2", 2, 1, 2, 1, false, 1, 4,
                    {"Draw_Clear", "Set_Visible(0,0)", "xml_run_playlist", "xml_run_marquee"}, kToList2},
+        // The playlist thread is let go at once: the end of the stopped video
+        // switches it to the new list, which waits for it to park.
         ChangeCase{"PlaylistVideoIsStopped", 2, 2, 4, 1, false, 7, 4,
                    {"set_pause_showjpg", "set_pause_videoplayer", "stop", "clean_videoplayer_window",
                     "clean_showjpg_window"},
-                   kToList4},
-        ChangeCase{"PlaylistBetweenVideosRestarts", 2, 1, 4, 1, false, 1, 4, {"xml_run_playlist"}, kToList4},
+                   kToList4, 1},
+        // The slide-shows are cleared too, so a list the new channel lacks
+        // does not stay on screen.
+        ChangeCase{"PlaylistBetweenVideosRestarts", 2, 1, 4, 1, false, 1, 4,
+                   {"set_pause_showjpg", "clean_showjpg_window", "xml_run_playlist"}, kToList4},
         ChangeCase{"PlaylistWhileStopping", 2, 7, 4, 1, false, 7, 4, {}, kToList4},
         // Ignored.
         ChangeCase{"UnknownType", 5, 1, 2, 1, false, 1, 2, {}, nullptr},

@@ -14,11 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "player/core/PlayerControl.h"
 #include "signage/content/VideoPlayer.h"
 #include "signage/documents/ChannelRecords.h"
+#include "signage/documents/ChannelState.h"
+#include "signage/playerapp/PlayerHandlers.h"
 #include "signage/state/SignageState.h"
 #include "toolkit/core/Message.h"
 #include "signage/tests/support/DocumentBox.h"
+#include "signage/tests/support/RecordingPlayerCalls.h"
 #include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 
@@ -233,6 +237,91 @@ TEST_F(VideoPlaylist, NothingStartsForAnEmptyListAndAQuitWithoutThreadReturns) {
   EXPECT_EQ(getviewport_video_player(), 0);
   set_pause_videoplayer();
   EXPECT_TRUE(returnsWithin(quit_video_player_thread, 10s));
+}
+
+// The signage player's handlers with the real video playlist behind them;
+// a playlist channel's run switches the thread to `next`.
+class PlaylistCalls : public playertest::RecordingCalls {
+ public:
+  _RSSChannelPLAYLIST_VIDEOLIST* next = nullptr;
+
+  void set_pause_videoplayer() override { ::set_pause_videoplayer(); }
+  void wait_pause_video_player() override { ::wait_pause_video_player(); }
+  void clean_videoplayer_window() override { ::clean_videoplayer_window(); }
+  void xml_run_playlist() override { ::xml_run_playlist_video(next); }
+};
+
+PlaylistCalls* g_pPlaylistCalls = nullptr;
+
+// With the player taking jobs, each playlist video waits for its end, which
+// the test reports through the end-of-job handler as the player's message
+// would.
+class PlaylistChannels : public VideoPlaylist {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(VideoPlaylist::SetUp());
+    zelMPLAY_init(0);
+    g_nChannelRunning = 1;
+    zelXMLUI_SET_STATUS(4);
+    g_pPlaylistCalls = &calls_;
+  }
+  void TearDown() override {
+    g_pPlaylistCalls = nullptr;
+    // A thread waiting for the end of its video is let go, as that end's
+    // report would, so it can take the pause of the thread's end.
+    sem_post(&g_pSemaWmpInitwait->sema);
+    VideoPlaylist::TearDown();
+    zelMPLAY_uninit();
+    g_nChannelRunning = 0;
+    zelXMLUI_SET_STATUS(0);
+  }
+  // The thread handed `count` videos over and waits for the end of the last.
+  static bool waitsForTheEndOfVideo(StdoutTap& tap, int count) {
+    return tap.waitFor("##########run loop , g_pSemaWmpInitwait->wait###############", count) &&
+           tap.waitFor("send ZELMPLAY_PLAY_MESSAGE STOP message", count);
+  }
+  static void endOfJob() { doMediaBrowser_statusctrl(*g_pPlaylistCalls, 1); }
+  static void toPlaylist() { changeChannel(*g_pPlaylistCalls, XMLCHANNEL_TYPE_PLAYLIST, 2); }
+
+  PlaylistCalls calls_;
+};
+
+TEST_F(PlaylistChannels, AnotherPlaylistChosenWhileAVideoPlaysStartsAfterItsEnd) {
+  StdoutTap tap;
+  _RSSChannelPLAYLIST_VIDEOLIST first, second;
+  fill(first, {"file:///media/disk/a.ts"});
+  fill(second, {"file:///media/disk/b.ts"});
+  calls_.next = &second;
+  xml_run_playlist_video(&first);
+  ASSERT_TRUE(waitsForTheEndOfVideo(tap, 1)) << tap.text();
+  ASSERT_EQ(g_nMPLAY_status.load(), 2);
+
+  ASSERT_TRUE(returnsWithin(toPlaylist, 10s)) << tap.text();
+  EXPECT_EQ(g_nMPLAY_status.load(), 7);
+  const bool switched = returnsWithin(endOfJob, 10s);
+  // A thread still waiting for the stopped video is let go, so the test
+  // fails instead of hanging.
+  if (!switched) sem_post(&g_pSemaWmpInitwait->sema);
+  ASSERT_TRUE(switched) << "the switch waits for a thread that waits for the stopped video:\n" << tap.text();
+  EXPECT_TRUE(tap.waitFor("pCurPlayJob->m_pszFilename is /media/disk/b.ts")) << tap.text();
+  EXPECT_TRUE(waitsForTheEndOfVideo(tap, 2));
+  EXPECT_EQ(g_nMPLAY_status.load(), 2);
+}
+
+TEST_F(PlaylistChannels, AQuitRightAfterTheMenuStoppedAVideoLetsTheThreadEnd) {
+  StdoutTap tap;
+  _RSSChannelPLAYLIST_VIDEOLIST list;
+  fill(list, {"file:///media/disk/a.ts"});
+  xml_run_playlist_video(&list);
+  ASSERT_TRUE(waitsForTheEndOfVideo(tap, 1)) << tap.text();
+  // The menu's key stopped the video and asked for a pause; the box's exit
+  // comes before that video's end is reported.
+  changeChannel(calls_, XMLCHANNEL_TYPE_VODUI, 3);
+  ASSERT_EQ(g_nMPLAY_status.load(), 5);
+  const bool quit = returnsWithin(quit_video_player_thread, 10s);
+  if (!quit) sem_post(&g_pSemaWmpInitwait->sema);
+  ASSERT_TRUE(quit) << "the quit waits for a pause the thread cannot take:\n" << tap.text();
+  EXPECT_TRUE(tap.waitFor("video thread quit"));
 }
 
 class SetupAspect : public DocumentBox {};

@@ -2,6 +2,7 @@
 with both aspect modes, and a recording that still grows."""
 import time
 
+from conftest import wait_until
 from test_player_jobs import Player, captures, make_clip
 
 
@@ -62,6 +63,13 @@ def test_the_backward_jump_resumes_thirty_seconds_of_bytes_earlier_at_a_pat(box)
     time.sleep(37)
     player.send("cmd bwd")
     player.wait_for(r"^start pos=\d+  seekto \d+$", timeout=10)
+    # The feed goes on from the PAT found; the stop comes once the decoder
+    # has taken some of it (a loaded machine may take a while).
+    def dvr_size():
+        found = [c for c in captures(box) if c.name.endswith("dvr0")]
+        return found[0].stat().st_size if found else 0
+    at_jump = dvr_size()
+    assert wait_until(lambda: dvr_size() > at_jump, 10)
     player.send("cmd stop")
     player.wait_for(r"jobs msg 10001 1 0", timeout=20)
     lines = player.finish()

@@ -92,9 +92,11 @@ def test_pictures_and_videos_share_the_list_window(signage):
     assert wait_until(lambda: all_of(signage.box.screenshot(picture), MAGENTA), 3, step=0.2)
     assert not any(p[:3] == MAGENTA for p in pixels(signage.box.screenshot((100, 50, 159, 89))))
     # Cleared before the next video: the video plane shows through again.
+    # Looked at as a person would, a while from nginx's line on: a loaded
+    # machine may show the screen a moment later.
     assert wait_until(lambda: [r for r in nginx.requests() if r[0].startswith("GET /b.ts")], 20), \
         "\n".join(run.lines)
-    assert signage.box.screenshot(picture) == before
+    assert wait_until(lambda: signage.box.screenshot(picture) == before, 5, step=0.1)
     run.wait_for(r"(?i)^no support Protocol - rtsp://127\.0\.0\.1/x\.ts$", timeout=20)
     assert wait_until(lambda: [r for r in nginx.gets("/missing.png") if r[3] == "404"], 20)
     run.wait_for(r"^window is 100,50,639,359$", count=3, timeout=30)

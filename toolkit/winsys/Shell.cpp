@@ -165,7 +165,12 @@ void Shell::CallExit() {
 
 void Shell::ExitApps() {
   if (m_nExiting.load() != 1) return;
-  for (int i = 0; i < kExitWaitSeconds && m_nRunning.load() > 0; ++i) sleep(1);
+  // The same bound as whole-second sleeps would give, looked at more often:
+  // applications usually end within milliseconds of their exit message, and
+  // the box should go down as soon as they have.
+  constexpr int kStepsPerSecond = 20;
+  for (int i = 0; i < kExitWaitSeconds * kStepsPerSecond && m_nRunning.load() > 0; ++i)
+    usleep(1000000 / kStepsPerSecond);
   DestroyApps();
   WinSys::s_fRunning = 0;
 }

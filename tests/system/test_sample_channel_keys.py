@@ -1,0 +1,153 @@
+"""Channel keys on the sample box at every phase of what plays: the Lobby's
+welcome picture, its first clip, the moment between its clips and its second
+clip, the Hall's clips and the Movies menu. Each press brings the chosen
+channel up (its clip's capture grows, its screen shows), the capture of the
+clip it interrupts stops, and the power key still ends the box at once."""
+import time
+
+from test_sample_box import (LOGO, LOGO_POINT, SLIDES, SLIDES_POINT, TODAY, TODAY_POINT, VIDEO_POINT,
+                             WELCOME, SampleRun, Shot, near, prepare, wait_until)
+
+# Points inside the Hall's full-screen video: all see-through while it plays.
+HALL_POINTS = (VIDEO_POINT, SLIDES_POINT, TODAY_POINT, (640, 360))
+
+SCREENS = {
+    1: lambda shot: (any(near(shot.pixel(*SLIDES_POINT), c) for c in SLIDES)
+                     and near(shot.pixel(*TODAY_POINT), TODAY)),
+    2: lambda shot: all(shot.pixel(*p)[3] == 0 for p in HALL_POINTS),
+    3: lambda shot: near(shot.pixel(*LOGO_POINT), LOGO),
+}
+
+# The press before each step leaves the box in the phase the step names;
+# the key takes it to the channel of that number (the same channel goes on
+# with its list). "between" presses so the change comes as the first clip
+# ends.
+TOUR = [
+    ("welcome", "1"), ("clip1", "1"), ("clip2", "1"), ("welcome", "2"), ("hall", "2"), ("hall", "3"),
+    ("movies", "3"), ("movies", "2"), ("hall", "1"), ("welcome", "3"), ("movies", "1"), ("clip1", "2"),
+    ("hall", "1"), ("clip1", "3"), ("movies", "1"), ("between", "2"), ("hall", "1"), ("between", "3"),
+    ("movies", "1"), ("clip1", "1"), ("clip2", "2"), ("hall", "1"), ("clip1", "1"), ("clip2", "3"),
+    ("movies", "1"), ("between", "1"),
+]
+
+# Seconds from a clip's first bytes to its end (the clips last 10 s), less
+# the remote's two seconds for a typed number and the time a key takes.
+BETWEEN_PRESS = 10 - 2 - 0.15
+
+
+class Captures:
+    """The box's capture files, one per clip played, by number."""
+
+    def __init__(self, box):
+        self.folder = box.host("/var/capture")
+
+    def sizes(self):
+        if not self.folder.exists():
+            return {}
+        return {f.name: f.stat().st_size for f in self.folder.iterdir()}
+
+    def size(self, name):
+        return self.sizes().get(name, 0)
+
+    def newest(self):
+        names = sorted(self.sizes())
+        return names[-1] if names else None
+
+    def stopped(self, name):
+        before = self.size(name)
+        time.sleep(0.5)
+        return self.size(name) == before
+
+    def grows_after(self, known):
+        """The name of the newest capture not among `known` while it grows."""
+        name = self.newest()
+        if name is None or name in known:
+            return None
+        before = self.size(name)
+        time.sleep(0.3)
+        return name if self.size(name) > before else None
+
+
+class Tour:
+    """Drives the box through the tour: waits for a phase, presses a key and
+    checks what follows."""
+
+    def __init__(self, box, run):
+        self.box = box
+        self.run = run
+        self.captures = Captures(box)
+        self.changes = 0
+        # At the last change: the captures there were and the jobs of each
+        # clip so far; what comes later belongs to the channel it chose.
+        self.known = set()
+        self.jobs_then = {"clip1": 0, "clip2": 0}
+
+    def jobs(self, clip):
+        line = f"pCurPlayJob->m_pszFilename is /media/disk/videos/{clip}.ts"
+        return sum(1 for l in list(self.run.lines) if l == line)
+
+    def clip_started(self, clip):
+        """Waits for the clip's next job since the last change and for its
+        first bytes; the time they were seen."""
+        self.run.wait_for(rf"^pCurPlayJob->m_pszFilename is /media/disk/videos/{clip}\.ts$",
+                          count=self.jobs_then[clip] + 1, timeout=30)
+
+        def first_bytes():
+            sizes = self.captures.sizes()
+            return any(size > 0 for name, size in sizes.items() if name not in self.known)
+        wait_until(f"{clip}'s first bytes", first_bytes, timeout=20, step=0.05)
+        return time.monotonic()
+
+    def reach(self, phase):
+        if phase == "welcome":
+            wait_until("welcome picture", self.welcome_shown, timeout=20, step=0.2)
+        elif phase in ("clip1", "clip2"):
+            self.clip_started(phase)
+        elif phase == "between":
+            began = self.clip_started("clip1")
+            time.sleep(max(0.0, began + BETWEEN_PRESS - time.monotonic()))
+
+    def press(self, key):
+        """Presses a channel key and checks that its channel takes over."""
+        channel = int(key)
+        self.box.sendkey(key)
+        self.changes += 1
+        self.run.wait_for(r"^changeChannel to ", count=self.changes, timeout=15)
+        self.known = set(self.captures.sizes())
+        self.jobs_then = {clip: self.jobs(clip) for clip in self.jobs_then}
+        old = self.captures.newest()
+        if old:
+            wait_until(f"capture {old} to stop", lambda: self.captures.stopped(old), timeout=15, step=0)
+        wait_until(f"channel {key} on screen", lambda: SCREENS[channel](Shot(self.box)), timeout=20,
+                   step=0.2)
+        if channel == 2:
+            wait_until("the Hall's clip captured", lambda: self.captures.grows_after(self.known), timeout=20,
+                       step=0.1)
+        elif channel == 1:
+            # The Lobby goes on with its welcome picture or one of its clips.
+            wait_until("the Lobby's picture or clip", lambda: self.welcome_shown() or
+                       self.captures.grows_after(self.known), timeout=20, step=0.1)
+
+    def welcome_shown(self):
+        return near(Shot(self.box).pixel(*VIDEO_POINT), WELCOME)
+
+
+def test_every_channel_key_at_every_phase_brings_its_channel_and_power_ends_the_box(box):
+    prepare(box)
+    run = SampleRun(box)
+    tour = Tour(box, run)
+    for i, (phase, key) in enumerate(TOUR):
+        try:
+            tour.reach(phase)
+            tour.press(key)
+        except AssertionError as e:
+            raise AssertionError(f"step {i} ({phase}, key {key}): {e}\n" + "\n".join(run.lines[-60:])) from e
+
+    # The power key while the Hall's clip plays: the box has ended everything
+    # and said good-bye within 3 s (what comes after it in this build is the
+    # sanitizer's leak scan at the process's exit).
+    tour.press("2")
+    box.sendkey("POWER")
+    run.wait_for(r"^Good-bye !$", timeout=3)
+    assert run.finish(timeout=30) == 0
+    assert box.log("commands.log")[-1] == "reboot"
