@@ -231,7 +231,7 @@ bool tvHostApp_readOptions(int argc, char** argv) {
     i += 2;
   }
 
-  int& type = appControlInfo.streamType;
+  SharedWord<int32_t>& type = appControlInfo.streamType;
   if (haveFilename) {
     if (type == 3) type = 4;
     else if (type == 6) type = 7;

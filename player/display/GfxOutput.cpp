@@ -1,6 +1,8 @@
 #include "player/display/GfxOutput.h"
 
 #include <pthread.h>
+
+#include <atomic>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,7 +55,8 @@ int gfx_outputBlendOpacity[2] = {255, 255};
 int g_layerCounter = 0;
 pthread_t g_dimensionsThread;
 bool g_dimensionsThreadExists = false;
-volatile int g_dimensionsRunning = 0;
+// Cleared by gfx_outputTerm while the thread polls it.
+std::atomic<int> g_dimensionsRunning{0};
 
 struct NamedBit {
   int value;

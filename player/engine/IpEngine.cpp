@@ -129,7 +129,7 @@ bool waitFirstChunk(int stepMs, bool failOnReported) {
   while (!ip_chunkFilled(first)) {
     if (failOnReported && appControlInfo.endOfStreamReported) return false;
     if (readerEnded()) {
-      printf("ip_setupVideoProvider:: appControlInfo.ipInfo.endOfFile= %d\n", appControlInfo.ipInfo.endOfFile);
+      printf("ip_setupVideoProvider:: appControlInfo.ipInfo.endOfFile= %d\n", appControlInfo.ipInfo.endOfFile.load());
       return ip_chunkFilled(first);
     }
     sleepMs(stepMs);

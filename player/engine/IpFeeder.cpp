@@ -26,7 +26,7 @@ void reposition() {
   printf("(re-seek) run gfx_videoFlushVideoProvider\n");
   gfx_videoFlushVideoProvider(0);
   gfx_videoSetVideoProviderPosition(0, appControlInfo.ipInfo.lVODSeekToSec);
-  printf("appControlInfo.ipInfo.lVODSeekToSec is %d\n", appControlInfo.ipInfo.lVODSeekToSec);
+  printf("appControlInfo.ipInfo.lVODSeekToSec is %d\n", appControlInfo.ipInfo.lVODSeekToSec.load());
   usleep(500 * 1000);
   gfx_videoSetupTrickMode(0, 1, kSpeedNormal, 0);
   ip.reSeek = false;
@@ -57,7 +57,7 @@ void preBuffer() {
       return;
     }
     if (streamGone()) {
-      printf("ip_feed - stream_timeout or disconnect,read_endOfFile =%d\n", appControlInfo.ipInfo.read_endOfFile);
+      printf("ip_feed - stream_timeout or disconnect,read_endOfFile =%d\n", appControlInfo.ipInfo.read_endOfFile.load());
       return;
     }
     usleep(30);

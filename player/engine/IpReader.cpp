@@ -220,9 +220,9 @@ void readLoop(Stream*& s, int readSize) {
     }
     if (chunk.length > 0) ip_setChunkFilled(chunk, 1);
     if (info.read_endOfFile || got == 0) {
-      printf("read_endOfFile==%d, timeout ret == %d\n", info.read_endOfFile, got);
+      printf("read_endOfFile==%d, timeout ret == %d\n", info.read_endOfFile.load(), got);
       if (repeatsAtEnd(appControlInfo.streamType)) info.repeat = 1;
-      printf("222. read_endOfFile=[%d]\n", info.read_endOfFile);
+      printf("222. read_endOfFile=[%d]\n", info.read_endOfFile.load());
       if (info.read_endOfFile == 0) info.read_endOfFile = 1;
       return;
     }

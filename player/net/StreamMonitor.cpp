@@ -41,7 +41,7 @@ void evaluate(Stream* s, int window, int64_t& last) {
       printf("stream->monitor timeout @@@@@@@@@@@@@@@@@@@@@@\n");
     }
   } else {
-    printf("wait player end ...read_endOfFile=%d\n", appControlInfo.ipInfo.read_endOfFile);
+    printf("wait player end ...read_endOfFile=%d\n", appControlInfo.ipInfo.read_endOfFile.load());
   }
   last = now;
 }

@@ -28,7 +28,10 @@ int layerOfRow(int row) { return row == 0 ? gfx_utilsGetMainVideoLayer() : gfx_u
 void resetRecord(GfxVideoProvider& p) {
   p.name.clear();
   p.instance = nullptr;
-  p.active = p.paused = p.videoShown = false;
+  p.active = false;
+  p.paused = false;
+  p.videoShown = false;
+  p.pauseHeld = false;
   p.events = 0;
   p.eventThreadState = 0;
   p.pEventBuffer = nullptr;
@@ -141,7 +144,11 @@ void startInstance(GfxVideoProvider& p, int videoLayer, const char* name, const 
   p.active = true;
   p.direction = 1;
   p.speedIndex = kNormalIndex;
-  p.paused = false;
+  {
+    std::lock_guard<std::mutex> hold(p.pauseLock);
+    p.paused = false;
+    p.pauseHeld = false;
+  }
   p.videoShown = false;
   IDirectFBSurface* pSurface = gfx_utilsGetSurface(layerOfRow(videoLayer));
   const DFBRectangle* pDestRect = std::strcmp(name, "/dev/video0") == 0 ? &appControlInfo.captureRect : nullptr;
@@ -263,6 +270,8 @@ void gfx_videoSetupTrickMode(int row, int direction, int speedIndex, bool force)
   if (!validRow(row)) return;
   GfxVideoProvider& p = gfx_videoProvider[row];
   if (!p.instance) return;
+  // A start event handled meanwhile must see this pause, or clear it first.
+  std::lock_guard<std::mutex> hold(p.pauseLock);
   const int videoLayer = row;
   platform::VideoProviderAttributes vidAttr{};
   GFX_CHECK(kModule, gfx_videoProvider[videoLayer].instance->GetAttributes(gfx_videoProvider[videoLayer].instance, &vidAttr));
@@ -291,6 +300,7 @@ void gfx_videoSetupTrickMode(int row, int direction, int speedIndex, bool force)
   p.direction = direction;
   p.speedIndex = speedIndex;
   p.paused = speedIndex == kPauseIndex;
+  p.pauseHeld = p.paused;
 }
 
 DFBResult gfx_videoFlushVideoProvider(int row) {
@@ -417,7 +427,11 @@ DFBResult gfx_videoSwitchAudioEncoding(int row, const char* audioEncoding) {
 }
 
 void gfx_videoSetPausedFlag(int row, bool value) {
-  if (validRow(row)) gfx_videoProvider[row].paused = value;
+  if (!validRow(row)) return;
+  GfxVideoProvider& p = gfx_videoProvider[row];
+  std::lock_guard<std::mutex> hold(p.pauseLock);
+  p.paused = value;
+  p.pauseHeld = value;
 }
 
 bool gfx_videoEventsEnabled(unsigned mask) { return (gfx_videoProvider[0].events & mask) == mask; }

@@ -5,24 +5,33 @@
 #pragma once
 #include <pthread.h>
 
+#include <mutex>
 #include <string>
 
 #include "platform/VideoProvider.h"
+#include "player/state/SharedWord.h"
 
+// Counted by the event thread, read by the player's threads.
 struct GfxVideoEventCounters {
-  int started, stopped, streamChange, fatalError, frameDecoded, frameDisplayed, dataExhausted, dataLow, dataHigh,
-      bufferTimeLow, bufferTimeHigh, frameDropped, frameRepeated;
+  SharedWord<int> started, stopped, streamChange, fatalError, frameDecoded, frameDisplayed, dataExhausted, dataLow,
+      dataHigh, bufferTimeLow, bufferTimeHigh, frameDropped, frameRepeated;
 };
 
 struct GfxVideoProvider {
   std::string name;  // the device or file; empty when none
   platform::VideoProvider* instance;
-  bool active;
-  bool paused;
-  bool videoShown;
+  SharedWord<bool> active;
+  // Set by the player's threads (trick modes, pre-roll) and cleared by the
+  // event thread on a start; pauseLock orders the two (see pauseHeld).
+  SharedWord<bool> paused;
+  // A pause the player made since its last play: a start event delivered
+  // after it leaves the provider paused. Under pauseLock.
+  bool pauseHeld;
+  std::mutex pauseLock;
+  SharedWord<bool> videoShown;
   unsigned events;
   pthread_t eventThread;
-  volatile int eventThreadState;  // 0 none, 2 running, 1 asked to stop
+  SharedWord<int> eventThreadState;  // 0 none, 2 running, 1 asked to stop
   platform::VideoEventBuffer* pEventBuffer;
   DFBStreamDescription stream;
   GfxVideoEventCounters counters;

@@ -56,7 +56,7 @@ void onDataExhausted(GfxVideoProvider& p, const DFBVideoProviderEvent& e) {
         if (m.videoEnded) reportEnd();
       }
     } else if (typeIn(type, {4, 7})) {
-      printf("appControlInfo.ipInfo.read_endOfFile is %d\n", appControlInfo.ipInfo.read_endOfFile);
+      printf("appControlInfo.ipInfo.read_endOfFile is %d\n", appControlInfo.ipInfo.read_endOfFile.load());
       if (appControlInfo.ipInfo.read_endOfFile == 2 && !p.paused) {
         printf("gfx_video appControlInfo.ipInfo.read_endOfFile is 2\n");
         if (m.videoEnded) reportEnd();
@@ -88,12 +88,15 @@ void printSinceStart(const char* what, const GfxVideoProvider& p) {
 
 void onStarted(int row, GfxVideoProvider& p, const DFBVideoProviderEvent& e) {
   MediaInfo& m = appControlInfo.mediaInfo;
+  // A pause or pre-roll the player makes while the start is handled waits;
+  // one made since the play keeps the provider paused.
+  std::lock_guard<std::mutex> hold(p.pauseLock);
   printf("Got event - DVPET_STARTED from %s for VideoProvider for file: '%s'\n", from(e), p.name.c_str());
   if (p.stream.caps != kBoth) {
     m.audioStarted = m.videoStarted = 1;
     m.waitingForStart = 0;
   } else {
-    uint8_t& mine = isVideo(e) ? m.videoStarted : m.audioStarted;
+    SharedWord<uint8_t>& mine = isVideo(e) ? m.videoStarted : m.audioStarted;
     const uint8_t other = isVideo(e) ? m.audioStarted : m.videoStarted;
     mine = 1;
     m.waitingForStart = other ? 0 : 1;
@@ -111,7 +114,7 @@ void onStarted(int row, GfxVideoProvider& p, const DFBVideoProviderEvent& e) {
   } else if (!p.paused) {
     printSinceStart("AUDIO", p);
   }
-  p.paused = false;
+  if (!p.pauseHeld) p.paused = false;
 }
 
 void onStopped(GfxVideoProvider& p, const DFBVideoProviderEvent& e) {

@@ -1,13 +1,14 @@
-// The player's one state record, shared by every media module. Flags polled
-// across threads are plain bytes and words, as the modules read them in
-// fixed sleeps; the fields of the display and provider modules are here with
-// those the player main sets.
+// The player's one state record, shared by every media module. The flags
+// and counters that the IP reader, the command loop and the provider's event
+// thread write while other threads poll them are SharedWords; the fields of
+// the display and provider modules are here with those the player main sets.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/DisplayScreen.h"
 #include "platform/DirectFb.h"
+#include "player/state/SharedWord.h"
 
 struct HTTPChannelList;
 
@@ -38,7 +39,7 @@ struct IpStreamInfo {
 };
 
 struct IpInfo {
-  uint8_t active;
+  SharedWord<uint8_t> active;
   int32_t repeat;
   int32_t channelNumber;
   int32_t baseChannel;
@@ -47,17 +48,17 @@ struct IpInfo {
   char mac[13];
   char id[16];
   char password[16];
-  int32_t read_endOfFile;
+  SharedWord<int32_t> read_endOfFile;
   int32_t packSize;
   int32_t groupOctets[4];
   char httpHost[256];
   HTTPChannelList* channelList;
-  int32_t totalSeconds;
-  int32_t lVODSeekToSec;
-  int32_t seekState;
-  uint8_t resyncOnError;
+  SharedWord<int32_t> totalSeconds;
+  SharedWord<int32_t> lVODSeekToSec;
+  SharedWord<int32_t> seekState;
+  SharedWord<uint8_t> resyncOnError;
   // The network reader thread has ended (or could not open its stream).
-  uint8_t endOfFile;
+  SharedWord<uint8_t> endOfFile;
   // Chunks of the IP engine's input ring.
   int32_t chunkCount;
   // The channel selected with `ip_setChannelNumber` and the limit above
@@ -68,29 +69,29 @@ struct IpInfo {
 };
 
 struct MediaInfo {
-  uint8_t active;
-  uint8_t paused;
+  SharedWord<uint8_t> active;
+  SharedWord<uint8_t> paused;
   char filename[1024];
-  uint8_t trickModeActive;
-  uint8_t feederHold;
-  int32_t trickModeSpeed;
-  int32_t trickDirection;
-  int64_t dataPosition;
-  int32_t byteRate;
-  uint8_t preRoll;
-  uint8_t preRollStrict;
-  uint8_t videoEnded;
-  uint8_t audioEnded;
-  uint8_t audioStarted;
-  uint8_t videoStarted;
-  uint8_t audioBufferTimeHigh;
-  uint8_t videoBufferTimeHigh;
-  uint8_t waitingForStart;
-  uint8_t preRollReached;
+  SharedWord<uint8_t> trickModeActive;
+  SharedWord<uint8_t> feederHold;
+  SharedWord<int32_t> trickModeSpeed;
+  SharedWord<int32_t> trickDirection;
+  SharedWord<int64_t> dataPosition;
+  SharedWord<int32_t> byteRate;
+  SharedWord<uint8_t> preRoll;
+  SharedWord<uint8_t> preRollStrict;
+  SharedWord<uint8_t> videoEnded;
+  SharedWord<uint8_t> audioEnded;
+  SharedWord<uint8_t> audioStarted;
+  SharedWord<uint8_t> videoStarted;
+  SharedWord<uint8_t> audioBufferTimeHigh;
+  SharedWord<uint8_t> videoBufferTimeHigh;
+  SharedWord<uint8_t> waitingForStart;
+  SharedWord<uint8_t> preRollReached;
   int32_t preRollTime;
   int32_t maxSmoothSpeed;
-  int32_t displayedFramesTrick;
-  int32_t displayedFrames;
+  SharedWord<int32_t> displayedFramesTrick;
+  SharedWord<int32_t> displayedFrames;
   uint8_t limitAudioOutputs;
   uint8_t videoAttrBit13;
 };
@@ -105,7 +106,7 @@ struct VideoWindow {
 };
 
 struct AppControlInfo {
-  uint8_t commandLoopRunning;
+  SharedWord<uint8_t> commandLoopRunning;
   int32_t soundEnabled;
   IpInfo ipInfo;
   SoundInfo soundInfo;
@@ -115,9 +116,9 @@ struct AppControlInfo {
   OutputInfo outputInfo;
   uint8_t pcrEnabled, audioEnabled, videoEnabled;
   FILE* seekFile;
-  uint8_t endOfStreamReported;
+  SharedWord<uint8_t> endOfStreamReported;
   VideoWindow videoWindow;
-  int32_t streamType;
+  SharedWord<int32_t> streamType;
   int32_t listStreamType;
   int32_t osdMessageShown;
   int32_t bufferingOsdEnabled;

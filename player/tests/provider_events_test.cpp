@@ -227,6 +227,45 @@ TEST(ProviderOnDecoder, InjectedDroppedFrameEndsALiveStreamAndPauseHoldsTheFlags
   gfx_videoStopVideoProvider(0, true, true);
 }
 
+// A pause or pre-roll hold made while a start event is on its way: the event
+// handled after it leaves the provider paused; with no pause made the start
+// clears the flag.
+TEST(ProviderOnDecoder, APauseMadeWhileTheStartIsDeliveredStaysPaused) {
+  const struct {
+    const char* what;
+    int dataType;
+    std::function<void()> pause;
+    bool paused;
+  } cases[] = {
+      {"trick-mode pause, video start", V, [] { gfx_videoSetupTrickMode(0, 1, 13, false); }, true},
+      {"trick-mode pause, audio start", A, [] { gfx_videoSetupTrickMode(0, 1, 13, false); }, true},
+      {"pre-roll hold, video start", V, [] { gfx_videoSetPausedFlag(0, true); }, true},
+      {"no pause", V, [] {}, false},
+  };
+  testdouble::MediaBox box;
+  box.start();
+  appControlInfo.streamType = 8;
+  gfx_videoStartVideoProvider(kDemux, 0, false, "MPEG2", "AACADTS", 0);
+  GfxVideoProvider& p = *gfx_videoGetVideoProvider(0);
+  ASSERT_NE(p.instance, nullptr);
+  const unsigned data[4] = {0, 0, 0, 0};
+  for (const auto& c : cases) {
+    for (int round = 0; round < 20; ++round) {
+      gfx_videoSetupTrickMode(0, 1, 5, false);
+      gfx_videoSetPausedFlag(0, false);
+      // Events are handled in order: once the event after the start is
+      // counted, the start has been handled.
+      const int fence = gfx_videoGetEventCount(DVPET_DATALOW);
+      platform::injectVideoProviderEvent(DVPET_STARTED, c.dataType, data);
+      c.pause();
+      platform::injectVideoProviderEvent(DVPET_DATALOW, V, data);
+      ASSERT_TRUE(waitFor([&] { return gfx_videoGetEventCount(DVPET_DATALOW) > fence; })) << c.what;
+      ASSERT_EQ(p.paused, c.paused) << c.what << ", round " << round;
+    }
+  }
+  gfx_videoStopVideoProvider(0, true, true);
+}
+
 TEST(ProviderNames, UnknownNameLeavesTheRowWithoutProvider) {
   testdouble::MediaBox box;
   box.start();

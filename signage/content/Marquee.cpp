@@ -54,6 +54,9 @@ std::unique_ptr<_CountingSemaphore> g_pMarqueeWakeSema[kTexts];
 std::atomic<int32_t> g_nMarqueeIntervalRun[kTexts];
 std::atomic<int32_t> g_nXMLMarqueeInterval_Pause[kTexts];
 std::atomic<int32_t> g_nMarqueeIntervalPaused[kTexts];
+// Set while a refetch thread fetches or waits out its interval: it works on
+// its own copies then and reads no record of the channel list.
+std::atomic<int32_t> g_nMarqueeIntervalAway[kTexts];
 std::unique_ptr<_CountingSemaphore> g_pMarqueeIntervalSema[kTexts];
 std::unique_ptr<_Mutex> g_pMarqueeDrawSema;
 
@@ -63,8 +66,9 @@ zelHTHREAD& refetchThread(int i) { return g_hAdplay_Thread[kRefetchSlot + i]; }
 void* indexArg(int i) { return reinterpret_cast<void*>(static_cast<intptr_t>(i)); }
 int argIndex(void* arg) { return static_cast<int>(reinterpret_cast<intptr_t>(arg)); }
 
-// What the text callback needs of the record, copied before the fetch: the
-// refetch thread is not waited for before the channel list is freed.
+// What the text callback needs of the record, copied before the fetch: a
+// reload waits for the refetch thread only until it is away from the records
+// (see wait_pause_marquee), not for the fetch to end.
 struct TextTarget {
   int index;
   int32_t direction;
@@ -99,6 +103,9 @@ int myMarqueeInterval(void* arg) {
   contentLog("run  marquee interval thread (%d)\n", i);
   auto undisturbed = [i] { return g_nMarqueeIntervalRun[i] && !g_nXMLMarqueeInterval_Pause[i]; };
   for (;;) {
+    // Cleared before the pause request is looked at, so a pause wait that
+    // saw it set knows the thread reads no record until it has parked.
+    g_nMarqueeIntervalAway[i] = 0;
     if (!g_nMarqueeIntervalRun[i]) break;
     if (g_nXMLMarqueeInterval_Pause[i]) {
       contentLog("doIntervalPlayer thread : g_nXMLMarqueeInterval_Pause is 1\n");
@@ -116,6 +123,7 @@ int myMarqueeInterval(void* arg) {
     const int32_t n = r->m_nInterval;
     TextTarget target{i, r->m_nDirection, r->m_nFontSize, r->m_nColor};
     _XML_DATA_CALLBACK_ARG callback{takeText, &target};
+    g_nMarqueeIntervalAway[i] = 1;
     zelXMLGetContent(&url, &callback);
     if (n <= 0) {
       contentLog("nSec is %d g_nXMLMarqueeInterval_Pause set 1\n", n);
@@ -222,6 +230,13 @@ int refetchPauseWait(int i) {
   return waitWorkerPaused(g_nXMLMarqueeInterval_Pause[i], g_nMarqueeIntervalPaused[i], refetchThread(i));
 }
 
+// Returns once the refetch thread has parked or is away from the records; a
+// fetch in progress (which may take long) is not waited for.
+int refetchPauseWaitOffRecords(int i) {
+  return waitWorkerPaused(g_nXMLMarqueeInterval_Pause[i], g_nMarqueeIntervalPaused[i], refetchThread(i),
+                          &g_nMarqueeIntervalAway[i]);
+}
+
 void resumeScroll(int i) { resumeWorker(g_nMarqueePause[i], g_pMarqueeWakeSema[i].get()); }
 void resumeRefetch(int i) { resumeWorker(g_nXMLMarqueeInterval_Pause[i], g_pMarqueeIntervalSema[i].get()); }
 
@@ -296,6 +311,7 @@ void initial_marquee() {
     g_nMarqueeIntervalRun[i] = 0;
     g_nXMLMarqueeInterval_Pause[i] = 0;
     g_nMarqueeIntervalPaused[i] = 0;
+    g_nMarqueeIntervalAway[i] = 0;
     g_pMarqueeIntervalSema[i].reset();
   }
   g_pMarqueeDrawSema.reset();
@@ -332,8 +348,10 @@ void set_pause_marquee() {
 }
 
 void wait_pause_marquee() {
-  for (int i = 0; i < kTexts; ++i)
+  for (int i = 0; i < kTexts; ++i) {
     if (scrollThread(i)) scrollPauseWait(i);
+    if (refetchThread(i)) refetchPauseWaitOffRecords(i);
+  }
 }
 
 void marquee_clear_content() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "signage/content/IptvMsg.h"
@@ -28,6 +29,7 @@
 #include "toolkit/winsys/RemoteDepute.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/tests/LoaderThread.h"
+#include "webbase/tests/NetTestKit.h"
 #include "webbase/text/ObList.h"
 #include "webbase/net/CountingSemaphore.h"
 
@@ -383,6 +385,76 @@ TEST_F(ContentWorkers, RunningTextsStopAllRunAgainAndQuit) {
     ++restarts;
   EXPECT_EQ(restarts, 1u);
   uninit_marquee();
+}
+
+// A reload frees the list whose text records the refetch threads fetch
+// from. Whatever a refetch thread is doing when the reload comes, the stop's
+// wait returns only once it reads no record any more; a fetch held by the
+// server is not waited for. Under ASan a record read after the free fails.
+TEST_F(ContentWorkers, RunningTextsLetGoOfAListBeforeItIsFreed) {
+  std::atomic<bool> released{false};
+  nettest::RawServer server([&](int fd, const std::string& request) {
+    if (request.find("/held") != std::string::npos)
+      for (int i = 0; i < 3000 && !released; ++i) usleep(10 * 1000);
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nrunning text\n";
+    if (write(fd, reply.data(), reply.size()) < 0) return;
+  });
+  const std::string held = nettest::url(server.port(), "/held.txt");
+  const std::string fileText = boxFile("/media/disk/text.txt", "a running text\n");
+  enum class Phase { kHeldInFetch, kJustStarted, kBetweenFetches };
+  const struct {
+    const char* name;
+    Phase phase;
+  } cases[] = {
+      {"a fetch held by the server", Phase::kHeldInFetch},
+      {"threads just started", Phase::kJustStarted},
+      {"threads between fetches", Phase::kBetweenFetches},
+  };
+  auto textList = [&](const std::string& first) {
+    _RSSChannelXML* list = liveList(0, 1);
+    list->m_pMarquee[0]->m_urlSrc = String(first.c_str());
+    list->m_pMarquee[1]->m_urlSrc = String(fileText.c_str());
+    return list;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    released = false;
+    const int before = server.connections();
+    zelYLMChannel_Keep(textList(c.phase == Phase::kHeldInFetch ? held : fileText), nullptr);
+    initial_marquee();
+    xml_run_marquee();
+    if (c.phase == Phase::kHeldInFetch) {
+      for (int i = 0; i < 1000 && server.connections() == before; ++i) usleep(10 * 1000);
+      ASSERT_GT(server.connections(), before);
+    } else if (c.phase == Phase::kBetweenFetches) {
+      ASSERT_TRUE(printed("marquee interval thread (1)"));
+      usleep(300 * 1000);
+    }
+    // The reload, as the sync's refresh makes it.
+    std::atomic<bool> waited{false};
+    std::thread stopping([&] {
+      set_pause_marquee();
+      wait_pause_marquee();
+      waited = true;
+    });
+    for (int i = 0; i < 3000 && !waited; ++i) usleep(10 * 1000);
+    EXPECT_TRUE(waited.load());
+    released = true;
+    stopping.join();
+    marquee_clear_content();
+    zelYLMChannel_Drop();
+    // The next list's records are handed over and fetched.
+    const int handedOver = server.connections();
+    zelYLMChannel_Keep(textList(nettest::url(server.port(), "/next.txt")), nullptr);
+    xml_run_marquee();
+    for (int i = 0; i < 1000 && server.connections() == handedOver; ++i) usleep(10 * 1000);
+    EXPECT_GT(server.connections(), handedOver);
+    quit_marquee_thread();
+    for (int slot = 4; slot <= 7; ++slot) EXPECT_TRUE(releaseWithin10s(g_hAdplay_Thread[slot])) << slot;
+    uninit_marquee();
+    zelYLMChannel_Drop();
+  }
+  released = true;
 }
 
 }  // namespace

@@ -191,18 +191,29 @@ void pageHTTPCallBack(void* user, _HTTPPackage* package) {
   handOver(parse_XML_VODUI(body->m_pData, static_cast<int>(body->m_lSize), &request->url), package->m_URL);
 }
 
-void iconFileCallBack(void* user, _FilePackage* package) {
+namespace {
+
+// A file picture, taken under the menu lock like an HTTP one: the pictures
+// of a page draw into the menu's one paint port, and HTTP answers arrive on
+// the loader's threads while file ones are read in the caller's.
+template <class Record, class Take>
+void filePictureAnswer(void* user, _FilePackage* package, Take take) {
   if (!user || !package || package->m_lJobId != g_nXMLUILoadID || package->m_nStatus != 0) return;
   const long length = package->m_lSize > 0 ? package->m_lSize - 1 : 0;
   if (length <= 0 || length > kVodBodyCap) return;
-  setIconPicture(static_cast<_RSSChannelVODUI_IMG*>(user), package->m_pData, static_cast<int>(length));
+  std::lock_guard<std::mutex> lock(vodMenuLock());
+  if (package->m_lJobId != g_nXMLUILoadID) return;
+  take(static_cast<Record*>(user), package->m_pData, static_cast<int>(length));
+}
+
+}  // namespace
+
+void iconFileCallBack(void* user, _FilePackage* package) {
+  filePictureAnswer<_RSSChannelVODUI_IMG>(user, package, setIconPicture);
 }
 
 void logoFileCallBack(void* user, _FilePackage* package) {
-  if (!user || !package || package->m_lJobId != g_nXMLUILoadID || package->m_nStatus != 0) return;
-  const long length = package->m_lSize > 0 ? package->m_lSize - 1 : 0;
-  if (length <= 0 || length > kVodBodyCap) return;
-  setLogoPicture(static_cast<_RSSChannelLOGO_IMG*>(user), package->m_pData, static_cast<int>(length));
+  filePictureAnswer<_RSSChannelLOGO_IMG>(user, package, setLogoPicture);
 }
 
 namespace {

@@ -92,8 +92,9 @@ void zelSetup_WriteLinuxDNSFile(const zelQJ_FLASH_SETUP* record) {
 }
 
 int zelSetup_RunNetwork() {
-  const zelQJ_FLASH_SETUP* record = setupRecord();
-  if (!record) return -1;
+  zelQJ_FLASH_SETUP copy;
+  if (!setupSnapshot(&copy)) return -1;
+  const zelQJ_FLASH_SETUP* record = &copy;
   if (record->netmode == 3) return 3;
   if (record->netmode == 1) {
     std::puts("call Setup_WriteLinuxDNSFile");
@@ -103,7 +104,8 @@ int zelSetup_RunNetwork() {
 }
 
 void zeldrv_initNetwork() {
-  const zelQJ_FLASH_SETUP* record = setupRecord();
+  zelQJ_FLASH_SETUP copy;
+  const zelQJ_FLASH_SETUP* record = setupSnapshot(&copy) ? &copy : nullptr;
   // With DHCP the address is whatever configured the interface before the
   // box started; only a static configuration is applied here.
   if (!record || record->netmode != 1) return;
@@ -112,8 +114,9 @@ void zeldrv_initNetwork() {
 }
 
 int zelSetup_SaveNetwork() {
-  const zelQJ_FLASH_SETUP* r = setupRecord();
-  if (!r) return 0;
+  zelQJ_FLASH_SETUP copy;
+  if (!setupSnapshot(&copy)) return 0;
+  const zelQJ_FLASH_SETUP* r = &copy;
   bool valid = zelSetup_CheckIP(r->ip) && zelSetup_CheckIP(r->gateway) &&
                (r->dns1 == 0 || zelSetup_CheckIP(r->dns1)) &&
                (r->dns2 == 0 || zelSetup_CheckIP(r->dns2));

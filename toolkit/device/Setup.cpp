@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "toolkit/device/HardwareInit.h"
 #include "toolkit/device/SetupRows.h"
@@ -48,6 +49,13 @@ const size_t kTextOffset[kSetupRowCount] = {
 static_assert(sizeof(zelQJ_FLASH_SETUP::interval) == 4 && sizeof(zelQJ_FLASH_SETUP::group) == 128,
               "row sizes and record arrays must agree");
 
+// Rows are written by the control server, the setup pages and the GUI thread
+// and read by every fetch; the rows' lock keeps each value whole. Saves take
+// their own lock first, so one save writes the file or flash at a time, and
+// hold the rows' lock only to copy the record out.
+std::mutex g_rowsLock;
+std::mutex g_saveLock;
+
 bool isTextRow(int row) { return row >= 6 && row < kSetupRowCount; }
 
 bool breaksSettingLine(char c) { return c == '"' || c == '\r' || c == '\n'; }
@@ -80,6 +88,18 @@ int rowOfKey(const char* key, int keylen) {
 }
 
 }  // namespace
+
+std::mutex& setupRowsLock() { return g_rowsLock; }
+
+std::mutex& setupSaveLock() { return g_saveLock; }
+
+bool setupSnapshot(zelQJ_FLASH_SETUP* out) {
+  zelQJ_FLASH_SETUP* record = setupRecord();
+  if (!record) return false;
+  std::lock_guard<std::mutex> rows(g_rowsLock);
+  *out = *record;
+  return true;
+}
 
 zelQJ_FLASH_SETUP* setupRecord() {
   zelSysData* sys = zeldrv_getSysData();
@@ -140,6 +160,7 @@ int zelSetup_GetItem(int row, char* buf, int n) {
   size_t max = static_cast<size_t>(g_nSetupItemSize[row] - 1);
   if (n < 0) n = 0;
   if (static_cast<size_t>(n) < max) max = static_cast<size_t>(n);
+  std::lock_guard<std::mutex> rows(g_rowsLock);
   const char* t = textOf(record, row);
   size_t len = strnlen(t, max);
   std::memcpy(buf, t, len);
@@ -158,6 +179,7 @@ int zelSetup_SetItem(int row, const char* text, int len) {
   size_t max = static_cast<size_t>(g_nSetupItemSize[row] - 1);
   if (len >= 0 && static_cast<size_t>(len) < max) max = static_cast<size_t>(len);
   size_t n = strnlen(text, max);
+  std::lock_guard<std::mutex> rows(g_rowsLock);
   char* t = textOf(record, row);
   std::memcpy(t, text, n);
   t[n] = '\0';
@@ -191,12 +213,14 @@ int zelSetup_SetVideoData_Resolution(const char* text) { return zelSetup_SetItem
 void zelSetup_GetNetworkData(zelNetworkData* data) {
   zelQJ_FLASH_SETUP* r = setupRecord();
   if (!r || !data) return;
+  std::lock_guard<std::mutex> rows(g_rowsLock);
   *data = {r->netmode, r->ip, r->netmask, r->gateway, r->dns1, r->dns2};
 }
 
 void zelSetup_SetNetworkData(const zelNetworkData* data) {
   zelQJ_FLASH_SETUP* r = setupRecord();
   if (!r || !data) return;
+  std::lock_guard<std::mutex> rows(g_rowsLock);
   r->netmode = data->netmode;
   r->ip = data->ip;
   r->netmask = data->netmask;
@@ -205,19 +229,25 @@ void zelSetup_SetNetworkData(const zelNetworkData* data) {
   r->dns2 = data->dns2;
 }
 
-int zelSetup_Save() {
+namespace {
+
+// One save at a time, of the record as it stood when the save began.
+// group < 0: every group.
+int saveRecord(int group) {
+  std::lock_guard<std::mutex> save(g_saveLock);
   zelSysData* sys = zeldrv_getSysData();
-  if (!sys) return 0;
-  if (sys->flash == 1) return zelFlash_Setup_set(&sys->setup) == 0 ? 1 : 0;
-  return setupSaveFile();
+  zelQJ_FLASH_SETUP record;
+  if (!sys || !setupSnapshot(&record)) return 0;
+  if (sys->flash != 1) return setupSaveFile(record);
+  int r = group < 0 ? zelFlash_Setup_set(&record) : zelFlash_Setup_save_item(&record, group);
+  return r == 0 ? 1 : 0;
 }
 
-int zelSetup_Save_Item(int group) {
-  zelSysData* sys = zeldrv_getSysData();
-  if (!sys) return 0;
-  if (sys->flash == 1) return zelFlash_Setup_save_item(&sys->setup, group) == 0 ? 1 : 0;
-  return setupSaveFile();
-}
+}  // namespace
+
+int zelSetup_Save() { return saveRecord(-1); }
+
+int zelSetup_Save_Item(int group) { return saveRecord(group); }
 
 int zelSetup_SaveServer() { return zelSetup_Save_Item(zelSETUP_GROUP_SERVER); }
 int zelSetup_SaveVideo() { return zelSetup_Save_Item(zelSETUP_GROUP_VIDEO); }
@@ -226,6 +256,9 @@ int zelSetup_SaveGroup() { return zelSetup_Save_Item(zelSETUP_GROUP_GROUP); }
 int zelSetup_Reset() {
   zelQJ_FLASH_SETUP* record = setupRecord();
   if (!record) return 0;
-  zelSetup_LoadDefaults(record);
+  {
+    std::lock_guard<std::mutex> rows(g_rowsLock);
+    zelSetup_LoadDefaults(record);
+  }
   return zelSetup_Save();
 }

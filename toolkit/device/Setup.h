@@ -2,8 +2,10 @@
 // flash block ("/dev/mtd2") or from the settings file that "config.ini"
 // names, read and written by row number or key name and saved in groups.
 //
-// The store has no lock: it is loaded on the GUI thread before any
-// application thread exists; callers must not save from two threads at once.
+// It is loaded on the GUI thread before any application thread exists; after
+// that every row read and write holds the store's lock, and saves from any
+// threads are made one at a time, each of the record as it stood when it
+// began.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -256,7 +257,7 @@ int commitNewFile(NewFile* out, const std::string& newHost, const std::string& h
 bool fileExists(const std::string& host) { return ::access(host.c_str(), F_OK) == 0; }
 
 // The record's rows written into the old file's lines, or a fresh file.
-int rewriteFile(const zelSysData& sys) {
+int rewriteFile(const zelSysData& sys, const zelQJ_FLASH_SETUP& record) {
   const std::string host = platform::resolvePath(sys.setupFile);
   const std::string newHost = host + "_new";
   NewFile out(newHost);
@@ -267,10 +268,10 @@ int rewriteFile(const zelSysData& sys) {
     bool readOk = readOldFile(old.get(), &lines);
     old.reset();
     if (!readOk) return out.fail();
-    copyOldFile(lines, sys.setup, &out);
+    copyOldFile(lines, record, &out);
     return commitNewFile(&out, newHost, host, true);
   }
-  writeFreshFile(sys.setup, &out);
+  writeFreshFile(record, &out);
   return commitNewFile(&out, newHost, host, false);
 }
 
@@ -298,12 +299,13 @@ int writeBetweenRemounts(Write write) {
 
 }  // namespace
 
-int setupSaveFile() {
-  return writeBetweenRemounts([](const zelSysData& sys) { return rewriteFile(sys); });
+int setupSaveFile(const zelQJ_FLASH_SETUP& record) {
+  return writeBetweenRemounts([&](const zelSysData& sys) { return rewriteFile(sys, record); });
 }
 
 int zelSetup_WriteFileText(const char* text, size_t length) {
   if (!text && length) return 0;
+  std::lock_guard<std::mutex> save(setupSaveLock());
   return writeBetweenRemounts(
       [&](const zelSysData& sys) { return replaceFileText(sys, text ? text : "", length); });
 }
@@ -325,6 +327,8 @@ void zelSetup_ReadFile() {
     if (l.kind != IniLineKind::kSetting) continue;
     const char* fileKey = nullptr;
     int row = rowOfSetting(section, l.name, &fileKey);
-    if (row >= 0) setupRowSetText(&sys->setup, row, l.value.c_str());
+    if (row < 0) continue;
+    std::lock_guard<std::mutex> rows(setupRowsLock());
+    setupRowSetText(&sys->setup, row, l.value.c_str());
   }
 }

@@ -8,6 +8,7 @@
 #include "toolkit/draw/BmpDecoder.h"
 #include "toolkit/draw/Font.h"
 #include "toolkit/draw/RasterGeometry.h"
+#include "toolkit/draw/VectorClones.h"
 
 namespace {
 using raster::intersect;
@@ -28,7 +29,7 @@ uint32_t color16(int colours, const unsigned char* p) {
 // it): a skipped lane gets back what it held, which draws the same pixels
 // as a branch per pixel, and the VOD menu copies seven picture canvases per
 // arrow key. At -O2 the compiler leaves the plain loop scalar.
-__attribute__((target_clones("avx2", "default"))) void copyKeyedRow(uint32_t* __restrict dst,
+QJN_VECTOR_CLONES void copyKeyedRow(uint32_t* __restrict dst,
                                                                     const uint32_t* __restrict src, int n) {
   typedef uint32_t Lanes __attribute__((vector_size(32)));
   int i = 0;

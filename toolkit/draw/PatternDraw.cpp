@@ -8,6 +8,7 @@
 #include "toolkit/draw/Display.h"
 #include "toolkit/draw/FrameBuffer.h"
 #include "toolkit/draw/RasterGeometry.h"
+#include "toolkit/draw/VectorClones.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ uint32_t color16(const Bitmap& bmp, const unsigned char* p) {
 uint32_t screenWord(uint32_t c) {
   return ((c ^ 0xFF000000u) & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
 }
-__attribute__((target_clones("avx2", "default"))) void convertRow(uint32_t* __restrict dst,
+QJN_VECTOR_CLONES void convertRow(uint32_t* __restrict dst,
                                                                   const uint32_t* __restrict src, int n) {
   typedef uint32_t Lanes __attribute__((vector_size(32)));
   int i = 0;

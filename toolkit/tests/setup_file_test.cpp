@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include "toolkit/device/IniLine.h"
 #include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/SetupBox.h"
@@ -398,4 +402,81 @@ TEST_F(SetupFile, AWholeTextThatCannotBeWrittenLeavesTheOldFile) {
 TEST_F(SetupFile, AWholeTextNeedsAConfiguredSettingsFile) {
   boot("[system]\nflash=\"0\"\n");
   EXPECT_EQ(zelSetup_WriteFileText("[network]\n", 10), 0);
+}
+
+// The control server and the setup pages save from their own threads.
+TEST_F(SetupFile, SavesFromTwoThreadsAtOnceEachLeaveTheFileWhole) {
+  using Saver = std::function<int()>;
+  const Saver group = [] { return zelSetup_SaveGroup(); };
+  const Saver server = [] { return zelSetup_SaveServer(); };
+  const Saver all = [] { return zelSetup_Save(); };
+  const Saver wholeText = [] { return zelSetup_WriteFileText(kFixture, sizeof kFixture - 1); };
+  const struct {
+    const char* name;
+    Saver first, second;
+    int saves;
+  } cases[] = {
+      {"group beside server", group, server, 300},
+      {"every group beside a whole text", all, wholeText, 100},
+  };
+  for (const auto& c : cases) {
+    write("setup.ini", kFixture);
+    bootFile();
+    std::atomic<int> failed{0}, broken{0};
+    auto saving = [&](const Saver& save) {
+      for (int i = 0; i < c.saves; ++i) {
+        if (save() != 1) ++failed;
+        const std::string text = read("setup.ini");
+        for (const char* kept : {"; settings of the test box\n", "[update]\n", "[ftp]\n",
+                                 "password=ftpsecret\n", "[server]\n", "magm_server_port=\"6001\"\n"})
+          if (text.find(kept) == std::string::npos) ++broken;
+      }
+    };
+    ::testing::internal::CaptureStdout();
+    std::thread other(saving, std::cref(c.second));
+    saving(c.first);
+    other.join();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failed.load(), 0) << c.name;
+    EXPECT_EQ(broken.load(), 0) << c.name;
+    EXPECT_FALSE(exists("setup.ini_new")) << c.name;
+    zelGUI_hardware_release();
+  }
+}
+
+// A fetch reads the server rows while the control server sets and saves them.
+TEST_F(SetupFile, ARowReadBesideSettingAndSavingIsAlwaysAValueWrittenWhole) {
+  write("setup.ini", kFixture);
+  bootFile();
+  const std::string values[] = {std::string(127, 'a'), std::string(127, 'b'), std::string(3, 'c')};
+  constexpr int kRounds = 10000;
+  constexpr int kRow = 17;  // epgurl
+  ASSERT_EQ(zelSetup_SetItem(kRow, values[0].c_str(), -1), 1);
+  std::atomic<bool> writing{true};
+  std::atomic<int> saveFailures{0};
+  ::testing::internal::CaptureStdout();
+  std::thread writer([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      zelSetup_SetItem(kRow, values[i % 3].c_str(), -1);
+      if (i % 250 == 0 && zelSetup_SaveServer() != 1) ++saveFailures;
+    }
+    writing = false;
+  });
+  int torn = 0;
+  std::string example;
+  for (int i = 0; i < kRounds || writing; ++i) {
+    const std::string got = row(kRow);
+    if (got != values[0] && got != values[1] && got != values[2]) {
+      ++torn;
+      example = got;
+    }
+  }
+  writer.join();
+  const int lastSave = zelSetup_SaveServer();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(lastSave, 1);
+  EXPECT_EQ(torn, 0) << example;
+  EXPECT_EQ(saveFailures.load(), 0);
+  const std::string text = read("setup.ini");
+  EXPECT_NE(text.find("epgurl=\"" + values[(kRounds - 1) % 3] + "\"\n"), std::string::npos);
 }
