@@ -1,5 +1,6 @@
 // Process entry of the box: the optional first argument is the screen mode;
 // everything else runs on the GUI thread, and the process ends with it.
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -10,7 +11,26 @@
 #include "toolkit/winsys/VeltroConfig.h"
 #include "toolkit/winsys/WinStart.h"
 
+namespace {
+
+// A box plays for months, so its resident memory must stay flat. The players
+// start threads for each clip, and glibc gives threads heaps of their own
+// (arenas) that each keep the memory freed in them; and once a large picture
+// has been freed, glibc carves later pictures out of those heaps instead of
+// mapping them, so each heap keeps megabytes it no longer uses. Nothing
+// leaked, yet a playlist channel grew about 2 kB/s. One heap for every thread,
+// and large blocks mapped and given back as soon as they are freed, keep it
+// flat (bench/soak_memory.py measures it).
+void keepHeapFlat() {
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Before any thread starts, so that none gets a heap of its own.
+  keepHeapFlat();
   // Diagnostics are lines on standard output; each is out as it is written,
   // also into a pipe, so a watcher sees them in time and none is lost when
   // the process is killed.

@@ -47,14 +47,19 @@ if [ ! -f "$news" ] || [ "$content/runningtext/news.txt" -nt "$news" ]; then
   mv "$news.part" "$news"
 fi
 
-# picture FILE WIDTH HEIGHT COLOUR LABEL POINTS: a solid picture with a
-# centred label (JPEG, PNG or GIF by the file's extension).
+# picture FILE WIDTH HEIGHT COLOUR LABEL POINTS [GRAVITY OFFSET]: a solid
+# picture with a label, centred unless told otherwise (JPEG, PNG or GIF by
+# the file's extension).
 picture() {
   [ -f "$1" ] && return 0
   "$convert" -size "$2x$3" "xc:$4" -font "$bold" -pointsize "$6" -fill white \
-    -gravity center -annotate +0+0 "$5" -depth 8 "$1.part.${1##*.}"
+    -gravity "${7:-center}" -annotate "${8:-+0+0}" "$5" -depth 8 "$1.part.${1##*.}"
   mv "$1.part.${1##*.}" "$1"
 }
+# poster FILE COLOUR LABEL: a VOD menu icon. The menu shows the row above
+# the selected one by the lower half of its pictures only, so the label sits
+# low enough to be read there too.
+poster() { picture "$1" 140 180 "$2" "$3" 18 south +0+18; }
 # Sized to the windows that show them: the Lobby's video frame and its two
 # slide-show frames; icons and logos are scaled by the VOD menu.
 picture "$disk/pictures/welcome.jpg" 960 540 '#1E3A8A' 'Welcome to the lobby' 56 &
@@ -62,14 +67,15 @@ picture "$disk/pictures/slide1.jpg" 320 360 '#C0392B' 'Slide 1' 40 &
 picture "$disk/pictures/slide2.png" 320 360 '#27AE60' 'Slide 2' 40 &
 picture "$disk/pictures/slide3.gif" 320 360 '#2980B9' 'Slide 3' 40 &
 picture "$disk/pictures/today.png" 320 280 '#E67E22' 'Today' 40 &
-picture "$disk/vod/pics/clip1.jpg" 140 180 '#8E44AD' 'Test card' 18 &
-picture "$disk/vod/pics/clip2.png" 140 180 '#D35400' 'Bars' 18 &
-picture "$disk/vod/pics/more.gif" 140 180 '#16A085' 'More' 18 &
-picture "$disk/vod/pics/page2a.png" 140 180 '#C71585' 'Bars' 18 &
-picture "$disk/vod/pics/page2b.jpg" 140 180 '#2E8B57' 'Test card' 18 &
-picture "$disk/vod/pics/page2c.gif" 140 180 '#B8860B' 'Bars' 18 &
-picture "$disk/vod/pics/logo.png" 240 60 '#34495E' 'Movies' 28 &
-picture "$disk/vod/pics/logo2.png" 240 60 '#7F8C8D' 'More films' 28 &
+poster "$disk/vod/pics/clip1.jpg" '#8E44AD' 'Test card' &
+poster "$disk/vod/pics/clip2.png" '#D35400' 'Bars' &
+poster "$disk/vod/pics/more.gif" '#16A085' 'More' &
+poster "$disk/vod/pics/page2a.png" '#C71585' 'Bars' &
+poster "$disk/vod/pics/page2b.jpg" '#2E8B57' 'Test card' &
+poster "$disk/vod/pics/page2c.gif" '#B8860B' 'Bars' &
+# The logos stay above the menu's top row (y 60).
+picture "$disk/vod/pics/logo.png" 240 40 '#34495E' 'Movies' 26 &
+picture "$disk/vod/pics/logo2.png" 240 40 '#7F8C8D' 'More films' 26 &
 
 # clip FILE SOURCE: a 10-s MPEG-2 video and MP2 audio transport stream, the
 # kind the decoder takes.

@@ -206,3 +206,82 @@ def test_movies_menu_plays_a_clip_and_opens_its_second_page(box):
 
     box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
+
+
+# The Movies menu on the 1280x720 screen: the left edges of column slots 2
+# to 4, the spans of the top and centre row slots, where the centre row's
+# title starts.
+MENU_COLUMNS = {2: 368, 3: 569, 4: 770}
+MENU_COLUMN_WIDTH = 141
+MENU_ROWS = {"top": (60, 150), "centre": (270, 450)}
+ROW_TITLE_AT = (92, 232)
+UP = "sym 0xF002"
+
+
+def white_ink(shot, x, y, w, h):
+    """The bounds (left, top, right, bottom) of white ink in a rectangle of
+    a full-screen shot, or None."""
+    xs, ys = [], []
+    for py in range(y, y + h):
+        for px in range(x, x + w):
+            r, g, b, a = shot.pixel(px, py)
+            if a == 255 and min(r, g, b) > 200:
+                xs.append(px)
+                ys.append(py)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def menu_faults(box, shot, row_title, rows):
+    """What the shot lacks of a menu showing `rows` ({row slot: [(column
+    slot, title)]}) with `row_title` over the centre row: each picture's
+    label whole inside its slot (the top row shows the lower part of its
+    pictures), each title under its picture, the row's title."""
+    faults = []
+
+    def check_width(what, bounds, text, size):
+        width = bounds[2] + 1 - bounds[0] if bounds else 0
+        if abs(width - text_width(box, text, size)) > 8:
+            faults.append(f"{what} {text!r}: ink {bounds}")
+
+    for slot, icons in rows.items():
+        top, bottom = MENU_ROWS[slot]
+        for column, title in icons:
+            left = MENU_COLUMNS[column]
+            # Inside the picture's white and black frame (the top row's
+            # pictures have none on their cut side): ink on the first line
+            # looked at is a label cut by the slot.
+            label = white_ink(shot, left + 6, top + 6, MENU_COLUMN_WIDTH - 12, bottom - 12 - top)
+            if not label or label[1] == top + 6:
+                faults.append(f"label of {title!r} in the {slot} row: ink {label}")
+            check_width("title", white_ink(shot, left, bottom + 4, MENU_COLUMN_WIDTH, 24), title, 20)
+    x, y = ROW_TITLE_AT
+    check_width("row title", white_ink(shot, x, y, 400, 38), row_title, 32)
+    return faults
+
+
+def test_movies_menu_shows_whole_rows_with_titles_and_prices(box):
+    prepare(box)
+    run = SampleRun(box)
+
+    def shows(row_title, rows):
+        faults = []
+
+        def check():
+            faults[:] = menu_faults(box, Shot(box), row_title, rows)
+            return not faults
+
+        try:
+            wait_until("menu", check, timeout=30)
+        except AssertionError:
+            raise AssertionError(f"menu under {row_title!r}: {faults}") from None
+
+    box.sendkey("3")
+    new_row = [(2, "Test card 2.99"), (3, "Bars 1.99")]
+    all_row = [(2, "Test card 2.99"), (3, "More films"), (4, "Bars 1.99")]
+    shows("All films", {"top": new_row, "centre": all_row})
+    # Up brings the other row to the centre; the row left goes on top.
+    box.sendkey(UP)
+    shows("New this week", {"top": all_row, "centre": new_row})
+
+    box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0

@@ -619,7 +619,8 @@ def test_no_seek_bar_on_a_stream_without_total_time(vod, tmp_path):
 
 def test_sample_box_movies_menu(vod, tmp_path):
     target = tmp_path / "sample"
-    shutil.copytree(SOURCE_DIR / "box", target, symlinks=True)
+    # The source box may hold a box root left by a run of the sample box.
+    shutil.copytree(SOURCE_DIR / "box", target, symlinks=True, ignore=shutil.ignore_patterns("root"))
     subprocess.run(["bash", str(SOURCE_DIR / "scripts" / "prepare-box.sh"), str(target)], check=True, timeout=300)
     shutil.copytree(target / "root" / "media", vod.box.root / "media", dirs_exist_ok=True)
     vod.settings()
