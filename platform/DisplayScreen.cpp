@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -29,6 +30,9 @@ struct ScreenState {
   std::array<DFBScreenMixerConfig, 1> mixers{};
   int encoderCount = 2;
   std::array<LayerState, kDisplayLayerCount> layers{};
+  // The surfaces the video layers gave, so a provider playing into one
+  // knows its layer.
+  std::map<const IDirectFBSurface*, int> surfaces;
 };
 
 DFBScreenEncoderConfig defaultEncoder(int encoder) {
@@ -121,7 +125,12 @@ DFBResult layerGetSurface(DisplayLayer* thiz, IDirectFBSurface** surface) {
   desc.width = kVideoWidth;
   desc.height = kVideoHeight;
   desc.pixelformat = DSPF_ARGB;
-  return l->dfb->CreateSurface(l->dfb, &desc, surface);
+  const DFBResult made = l->dfb->CreateSurface(l->dfb, &desc, surface);
+  if (made == DFB_OK) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    state().surfaces[*surface] = l->id;
+  }
+  return made;
 }
 
 DFBResult layerSetOpacity(DisplayLayer* thiz, uint8_t opacity) {
@@ -351,6 +360,19 @@ int lastOpacity(int layer) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (layer < 0 || layer >= kDisplayLayerCount) return -1;
   return state().layers[layer].opacity;
+}
+
+int lastLevel(int layer) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (layer < 0 || layer >= kDisplayLayerCount) return 0;
+  return state().layers[layer].level;
+}
+
+int displayLayerOfSurface(const IDirectFBSurface* surface) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const auto& surfaces = state().surfaces;
+  const auto found = surfaces.find(surface);
+  return found == surfaces.end() ? -1 : found->second;
 }
 
 }  // namespace platform

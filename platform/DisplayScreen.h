@@ -60,5 +60,8 @@ void resetDisplayScreenForTest();
 // The last screen rectangle set on a layer ({0,0,0,0} when none), and its opacity.
 DFBRectangle lastScreenRectangle(int layer);
 int lastOpacity(int layer);
+int lastLevel(int layer);
+// The display layer whose GetSurface gave `surface`; -1 for another surface.
+int displayLayerOfSurface(const IDirectFBSurface* surface);
 
 }  // namespace platform

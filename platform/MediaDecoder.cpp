@@ -22,6 +22,7 @@
 
 #include "platform/BoxRoot.h"
 #include "platform/LogWriter.h"
+#include "platform/VideoDecodeTap.h"
 
 namespace platform {
 namespace {
@@ -329,6 +330,7 @@ ssize_t mediaDeviceWrite(int id, const void* data, size_t size) {
     if (n <= 0) return -1;
     done += static_cast<size_t>(n);
   }
+  if (h->kind == Kind::Dvr) videoTapFeed(bytes, size);
   d.changed.notify_all();
   return static_cast<ssize_t>(size);
 }
@@ -402,6 +404,7 @@ void decoderReset() {
     d.hadData = false;
     d.syncErrors = 0;
   }
+  videoTapNewStream();
   d.changed.notify_all();
 }
 
