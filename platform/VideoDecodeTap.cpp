@@ -19,6 +19,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "platform/BoxRoot.h"
 #include "platform/DisplayScreen.h"
 #include "platform/FbDevice.h"
 #include "platform/VideoLayerStore.h"
@@ -277,7 +278,9 @@ class Tap {
       lastSlot_ = slot;
     }
     const size_t capacity = size_t{screenW} * screenH;
-    if (!files_[slot] || files_[slot]->capacity() != capacity) {
+    // A new mode, or (in tests) a new box root, needs a new file.
+    if (!files_[slot] || files_[slot]->capacity() != capacity ||
+        files_[slot]->hostPath() != resolvePath(videoLayerPath(layer))) {
       files_[slot] = VideoLayerFile::open(layer, capacity);
       shown_[slot] = Placement{};
       hasPicture_[slot] = false;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/BoxRoot.h"
 
@@ -112,11 +113,11 @@ std::unique_ptr<VideoLayerFile> VideoLayerFile::open(int layer, size_t capacity)
   Header* h = headerOf(base);
   h->capacity = static_cast<uint32_t>(capacity);
   __atomic_store_n(&h->magic, kMagic, __ATOMIC_RELEASE);
-  return std::unique_ptr<VideoLayerFile>(new VideoLayerFile(fd, base, bytes, capacity));
+  return std::unique_ptr<VideoLayerFile>(new VideoLayerFile(host, fd, base, bytes, capacity));
 }
 
-VideoLayerFile::VideoLayerFile(int fd, void* base, size_t bytes, size_t capacity)
-    : fd_(fd), base_(base), bytes_(bytes), capacity_(capacity) {}
+VideoLayerFile::VideoLayerFile(std::string hostPath, int fd, void* base, size_t bytes, size_t capacity)
+    : hostPath_(std::move(hostPath)), fd_(fd), base_(base), bytes_(bytes), capacity_(capacity) {}
 
 VideoLayerFile::~VideoLayerFile() {
   ::munmap(base_, bytes_);

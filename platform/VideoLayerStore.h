@@ -45,6 +45,7 @@ class VideoLayerFile {
   VideoLayerFile& operator=(const VideoLayerFile&) = delete;
 
   size_t capacity() const { return capacity_; }
+  const std::string& hostPath() const { return hostPath_; }
   // Starts a change: the returned buffer takes width x height words (at most
   // the capacity). End it with commit().
   uint32_t* begin(unsigned width, unsigned height);
@@ -53,7 +54,8 @@ class VideoLayerFile {
   void clear();
 
  private:
-  VideoLayerFile(int fd, void* base, size_t bytes, size_t capacity);
+  VideoLayerFile(std::string hostPath, int fd, void* base, size_t bytes, size_t capacity);
+  std::string hostPath_;
   int fd_;
   void* base_;
   size_t bytes_;
