@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "platform/BoxRoot.h"
 #include "platform/LogWriter.h"
 
 namespace platform {
@@ -35,6 +37,17 @@ struct ScreenState {
   std::map<const IDirectFBSurface*, int> surfaces;
 };
 
+// The digital output's resolution as the box's boot set it: the file's first
+// word, 720_576 when there is none or it names no resolution listed.
+DFBScreenOutputResolution startResolution() {
+  std::ifstream in(resolvePath(kOutputModeFile));
+  std::string name;
+  in >> name;
+  if (name == "1280_720") return DSOR_1280_720;
+  if (name == "1920_1080") return DSOR_1920_1080;
+  return DSOR_720_576;
+}
+
 DFBScreenEncoderConfig defaultEncoder(int encoder) {
   DFBScreenEncoderConfig c{};
   if (encoder == 0) {
@@ -49,7 +62,7 @@ DFBScreenEncoderConfig defaultEncoder(int encoder) {
   c.out_signals = DSOS_YCBCR;
   c.scanmode = DSESM_PROGRESSIVE;
   c.frequency = DSEF_50HZ;
-  c.resolution = DSOR_720_576;
+  c.resolution = startResolution();
   return c;
 }
 
