@@ -381,6 +381,24 @@ int lastLevel(int layer) {
   return state().layers[layer].level;
 }
 
+DFBDimension outputSize() {
+  static const struct {
+    DFBScreenOutputResolution resolution;
+    DFBDimension size;
+  } kSizes[] = {{DSOR_640_480, {640, 480}},     {DSOR_720_480, {720, 480}},    {DSOR_720_576, {720, 576}},
+                {DSOR_800_600, {800, 600}},     {DSOR_1024_768, {1024, 768}},  {DSOR_1280_720, {1280, 720}},
+                {DSOR_1280_768, {1280, 768}},   {DSOR_1920_1080, {1920, 1080}}};
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const ScreenState& s = state();
+  const DFBScreenEncoderConfig& c = s.encoders[s.encoderCount == 2 ? 1 : 0];
+  if ((c.flags & DSECONF_RESOLUTION) && c.tv_standard == DSETV_DIGITAL)
+    for (const auto& row : kSizes)
+      if (row.resolution == c.resolution) return row.size;
+  const bool lines480 = c.tv_standard == DSETV_NTSC || c.tv_standard == DSETV_PAL_60 ||
+                        c.tv_standard == DSETV_PAL_M || c.tv_standard == DSETV_NTSC_M_JPN;
+  return DFBDimension{720, lines480 ? 480 : 576};
+}
+
 int displayLayerOfSurface(const IDirectFBSurface* surface) {
   std::lock_guard<std::mutex> lock(g_mutex);
   const auto& surfaces = state().surfaces;

@@ -64,6 +64,10 @@ void resetDisplayScreenForTest();
 DFBRectangle lastScreenRectangle(int layer);
 int lastOpacity(int layer);
 int lastLevel(int layer);
+// The size of the output the mixer composes for (the grid of the video
+// layers' screen rectangles): the mode of encoder 1 on a screen of two
+// encoders, else of encoder 0.
+DFBDimension outputSize();
 // The display layer whose GetSurface gave `surface`; -1 for another surface.
 int displayLayerOfSurface(const IDirectFBSurface* surface);
 

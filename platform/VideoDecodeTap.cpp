@@ -8,6 +8,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -50,16 +52,21 @@ struct Placement {
   }
 };
 
-// The layer's screen rectangle, the whole screen when none is set, kept on
-// the screen.
+// The layer's screen rectangle, the whole screen when none is set, moved
+// from the output's grid to the frame buffer's (the mixer scales the OSD to
+// the output) and kept on the screen.
 Placement placementOf(int layer, unsigned screenW, unsigned screenH) {
-  const DFBRectangle r = lastScreenRectangle(layer);
-  Placement p;
+  DFBRectangle r = lastScreenRectangle(layer);
+  const DFBDimension out = outputSize();
   const int sw = static_cast<int>(screenW), sh = static_cast<int>(screenH);
-  if (r.w <= 0 || r.h <= 0) {
+  Placement p;
+  if (r.w <= 0 || r.h <= 0 || out.w <= 0 || out.h <= 0) {
     p.w = sw;
     p.h = sh;
   } else {
+    const auto across = [&](int v) { return static_cast<int>(static_cast<int64_t>(v) * sw / out.w); };
+    const auto down = [&](int v) { return static_cast<int>(static_cast<int64_t>(v) * sh / out.h); };
+    r = DFBRectangle{across(r.x), down(r.y), across(r.x + r.w) - across(r.x), down(r.y + r.h) - down(r.y)};
     p.x = std::clamp(r.x, 0, sw - 1);
     p.y = std::clamp(r.y, 0, sh - 1);
     p.w = std::clamp(r.w, 1, sw - p.x);
@@ -108,7 +115,10 @@ class Tap {
     if (size == 0 || !fbScreenShown(&w, &h)) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+      if (!worker_.joinable()) {
+        worker_ = std::thread([this] { run(); });
+        pthread_setname_np(worker_.native_handle(), "video decode");
+      }
       if (queued_ + size > kMaxQueued) return;
       const auto* bytes = static_cast<const uint8_t*>(data);
       queue_.emplace_back(bytes, bytes + size);

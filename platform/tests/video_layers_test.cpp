@@ -133,6 +133,9 @@ class DecodedLayers : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     platform::resetFbDevice();
+    // The output runs at the frame buffer's size, as the sample box's does.
+    std::filesystem::create_directories(root_.path() + "/etc");
+    std::ofstream(root_.host(platform::kOutputModeFile)) << "1280_720\n";
     platform::resetDisplayScreenForTest();
     platform::setDecoderPacing(false);
     fb_ = platform::fbOpen("/dev/fb0");
@@ -141,6 +144,7 @@ class DecodedLayers : public ::testing::TestWithParam<const char*> {
     ASSERT_NE(base_, MAP_FAILED);
   }
   void TearDown() override {
+    if (screen_) screen_->Release(screen_);
     if (base_ != MAP_FAILED) platform::fbUnmap(base_, kScreenBytes);
     if (fb_ >= 0) platform::fbClose(fb_);
     platform::setDecoderPacing(true);
@@ -189,6 +193,7 @@ class DecodedLayers : public ::testing::TestWithParam<const char*> {
   platform::TempBoxRoot root_;
   int fb_ = -1;
   void* base_ = MAP_FAILED;
+  platform::DisplayScreen* screen_ = nullptr;
 };
 
 TEST_P(DecodedLayers, ShowTheStreamsPictureInTheLayersRectangleAndFollowIt) {
@@ -211,6 +216,18 @@ TEST_P(DecodedLayers, ShowTheStreamsPictureInTheLayersRectangleAndFollowIt) {
   p = waitFor([&](const VideoLayerPicture& l) { return l.width == 320 && l.opacity == 100; });
   EXPECT_EQ(p.height, 180u);
   EXPECT_TRUE(barsShown(p, &why)) << why;
+
+  // On a 720x576 output the rectangle is in that grid, the OSD scaled to it.
+  DFBScreenEncoderConfig pal{};
+  ASSERT_EQ(platform::getDisplayScreen(nullptr, 0, &screen_), DFB_OK);
+  ASSERT_EQ(screen_->GetEncoderConfiguration(screen_, 1, &pal), DFB_OK);
+  pal.resolution = DSOR_720_576;
+  platform::setEncoderConfigurationForTest(1, pal);
+  layer->SetScreenRectangle(layer, 360, 288, 360, 288);
+  p = waitFor([&](const VideoLayerPicture& l) { return l.x == 640; });
+  EXPECT_EQ(p.y, 360);
+  EXPECT_EQ(p.width, 640u);
+  EXPECT_EQ(p.height, 360u);
   layer->Release(layer);
 }
 
