@@ -323,6 +323,9 @@ ssize_t mediaDeviceWrite(int id, const void* data, size_t size) {
   d.bytesWritten += size;
   d.hadData = d.hadData || size > 0;
   lock.unlock();
+  // The picture side's copy first: once the capture holds the bytes, this
+  // write has nothing left to do.
+  if (h->kind == Kind::Dvr) videoTapFeed(bytes, size);
   size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(capture, bytes + done, size - done);
@@ -330,7 +333,6 @@ ssize_t mediaDeviceWrite(int id, const void* data, size_t size) {
     if (n <= 0) return -1;
     done += static_cast<size_t>(n);
   }
-  if (h->kind == Kind::Dvr) videoTapFeed(bytes, size);
   d.changed.notify_all();
   return static_cast<ssize_t>(size);
 }

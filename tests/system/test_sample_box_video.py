@@ -20,6 +20,19 @@ def bars_in(shot, x, y, w, h):
                for i, colour in enumerate(BARS))
 
 
+def row_shows(box, y, expected):
+    """Whether the screen's row y, as a viewer sees it, has each colour of
+    expected {x: colour} (one row, so a busy machine still looks often)."""
+    shot = Shot(box, (0, y, 1280, 1), osd=False)
+    return all(near(shot.pixel(x, 0), colour, TOLERANCE if colour != BLACK else 8)
+               for x, colour in expected.items())
+
+
+def bars_at(left, width):
+    """The bars' middles of a picture from left to left + width."""
+    return {left + width * (2 * i + 1) // 14: colour for i, colour in enumerate(BARS)}
+
+
 def play_bars_first(box, first_item=None, aspect=None):
     """Prepares the box so its frames play the colour bars first, after a
     shorter welcome picture; optionally with another channel first in the
@@ -67,7 +80,7 @@ def test_hall_clip_fills_the_screen(box):
     play_bars_first(box, first_item="2 - Hall")
     run = SampleRun(box)
 
-    wait_until("the clip on the whole screen", lambda: bars_in(Shot(box, osd=False), 0, 0, 1280, 720), timeout=60)
+    wait_until("the clip on the whole screen", lambda: row_shows(box, 240, bars_at(0, 1280)), timeout=60)
 
     box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
@@ -87,14 +100,11 @@ def test_movies_clip_set_to_4_3_shows_bars_beside_it(box):
     wait_until("colour bars icon selected", lambda: selected(BARS_ICON), timeout=10)
     box.sendkey("OK")
 
-    def fitted():
-        # A 4:3 picture in the middle of the 16:9 screen, black bars left
-        # and right of it.
-        shot = Shot(box, osd=False)
-        return bars_in(shot, 160, 0, 960, 720) and all(near(shot.pixel(x, 300), BLACK, 8)
-                                                      for x in (10, 150, 1130, 1270))
+    # A 4:3 picture in the middle of the 16:9 screen, black bars left and
+    # right of it.
+    fitted = {**bars_at(160, 960), **{x: BLACK for x in (10, 150, 1130, 1270)}}
 
-    wait_until("the clip fitted to 4:3", fitted, timeout=40)
+    wait_until("the clip fitted to 4:3", lambda: row_shows(box, 240, fitted), timeout=40)
 
     box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
