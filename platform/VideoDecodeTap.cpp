@@ -9,6 +9,8 @@ extern "C" {
 }
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -40,6 +42,7 @@ constexpr int64_t kProbeBytes = 64 * 1024;
 constexpr auto kGeometryPoll = std::chrono::milliseconds(40);
 constexpr auto kPictureEvery = std::chrono::milliseconds(100);
 constexpr int kMainVideoLayer = 3;
+constexpr int kNice = 10;
 constexpr int kLayerCount = kLastVideoLayer - kFirstVideoLayer + 1;
 
 // Where and how a layer shows on the screen.
@@ -147,6 +150,9 @@ class Tap {
   // ---- the worker ----
 
   void run() {
+    // The pictures are for people and tests looking on: the box's own
+    // threads come first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -297,8 +303,9 @@ class Tap {
       if (!files_[slot]) return;
     }
     const Placement place = placementOf(layer, screenW, screenH);
-    const bool pictureDue = fresh_ && now >= nextPicture_;
-    const bool picture = latest_ && latest_->width > 0;
+    // A hidden layer's picture is made when it shows again.
+    const bool pictureDue = fresh_ && now >= nextPicture_ && place.opacity > 0;
+    const bool picture = latest_ && latest_->width > 0 && place.opacity > 0;
     if (place == shown_[slot] && !pictureDue && (hasPicture_[slot] || !picture)) return;
     publish(*files_[slot], place, picture);
     shown_[slot] = place;
