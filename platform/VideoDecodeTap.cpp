@@ -42,7 +42,7 @@ constexpr int64_t kProbeBytes = 64 * 1024;
 constexpr auto kGeometryPoll = std::chrono::milliseconds(40);
 constexpr auto kPictureEvery = std::chrono::milliseconds(100);
 constexpr int kMainVideoLayer = 3;
-constexpr int kNice = 10;
+constexpr int kNice = 19;
 constexpr int kLayerCount = kLastVideoLayer - kFirstVideoLayer + 1;
 
 // Where and how a layer shows on the screen.
