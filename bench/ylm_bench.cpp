@@ -3,7 +3,8 @@
 // of 1,000 icons, side by side with libxml2 parsing the same bytes, walking
 // the tree and resolving the same URLs with xmlBuildURI. Each side builds
 // and frees its whole tree per iteration. Prints time and peak heap per
-// reading, and the ratios of the best of five repetitions, at the end.
+// reading, and the ratios of the best of five repetitions, at the end; then
+// lists of 20,000 to 80,000 distinct hosts against lists of one host.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <malloc.h>
@@ -265,6 +266,43 @@ std::pair<double, double> paired(A ours, B theirs, int rounds) {
   return {best[0], best[1]};
 }
 
+// `channels` live channels spread over `hosts` distinct dotted addresses.
+std::string hostList(int channels, int hosts) {
+  std::string s = "<?xml version=\"1.0\"?>\n<ylm>\n";
+  char buf[256];
+  for (int i = 0; i < channels; ++i) {
+    const int h = i % hosts;
+    snprintf(buf, sizeof buf,
+             "<item><channel>%d - Live</channel><iptv><livevideo>http://10.%d.%d.%d:8000/live/%d.ts"
+             "</livevideo></iptv></item>\n",
+             i + 1, h >> 16 & 255, h >> 8 & 255, h & 255, i);
+    s += buf;
+  }
+  return s + "</ylm>\n";
+}
+
+// Reading a list of distinct hosts against one of a single host, the same
+// number of channels: the host cache must keep the first as linear as the
+// second.
+void hostRows() {
+  setUp();
+  for (const int channels : {20000, 40000, 80000}) {
+    const std::string many = hostList(channels, channels);
+    const std::string one = hostList(channels, 1);
+    auto reader = [](const std::string& bytes) {
+      return [&bytes] {
+        _URL url{String(kListURL)};
+        delete parse_Main_YLM(bytes.data(), static_cast<int>(bytes.size()), &url);
+      };
+    };
+    const auto best = paired(reader(many), reader(one), 3);
+    std::printf("list of %d live channels: %d hosts %.1f ms (%.2f us per host) vs one host %.1f ms: "
+                "ratio %.2f (goal: at most 2)\n",
+                channels, channels, best.first, best.first * 1000.0 / channels, best.second,
+                best.first / best.second);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,6 +311,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  hostRows();
   std::printf("list: %.1f kB, page: %.1f kB\n", listBytes().size() / 1024.0, pageBytes().size() / 1024.0);
   const struct {
     const char *ours, *theirs;

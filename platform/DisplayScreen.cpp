@@ -28,7 +28,7 @@ struct LayerState {
 };
 
 struct ScreenState {
-  std::array<DFBScreenEncoderConfig, kMaxEncoders> encoders{};
+  std::array<ScreenEncoderConfig, kMaxEncoders> encoders{};
   std::array<DFBScreenMixerConfig, 1> mixers{};
   int encoderCount = 2;
   std::array<LayerState, kDisplayLayerCount> layers{};
@@ -66,11 +66,13 @@ DFBScreenEncoderConfig defaultEncoder(int encoder) {
   return c;
 }
 
+DFBScreenEncoderConfig& asDirectFb(ScreenEncoderConfig& c) { return c; }
+
 std::mutex g_mutex;
 ScreenState& state() {
   static ScreenState s = [] {
     ScreenState made;
-    for (int i = 0; i < kMaxEncoders; ++i) made.encoders[i] = defaultEncoder(i == 0 ? 0 : 1);
+    for (int i = 0; i < kMaxEncoders; ++i) asDirectFb(made.encoders[i]) = defaultEncoder(i == 0 ? 0 : 1);
     return made;
   }();
   return s;
@@ -285,11 +287,50 @@ DFBResult screenGetEncoderConfiguration(DisplayScreen*, int encoder, DFBScreenEn
   return DFB_OK;
 }
 
-DFBResult screenSetEncoderConfiguration(DisplayScreen*, int encoder, const DFBScreenEncoderConfig* config) {
+// The fields `flags` names, as "name value" pairs, in the record's order.
+std::string encoderFieldsText(const ScreenEncoderConfig& c) {
+  std::string text;
+  auto add = [&text](const char* name, long long value) { text += std::string(" ") + name + " " + std::to_string(value); };
+  if (c.flags & DSECONF_TV_STANDARD) add("tv_standard", c.tv_standard);
+  if (c.flags & DSECONF_OUT_SIGNALS) add("out_signals", c.out_signals);
+  if (c.flags & DSECONF_CONNECTORS) add("out_connectors", c.out_connectors);
+  if (c.flags & DSECONF_SCANMODE) add("scanmode", c.scanmode);
+  if (c.flags & DSECONF_FREQUENCY) add("frequency", c.frequency);
+  if (c.flags & DSECONF_RESOLUTION) add("resolution", c.resolution);
+  if (c.flags & DSECONF_ADJUSTMENT)
+    text += " adjustment " + std::to_string(c.adjustmentSelector) + " " + std::to_string(c.adjustmentValues[0]) + " " +
+            std::to_string(c.adjustmentValues[1]);
+  if (c.platformFlags & kEncoderDataServiceFlags)
+    text += " data_services " + std::to_string(c.dataServices.teletext) + " " +
+            std::to_string(c.dataServices.wideScreenSignalling) + " " + std::to_string(c.dataServices.closedCaptions);
+  return text;
+}
+
+// Like the platform's driver, a configuration changes only what its flags name.
+void applyEncoderFields(ScreenEncoderConfig& to, const ScreenEncoderConfig& c) {
+  if (c.flags & DSECONF_TV_STANDARD) to.tv_standard = c.tv_standard;
+  if (c.flags & DSECONF_OUT_SIGNALS) to.out_signals = c.out_signals;
+  if (c.flags & DSECONF_CONNECTORS) to.out_connectors = c.out_connectors;
+  if (c.flags & DSECONF_SCANMODE) to.scanmode = c.scanmode;
+  if (c.flags & DSECONF_FREQUENCY) to.frequency = c.frequency;
+  if (c.flags & DSECONF_RESOLUTION) to.resolution = c.resolution;
+  if (c.flags & DSECONF_ADJUSTMENT) {
+    to.adjustment = c.adjustment;
+    to.adjustmentSelector = c.adjustmentSelector;
+    to.adjustmentValues[0] = c.adjustmentValues[0];
+    to.adjustmentValues[1] = c.adjustmentValues[1];
+  }
+  if (c.platformFlags & kEncoderDataServiceFlags) to.dataServices = c.dataServices;
+  to.flags = static_cast<DFBScreenEncoderConfigFlags>(to.flags | c.flags);
+  to.platformFlags |= c.platformFlags;
+}
+
+DFBResult screenSetEncoderConfiguration(DisplayScreen*, int encoder, const ScreenEncoderConfig* config) {
   if (!config || !encoderInRange(encoder)) return DFB_INVARG;
-  logLine("screen SetEncoderConfiguration " + std::to_string(encoder) + " flags " + std::to_string(config->flags));
+  logLine("screen SetEncoderConfiguration " + std::to_string(encoder) + " flags " +
+          std::to_string(config->flags | config->platformFlags) + encoderFieldsText(*config));
   std::lock_guard<std::mutex> lock(g_mutex);
-  state().encoders[encoder] = *config;
+  applyEncoderFields(state().encoders[encoder], *config);
   return DFB_OK;
 }
 
@@ -346,9 +387,15 @@ DFBResult getDisplayLayer(IDirectFB* dfb, int id, DisplayLayer** layer) {
   return DFB_OK;
 }
 
+ScreenEncoderConfig encoderConfiguration(int encoder) {
+  if (!encoderInRange(encoder)) return ScreenEncoderConfig{};
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return state().encoders[encoder];
+}
+
 void setEncoderConfigurationForTest(int encoder, const DFBScreenEncoderConfig& config) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (encoder >= 0 && encoder < kMaxEncoders) state().encoders[encoder] = config;
+  if (encoder >= 0 && encoder < kMaxEncoders) state().encoders[encoder] = ScreenEncoderConfig{config, 0, 0, {0, 0}, {}};
 }
 
 void setScreenEncoderCountForTest(int count) {
@@ -360,7 +407,7 @@ void resetDisplayScreenForTest() {
   std::lock_guard<std::mutex> lock(g_mutex);
   ScreenState& s = state();
   s = ScreenState{};
-  for (int i = 0; i < kMaxEncoders; ++i) s.encoders[i] = defaultEncoder(i == 0 ? 0 : 1);
+  for (int i = 0; i < kMaxEncoders; ++i) asDirectFb(s.encoders[i]) = defaultEncoder(i == 0 ? 0 : 1);
 }
 
 DFBRectangle lastScreenRectangle(int layer) {

@@ -5,7 +5,9 @@
 // video), each with a real system-memory surface to play into. The screen
 // has two encoders (0 digital, 1 analogue/component) that list PAL, NTSC,
 // 720_576, 1280_720 and 1920_1080. Every call on a layer or the screen is
-// logged in layers.log, e.g. "layer 3 SetScreenRectangle 0 86 720 406".
+// logged in layers.log, e.g. "layer 3 SetScreenRectangle 0 86 720 406" or
+// "screen SetEncoderConfiguration 0 flags 265 tv_standard 1 out_signals 32
+// out_connectors 64" (the fields the flags name).
 #pragma once
 #include "platform/DirectFb.h"
 
@@ -31,6 +33,27 @@ struct DisplayLayer {
   DFBResult (*SetLevel)(DisplayLayer* thiz, int level);
 };
 
+// The platform's encoder configuration: DirectFB's record followed by what
+// only the platform's encoder driver knows. With DSECONF_ADJUSTMENT its
+// colour adjustment is a selector (kEncoderAdjustmentPlatform) with two
+// values; its data services (teletext, wide-screen signalling, closed
+// captions) are named by kEncoderDataServiceFlags in platformFlags. Both lie
+// past DirectFB's own flag sets (the data-service bits would overlap its
+// later framing and aspect bits), so they have words of their own.
+inline constexpr unsigned kEncoderAdjustmentPlatform = 16;
+inline constexpr uint32_t kEncoderDataServiceFlags = 0x3800;
+struct EncoderDataServices {
+  uint32_t teletext;
+  uint32_t wideScreenSignalling;
+  uint32_t closedCaptions;
+};
+struct ScreenEncoderConfig : DFBScreenEncoderConfig {
+  uint32_t platformFlags;
+  uint32_t adjustmentSelector;
+  int32_t adjustmentValues[2];
+  EncoderDataServices dataServices;
+};
+
 typedef DFBEnumerationResult (*DisplayLayerCallback)(DFBDisplayLayerID id, DFBDisplayLayerDescription desc,
                                                      void* context);
 
@@ -42,7 +65,8 @@ struct DisplayScreen {
   // Fills one description per encoder (GetDescription gives the count).
   DFBResult (*GetEncoderDescriptions)(DisplayScreen* thiz, DFBScreenEncoderDescription* descs);
   DFBResult (*GetEncoderConfiguration)(DisplayScreen* thiz, int encoder, DFBScreenEncoderConfig* config);
-  DFBResult (*SetEncoderConfiguration)(DisplayScreen* thiz, int encoder, const DFBScreenEncoderConfig* config);
+  // Applies the fields the flags name; logged with them.
+  DFBResult (*SetEncoderConfiguration)(DisplayScreen* thiz, int encoder, const ScreenEncoderConfig* config);
   DFBResult (*SetMixerConfiguration)(DisplayScreen* thiz, int mixer, const DFBScreenMixerConfig* config);
   DFBResult (*GetMixerConfiguration)(DisplayScreen* thiz, int mixer, DFBScreenMixerConfig* config);
 };
@@ -51,6 +75,9 @@ struct DisplayScreen {
 DFBResult getDisplayScreen(IDirectFB* dfb, int id, DisplayScreen** screen);
 // Display layer `id` (0..3); DFB_IDNOTFOUND for others.
 DFBResult getDisplayLayer(IDirectFB* dfb, int id, DisplayLayer** layer);
+
+// The whole configuration of `encoder` (zero for an encoder the screen lacks).
+ScreenEncoderConfig encoderConfiguration(int encoder);
 
 // For tests: the configuration the screen reports for `encoder` from now on
 // (until the process ends or resetDisplayScreenForTest), and a way to make the

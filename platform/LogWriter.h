@@ -8,7 +8,9 @@ namespace platform {
 
 // Appends `line` and a line feed to the box file `boxPath` (e.g.
 // "/var/log/device.log"), creating folders and file as needed.
-// Returns false when the file cannot be written.
+// A file that grows past 8 MiB is moved to "<file>.1" (the one before is
+// replaced) so the logs stay bounded. Returns false when the file cannot be
+// written.
 bool appendLogLine(const std::string& boxPath, const std::string& line);
 
 // Reads a box file's lines (tests and tools); empty when it does not exist.

@@ -2,7 +2,6 @@
 
 #include <sys/ioctl.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/dvb/dmx.h>
 #include <sys/ioctl.h>
@@ -21,6 +20,7 @@
 #include <mutex>
 
 #include "platform/BoxRoot.h"
+#include "platform/CaptureStore.h"
 #include "platform/LogWriter.h"
 #include "platform/VideoDecodeTap.h"
 
@@ -53,7 +53,7 @@ struct Handle {
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   ~Handle() {
-    if (capture >= 0) ::close(capture);
+    closeCaptureFile(capture);
   }
 };
 
@@ -94,35 +94,6 @@ void logLine(const std::string& line) { appendLogLine(kDemuxLog, line); }
 std::string baseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The highest number among the folder's capture files, so numbers go on
-// from earlier runs and never repeat.
-unsigned highestCapture(const std::string& dir) {
-  unsigned highest = 0;
-  DIR* folder = ::opendir(dir.c_str());
-  if (!folder) return 0;
-  while (const dirent* entry = ::readdir(folder)) {
-    char* end = nullptr;
-    const unsigned long n = std::strtoul(entry->d_name, &end, 10);
-    if (end != entry->d_name && *end == '-' && n > highest && n < 1000000000UL) highest = static_cast<unsigned>(n);
-  }
-  ::closedir(folder);
-  return highest;
-}
-
-int openCapture(const std::string& device) {
-  const std::string dir = resolvePath(kCaptureDir);
-  if (!makeParentDirs(dir + "/x")) return -1;
-  unsigned number = highestCapture(dir);
-  for (int tries = 0; tries < 1000; ++tries) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%04u-", ++number);
-    const std::string path = dir + name + baseName(device);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 // Seconds the play clock has run (stopped while paused).
@@ -266,7 +237,7 @@ int mediaDeviceOpen(const std::string& boxPath, int flags) {
   h->kind = kind;
   h->name = boxPath;
   if (isSink(kind)) {
-    h->capture = openCapture(boxPath);
+    h->capture = openCaptureFile(boxPath);
     if (h->capture < 0) return -1;
   }
   const int id = d.nextHandle++;
@@ -326,6 +297,7 @@ ssize_t mediaDeviceWrite(int id, const void* data, size_t size) {
   // The picture side's copy first: once the capture holds the bytes, this
   // write has nothing left to do.
   if (h->kind == Kind::Dvr) videoTapFeed(bytes, size);
+  captureWillGrow(size);
   size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(capture, bytes + done, size - done);

@@ -53,9 +53,10 @@ bool parseNumber(const std::string& word, unsigned* value) {
   return true;
 }
 
+const DirectFBKeySymbolNames(g_keyNames);
+
 bool lookUpKeyName(const std::string& word, DFBInputDeviceKeySymbol* symbol) {
-  static const DirectFBKeySymbolNames(names);
-  for (const auto& entry : names) {
+  for (const auto& entry : g_keyNames) {
     if (entry.name && strcasecmp(entry.name, word.c_str()) == 0) {
       *symbol = entry.symbol;
       return true;
@@ -348,5 +349,12 @@ DFBResult createRemoteEventBuffer(IDirectFB* dfb, IDirectFBEventBuffer** buffer)
 }
 
 void setRemoteRawMode(bool raw) { g_rawOverride = raw ? 1 : 0; }
+
+std::vector<std::string> remoteKeyNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : g_keyNames)
+    if (entry.name) names.emplace_back(entry.name);
+  return names;
+}
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 // goes into the buffer as soon as it arrives, as a burst of keys would.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/DirectFb.h"
 
@@ -30,6 +31,9 @@ inline constexpr const char* kRemoteFifo = "/dev/input/remote";
 
 // Fills `event` from one line; false for a line that names no event.
 bool parseRemoteLine(const std::string& line, DFBInputEvent* event);
+
+// The key names a line may give (DirectFB's, e.g. "OK", "VOLUME_UP").
+std::vector<std::string> remoteKeyNames();
 
 // Creates the remote's event buffer on `dfb` and starts feeding it from the
 // FIFO (made when missing). Releasing the buffer stops the feed.

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# The test command: installs the box's and the tests' packages, builds with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# The test command: installs the box's and the tests' packages, builds one
+# clang tree with AddressSanitizer and UndefinedBehaviorSanitizer that serves
+# the unit tests, the system tests and the fuzz targets alike (the libraries
+# are built once), runs every fuzz target for a short fixed number of runs and
+# then every test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+start=$(date +%s)
 bash "$here/scripts/install-deps.sh" --test
 build="${QJN_TEST_BUILD_DIR:-$here/build-test}"
-# The benchmarks are built too (never run here), so that none is left broken.
-bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQJN_SANITIZE=ON -DQJN_BENCH=ON
+# A tree configured by another compiler cannot be reused.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+# The benchmarks are built too (never run here), so that none is left broken;
+# a compiler warning fails the build.
+CC=clang CXX=clang++ bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQJN_SANITIZE=ON \
+  -DQJN_FUZZ=ON -DQJN_BENCH=ON -DQJN_WERROR=ON
+built=$(date +%s)
 bash "$here/scripts/prepare-box.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# The fuzz targets, a short fixed number of runs each, in a clang tree of their own.
-if compgen -G "$here/*/fuzz/*_fuzz.cpp" >/dev/null; then
-  bash "$here/scripts/fuzz.sh" "${QJN_FUZZ_RUNS:-20000}"
-fi
+bash "$here/scripts/fuzz.sh" --run "$build" "${QJN_FUZZ_RUNS:-20000}"
+echo "test command: install and build $((built - start)) s, fuzz $(($(date +%s) - built)) s; now the tests"
 cd "$build"
+# CTest's own summary stays the last line.
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900

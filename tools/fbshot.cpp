@@ -8,6 +8,8 @@
 // is what a viewer sees: the OSD over the video as the box's mixer puts them
 // together. --osd (and -f) write the frame buffer alone, the alpha byte as
 // it is (255 = opaque, 0 = the video layers show through).
+// When no box is running on the box root the picture is still written (the
+// last frame the box drew), but fbshot says so and exits with status 3.
 #include <png.h>
 
 #include <cstdio>
@@ -18,9 +20,13 @@
 
 #include "platform/BoxRoot.h"
 #include "platform/FbDevice.h"
+#include "platform/RunMark.h"
 #include "platform/VideoLayerStore.h"
 
 namespace {
+
+// The exit status when the picture was written but the box has stopped.
+constexpr int kBoxStopped = 3;
 
 void usage() {
   std::fprintf(stderr, "usage: fbshot [--osd] [-s WIDTHxHEIGHT] [-r X,Y,W,H] [-f FILE] OUT.png\n");
@@ -66,6 +72,7 @@ int main(int argc, char** argv) {
   std::string file = platform::resolvePath(platform::kFbDevice);
   const char* outPath = nullptr;
   bool osdOnly = false;
+  bool fileGiven = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--osd")) {
       osdOnly = true;
@@ -76,6 +83,7 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "-f") && i + 1 < argc) {
       file = argv[++i];
       osdOnly = true;
+      fileGiven = true;
     } else if (argv[i][0] != '-' && !outPath) {
       outPath = argv[i];
     } else {
@@ -126,6 +134,12 @@ int main(int argc, char** argv) {
   if (!writePng(outPath, rgba, static_cast<unsigned>(rw), static_cast<unsigned>(rh))) {
     std::fprintf(stderr, "fbshot: cannot write %s\n", outPath);
     return 1;
+  }
+  // A stopped box leaves its last frame behind: never pass it off as what
+  // the screen shows now.
+  if (!fileGiven && !platform::boxIsRunning()) {
+    std::fprintf(stderr, "fbshot: the box is not running; %s holds the last frame it drew\n", outPath);
+    return kBoxStopped;
   }
   return 0;
 }

@@ -23,6 +23,25 @@ int usage() {
   return 2;
 }
 
+// Without events: what an EVENT may be, with every key name, so nobody has
+// to guess a name such as VOLUME_UP.
+int listEvents() {
+  printf("usage: sendkey [-d MS] EVENT...\n"
+         "EVENT: a key name, \"sym 0xF00F\", \"id 0xF66B\", \"id 0xF66B sym 0xF052\", \"release NAME\" or \"button\".\n"
+         "Key names (any case):\n");
+  size_t column = 0;
+  for (const std::string& name : platform::remoteKeyNames()) {
+    if (column > 0 && column + name.size() + 1 > 78) {
+      printf("\n");
+      column = 0;
+    }
+    printf("%s%s", column ? " " : "  ", name.c_str());
+    column += name.size() + (column ? 1 : 2);
+  }
+  printf("\n");
+  return 2;
+}
+
 bool writeAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
@@ -46,6 +65,7 @@ int main(int argc, char** argv) {
     if (*end != '\0' || delayMs < 0) return usage();
     first += 2;
   }
+  if (argc == 1) return listEvents();
   if (first >= argc) return usage();
 
   for (int i = first; i < argc; ++i) {

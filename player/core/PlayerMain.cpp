@@ -74,8 +74,6 @@ bool isIpStreamWithChannels(int type, bool withRtsp) {
   }
 }
 
-bool containsTs(const char* name) { return strcasestr(name, ".ts") != nullptr; }
-
 }  // namespace
 
 int tvHostApp_get_errorno() { return g_errorNo; }

@@ -272,6 +272,9 @@ void computeAndApplyDimensions() {
 }
 
 void* gfx_outputGetDimensionsThread(void*) {
+  // Leaving, also by cancellation, releases the semaphore once more; an
+  // available one stays as it is.
+  pthread_cleanup_push(gfx_outputDimensionsCleanup, nullptr);
   tvHostApp_threadRename("DimensionsMonitor");
   while (g_dimensionsRunning) {
     nxp_event_wait(gfx_outputDimensionsEvent);
@@ -280,8 +283,7 @@ void* gfx_outputGetDimensionsThread(void*) {
     if (g_dimensionsRunning && p && p->instance && p->active) computeAndApplyDimensions();
     nxp_sem_release(gfx_semaphore);
   }
-  // Leaving releases the semaphore once more; an available one stays as it is.
-  nxp_sem_release(gfx_semaphore);
+  pthread_cleanup_pop(1);
   return nullptr;
 }
 
@@ -497,6 +499,20 @@ void tvHostApp_initAspectRatio(int flag) {
 void tvHostApp_setAspectRatio(int flag) {
   tvHostApp_initAspectRatio(flag);
   if (gfx_outputDimensionsEvent) nxp_event_send(gfx_outputDimensionsEvent);
+}
+
+void gfx_outputDimensionsCleanup(void*) { nxp_sem_release(gfx_semaphore); }
+
+platform::DisplayScreen* gfx_outputGetScreen() { return gfx_outputScreen; }
+
+platform::DisplayScreen* gfx_outputReopenScreen() {
+  if (!gfx_outputDimensionsEvent) nxp_event_create(&gfx_outputDimensionsEvent);
+  if (!gfx_outputScreen) GFX_CHECK(kModule, platform::getDisplayScreen(pgfx_dfb, 0, &gfx_outputScreen));
+  return gfx_outputScreen;
+}
+
+void gfx_outputRestartDimensionsThread() {
+  if (!g_dimensionsThreadExists) gfx_outputStartDimensionsThread();
 }
 
 int gfx_outputGetOsdBytesPerPixel() {

@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr const char* kCard = "default";
+constexpr const char* kSoundLog = "/var/log/sound.log";
 snd_mixer_t* alsaMixerHandle = nullptr;
 snd_mixer_elem_t* g_element = nullptr;
 
@@ -25,9 +27,24 @@ void setMixer(long value) {
   if (g_element) snd_mixer_selem_set_playback_volume_all(g_element, value);
 }
 
+// The sound library's own complaints (a machine without a sound card gives
+// a dozen lines on standard error) go to a log file of their own, so the
+// box's output keeps only its own "Mixer ..." line.
+void alsaToDeviceLog(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  std::string entry = std::string("alsa ") + (function ? function : "") + ": " + text;
+  if (err) entry += std::string(": ") + snd_strerror(err);
+  platform::appendLogLine(kSoundLog, entry);
+}
+
 }  // namespace
 
 int sound_init() {
+  snd_lib_error_set_handler(alsaToDeviceLog);
   int err = snd_mixer_open(&alsaMixerHandle, 0);
   if (err < 0) {
     printf("Mixer %s open error: %s", kCard, snd_strerror(err));

@@ -1,7 +1,10 @@
 // The play controls of a running IP stream, called by the player's command
 // loop: pause and resume, normal speed, the two halves of a seek, and the
 // channel change.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/DebugPrint.h"
 #include "player/core/ChannelTable.h"
@@ -83,3 +86,31 @@ void ip_multicastChannelChange(int number) {
 }
 
 bool ip_reseekPending() { return ip.reSeek.load(); }
+
+int ip_isMulticastType() {
+  switch (appControlInfo.streamType) {
+    case 2: case 3: case 6: case 9: case 10: return 1;
+    default: return 0;
+  }
+}
+
+void ip_setChannelNumber(int number) {
+  IpInfo& info = appControlInfo.ipInfo;
+  const auto n = static_cast<uint32_t>(number);
+  info.selectedChannel = n > info.channelLimit ? 0 : n;
+}
+
+void ip_saveStreamInfo() {
+  IpStreamInfo& s = appControlInfo.ipInfo.streamInfo;
+  snprintf(s.address, sizeof s.address, "%s", ip.address.c_str());
+  snprintf(s.name, sizeof s.name, "%s", ip.streamName.c_str());
+  // Through a buffer wide enough for any int, so that a port above 9999 is
+  // cut to the field's four characters rather than written past it.
+  char port[16];
+  const int written = snprintf(port, sizeof port, "%4d", ip.port);
+  const size_t kept = std::min(static_cast<size_t>(written > 0 ? written : 0), sizeof s.port - 1);
+  memcpy(s.port, port, kept);
+  s.port[kept] = '\0';
+}
+
+void ip_reserved() {}

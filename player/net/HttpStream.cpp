@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/core/PlayerMain.h"
+#include "player/net/HttpChunked.h"
 #include "player/net/NxpSocket.h"
 #include "player/net/Stream.h"
 #include "player/state/AppControlInfo.h"
@@ -25,6 +26,9 @@ std::vector<uint8_t> g_leftover;
 // body would otherwise leave the last chunk waiting for the monitor's
 // time-out, which drops it.
 int64_t g_bodyLeft = -1;
+// The answer's body comes in chunks: decoded before anything else sees it.
+bool g_chunked = false;
+HttpChunkedBody g_chunks;
 
 bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -53,6 +57,14 @@ std::string receiveHead(int sd, HttpAnswer& answer) {
   }
   if (!got.empty()) answer = http_parseAnswer(got.data(), got.size());
   return got;
+}
+
+int refuseChunks(Stream* s) {
+  printf("HTTP chunked body not understood: %s\n", g_chunks.error().c_str());
+  appControlInfo.osdMessageShown = 1;
+  zelTCP_nxp_close(s->remote.sd);
+  s->remote.sd = -1;
+  return -1;
 }
 
 int receiveSize(int size) {
@@ -96,11 +108,18 @@ HttpAnswer http_parseAnswer(const char* data, size_t length) {
     a.errorNumber = 401;
   }
   for (size_t at = text.find("\r\n"); at != std::string::npos && at < end; at = text.find("\r\n", at + 2)) {
-    if (strncasecmp(text.c_str() + at + 2, "Content-Length:", 15) != 0) continue;
+    const char* line = text.c_str() + at + 2;
+    if (strncasecmp(line, "Transfer-Encoding:", 18) == 0) {
+      const size_t lineEnd = text.find("\r\n", at + 2);
+      const std::string value = text.substr(at + 20, lineEnd - (at + 20));
+      a.chunked = strcasestr(value.c_str(), "chunked") != nullptr;
+    }
+    if (strncasecmp(line, "Content-Length:", 15) != 0) continue;
     char* stop = nullptr;
-    const long long n = strtoll(text.c_str() + at + 17, &stop, 10);
-    if (n >= 0 && stop != text.c_str() + at + 17) a.contentLength = n;
+    const long long n = strtoll(line + 15, &stop, 10);
+    if (n >= 0 && stop != line + 15) a.contentLength = n;
   }
+  if (a.chunked) a.contentLength = -1;  // the chunks tell where the body ends
   return a;
 }
 
@@ -115,9 +134,15 @@ int http_unpack(uint8_t* data, int length, int packSize) {
   return kept;
 }
 
+std::string http_hostLine(const std::string& host, int port) {
+  return port == 80 || port <= 0 ? host : host + ":" + std::to_string(port);
+}
+
 int http_open(Stream* s) {
   g_leftover.clear();
   g_bodyLeft = -1;
+  g_chunked = false;
+  g_chunks = HttpChunkedBody();
   const IpInfo& ip = appControlInfo.ipInfo;
   if (ip.packSize < kTsPackPayload || ip.packSize * 10 > kChunkDataSize) {
     printf("HTTP pack size %d is not supported (1316 to %d)\n", ip.packSize, kChunkDataSize / 10);
@@ -131,7 +156,8 @@ int http_open(Stream* s) {
   }
   const std::string path = http_percentEncode(appControlInfo.filename, true);
   const std::string head = "GET /" + path + "?u=" + http_percentEncode(ip.id, false);
-  const std::string tail = "&m=" + http_percentEncode(ip.mac, false) + " HTTP/1.1\r\nHost: " + ip.httpHost +
+  const std::string tail = "&m=" + http_percentEncode(ip.mac, false) + " HTTP/1.1\r\nHost: " +
+                           http_hostLine(ip.httpHost, s->remote.port) +
                            "\r\nRange: bytes=0-\r\n\r\n";
   const std::string request = head + "&p=" + http_percentEncode(ip.password, false) + tail;
   printf("HTTP Command=[%s&p=***%s]\n", head.c_str(), tail.c_str());
@@ -156,16 +182,22 @@ int http_open(Stream* s) {
     return refuse(s, 0);
   }
   if (!answer.playable) return refuse(s, answer.errorNumber);
-  if (answer.contentLength >= 0) {
-    g_bodyLeft = answer.contentLength - static_cast<int64_t>(got.size() - answer.headEnd);
+  std::string body = got.substr(answer.headEnd);
+  if (answer.chunked) {
+    g_chunked = true;
+    const int n = g_chunks.decode(reinterpret_cast<uint8_t*>(&body[0]), static_cast<int>(body.size()));
+    if (n < 0) return refuseChunks(s);
+    body.resize(static_cast<size_t>(n));
+  } else if (answer.contentLength >= 0) {
+    g_bodyLeft = answer.contentLength - static_cast<int64_t>(body.size());
     if (g_bodyLeft < 0) g_bodyLeft = 0;
   }
-  const size_t sync = got.find('G', answer.headEnd);
+  const size_t sync = body.find('G');
   if (sync == std::string::npos) {
     printf("HTTP Command Data NO sync\n");
   } else {
     printf("HTTP Command Data has sync\n");
-    g_leftover.assign(got.begin() + static_cast<long>(sync), got.end());
+    g_leftover.assign(body.begin() + static_cast<long>(sync), body.end());
   }
   return 0;
 }
@@ -179,7 +211,7 @@ int net_read_packet_hd_http(Stream* s, IpChunk* chunk, int size) {
     memcpy(chunk->data, g_leftover.data(), static_cast<size_t>(total));
     g_leftover.erase(g_leftover.begin(), g_leftover.begin() + total);
   }
-  total = stream_receiveTcp(s, chunk->data, total, want, kWaitMs, &g_bodyLeft);
+  total = stream_receiveTcp(s, chunk->data, total, want, kWaitMs, &g_bodyLeft, g_chunked ? &g_chunks : nullptr);
   if (total < 0) return -1;
   if (total == 0) return 0;
   const int length = http_unpack(chunk->data, total, appControlInfo.ipInfo.packSize);

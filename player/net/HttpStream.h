@@ -24,6 +24,7 @@ struct HttpAnswer {
   int errorNumber = 0;     // player error number for a refused status; 0 when playable
   bool playable = false;   // status 200 or 206
   int64_t contentLength = -1;  // the body's announced length, -1 when none
+  bool chunked = false;        // "Transfer-Encoding: chunked": the length is the chunks'
 };
 // Reads the head in `data` (the bytes received so far).
 HttpAnswer http_parseAnswer(const char* data, size_t length);
@@ -32,3 +33,6 @@ HttpAnswer http_parseAnswer(const char* data, size_t length);
 // with the sync byte, moving them together, up to the first pack that does
 // not; the new length.
 int http_unpack(uint8_t* data, int length, int packSize);
+
+// The Host line's value: the host, with ":port" unless the port is 80.
+std::string http_hostLine(const std::string& host, int port);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/Clock.h"
 #include "platform/DebugPrint.h"
 #include "player/net/NxpSocket.h"
 #include "player/net/SdpParser.h"
@@ -20,6 +21,9 @@
 
 namespace {
 constexpr int kReplyWaitMs = 15000;
+// The whole set-up (OPTIONS to PLAY) must be done within this, however the
+// server spreads its answers: a channel change waits no longer for it.
+constexpr int kSetupDeadlineMs = 10000;
 constexpr int kDataWaitMs = 2000;
 constexpr int kLineSize = 1024;
 // A description larger than this is refused rather than allocated.
@@ -29,6 +33,20 @@ constexpr int kUdpClientPort = 1233;
 
 std::string sessionUrl(const Stream* s) {
   return "rtsp://" + s->remote.host + ":" + std::to_string(s->remote.port) + "/" + s->remote.path;
+}
+
+// How long the next wait for the server may be: the reply wait, cut to what
+// is left of the set-up's time while it runs (0 once that has passed).
+int replyWaitMs(const Stream* s) {
+  if (s->rtsp_deadline_ms == 0) return kReplyWaitMs;
+  const uint64_t now = platform::monotonicMs();
+  if (now >= s->rtsp_deadline_ms) return 0;
+  const uint64_t left = s->rtsp_deadline_ms - now;
+  return left < static_cast<uint64_t>(kReplyWaitMs) ? static_cast<int>(left) : kReplyWaitMs;
+}
+
+bool setupTooLate(const Stream* s) {
+  return s->rtsp_deadline_ms != 0 && platform::monotonicMs() >= s->rtsp_deadline_ms;
 }
 
 std::string cseqLine(Stream* s) { return "CSeq: " + std::to_string(++s->cseq) + "\r\n"; }
@@ -57,8 +75,8 @@ bool readBody(Stream* s, long length, std::string& body) {
   body.assign(static_cast<size_t>(length), '\0');
   long got = 0;
   while (got < length) {
-    nxp_waitReadable(s->remote.sd, kReplyWaitMs);
-    const ssize_t r = recv(s->remote.sd, &body[static_cast<size_t>(got)], static_cast<size_t>(length - got), MSG_WAITALL);
+    if (nxp_waitReadable(s->remote.sd, replyWaitMs(s)) != 1) break;
+    const ssize_t r = recv(s->remote.sd, &body[static_cast<size_t>(got)], static_cast<size_t>(length - got), 0);
     if (r <= 0) break;
     got += r;
   }
@@ -191,7 +209,7 @@ struct ByteSource {
       c = s->rtsp_carry[pos++];
       return true;
     }
-    nxp_waitReadable(s->remote.sd, kReplyWaitMs);
+    if (nxp_waitReadable(s->remote.sd, replyWaitMs(s)) != 1) return false;
     const ssize_t r = s->sock_type == SOCK_DGRAM ? recvfrom(s->remote.sd, &c, 1, 0, nullptr, nullptr)
                                                  : recv(s->remote.sd, &c, 1, 0);
     return r == 1;
@@ -199,7 +217,7 @@ struct ByteSource {
   bool peekIsFrame() {
     if (pos < s->rtsp_carry.size()) return s->rtsp_carry[pos] == '$';
     char c = 0;
-    if (nxp_waitReadable(s->remote.sd, kReplyWaitMs) != 1) return false;
+    if (nxp_waitReadable(s->remote.sd, replyWaitMs(s)) != 1) return false;
     if (recv(s->remote.sd, &c, 1, MSG_PEEK) != 1) return false;
     return c == '$';
   }
@@ -225,7 +243,7 @@ struct ByteSource {
 
 int net_read_line(Stream* s, char* buffer, int size) {
   int n = 0;
-  ByteSource src{s};
+  ByteSource src{s, 0, {}};
   // Only the RTSP TCP reader's connection carries frames; at a line's start
   // a "$" is one of them, not a reply.
   while (s->read == rtsp_readTcp && src.peekIsFrame()) {
@@ -244,7 +262,7 @@ int net_read_line(Stream* s, char* buffer, int size) {
 
 int rtsp_send_request(Stream* s, const std::string& text, int size) {
   const std::string req = text + "\r\n";
-  const int w = nxp_waitWritable(s->remote.sd, kReplyWaitMs);
+  const int w = nxp_waitWritable(s->remote.sd, replyWaitMs(s));
   if (w != 1) {
     if (w == 0) printf("Timeout!\n");
     printf("command -1\n");
@@ -274,7 +292,16 @@ int rtsp_open(Stream* s, const char* text) {
 
 int rtsp_negotiate(Stream* s) {
   SdpDescription sdp;
-  if (options(s) != 0 || describe(s, sdp) != 0 || setup(s, sdp) != 0 || play(s) != 0) return -1;
+  s->rtsp_deadline_ms = platform::monotonicMs() + kSetupDeadlineMs;
+  const bool done = options(s) == 0 && !setupTooLate(s) && describe(s, sdp) == 0 && setup(s, sdp) == 0 &&
+                    play(s) == 0;
+  const bool late = setupTooLate(s);
+  s->rtsp_deadline_ms = 0;
+  if (late) {
+    printf("rtsp error: the server did not finish the session set-up within %d s\n", kSetupDeadlineMs / 1000);
+    return fail(s, "rtsp set-up abandoned");
+  }
+  if (!done) return -1;
   fcntl(s->data_sd, F_SETFL, fcntl(s->data_sd, F_GETFL) & ~O_NONBLOCK);
   if (stream_usesUDP(s)) {
     const int fd = openUdpData(s);

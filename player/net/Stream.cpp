@@ -14,6 +14,7 @@
 
 #include "player/core/OsdCalls.h"
 #include "player/core/PlayerMain.h"
+#include "player/net/HttpChunked.h"
 #include "player/net/HttpStream.h"
 #include "player/net/MmsClient.h"
 #include "player/net/NxpSocket.h"
@@ -406,13 +407,14 @@ void stream_destroy(Stream* s) {
   delete s;
 }
 
-int stream_receiveTcp(Stream* s, uint8_t* buf, int total, int want, int waitMs, int64_t* bodyLeft) {
+int stream_receiveTcp(Stream* s, uint8_t* buf, int total, int want, int waitMs, int64_t* bodyLeft,
+                      HttpChunkedBody* chunks) {
   while (total < want) {
     if (!s->connection_active.load()) {
       printf("net_read_packet_rdp -> stream->connection_active=0\n");
       return -1;
     }
-    if (bodyLeft && *bodyLeft == 0) {
+    if ((bodyLeft && *bodyLeft == 0) || (chunks && chunks->done())) {
       printf("HTTP body complete\n");
       appControlInfo.ipInfo.read_endOfFile = 1;
       break;
@@ -433,7 +435,13 @@ int stream_receiveTcp(Stream* s, uint8_t* buf, int total, int want, int waitMs, 
       break;
     }
     if (r < 0) continue;
-    total += static_cast<int>(r);
+    // Raw bytes never exceed the room, so their body bytes always fit.
+    const int body = chunks ? chunks->decode(buf + total, static_cast<int>(r)) : static_cast<int>(r);
+    if (body < 0) {
+      printf("HTTP chunked body not understood: %s\n", chunks->error().c_str());
+      return -1;
+    }
+    total += body;
   }
   return total;
 }

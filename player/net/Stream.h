@@ -30,6 +30,7 @@ struct StreamRemote {
 };
 
 struct Stream;
+class HttpChunkedBody;
 using StreamReader = int (*)(Stream*, IpChunk*, int size);
 
 struct Stream {
@@ -60,6 +61,9 @@ struct Stream {
   // end on frame boundaries, so a reply to PAUSE or PLAY is read between
   // frames and the data around it stay whole.
   std::string rtsp_carry;
+  // RTSP: the monotonic time (ms) by which the session set-up must be done,
+  // 0 outside it. Every wait for a reply byte ends there at the latest.
+  uint64_t rtsp_deadline_ms = 0;
   // MMS: the ASF header the session start received, handed over as the
   // first chunk, and the data packet size.
   std::vector<uint8_t> mms_header;
@@ -105,8 +109,11 @@ extern uint16_t g_rtpExpectedSeq;
 // `bodyLeft`, when not null and not negative, caps the bytes still due and
 // is counted down; at 0 ("HTTP body complete") and at the peer's close the
 // end of file is marked. Returns the bytes held, or -1 when the stream stops
-// or the wait fails.
-int stream_receiveTcp(Stream* stream, uint8_t* buf, int total, int want, int waitMs, int64_t* bodyLeft);
+// or the wait fails. With `chunks` the received bytes are a chunked body,
+// decoded in place as they come; its last chunk ends the body, and a framing
+// it does not understand stops the stream (-1).
+int stream_receiveTcp(Stream* stream, uint8_t* buf, int total, int want, int waitMs, int64_t* bodyLeft,
+                      HttpChunkedBody* chunks = nullptr);
 
 // MMS (stream type 5): starts the session for the "mms://host/path" URL
 // and chooses the MMS reader. 0 or -1.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/DisplayScreen.h"
 #include "platform/DirectFb.h"
 
 struct HTTPChannelList;
@@ -20,12 +21,20 @@ struct OutputInfo {
   DFBSurfacePixelFormat osdPixelFormat;
   int32_t osdMode;
   uint8_t fbSizeFromDevice;
+  platform::EncoderDataServices dataServices;
 };
 
 struct SoundInfo {
   int32_t volume;
   uint8_t muted;
   int32_t audioDelay;
+};
+
+// What `ip_saveStreamInfo` keeps of the stream last set up, as texts.
+struct IpStreamInfo {
+  char address[16];
+  char name[1024];
+  char port[5];  // "%4d": at most 4 characters
 };
 
 struct IpInfo {
@@ -51,6 +60,11 @@ struct IpInfo {
   uint8_t endOfFile;
   // Chunks of the IP engine's input ring.
   int32_t chunkCount;
+  // The channel selected with `ip_setChannelNumber` and the limit above
+  // which it is refused (stored as 0).
+  uint32_t selectedChannel;
+  uint32_t channelLimit;
+  IpStreamInfo streamInfo;
 };
 
 struct MediaInfo {

@@ -3,9 +3,15 @@
 // against scripted servers for the answer forms nginx does not give.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "player/core/PlayerMain.h"
 #include "player/net/HttpStream.h"
@@ -135,8 +141,100 @@ TEST_F(HttpStream, AnswerHeadSplitOverReceivesAndRefusedStatuses) {
       stream_destroy(s);
     }
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0],
-              "GET /my%20movie%26x.ts?u=viewer&p=s3cret&m=001122334455 HTTP/1.1\r\nHost: vod.example\r\n"
-              "Range: bytes=0-\r\n\r\n");
+    EXPECT_EQ(server.requests()[0], "GET /my%20movie%26x.ts?u=viewer&p=s3cret&m=001122334455 HTTP/1.1\r\nHost: vod.example:" +
+                                        std::to_string(server.port()) + "\r\nRange: bytes=0-\r\n\r\n");
   }
+}
+
+namespace {
+// `body` as chunks whose sizes repeat `sizes`, with an extension on one and
+// a trailer after the last.
+std::string chunked(const std::string& body, const std::vector<size_t>& sizes) {
+  std::string out;
+  char line[32];
+  size_t turn = 0;
+  for (size_t at = 0; at < body.size(); ++turn) {
+    const size_t n = std::min(sizes[turn % sizes.size()], body.size() - at);
+    snprintf(line, sizeof line, turn == 1 ? "%zx;part=2\r\n" : "%zX\r\n", n);
+    out += line + body.substr(at, n) + "\r\n";
+    at += n;
+  }
+  return out + "0\r\nX-Trailer: end\r\n\r\n";
+}
+
+// Waits (bounded) until the client closes its end.
+void holdOpenUntilClosed(const nettest::RawServer& server, int fd) {
+  char buf[256];
+  for (int i = 0; i < 600 && !server.stopping(); ++i) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 50) > 0 && recv(fd, buf, sizeof buf, 0) <= 0) return;
+  }
+}
+}  // namespace
+
+// A chunked answer is decoded before the decoder sees it, whatever the chunk
+// sizes, and its last chunk ends the stream though the server keeps the
+// connection open. The Host line carries the port.
+TEST_F(HttpStream, ChunkedAnswersGiveTheWholeFile) {
+  const std::string tsPath = testing::TempDir() + "/chunked_source.ts";
+  ASSERT_TRUE(streamtest::makeTs(tsPath, 2));
+  std::string ts = streamtest::readFile(tsPath);
+  ts.resize(ts.size() / 1316 * 1316);
+  const std::vector<size_t> cases[] = {{1}, {1316}, {65536}, {1, 1316, 65536, 7}};
+  for (const auto& sizes : cases) {
+    const std::string wire = chunked(ts, sizes);
+    nettest::RawServer server([&](int fd, const std::string&) {
+      nettest::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nTransfer-Encoding: chunked\r\n\r\n");
+      nettest::writeAll(fd, wire);
+      holdOpenUntilClosed(server, fd);
+    });
+    strcpy(appControlInfo.ipInfo.httpHost, "127.0.0.1");
+    appControlInfo.ipInfo.read_endOfFile = 0;
+    Stream* s = nullptr;
+    ASSERT_EQ(stream_create(url(server.port(), "clip.ts").c_str(), &s), 0) << sizes[0];
+    const std::string got = readAll(s);
+    stream_destroy(s);
+    EXPECT_TRUE(got == ts) << "chunks of " << sizes[0] << ": got " << got.size() << " bytes of " << ts.size();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(server.requests()[0].find("\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"),
+              std::string::npos)
+        << server.requests()[0];
+  }
+}
+
+// nginx answers a file it filters with chunks of its own choosing.
+TEST_F(HttpStream, NginxChunkedAnswerGivesTheWholeFile) {
+  nettest::Nginx nginx;
+  ASSERT_TRUE(nginx.ok());
+  const std::string tsPath = nginx.dir() + "/source.ts";
+  ASSERT_TRUE(streamtest::makeTs(tsPath, 2));
+  std::string ts = streamtest::readFile(tsPath);
+  ts.resize(ts.size() / 1316 * 1316);
+  nginx.put("nolen/clip.ts", ts);
+  strcpy(appControlInfo.ipInfo.httpHost, "127.0.0.1");
+  Stream* s = nullptr;
+  ASSERT_EQ(stream_create(url(nginx.port(), "nolen/clip.ts").c_str(), &s), 0);
+  const std::string got = readAll(s);
+  stream_destroy(s);
+  EXPECT_TRUE(got == ts) << "got " << got.size() << " bytes of " << ts.size();
+}
+
+// Bad framing stops the stream with a clear line instead of feeding the
+// size lines to the decoder.
+TEST_F(HttpStream, ChunkedFramingNotUnderstoodStopsTheStream) {
+  const std::string body = std::string("\x47") + std::string(1315, '\x11');
+  nettest::RawServer server([&](int fd, const std::string&) {
+    nettest::writeAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n524\r\n" + body + "\r\nnot-a-size\r\n");
+    holdOpenUntilClosed(server, fd);
+  });
+  testing::internal::CaptureStdout();
+  // The bad line may come with the answer's head (the open fails) or later
+  // (the reading stops): either way no size line reaches the decoder.
+  Stream* s = nullptr;
+  if (stream_create(url(server.port(), "bad.ts").c_str(), &s) == 0) {
+    EXPECT_EQ(readAll(s).find("not-a-size"), std::string::npos);
+    stream_destroy(s);
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("HTTP chunked body not understood: chunk size line without a size"), std::string::npos) << out;
 }

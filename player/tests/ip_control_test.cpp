@@ -166,4 +166,67 @@ TEST_F(IpControl, MaximumChannelCountByStreamType) {
   }
 }
 
+TEST_F(IpControl, MulticastTypesOverEveryStreamType) {
+  for (int type = -1; type <= 12; ++type) {
+    appControlInfo.streamType = type;
+    const bool multicast = type == 2 || type == 3 || type == 6 || type == 9 || type == 10;
+    EXPECT_EQ(ip_isMulticastType(), multicast ? 1 : 0) << type;
+  }
+}
+
+TEST_F(IpControl, SelectedChannelAboveTheLimitIsStoredAsZero) {
+  struct Row {
+    uint32_t limit;
+    int number;
+    uint32_t stored;
+  };
+  const Row rows[] = {
+      {999, 1, 1}, {999, 999, 999}, {999, 1000, 0}, {999, 0, 0},
+      {999, -1, 0},  // unsigned: above any limit
+      {0, 1, 0},     // the state's default limit takes no channel
+      {0xFFFFFFFFu, -1, 0xFFFFFFFFu},
+  };
+  for (const Row& r : rows) {
+    appControlInfo.ipInfo.selectedChannel = 77;
+    appControlInfo.ipInfo.channelLimit = r.limit;
+    ip_setChannelNumber(r.number);
+    EXPECT_EQ(appControlInfo.ipInfo.selectedChannel, r.stored) << r.limit << " " << r.number;
+    EXPECT_EQ(appControlInfo.ipInfo.channelNumber, 1);  // the playing channel is not touched
+  }
+}
+
+TEST_F(IpControl, SavedStreamInfoIsCutToItsFields) {
+  struct Row {
+    std::string address, name;
+    int port;
+    const char *savedAddress, *savedPort;
+  };
+  const Row rows[] = {
+      {"224.1.1.3", "Multicast Stream", 9001, "224.1.1.3", "9001"},
+      {"239.255.255.250", "a.ts", 80, "239.255.255.250", "  80"},
+      {"stream-server.example.invalid", "movies/a.ts", 12345, "stream-server.e", "1234"},
+      {"", "", 0, "", "   0"},
+  };
+  const std::string address = ip.address, name = ip.streamName;
+  const int32_t port = ip.port;
+  for (const Row& r : rows) {
+    ip.address = r.address;
+    ip.streamName = r.name;
+    ip.port = r.port;
+    ip_saveStreamInfo();
+    const IpStreamInfo& s = appControlInfo.ipInfo.streamInfo;
+    EXPECT_STREQ(s.address, r.savedAddress) << r.address;
+    EXPECT_EQ(std::string(s.name), r.name);
+    EXPECT_STREQ(s.port, r.savedPort) << r.port;
+  }
+  ip.streamName = std::string(2000, 'n');
+  ip_saveStreamInfo();
+  EXPECT_EQ(std::string(appControlInfo.ipInfo.streamInfo.name), std::string(1023, 'n'));
+  ip.address = address;
+  ip.streamName = name;
+  ip.port = port;
+  ip_reserved();  // does nothing, whatever the state
+  EXPECT_EQ(appControlInfo.ipInfo.streamInfo.port, std::string("   0"));
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 // requests in order, the data read carrying the source's PIDs, pause and
 // resume, TEARDOWN at the end.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstring>
@@ -273,4 +275,58 @@ TEST(RtspSession, PauseAndPlayRepliesBetweenInterleavedFramesKeepTheData) {
   EXPECT_EQ(req[5].substr(0, 5), "PLAY ");
   stream_stop(s);
   stream_destroy(s);
+}
+
+namespace {
+// Sends `answer` one byte a second, as long as the client stays.
+void trickle(const nettest::RawServer& server, int fd, const std::string& answer) {
+  for (const char c : answer) {
+    if (server.stopping() || send(fd, &c, 1, MSG_NOSIGNAL) != 1) return;
+    pollfd p{fd, POLLIN, 0};
+    char scratch[256];
+    if (poll(&p, 1, 1000) > 0 && recv(fd, scratch, sizeof scratch, 0) <= 0) return;
+  }
+}
+}  // namespace
+
+// A server that answers too slowly, or not at all, cannot hold the set-up
+// past its one deadline; the next channel then plays as usual.
+TEST(RtspSession, SlowServersEndTheSetUpAtItsDeadline) {
+  const struct {
+    const char* name;
+    std::string answer;  // trickled one byte a second
+  } cases[] = {
+      {"trickling", kOk},
+      {"silent", ""},
+  };
+  for (const auto& c : cases) {
+    nettest::RawServer slow([&](int fd, const std::string&) {
+      trickle(slow, fd, c.answer);
+      // Silent: keep the connection until the client goes.
+      char scratch[256];
+      for (int i = 0; i < 600 && !slow.stopping(); ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0 && recv(fd, scratch, sizeof scratch, 0) <= 0) return;
+      }
+    });
+    appInfo_init();
+    appControlInfo.streamType = 11;
+    testing::internal::CaptureStdout();
+    Stream* s = nullptr;
+    const int r = stream_create(("rtsp://127.0.0.1:" + std::to_string(slow.port()) + "/live").c_str(), &s);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, -1) << c.name;
+    EXPECT_EQ(s, nullptr) << c.name;
+    EXPECT_NE(out.find("rtsp error: the server did not finish the session set-up within 10 s"), std::string::npos)
+        << c.name << "\n"
+        << out;
+
+    ScriptedRtsp next({kOk, describeAnswer(kTwoMedia), "RTSP/1.0 200 OK\r\nCSeq: 3\r\nSession: 7\r\n\r\n",
+                       "RTSP/1.0 200 OK\r\nCSeq: 4\r\nSession: 7\r\n\r\n",
+                       "RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n$\0\0\x04GGGG"});
+    ASSERT_EQ(stream_create(next.url().c_str(), &s), 0) << c.name;
+    EXPECT_EQ(next.taken().size(), 5u) << c.name;
+    stream_stop(s);
+    stream_destroy(s);
+  }
 }

@@ -26,4 +26,23 @@ const char* commandWord(Command command);
 // settings text may still be arriving.
 bool beginsSaveSetting(const std::string& block);
 
+// The connection is a byte stream: a command may come in pieces, and several
+// may come in one piece. The next message of the bytes received and not yet
+// handled, by what each command is: a word of fixed length, "STAT" with its
+// time of six fields each ended by a comma, and texts whose end only the
+// server's pause (or a NUL) shows: a settings save and anything not known.
+enum class MessageEnd {
+  kWhole,     // `length` bytes make the next message
+  kNeedMore,  // the start of a command whose end has not arrived yet
+  kAtPause,   // everything up to the server's pause is the next message
+};
+struct Framed {
+  MessageEnd end = MessageEnd::kNeedMore;
+  size_t length = 0;
+};
+// `pending` starts at a message: the bytes between messages (NULs, line
+// ends, blanks) are dropped first by `dropSeparators`.
+Framed frameCommand(const std::string& pending);
+void dropSeparators(std::string* pending);
+
 }  // namespace control

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
@@ -38,7 +39,7 @@ constexpr int kCommandWaitMs = 5000;
 constexpr int kConnectTimeoutMs = 5000;
 // How often a pause looks at the run flag.
 constexpr int kFlagPollMs = 100;
-constexpr int kReceiveMax = 2047;
+constexpr int kReceiveChunk = 4096;
 constexpr size_t kServerHostMax = 127;
 constexpr size_t kServerPortMax = 5;
 constexpr const char* kDefaultPort = "6001";
@@ -155,11 +156,17 @@ void handleStat(const std::string& argument) {
   qjReplyMACIP();
 }
 
-// Answers a settings save and reloads the settings, whatever the outcome.
-void saveSettings(const std::string& text, bool tooLong) {
+// Answers a settings save and reloads the settings, whatever the outcome;
+// a text cut short by the server is refused and changes nothing.
+void saveSettings(const std::string& text, control::Collected collected) {
   if (text.empty()) return;
+  if (collected == control::Collected::kCut) {
+    say("settings text cut short by the server: not saved");
+    serverConnection().send(kSaveFailed);
+    return;
+  }
   bool saved = false;
-  if (!tooLong && control::isSavableSettingsText(text)) {
+  if (collected == control::Collected::kWhole && control::isSavableSettingsText(text)) {
     say("call fwrite");
     saved = zelSetup_WriteFileText(text.data(), text.size()) == 1;
   }
@@ -178,10 +185,7 @@ void reboot() {
   g_nAdplay_MangClient_Loop = 0;
 }
 
-void handleBlock(int fd, std::string block) {
-  bool tooLong = false;
-  if (control::beginsSaveSetting(block))
-    tooLong = control::collectSaveText(fd, &block) == control::Collected::kTooLong;
+void handleMessage(std::string block, control::Collected collected) {
   const size_t received = block.size();
   block.resize(std::strlen(block.c_str()));  // handled up to its first NUL
   const control::Received r = control::recogniseCommand(block);
@@ -192,7 +196,7 @@ void handleBlock(int fd, std::string block) {
   switch (r.command) {
     case Command::kStat: handleStat(r.argument); break;
     case Command::kQuery: qjQuery(); break;
-    case Command::kSaveSetting: saveSettings(r.argument, tooLong); break;
+    case Command::kSaveSetting: saveSettings(r.argument, collected); break;
     case Command::kRetr: sendAppMessage("signage_sync_media_files", SYNC_START_NOTIFY, 0, 0, 0, 0); break;
     case Command::kRest: reboot(); break;
     case Command::kQuit: g_nAdplay_MangClient_Loop = 0; break;
@@ -201,23 +205,59 @@ void handleBlock(int fd, std::string block) {
   }
 }
 
+// Handles the next message of `pending` (bytes received, not yet handled)
+// once its end is there; false when more must come first. A text that only
+// the server's pause ends is read on until that pause.
+bool handleNext(int fd, std::string* pending) {
+  control::dropSeparators(pending);
+  if (pending->empty()) return false;
+  const control::Framed framed = control::frameCommand(*pending);
+  if (framed.end == control::MessageEnd::kNeedMore) return false;
+  std::string block;
+  control::Collected collected = control::Collected::kWhole;
+  if (framed.end == control::MessageEnd::kWhole) {
+    block = pending->substr(0, framed.length);
+    pending->erase(0, framed.length);
+  } else {
+    block.swap(*pending);
+    collected = control::collectSaveText(fd, &block);
+    // A NUL that came meanwhile ends the text; what follows is the next message.
+    const size_t nul = block.find('\0');
+    if (collected == control::Collected::kWhole && nul != std::string::npos) {
+      pending->assign(block, nul, std::string::npos);
+      block.resize(nul);
+    }
+  }
+  handleMessage(std::move(block), collected);
+  return true;
+}
+
+// The connection is read as a byte stream: commands are cut out of what
+// arrived by their own ends, not by how the bytes were split into segments.
 void serveCommands(const ServerAddress& address) {
-  char buf[kReceiveMax];
+  std::string pending;
+  char buf[kReceiveChunk];
   while (running()) {
     const int fd = serverConnection().fd();
+    if (handleNext(fd, &pending)) continue;
     const Wait w = waitForCommand(fd);
     if (w == Wait::kStopped) break;
     if (w == Wait::kQuiet) {
-      markClockMissed();
+      // The rest of a begun command never came: handled as it stands.
+      if (!pending.empty())
+        handleMessage(std::exchange(pending, std::string()), control::Collected::kWhole);
+      else
+        markClockMissed();
       continue;
     }
-    const int got = zelTCP_read(fd, buf, kReceiveMax, 0);
+    const int got = zelTCP_read(fd, buf, kReceiveChunk, 0);
     if (got < 0) continue;
     if (got == 0) {
+      pending.clear();
       reconnect(address);
       continue;
     }
-    handleBlock(fd, std::string(buf, static_cast<size_t>(got)));
+    pending.append(buf, static_cast<size_t>(got));
   }
 }
 
@@ -255,7 +295,7 @@ int qjQuery() {
 }
 
 int qjSaveSetting(const char* text) {
-  saveSettings(text ? text : "", false);
+  saveSettings(text ? text : "", control::Collected::kWhole);
   return 1;
 }
 

@@ -25,9 +25,13 @@ int waitForData(int fd, int pauseMs) {
 Collected collectSaveText(int fd, std::string* block, int pauseMs, size_t maxBytes) {
   bool tooLong = block->size() >= maxBytes;
   char buf[kChunk];
-  while (waitForData(fd, pauseMs) > 0) {
-    const int got = zelTCP_read(fd, buf, kChunk, 0);
-    if (got <= 0) break;  // closed or failed: what arrived is all there is
+  for (;;) {
+    const int ready = waitForData(fd, pauseMs);
+    if (ready == 0) break;
+    const int got = ready < 0 ? -1 : zelTCP_read(fd, buf, kChunk, 0);
+    if (got < 0 && errno == EINTR) continue;
+    // Closed or failed before the pause: the rest of the text is lost.
+    if (got <= 0) return Collected::kCut;
     if (tooLong) continue;
     block->append(buf, static_cast<size_t>(got));
     if (block->size() >= maxBytes) tooLong = true;

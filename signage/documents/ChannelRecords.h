@@ -260,7 +260,7 @@ class _RSSChannelXML : public _RSSRecord {
   _RSSChannelPLAYLIST_MARQUEE* m_pMarquee[2] = {nullptr, nullptr};
 };
 
-// A node of the host-name cache; never deleted while the program runs.
+// A node of the host-name cache; its texts are lent to the channel records.
 class _ChannelName2IP {
  public:
   _ChannelName2IP(char* name, char* address) : m_pszHostName(name), m_pszAddress(address) {}
@@ -269,5 +269,4 @@ class _ChannelName2IP {
   _ChannelName2IP& operator=(const _ChannelName2IP&) = delete;
   char* m_pszHostName;
   char* m_pszAddress;
-  _ChannelName2IP* m_pNext = nullptr;
 };

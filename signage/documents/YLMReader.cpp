@@ -439,6 +439,7 @@ void YLMReader::marquee() {
 
 _RSSChannelXML* parse_Main_YLM(const char* text, int length, _URL* url) {
   if (!text || length <= 0) return nullptr;
+  zel_HostCacheReload();
   YLMReader reader(String(text, 0, length), url);
   return reader.read();
 }

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "platform/NetIdentity.h"
 #include "signage/sync/SyncPauses.h"
@@ -21,6 +20,10 @@ constexpr int kWaitMs = 2000;
 constexpr int kMaxWaits = 20;
 constexpr size_t kControlChunk = 1024;
 constexpr size_t kDataChunk = 65536;
+// Bounds on what a server can make this client hold: one reply on the
+// control connection, and one collected listing.
+constexpr size_t kMaxReplyBytes = 64 * 1024;
+constexpr size_t kMaxListingBytes = 16 * 1024 * 1024;
 
 // 1 ready, 0 time-out, -1 failure.
 int waitReadable(int fd) {
@@ -36,6 +39,25 @@ int waitReadable(int fd) {
 bool startsWithCode(const std::string& line) {
   return line.size() >= 3 && isdigit(static_cast<unsigned char>(line[0])) &&
          isdigit(static_cast<unsigned char>(line[1])) && isdigit(static_cast<unsigned char>(line[2]));
+}
+
+// The directory of a 257 reply: the text between the first quote and its
+// closing quote, a doubled quote standing for one.
+std::string quotedPath(const std::string& reply) {
+  std::string path;
+  size_t at = reply.find('"');
+  if (at == std::string::npos) return path;
+  for (++at; at < reply.size(); ++at) {
+    if (reply[at] != '"') {
+      path += reply[at];
+    } else if (at + 1 < reply.size() && reply[at + 1] == '"') {
+      path += '"';
+      ++at;
+    } else {
+      break;
+    }
+  }
+  return path;
 }
 
 }  // namespace
@@ -137,8 +159,18 @@ int _ftpClient::waitReply() {
     }
     size_t eol = m_recv.find_first_of("\r\n", pos);
     if (eol == std::string::npos) {
-      if (readControlToBuffer()) continue;
-      break;
+      // Everything buffered belongs to this unfinished reply: a multi-line
+      // reply that never ends must not grow without bound.
+      if (m_recv.size() > kMaxReplyBytes) {
+        printf("reply longer than %zu bytes\n", kMaxReplyBytes);
+        m_recv.clear();
+        m_skipLF = false;
+        setErrorCode(8007);
+        return -1;
+      }
+      // A reply cut short by a closed connection is no reply.
+      if (!readControlToBuffer()) return -1;
+      continue;
     }
     size_t next = eol + 1;
     if (m_recv[eol] == '\r' && next < m_recv.size() && m_recv[next] == '\n') ++next;
@@ -273,7 +305,10 @@ int _ftpClient::cwd(const std::string& dir) {
 int _ftpClient::pwd() {
   int code = command(9508, "PWD");
   if (code == -2) return 0;
-  if (code == 257) return 1;
+  if (code == 257) {
+    m_workingDir = quotedPath(m_lastReplyText);
+    return 1;
+  }
   if (code == 421 || code == 500 || code == 501 || code == 502 || code == 550) return setErrorCode(code);
   return unexpected(code);
 }
@@ -379,7 +414,7 @@ int _ftpClient::recieveData() {
   setStatus(9008);
   setStatus(9010);
   std::unique_ptr<char[]> chunk;
-  std::vector<std::string> pieces;
+  m_collected.clear();
   long failure = 0;
   int waits = 0;
   for (;;) {
@@ -406,7 +441,14 @@ int _ftpClient::recieveData() {
       break;
     }
     waits = 0;
-    if (m_collect) pieces.emplace_back(chunk.get(), static_cast<size_t>(n));
+    if (m_collect) {
+      if (m_collected.size() + static_cast<size_t>(n) > kMaxListingBytes) {
+        printf("listing longer than %zu bytes\n", kMaxListingBytes);
+        failure = 8008;
+        break;
+      }
+      m_collected.append(chunk.get(), static_cast<size_t>(n));
+    }
     m_status.length = static_cast<long>(n);
     m_status.data = chunk.get();
     setStatus(9011);
@@ -416,17 +458,24 @@ int _ftpClient::recieveData() {
   chunk.reset();
   setStatus(9009);
   m_data.close();
-  if (failure) return setErrorCode(failure);
+  if (failure) {
+    std::string().swap(m_collected);
+    return setErrorCode(failure);
+  }
   if (m_collect) {
-    std::string text;
-    for (const std::string& piece : pieces) text += piece;
-    m_status.length = static_cast<long>(text.size());
-    m_status.data = text.data();
+    m_status.length = static_cast<long>(m_collected.size());
+    m_status.data = m_collected.data();
     setStatus(9012);
     m_status.length = 0;
     m_status.data = nullptr;
   }
   return 1;
+}
+
+std::string _ftpClient::takeCollected() {
+  std::string text;
+  text.swap(m_collected);
+  return text;
 }
 
 int _ftpClient::finishTransfer() {
@@ -478,15 +527,16 @@ int _ftpClient::quit() {
 
 int _ftpClient::shutdown() {
   if (m_abort) return 1;
-  // Quiet first: the caller's callback belongs to the working thread and
-  // must not be entered from this one.
+  // The caller's callback belongs to the working thread and is never
+  // entered from this one: the steps are only recorded, and the working
+  // thread, which may make the client loud again at any moment, reports
+  // its own end.
   setQuiet(true);
-  setStatus(9999);
+  m_status.code = 9999;
   m_abort = true;
   m_control.shutdown();
   m_listen.shutdown();
   m_data.shutdown();
-  setStatus(9000);
-  setQuiet(true);
+  m_status.code = 9000;
   return 1;
 }

@@ -1,7 +1,8 @@
 // A small synchronous FTP client (a subset of RFC 959): log-in, CWD, PWD,
 // TYPE, REST, LIST, RETR, active mode (PORT) with a change to passive mode
 // (PASV) when the server refuses PORT, and QUIT. Each operation returns 1 or
-// 0; the reason of a 0 is lastErrorCode(). Every step is reported through
+// 0; the reason of a 0 is lastErrorCode() (8007: a reply above 64 KiB,
+// 8008: a collected listing above 16 MiB). Every step is reported through
 // the status callback; shutdown() may be called from another thread.
 #pragma once
 #include <atomic>
@@ -38,11 +39,16 @@ class _ftpClient {
   void setCallback(FtpStatusCallback callback, void* user);
   void setQuiet(bool quiet);
   void setCollect(bool collect) { m_collect = collect; }
+  // The text of the last collected transfer (also reported with 9012),
+  // handed over without a copy; empty afterwards.
+  std::string takeCollected();
 
   long lastReplyCode() const { return m_lastReplyCode; }
   const std::string& lastReplyText() const { return m_lastReplyText; }
   long lastErrorCode() const { return m_lastErrorCode; }
   int dataMode() const { return m_dataMode; }
+  // The directory the last successful pwd() named; empty before.
+  const std::string& workingDir() const { return m_workingDir; }
   const std::string& passiveHost() const { return m_passiveHost; }
   long passivePort() const { return m_passivePort; }
 
@@ -67,8 +73,10 @@ class _ftpClient {
   int m_dataMode = 0;
   bool m_collect;
   std::string m_recv;
+  std::string m_collected;  // the transfer's text while collecting, at most 16 MiB
   bool m_skipLF = false;  // the last line ended at a CR at the buffer's end
   std::string m_passiveHost;
+  std::string m_workingDir;
   long m_passivePort = 0;
   long m_lastReplyCode = 0;
   std::string m_lastReplyText;

@@ -150,12 +150,14 @@ int _FTPTCPSocket::close() {
 
 int _FTPTCPSocket::shutdown() {
   if (m_abort) return 1;
-  setStatus(7998);
+  // Called from another thread: the steps are recorded, never reported, as
+  // the callback belongs to the working thread.
+  m_quiet = true;
+  m_status.code = 7998;
   m_abort = 1;
   // Wakes a wait of the working thread; the descriptor is closed by close().
   int fd = m_fd;
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
-  setStatus(7999);
-  m_quiet = true;
+  m_status.code = 7999;
   return 1;
 }

@@ -9,7 +9,8 @@
 // bytes only with 9011, 9012, 9103 and 9104 and are valid during the call.
 struct _NetStatus {
   virtual ~_NetStatus() = default;
-  long code = 0;
+  // Written by shutdown() on another thread as well as by the working one.
+  std::atomic<long> code{0};
   long length = 0;
   char* data = nullptr;
 };

@@ -43,44 +43,63 @@ void printTime(const char* format, time_t t) {
   fflush(stdout);
 }
 
-// Collects the text of one LIST into `*out`.
-void listingCollector(void* user, _NetStatus* status) {
-  if (status->code == 9012) static_cast<std::string*>(user)->assign(status->data, status->length);
+enum class Listing { kListed, kRefused, kFailed };
+
+// The folder `path` of the sync (joined from `server_path`) as the server
+// takes it from any working directory: relative paths start at `home`, the
+// log-in directory.
+std::string serverDir(const std::string& home, const std::string& path) {
+  if (path.empty()) return home;
+  if (path[0] == '/') return path;
+  return home == "/" ? "/" + path : home + "/" + path;
 }
 
-bool listInto(_ftpClient& c, const std::string& path, SyncList& out) {
-  std::string text;
+// Lists a folder from inside it, with a bare LIST: some servers read a LIST
+// argument as a pattern, and "clips [2024]" would list empty.
+Listing listInto(_ftpClient& c, const std::string& home, const std::string& path, SyncList& out) {
+  if (!c.cwd(serverDir(home, path))) {
+    printf("bad ftp cwd - %s\n", path.c_str());
+    return refusesEntry(c.lastReplyCode()) ? Listing::kRefused : Listing::kFailed;
+  }
+  if (!c.port(nextDataPort())) {
+    printf("bad ftp port - %s\n", path.c_str());
+    return Listing::kFailed;
+  }
   c.setCollect(true);
-  c.setCallback(listingCollector, &text);
-  c.setQuiet(false);
-  int ok = c.list(path);
-  c.setQuiet(true);
-  c.setCallback(nullptr, nullptr);
+  int ok = c.list("");
   c.setCollect(false);
   if (!ok) {
     printf("bad ftp list - %s\n", path.c_str());
-    return false;
+    if (c.lastErrorCode() == 8008) printf("ftp list of %s is longer than 16 MiB: sync failed\n", path.c_str());
+    return refusesEntry(c.lastReplyCode()) ? Listing::kRefused : Listing::kFailed;
   }
+  std::string text = c.takeCollected();
   out = parseListing(text.data(), text.size());
-  return true;
+  return Listing::kListed;
 }
 
 // Lists every directory below `dir` (whose path on the server is `path`).
-bool listChildren(_ftpClient& c, _SyncData& dir, const std::string& path) {
+// A subdirectory the server refuses to list is skipped, its local copy kept.
+bool listChildren(_ftpClient& c, const std::string& home, _SyncData& dir, const std::string& path) {
   for (auto& child : dir.children) {
     if (syncState().breakFlag) return false;
     if (child->kind != 'd') continue;
     std::string childPath = path + "/" + child->name;
-    if (!c.port(nextDataPort())) {
-      printf("bad ftp port - %s\n", child->name.c_str());
-      return false;
+    Listing listed = listInto(c, home, childPath, child->children);
+    if (listed == Listing::kFailed) return false;
+    if (listed == Listing::kRefused) {
+      printf("sync skips %s: cannot be listed\n", childPath.c_str());
+      child->unlisted = true;
+      child->children.clear();
+      continue;
     }
-    if (!listInto(c, childPath, child->children) || !listChildren(c, *child, childPath)) return false;
+    if (!listChildren(c, home, *child, childPath)) return false;
   }
   return true;
 }
 
-// One attempt: 1 success, 0 failure.
+// One attempt: 1 success, 0 failure, -1 a failure that a new attempt
+// would meet again (a listing above its bound): the run ends.
 int attempt() {
   MediaSyncState& st = syncState();
   const SyncSettings& s = st.settings;
@@ -100,9 +119,15 @@ int attempt() {
   fflush(stdout);
   if (!connectSyncClient() || st.breakFlag) return 0;
   _ftpClient& c = *st.client;
-  if (!c.port(nextDataPort()) || st.breakFlag) return 0;
+  if (!c.pwd() || st.breakFlag) {
+    printf("bad ftp pwd\n");
+    return 0;
+  }
+  const std::string home = c.workingDir().empty() ? "/" : c.workingDir();
+  auto failed = [&c] { return c.lastErrorCode() == 8008 ? -1 : 0; };
   SyncList root;
-  if (!listInto(c, s.serverPath, root) || st.breakFlag) return 0;
+  if (listInto(c, home, s.serverPath, root) != Listing::kListed) return failed();
+  if (st.breakFlag) return 0;
   std::unique_ptr<_SyncData> remote[kSyncFolderCount];
   for (int i = 0; i < kSyncFolderCount; ++i) {
     for (auto it = root.begin(); it != root.end(); ++it) {
@@ -115,14 +140,14 @@ int attempt() {
     if (!remote[i]) continue;
     printf("getFtpMediaList %s\n", kSyncFolders[i]);
     std::string path = s.serverPath + "/" + kSyncFolders[i];
-    if (!c.port(nextDataPort())) {
-      printf("bad ftp port - %s\n", kSyncFolders[i]);
-      return 0;
-    }
-    if (!listInto(c, path, remote[i]->children) || !listChildren(c, *remote[i], path)) return 0;
+    if (listInto(c, home, path, remote[i]->children) != Listing::kListed ||
+        !listChildren(c, home, *remote[i], path))
+      return failed();
     if (st.breakFlag) return 0;
   }
   root.clear();
+  // Back where relative paths of the downloads start.
+  if (!c.cwd(home) || st.breakFlag) return 0;
   if (!c.type("I")) {
     printf("bad ftp type I \n");
     return 0;
@@ -163,11 +188,11 @@ int runSyncOnce() {
     int ok = attempt();
     int state = st.connectionState;
     dropSyncClient();
-    if (ok) {
+    if (ok > 0) {
       if (!st.breakFlag) sendAppMessage("signage_player", SYNC_DONE_NOTIFY, 0, 0, 0, 0);
       return 1;
     }
-    if (st.breakFlag || tries >= kAttempts || state != 2) break;
+    if (ok < 0 || st.breakFlag || tries >= kAttempts || state != 2) break;
     printf("th%d ftp fail, wait continue...30 sec \n", tries);
     fflush(stdout);
     if (!syncWait(kRetryHalfSeconds)) break;

@@ -94,6 +94,8 @@ MediaSyncState& syncState() {
   return state;
 }
 
+bool refusesEntry(long replyCode) { return replyCode >= 400 && replyCode < 600 && replyCode != 421; }
+
 int syncIntervalHours(const std::string& text) {
   if (text.empty() || !isdigit(static_cast<unsigned char>(text[0]))) return 0;
   return atoi(text.c_str());
@@ -182,7 +184,9 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
     if (ok) return 1;
     printf("bad ftp retr - %s\n", remotePath.c_str());
     fflush(stdout);
-    if (st.breakFlag || !d.dataTimeout) return 0;
+    if (st.breakFlag) return 0;
+    if (refusesEntry(c->lastReplyCode())) return -1;
+    if (!d.dataTimeout) return 0;
     // The data connection went silent: start a new session and resume.
     dropSyncClient();
     resume = true;

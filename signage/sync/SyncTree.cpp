@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -39,6 +40,8 @@ std::string nextToken(const std::string& line, size_t& pos) {
   return line.substr(start, pos - start);
 }
 
+bool isHiddenName(const std::string& name) { return !name.empty() && name[0] == '.'; }
+
 std::unique_ptr<_SyncData> parseLine(const std::string& line) {
   // Permissions: a type letter and nine mode letters. Only plain files,
   // links (fetched as files) and directories are entries.
@@ -54,8 +57,9 @@ std::unique_ptr<_SyncData> parseLine(const std::string& line) {
   std::string day = nextToken(line, pos);
   std::string when = nextToken(line, pos);
   if (!allDigits(size) || !allDigits(day) || when.empty()) return nullptr;
-  // The name is the rest of the line after the single blank run.
-  while (pos < line.size() && line[pos] == ' ') ++pos;
+  // One blank separates the time from the name; further blanks are the
+  // name's own.
+  if (pos < line.size() && line[pos] == ' ') ++pos;
   std::string name = line.substr(pos);
   if (type == 'l') {
     size_t arrow = name.find(" -> ");
@@ -64,6 +68,10 @@ std::unique_ptr<_SyncData> parseLine(const std::string& line) {
   if (type == 'd' && (name == "." || name == "..")) return nullptr;
   if (!isSafeSyncName(name)) {
     printf("skip unsafe name in listing: %s\n", line.c_str());
+    return nullptr;
+  }
+  if (isHiddenName(name)) {
+    printf("skip hidden name in listing: %s\n", name.c_str());
     return nullptr;
   }
   auto e = std::make_unique<_SyncData>();
@@ -83,6 +91,15 @@ std::unique_ptr<_SyncData> parseLine(const std::string& line) {
 }
 
 std::string join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
+constexpr char kStagingSuffix[] = "\\tmp";
+
+// One entry that cannot be fetched this time; the rest of the sync goes on.
+int skipEntry(const std::string& remote, const char* why) {
+  printf("sync skips %s: %s\n", remote.c_str(), why);
+  fflush(stdout);
+  return 1;
+}
 
 int fetchEntry(const _SyncData& entry, const std::string& remoteDir, const std::string& localDir,
                SyncActions& actions);
@@ -119,7 +136,9 @@ void setTimes(const std::string& path, time_t when) {
 int fileFetch(const _SyncData& entry, const std::string& remoteDir, const std::string& localDir,
               SyncActions& actions) {
   std::string remote = join(remoteDir, entry.name);
-  std::string staging = join(localDir, entry.name) + "_tmp";
+  if (entry.name.size() + sizeof kStagingSuffix - 1 > NAME_MAX)
+    return skipEntry(remote, "name too long for its staging file");
+  std::string staging = stagingPath(join(localDir, entry.name));
   printf("download  %s file \n", entry.name.c_str());
   fflush(stdout);
   time_t target = targetTime(entry);
@@ -135,12 +154,15 @@ int fileFetch(const _SyncData& entry, const std::string& remoteDir, const std::s
     int ok = actions.fetch(remote, staging, resume);
     // Also after a failure, so that the next attempt resumes.
     if (lstat(staging.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) setTimes(staging, target);
+    if (ok < 0) {
+      unlink(staging.c_str());
+      return skipEntry(remote, "refused by the server");
+    }
     if (!ok) return 0;
     if (lstat(staging.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size != entry.size) {
       printf("%s has not the listed size, removed\n", staging.c_str());
-      fflush(stdout);
       unlink(staging.c_str());
-      return 0;
+      return skipEntry(remote, "not of its listed size");
     }
   }
   actions.queue('r', staging, join(localDir, entry.name));
@@ -151,6 +173,7 @@ int dirFetch(const _SyncData& entry, const std::string& remoteDir, const std::st
              SyncActions& actions) {
   std::string remote = join(remoteDir, entry.name);
   std::string local = join(localDir, entry.name);
+  if (entry.unlisted) return 1;  // named when its listing failed
   printf("mkdir %s directory\n", local.c_str());
   mkdir(local.c_str(), 0755);
   printf("download %s directory\n", remote.c_str());
@@ -187,6 +210,8 @@ bool fileDiffers(const _SyncData& r, const _SyncData& l) {
 
 }  // namespace
 
+std::string stagingPath(const std::string& path) { return path + kStagingSuffix; }
+
 bool isSafeSyncName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name) {
@@ -208,7 +233,7 @@ SyncList buildLocalTree(const std::string& dir) {
   printf("dirDiskInfor::readdir %s\n", dir.c_str());
   while (dirent* de = readdir(d)) {
     std::string name = de->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || isHiddenName(name)) continue;
     struct stat sb;
     if (lstat(join(dir, name).c_str(), &sb) != 0) continue;
     auto e = std::make_unique<_SyncData>();
@@ -278,6 +303,8 @@ int compareTrees(SyncList& remote, SyncList& local, const std::string& remoteDir
     }
     if (!match) {
       if (!fetchEntry(*r, remoteDir, localDir, actions)) return 0;
+    } else if (r->unlisted) {
+      continue;  // left as it is
     } else if (match->kind != r->kind) {
       queueDeletion(*match, localDir, actions);
       if (!fetchEntry(*r, remoteDir, localDir, actions)) return 0;

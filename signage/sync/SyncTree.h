@@ -1,7 +1,9 @@
 // The mirror trees of the media sync: the local folder read from disk, the
 // server's folder parsed from its LIST text, and their comparison, which
-// fetches what differs into "_tmp" staging files and queues the disk
-// updates that bring the local folder into line.
+// fetches what differs into staging files and queues the disk updates that
+// bring the local folder into line. Names beginning with "." are outside
+// the sync on both sides: servers hide them from LIST, so their absence
+// from a listing says nothing.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -22,7 +24,16 @@ struct _SyncData {
   int hour = 0;
   int minute = 0;
   SyncList children;
+  // A directory whose listing the server refused: neither fetched nor
+  // compared, so its local copy stays as it is until a later sync.
+  bool unlisted = false;
 };
+
+// The staging file of the local file `path`: the name followed by a backslash
+// and "tmp".
+// A listed name never holds a backslash, so no listed entry can share a
+// staging file's name.
+std::string stagingPath(const std::string& path);
 
 // A name from outside that may become a local path component: not empty,
 // not "." or "..", without "/", "\" or control characters.
@@ -41,13 +52,18 @@ SyncList parseListing(const char* text, size_t length);
 class SyncActions {
  public:
   virtual ~SyncActions() = default;
+  // 1 fetched; 0 failed (the attempt fails); -1 the server refused this
+  // entry (it is skipped, the rest goes on).
   virtual int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) = 0;
   virtual void queue(char kind, const std::string& path, const std::string& second) = 0;
   virtual bool breakRequested() = 0;
 };
 
 // Brings `localDir` into line with `remote` (as far as queued updates go):
-// 1 done, 0 on a failed fetch or a break. Takes matched entries out of
+// 1 done, 0 on a failed fetch or a break. An entry that cannot be fetched
+// this time (refused by the server, not of its listed size, a name too long
+// for its staging file) is skipped with a line naming it, its staging file
+// removed; the next sync tries it again. Takes matched entries out of
 // `local`.
 int compareTrees(SyncList& remote, SyncList& local, const std::string& remoteDir,
                  const std::string& localDir, SyncActions& actions);

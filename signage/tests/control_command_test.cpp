@@ -1,6 +1,8 @@
 // Which command a received block is, and the argument it carries.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "signage/control/ControlCommand.h"
 
 namespace {
@@ -46,6 +48,58 @@ TEST(ControlCommand, OnlyTheWholeSaveWordStartsACollection) {
   EXPECT_TRUE(control::beginsSaveSetting("SAVE_MACID_SETTING [net"));
   EXPECT_FALSE(control::beginsSaveSetting("SAVE_MACID_SETTIN"));
   EXPECT_FALSE(control::beginsSaveSetting("STAT"));
+}
+
+// The received bytes are a stream: each case is what has arrived so far and
+// how much of it the next message takes.
+TEST(ControlCommand, MessagesAreCutOutOfTheStreamByTheirOwnEnds) {
+  using control::MessageEnd;
+  const struct {
+    std::string pending;
+    MessageEnd end;
+    size_t length;
+  } cases[] = {
+      {"S", MessageEnd::kNeedMore, 0},  // "STAT" or "SAVE_MACID_SETTING"
+      {"STA", MessageEnd::kNeedMore, 0},
+      {"STAT", MessageEnd::kNeedMore, 0},
+      {"STAT 2009,12,31,23,59,", MessageEnd::kNeedMore, 0},
+      {"STAT 2009,12,31,23,59,58,", MessageEnd::kWhole, 25},
+      {"STAT 2009,12,31,23,59,58,QUERY", MessageEnd::kWhole, 25},
+      {std::string("STAT 2009,12\0QUERY", 18), MessageEnd::kWhole, 12},  // ended early: a bad time
+      {"STAT 2009,12\r\n", MessageEnd::kWhole, 12},
+      {std::string("STAT\0", 5), MessageEnd::kWhole, 4},
+      {"STAT " + std::string(80, '1'), MessageEnd::kWhole, 69},  // no commas: bounded
+      {"QUER", MessageEnd::kNeedMore, 0},
+      {"QUERY", MessageEnd::kWhole, 5},
+      {"QUERYSTAT 2009,12,31,23,59,58,", MessageEnd::kWhole, 5},
+      {"RETRQUIT", MessageEnd::kWhole, 4},
+      {"RE", MessageEnd::kNeedMore, 0},
+      {"RELOA", MessageEnd::kNeedMore, 0},
+      {"RELOAD", MessageEnd::kWhole, 6},
+      {"RELOAQUIT", MessageEnd::kWhole, 5},
+      {"RESTART", MessageEnd::kWhole, 4},
+      {"QUIT", MessageEnd::kWhole, 4},
+      {"SAVE_MACID", MessageEnd::kNeedMore, 0},
+      {"SAVE_MACID_SETTING [network]\n", MessageEnd::kAtPause, 29},
+      {std::string("SAVE_MACID_SETTING [network]\n\0QUERY", 35), MessageEnd::kWhole, 29},
+      {"HELLO there", MessageEnd::kAtPause, 11},
+      {"STOP", MessageEnd::kAtPause, 4},
+      {std::string("xy\0QUERY", 8), MessageEnd::kWhole, 2},
+  };
+  for (const auto& c : cases) {
+    const control::Framed f = control::frameCommand(c.pending);
+    EXPECT_EQ(f.end, c.end) << c.pending;
+    EXPECT_EQ(f.length, c.length) << c.pending;
+  }
+}
+
+TEST(ControlCommand, SeparatorsBetweenMessagesAreDropped) {
+  std::string pending("\r\n \0\tQUERY\r\n", 12);
+  control::dropSeparators(&pending);
+  EXPECT_EQ(pending, "QUERY\r\n");
+  std::string none = "STAT";
+  control::dropSeparators(&none);
+  EXPECT_EQ(none, "STAT");
 }
 
 }  // namespace

@@ -262,4 +262,60 @@ TEST_F(FtpClientTest, FailedConnectIs8003) {
   EXPECT_EQ(client.lastErrorCode(), 8000);
 }
 
+// Replies are bounded, and a reply cut short by a closed connection is no
+// reply at all.
+TEST_F(FtpClientTest, OversizedAndCutRepliesFail) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> greeting;
+    size_t endlessBytes;
+    bool closes;
+    int connected;
+    long error;
+  };
+  const Case cases[] = {
+      {"multi-line greeting cut by a close", {"220-welcome\r\n", "220-more\r\n"}, 0, true, 0, 8006},
+      {"line cut by a close", {"220 ready"}, 0, true, 0, 8006},
+      {"greeting that never ends", {}, 8u << 20, false, 0, 8007},
+      {"long greeting within the bound", {"220-" + std::string(60000, 'x') + "\r\n220 end\r\n"}, 0, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer s;
+    s.greeting = c.greeting;
+    s.endlessGreetingBytes = c.endlessBytes;
+    s.closeAfterGreeting = c.closes;
+    s.start();
+    _ftpClient client;
+    std::string port = std::to_string(s.port());
+    EXPECT_EQ(client.ftp("127.0.0.1", port.c_str()), c.connected);
+    EXPECT_EQ(client.lastErrorCode(), c.error);
+    if (!c.connected) {
+      EXPECT_EQ(client.lastReplyCode(), -1);
+    }
+  }
+}
+
+TEST_F(FtpClientTest, CollectedListingIsBoundedAndHandedOverOnce) {
+  server.listings[""] = "";
+  server.listings["/small"] = "-rw-r--r-- 1 u g 3 Dec 13 07:55 a\r\n";
+  server.hugeListingFolder = "/big";
+  server.hugeListingBytes = 17u << 20;
+  server.listings["/big"] = "";
+  start();
+  _ftpClient client(true);
+  ASSERT_EQ(connect(client), 1);
+  ASSERT_EQ(client.login("box", "pw", ""), 1);
+  ASSERT_EQ(client.pwd(), 1);
+  EXPECT_EQ(client.workingDir(), "/");
+  ASSERT_EQ(client.port(2600 + getpid() % 400), 1);
+  EXPECT_EQ(client.list("/small"), 1);
+  EXPECT_EQ(client.takeCollected(), "-rw-r--r-- 1 u g 3 Dec 13 07:55 a\r\n");
+  EXPECT_EQ(client.takeCollected(), "");
+  ASSERT_EQ(client.port(2600 + getpid() % 400), 1);
+  EXPECT_EQ(client.list("/big"), 0);
+  EXPECT_EQ(client.lastErrorCode(), 8008);
+  EXPECT_EQ(client.takeCollected(), "");
+}
+
 }  // namespace

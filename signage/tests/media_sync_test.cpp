@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 #include "platform/TempBoxRoot.h"
 #include "signage/sync/MediaSync.h"
 #include "signage/sync/SyncState.h"
+#include "signage/sync/SyncTree.h"
 #include "signage/tests/support/FakeFtpServer.h"
 #include "signage/tests/support/Vsftpd.h"
 
@@ -33,6 +37,58 @@ std::string randomBytes(size_t n, unsigned seed) {
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file below `root` (relative path -> bytes), names beginning with "."
+// left out.
+std::map<std::string, std::string> treeFiles(const std::string& root) {
+  std::map<std::string, std::string> out;
+  if (!fs::exists(root)) return out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->path().filename().string()[0] == '.') {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_symlink() && it->is_regular_file())
+      out[fs::relative(it->path(), root).string()] = readFile(it->path().string());
+  }
+  return out;
+}
+
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The process's resident memory in kB: now ("VmRSS:"), or its peak
+// ("VmHWM:").
+long residentKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, strlen(field), field) == 0) return atol(line.c_str() + strlen(field) + 1);
+  return -1;
+}
+
+// The peak resident memory while `work` runs: the kernel's peak, reset
+// first, or where the kernel cannot reset it, the highest of samples.
+template <typename Work>
+long peakResidentKb(Work work) {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  bool kernelPeak = residentKb("VmHWM:") <= residentKb("VmRSS:") + 1024;
+  std::atomic<bool> done{false};
+  std::atomic<long> sampled{0};
+  std::thread sampler([&] {
+    while (!done) {
+      sampled = std::max(sampled.load(), residentKb("VmRSS:"));
+      usleep(2000);
+    }
+  });
+  work();
+  done = true;
+  sampler.join();
+  return kernelPeak ? residentKb("VmHWM:") : std::max(sampled.load(), residentKb("VmRSS:"));
 }
 
 int count(const std::vector<std::string>& lines, const std::string& prefix) {
@@ -80,10 +136,12 @@ class MediaSyncTest : public ::testing::Test {
   }
   std::vector<std::string> stagingFiles() {
     std::vector<std::string> out;
-    for (auto& e : fs::recursive_directory_iterator(local))
-      if (e.path().filename().string().size() > 4 &&
-          e.path().filename().string().substr(e.path().filename().string().size() - 4) == "_tmp")
+    const std::string suffix = fs::path(stagingPath("x")).filename().string().substr(1);
+    for (auto& e : fs::recursive_directory_iterator(local)) {
+      std::string name = e.path().filename().string();
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         out.push_back(e.path().string());
+    }
     return out;
   }
   std::vector<std::string> queued(int folder) {
@@ -211,7 +269,7 @@ TEST_F(MediaSyncTest, BrokenTransferResumesWithRest) {
   put(ftp.tree(), "videos/v.mp4", bytes);
   ftp.start();
   useServer(ftp.port(), ftp.password());
-  std::string staging = local + "/videos/v.mp4_tmp";
+  std::string staging = stagingPath(local + "/videos/v.mp4");
   int result = -1;
   std::thread t = syncUntil(staging, size / 2, &result);
   zelFTPDownload_Break();
@@ -242,7 +300,7 @@ TEST_F(MediaSyncTest, KilledSessionReconnectsAndResumesInTheSameRun) {
   ftp.start();
   useServer(ftp.port(), ftp.password());
   int result = -1;
-  std::thread t = syncUntil(local + "/pictures/p.jpg_tmp", size / 2, &result);
+  std::thread t = syncUntil(stagingPath(local + "/pictures/p.jpg"), size / 2, &result);
   ftp.killSessions();
   t.join();  // after the reconnect's 30 s
   ASSERT_EQ(result, 1);
@@ -289,6 +347,165 @@ TEST_F(MediaSyncTest, HostileListingWritesNothingOutsideTheMirror) {
   EXPECT_EQ(entries, 0);
   server.stop();
   EXPECT_EQ(count(server.commands(), "RETR "), 1);
+}
+
+// Names with blanks and brackets, hidden names, a file the server will not
+// send, a link to a folder and a name too long for its staging file: the
+// rest is mirrored, each skipped entry is named once, no staging file stays,
+// and the next sync fetches nothing new.
+TEST_F(MediaSyncTest, AwkwardNamesAndUnfetchableEntriesAgainstVsftpd) {
+  Vsftpd ftp;
+  const std::string& t = ftp.tree();
+  const std::string longName = std::string(253, 'n');
+  put(t, "pictures/  leading blanks.png", randomBytes(1000, 1));
+  put(t, "pictures/inner   blanks.png", randomBytes(1000, 2));
+  put(t, "pictures/trailing blanks.png  ", randomBytes(1000, 3));
+  put(t, "pictures/x", randomBytes(1000, 4));
+  put(t, "pictures/x_tmp", randomBytes(1000, 5));
+  put(t, "pictures/.hidden", randomBytes(1000, 6));
+  put(t, "pictures/unreadable.png", randomBytes(1000, 7));
+  chmod((t + "/pictures/unreadable.png").c_str(), 0);
+  put(t, "videos/clips [2024]/a.mp4", randomBytes(1000, 8));
+  put(t, "videos/clips [2024]/ b .mp4", randomBytes(1000, 9));
+  put(t, "videos/" + longName, randomBytes(1000, 10));
+  fs::create_directory_symlink("clips [2024]", t + "/videos/link");
+  ftp.start();
+  useServer(ftp.port(), ftp.password());
+  put(local, "videos/clips [2024]/a.mp4", readFile(t + "/videos/clips [2024]/a.mp4"));
+  put(local, "pictures/.mine", "kept");
+
+  testing::internal::CaptureStdout();
+  int result = sync();
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(result, 1);
+  qjnbox_ftp_write_disk();
+  std::map<std::string, std::string> server = treeFiles(t);
+  const std::vector<std::string> skipped = {"pictures/unreadable.png", "videos/link",
+                                            "videos/" + longName};
+  for (const std::string& rel : skipped) {
+    EXPECT_EQ(occurrences(out, "sync skips /" + rel + ":"), 1) << rel;
+    server.erase(rel);
+  }
+  EXPECT_EQ(treeFiles(local), server);
+  EXPECT_EQ(readFile(local + "/pictures/.mine"), "kept");
+  EXPECT_FALSE(fs::exists(local + "/pictures/.hidden"));
+  EXPECT_TRUE(stagingFiles().empty());
+
+  int retrs = count(ftp.commands(), "RETR ");
+  ASSERT_EQ(sync(), 1);
+  EXPECT_EQ(count(ftp.commands(), "RETR "), retrs + 2);  // the two refused ones, tried again
+  EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
+  EXPECT_TRUE(stagingFiles().empty());
+}
+
+// A relative `server_path` starts at the log-in folder, for the listings
+// (made from inside each folder) and for the downloads after them.
+TEST_F(MediaSyncTest, RelativeServerPathStartsAtTheLogInFolder) {
+  Vsftpd ftp;
+  put(ftp.tree(), "media/videos/a.mp4", randomBytes(1000, 1));
+  put(ftp.tree(), "media/videos/sub [1]/b.mp4", randomBytes(1000, 2));
+  ftp.start();
+  useServer(ftp.port(), ftp.password());
+  syncState().settings.serverPath = "media";
+  ASSERT_EQ(sync(), 1);
+  qjnbox_ftp_write_disk();
+  EXPECT_EQ(treeFiles(local), treeFiles(ftp.tree() + "/media"));
+  EXPECT_EQ(count(ftp.commands(), "RETR media/videos/"), 2);
+}
+
+// A server that reads a LIST argument as a pattern and hides dotfiles: a
+// folder with brackets keeps its copy and gets its new files.
+TEST_F(MediaSyncTest, PatternListingServerKeepsBracketFolders) {
+  FakeFtpServer server;
+  const std::string line = "-rw-r--r-- 1 u g 4 Dec 13 07:55 ";
+  server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
+  server.listings["/videos"] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 clips [2024]\r\n" + line +
+                               "  lead.mp4\r\n" + line + "missing.mp4\r\n" + line +
+                               std::string(300, 'n') + "\r\n";
+  server.listings["/videos/clips [2024]"] = line + "old.mp4\r\n" + line + "new.mp4\r\n";
+  server.files["/videos/  lead.mp4"] = "lead";
+  server.files["/videos/clips [2024]/new.mp4"] = "news";
+  server.files["/videos/clips [2024]/old.mp4"] = "olds";
+  server.start();
+  useServer(server.port(), "pw");
+  put(local, "videos/clips [2024]/old.mp4", "olds");
+  struct tm tm{};
+  time_t now = time(nullptr);
+  gmtime_r(&now, &tm);
+  tm.tm_mon = 11;
+  tm.tm_mday = 13;
+  tm.tm_hour = 7;
+  tm.tm_min = 55;
+  tm.tm_sec = 0;
+  struct timespec times[2] = {{timegm(&tm), 0}, {timegm(&tm), 0}};
+  utimensat(AT_FDCWD, (local + "/videos/clips [2024]/old.mp4").c_str(), times, 0);
+  put(local, "videos/.cache", "kept");
+
+  testing::internal::CaptureStdout();
+  int result = sync();
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(result, 1);
+  qjnbox_ftp_write_disk();
+  EXPECT_EQ(treeFiles(local), (std::map<std::string, std::string>{{"videos/  lead.mp4", "lead"},
+                                                                 {"videos/clips [2024]/new.mp4", "news"},
+                                                                 {"videos/clips [2024]/old.mp4", "olds"}}));
+  EXPECT_EQ(readFile(local + "/videos/.cache"), "kept");
+  EXPECT_EQ(occurrences(out, "sync skips /videos/missing.mp4:"), 1);
+  EXPECT_EQ(occurrences(out, "sync skips /videos/" + std::string(300, 'n') + ":"), 1);
+  EXPECT_TRUE(stagingFiles().empty());
+  server.stop();
+  std::vector<std::string> cmds = server.commands();
+  EXPECT_EQ(count(cmds, "LIST "), 0);
+  EXPECT_EQ(count(cmds, "RETR /videos/clips [2024]/old.mp4"), 0);
+}
+
+// What a server sends is bounded: an over-long listing, a reply that never
+// ends and one cut short by a close each fail the sync with their error,
+// within bounded memory, and leave the mirror as it was.
+TEST_F(MediaSyncTest, OversizedOrCutRepliesFailTheSyncWithinBoundedMemory) {
+  struct Case {
+    const char* what;
+    size_t listingBytes;
+    size_t greetingBytes;
+    bool cut;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {"listing of 128 MiB", 128u << 20, 0, false, {"setErrorCode () - 8008", "longer than 16 MiB: sync failed"}},
+      {"reply that never ends", 0, 128u << 20, false, {"setErrorCode () - 8007", "m_lReplyCode is -1"}},
+      {"reply cut by a close", 0, 0, true, {"setErrorCode () - 8006", "m_lReplyCode is -1"}},
+  };
+  const long boundKb = 96 * 1024;  // unbounded, each takes several times its size
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
+    server.listings["/videos"] = "";
+    server.hugeListingFolder = "/videos";
+    server.hugeListingBytes = c.listingBytes;
+    server.endlessGreetingBytes = c.greetingBytes;
+    if (c.cut) server.greeting = {"220-welcome\r\n", "220-still\r\n"};
+    server.closeAfterGreeting = c.cut;
+    server.start();
+    useServer(server.port(), "pw");
+    fs::remove_all(local);
+    put(local, "videos/a.mp4", "mine");
+    long before = residentKb("VmRSS:");
+    int result = -1;
+    std::string out;
+    long peak = peakResidentKb([&] {
+      testing::internal::CaptureStdout();
+      result = sync();
+      out = testing::internal::GetCapturedStdout();
+    });
+    EXPECT_EQ(result, 0);
+    for (const std::string& text : c.printed) EXPECT_NE(out.find(text), std::string::npos) << text;
+    EXPECT_LT(peak - before, boundKb);
+    EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
+    EXPECT_EQ(treeFiles(local), (std::map<std::string, std::string>{{"videos/a.mp4", "mine"}}));
+    server.stop();
+    EXPECT_EQ(count(server.commands(), "USER "), c.listingBytes ? 1 : 0);
+  }
 }
 
 }  // namespace

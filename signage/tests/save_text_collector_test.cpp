@@ -67,10 +67,12 @@ TEST_F(SaveTextCollector, APauseEndsTheText) {
   EXPECT_EQ(read(reader(), buf, sizeof buf), 5);  // left for the next receive
 }
 
-TEST_F(SaveTextCollector, TheSendersCloseEndsTheText) {
+// A close before the pause cuts the text: what came is not the whole text
+// and must not be saved as if it were.
+TEST_F(SaveTextCollector, TheSendersCloseCutsTheText) {
   std::string block = "SAVE_MACID_SETTING ";
   sendLater({"[network]\n"}, 10, true);
-  EXPECT_EQ(control::collectSaveText(reader(), &block, 5000), Collected::kWhole);
+  EXPECT_EQ(control::collectSaveText(reader(), &block, 5000), Collected::kCut);
   EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\n");
 }
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ TEST(SyncListingTest, LinesBecomeEntries) {
       {"-rw-r--r--    1 u g 5 Jun 10 10:10 name with  blanks.txt", 'f', "name with  blanks.txt", 5, 0, 6, 10, 10, 10},
       {"lrwxrwxrwx    1 u g 7 Jul  4 12:00 link.jpg -> a.jpg", 'f', "link.jpg", 7, 0, 7, 4, 12, 0},
       {"-rw-r--r--    1 u g 12345678901 Xyz 31 2020 huge", 'f', "huge", 12345678901LL, 2020, 1, 31, 0, 0},
+      {"-rw-r--r--    1 u g 5 Jun 10 10:10   leading blanks.png", 'f', "  leading blanks.png", 5, 0, 6, 10, 10, 10},
+      {"-rw-r--r--    1 u g 5 Jun 10  2021 trailing blanks  ", 'f', "trailing blanks  ", 5, 2021, 6, 10, 0, 0},
+      {"drwxr-xr-x    2 u g 4096 Jun 10 10:10 clips [2024]", 'd', "clips [2024]", 4096, 0, 6, 10, 10, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -67,6 +71,8 @@ TEST(SyncListingTest, HostileAndNonEntryLinesAreSkipped) {
       "-rw-r--r-- 1 u g x3 Dec 13 07:55 badsize",
       "prw-r--r-- 1 u g 0 Dec 13 07:55 fifo",
       "garbage",
+      "-rw-r--r-- 1 u g 3 Dec 13 07:55 .hidden",
+      "drwxr-xr-x 2 u g 4096 Dec 13 07:55 .folder",
   };
   for (const char* line : skipped) {
     SCOPED_TRACE(line);
@@ -95,9 +101,16 @@ class RecordingActions : public SyncActions {
   std::vector<std::string> queued;
   std::string content = "xyz";
   int failAt = -1;
+  // Remote path -> what fetch answers for it, after writing a part.
+  std::map<std::string, int> answers;
   int fetch(const std::string& remote, const std::string& staging, bool resume) override {
     fetched.push_back(remote + (resume ? " resume" : ""));
     if (failAt == static_cast<int>(fetched.size())) return 0;
+    auto answer = answers.find(remote);
+    if (answer != answers.end()) {
+      std::ofstream(staging) << "part";
+      return answer->second;
+    }
     std::ofstream(staging, resume ? std::ios::app : std::ios::trunc) << content;
     return 1;
   }
@@ -155,8 +168,8 @@ TEST_F(SyncCompareTest, UnchangedChangedNewAndGone) {
                     "-rw-r--r-- 1 u g 3 Dec 13 07:55 new\n", a), 1);
   EXPECT_EQ(a.fetched, (std::vector<std::string>{"/srv/older", "/srv/new"}));
   ASSERT_EQ(a.queued.size(), 7u);
-  EXPECT_EQ(a.queued[0], "r " + local + "/older_tmp " + local + "/older");
-  EXPECT_EQ(a.queued[1], "r " + local + "/new_tmp " + local + "/new");
+  EXPECT_EQ(a.queued[0], "r " + stagingPath(local + "/older") + " " + local + "/older");
+  EXPECT_EQ(a.queued[1], "r " + stagingPath(local + "/new") + " " + local + "/new");
   // Deletions: children before their folder.
   auto at = [&](const std::string& q) { return std::find(a.queued.begin(), a.queued.end(), q) - a.queued.begin(); };
   EXPECT_LT(at("f " + local + "/dir/inner/f"), at("d " + local + "/dir/inner"));
@@ -182,32 +195,105 @@ TEST_F(SyncCompareTest, YearListingIgnoresTimeOfDay) {
 }
 
 TEST_F(SyncCompareTest, StagingFilesResumeOrCountAsDone) {
+  auto staged = [](const std::string& name) { return stagingPath(name); };
   // Complete staging file with the listing's time: only the rename.
-  write("done_tmp", "xyz");
-  touch("done_tmp", 12, 13, 7, 55);
+  write(staged("done"), "xyz");
+  touch(staged("done"), 12, 13, 7, 55);
   // Partial one with the listing's time: resumed.
-  write("part_tmp", "x");
-  touch("part_tmp", 12, 13, 7, 55);
+  write(staged("part"), "x");
+  touch(staged("part"), 12, 13, 7, 55);
   // Partial one from another listing time: fetched anew.
-  write("stale_tmp", "x");
-  touch("stale_tmp", 12, 13, 7, 50);
+  write(staged("stale"), "x");
+  touch(staged("stale"), 12, 13, 7, 50);
   write("dir/keep", "1");  // makes the local list non-empty
   RecordingActions a;
   a.content = "yz";
   ASSERT_EQ(compare("-rw-r--r-- 1 u g 3 Dec 13 07:55 done\n"
                     "-rw-r--r-- 1 u g 3 Dec 13 07:55 part\n"
                     "-rw-r--r-- 1 u g 2 Dec 13 07:55 stale\n"
-                    "-rw-r--r-- 1 u g 0 Dec 13 07:55 empty\n", a), 0);
-  // The empty remote file is fetched (writing 2 bytes, which then fails the size check).
+                    "-rw-r--r-- 1 u g 0 Dec 13 07:55 empty\n", a), 1);
+  // The empty remote file is fetched (writing 2 bytes, which then fails the
+  // size check: skipped, the rest goes on).
   EXPECT_EQ(a.fetched, (std::vector<std::string>{"/srv/part resume", "/srv/stale", "/srv/empty"}));
-  EXPECT_FALSE(fs::exists(local + "/empty_tmp"));  // wrong size: removed, not queued
-  EXPECT_EQ(a.queued[0], "r " + local + "/done_tmp " + local + "/done");
-  EXPECT_EQ(a.queued[1], "r " + local + "/part_tmp " + local + "/part");
+  EXPECT_FALSE(fs::exists(staged(local + "/empty")));  // wrong size: removed, not queued
+  EXPECT_EQ(a.queued[0], "r " + staged(local + "/done") + " " + local + "/done");
+  EXPECT_EQ(a.queued[1], "r " + staged(local + "/part") + " " + local + "/part");
+  EXPECT_EQ(a.queued[2], "r " + staged(local + "/stale") + " " + local + "/stale");
   struct stat sb;
-  ASSERT_EQ(stat((local + "/part_tmp").c_str(), &sb), 0);
+  ASSERT_EQ(stat(staged(local + "/part").c_str(), &sb), 0);
   struct tm t;
   localtime_r(&sb.st_mtime, &t);
   EXPECT_EQ(t.tm_hour * 60 + t.tm_min, 7 * 60 + 55);
+}
+
+// Entries that cannot be fetched this time are skipped, each named once,
+// without a staging file; everything else is fetched and queued.
+TEST_F(SyncCompareTest, UnfetchableEntriesAreSkippedAndTheRestApplied) {
+  struct Case {
+    const char* what;
+    std::string name;
+    int answer;  // what the fetch of that entry answers; 1: not fetched at all
+  };
+  const Case cases[] = {
+      {"refused by the server", "refused.png", -1},
+      {"not of its listed size", "short.png", 1},
+      {"too long for its staging file", std::string(253, 'n'), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(local);
+    write("old", "1");
+    RecordingActions a;
+    a.answers["/srv/" + c.name] = c.answer;
+    int size = c.name == "short.png" ? 9 : 3;
+    std::string listing = "-rw-r--r-- 1 u g 3 Dec 13 07:55 a\n-rw-r--r-- 1 u g " + std::to_string(size) +
+                          " Dec 13 07:55 " + c.name + "\n-rw-r--r-- 1 u g 3 Dec 13 07:55 b\n";
+    testing::internal::CaptureStdout();
+    int result = compare(listing, a);
+    std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(a.queued, (std::vector<std::string>{"r " + stagingPath(local + "/a") + " " + local + "/a",
+                                                  "r " + stagingPath(local + "/b") + " " + local + "/b",
+                                                  "f " + local + "/old"}));
+    const std::string named = "sync skips /srv/" + c.name + ":";
+    size_t first = out.find(named);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(named, first + 1), std::string::npos) << out;
+    struct stat sb;
+    EXPECT_NE(lstat(stagingPath(local + "/" + c.name).c_str(), &sb), 0);
+  }
+}
+
+TEST_F(SyncCompareTest, NoListedNameSharesAStagingFile) {
+  write("keep", "1");
+  RecordingActions a;
+  ASSERT_EQ(compare("-rw-r--r-- 1 u g 3 Dec 13 07:55 x\n-rw-r--r-- 1 u g 3 Dec 13 07:55 x_tmp\n"
+                    "-rw-r--r-- 1 u g 3 Dec 13 07:55 keep\n", a), 1);
+  ASSERT_EQ(a.queued.size(), 3u);
+  EXPECT_EQ(a.queued[0], "r " + stagingPath(local + "/x") + " " + local + "/x");
+  EXPECT_EQ(a.queued[1], "r " + stagingPath(local + "/x_tmp") + " " + local + "/x_tmp");
+  EXPECT_NE(stagingPath(local + "/x"), local + "/x_tmp");
+  EXPECT_FALSE(isSafeSyncName(fs::path(stagingPath("x")).filename().string()));
+}
+
+// Names beginning with "." are hidden by servers: a sync neither fetches
+// nor deletes them; a folder the server refused to list keeps its copy.
+TEST_F(SyncCompareTest, HiddenNamesAndUnlistedFoldersStayAsTheyAre) {
+  write(".hidden", "mine");
+  write(".config/x", "mine");
+  write("clips [2024]/a.mp4", "1");
+  write("gone", "1");
+  SyncList remote = parse("drwxr-xr-x 2 u g 4096 Dec 13 07:55 clips [2024]\n"
+                          "drwxr-xr-x 2 u g 4096 Dec 13 07:55 new [folder]\n"
+                          "-rw-r--r-- 1 u g 3 Dec 13 07:55 .dotfile\n");
+  ASSERT_EQ(remote.size(), 2u);
+  for (auto& e : remote) e->unlisted = true;
+  SyncList mine = buildLocalTree(local);
+  RecordingActions a;
+  ASSERT_EQ(compareTrees(remote, mine, "/srv", local, a), 1);
+  EXPECT_TRUE(a.fetched.empty());
+  EXPECT_EQ(a.queued, (std::vector<std::string>{"f " + local + "/gone"}));
+  EXPECT_FALSE(fs::exists(local + "/new [folder]"));
 }
 
 TEST_F(SyncCompareTest, KindChangeAndFailedFetch) {

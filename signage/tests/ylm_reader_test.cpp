@@ -278,4 +278,57 @@ TEST_F(DocumentBox, FailedLookUpKeepsNothing) {
   EXPECT_LE(testdouble::hostLookups()["cdn.example"], 1);
 }
 
+// A list of live channels on `hosts` distinct dotted addresses, 10.a.b.c
+// counted from `first`.
+std::string liveList(int first, int hosts) {
+  std::string s = "<?xml version=\"1.0\"?>\n<ylm>\n";
+  for (int i = first; i < first + hosts; ++i) {
+    s += "<item><channel>" + std::to_string(i) + " - Live</channel><iptv><livevideo>http://10." +
+         std::to_string(i >> 16 & 255) + "." + std::to_string(i >> 8 & 255) + "." + std::to_string(i & 255) +
+         ":8000/live.ts</livevideo></iptv></item>\n";
+  }
+  return s + "</ylm>\n";
+}
+
+_RSSChannelVIDEO& liveVideo(_RSSChannelXML* list, int index) {
+  return static_cast<_RSSChannelIPTV*>(nth<_RSSChannelItem>(list->m_listItems, index)->m_pContent)->m_Video;
+}
+
+// Reloads keep the hosts of the list being read and of the one it replaces,
+// never more: a box reloading its list for months holds a bounded cache, and
+// the list still in use while its successor is read keeps valid texts.
+TEST_F(DocumentBox, HostCacheHoldsTheLastTwoListsHosts) {
+  _URL url{String("http://127.0.0.1:8080/list.ylm")};
+  const struct {
+    int first, hosts;
+  } reloads[] = {{0, 300}, {0, 300}, {0, 300}, {1000, 50}, {1000, 50}, {0, 300}, {0, 300},
+                 {0, 300}, {0, 300}, {0, 300}, {0, 300}, {0, 300}};
+  std::unique_ptr<_RSSChannelXML> before;
+  int beforeFirst = 0;
+  for (const auto& r : reloads) {
+    const std::string text = liveList(r.first, r.hosts);
+    std::unique_ptr<_RSSChannelXML> list(parse_Main_YLM(text.data(), static_cast<int>(text.size()), &url));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->m_listItems.m_nCount, r.hosts);
+    EXPECT_LE(zel_HostCacheSize(), static_cast<size_t>(300 + 50)) << r.first;
+    for (int i = 0; i < r.hosts; i += 7) {
+      const int n = r.first + i;
+      const std::string dotted = "10." + std::to_string(n >> 16 & 255) + "." + std::to_string(n >> 8 & 255) + "." +
+                                 std::to_string(n & 255);
+      EXPECT_STREQ(liveVideo(list.get(), i).m_pszIP, dotted.c_str());
+      EXPECT_STREQ(liveVideo(list.get(), i).m_pszHost, dotted.c_str());
+      EXPECT_EQ(zel_GetHostIP(dotted.c_str(), nullptr), liveVideo(list.get(), i).m_pszIP);
+    }
+    // The replaced list's texts are still whole (ASan reads them).
+    if (before) {
+      const std::string dotted = "10.0." + std::to_string(beforeFirst >> 8 & 255) + "." + std::to_string(beforeFirst & 255);
+      EXPECT_STREQ(liveVideo(before.get(), 0).m_pszHost, dotted.c_str());
+    }
+    before = std::move(list);
+    beforeFirst = r.first;
+  }
+  // The same list read again and again holds just its own hosts.
+  EXPECT_EQ(zel_HostCacheSize(), 300u);
+}
+
 }  // namespace

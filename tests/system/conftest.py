@@ -54,6 +54,8 @@ class Box:
         env = dict(os.environ)
         env["QJNBOX_ROOT"] = str(self.root)
         env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+        # Tests compare whole captures: keep every one unless a test bounds them.
+        env.setdefault("QJNBOX_CAPTURE_LIMIT", "0")
         env.update({k: str(v) for k, v in extra.items()})
         return env
 

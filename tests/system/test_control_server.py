@@ -315,3 +315,65 @@ def test_commands_of_a_server_that_is_up_at_boot(box):
             run.proc.send_signal(signal.SIGTERM)
             run.finish()
         server.stop()
+
+
+def send_in_pieces(conn, pieces, gap=0.02):
+    for piece in pieces:
+        conn.send(piece)
+        time.sleep(gap)
+
+
+def test_commands_are_read_from_the_byte_stream_however_they_are_split(box):
+    """A table of framings: each sends its bytes as the server splits them
+    and expects the answers and the settings file's bytes after it."""
+    port = free_port()
+    server = FakeControlServer(port)
+    server.start()
+    run = start_box(box, port)
+    settings = box.work / "setup_value.ini"
+    first_text = settings_text(port)
+    saved_text = settings_text(port, player_name="streamed", group="hall-c")
+    cut_text = settings_text(port, player_name="cut-short")
+    save = ("SAVE_MACID_SETTING " + saved_text).encode()
+    cut = ("SAVE_MACID_SETTING " + cut_text).encode()[:60]
+    stat_bytes = b"STAT 2012,5,6,7,8,9,"
+    cases = [
+        # name, pieces, the server closes its side after them, the answers,
+        # the settings file afterwards
+        ("a command split byte by byte", [stat_bytes[i:i + 1] for i in range(len(stat_bytes))], False,
+         [login_line()], first_text),
+        ("two commands in one segment", [b"QUERYSTAT 2012,5,6,7,8,10,"], False,
+         [first_text.encode() + b"\r\n", login_line()], first_text),
+        ("a command word over two segments, then one more", [b"RE", b"LOADQUE", b"RY"], False,
+         [first_text.encode() + b"\r\n"], first_text),
+        ("a save split over segments", [save[:25], save[25:100], save[100:]], False,
+         [b"Update Setting Successfully"], saved_text),
+        ("a save cut by a close", [cut], True, [b"Failed to Update Setting"], saved_text),
+    ]
+    try:
+        conn = server.connection()
+        assert conn.receive_until_nul() == login_line()
+        for name, pieces, close_after, answers, file_after in cases:
+            send_in_pieces(conn, pieces)
+            if close_after:
+                conn.sock.shutdown(socket.SHUT_WR)
+            for answer in answers:
+                if answer.endswith(b"\0"):
+                    assert conn.receive_until_nul() == answer, name
+                else:
+                    assert conn.receive(len(answer)) == answer, name
+            assert settings.read_bytes() == file_after.encode(), name
+            if close_after:
+                # The box logs in again and is reachable as before.
+                assert conn.closed_by_box(), name
+                conn.close()
+                conn = server.connection(timeout=15)
+                assert conn.receive_until_nul() == login_line(), name
+        run.wait_for(r"^settings text cut short by the server: not saved$")
+        # Still served after the cut save, with the last whole save's settings.
+        assert stat(conn, run, "2012,5,6,7,8,11,") == login_line("streamed", PASSWORD, "hall-c")
+        assert settings.read_bytes() == saved_text.encode()
+    finally:
+        run.proc.send_signal(signal.SIGTERM)
+        run.finish()
+        server.stop()

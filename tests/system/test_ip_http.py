@@ -1,6 +1,7 @@
 """HTTP streams through the IP engine: nginx on 127.0.0.1 serving a
 transport stream (its answer to the player's "Range: bytes=0-" is "206
-Partial Content"), a plain one and one made of 1,328-byte packs."""
+Partial Content"), a plain one, one made of 1,328-byte packs and one sent in
+chunks."""
 import re
 import signal
 import subprocess
@@ -29,9 +30,14 @@ events {{ worker_connections 16; }}
 http {{
   client_body_temp_path {base}/body; proxy_temp_path {base}/proxy; fastcgi_temp_path {base}/fastcgi;
   uwsgi_temp_path {base}/uwsgi; scgi_temp_path {base}/scgi;
-  access_log {self.log};
+  log_format withhost '$remote_addr [$time_local] "$request" $status $body_bytes_sent "Host: $http_host"';
+  access_log {self.log} withhost;
   types {{ video/mp2t ts pack; }}
-  server {{ listen 127.0.0.1:{self.port}; root {docroot}; }}
+  server {{
+    listen 127.0.0.1:{self.port}; root {docroot};
+    # A filtered answer has no length: nginx sends it in chunks.
+    location /chunked/ {{ sub_filter_types *; sub_filter '@@' '@@'; }}
+  }}
 }}
 """)
         self.proc = subprocess.Popen(["/usr/sbin/nginx", "-c", str(conf), "-p", str(base)],
@@ -120,3 +126,15 @@ def test_a_windowed_http_video_ends_at_the_end_of_its_file(box, nginx):
     assert not any("checkEndOfIPStream  repeat play" in l for l in lines)
     dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
     assert len(dvr) == 1 and dvr[0].read_bytes() == clip.read_bytes()
+
+
+def test_a_chunked_answer_reaches_the_decoder_whole(box, nginx):
+    (nginx.docroot / "chunked").mkdir()
+    clip = make_clip(nginx.docroot / "chunked" / "clip.ts", seconds=2, muxrate=2000000)
+    lines = play_until_repeat(box, nginx, "chunked/clip.ts", 1316)
+    assert not any("not understood" in l for l in lines), "\n".join(lines)
+    log = nginx.log.read_text()
+    assert re.search(r'"GET /chunked/clip\.ts\?u=samplebox&p=7095&m=001122334455 HTTP/1\.1" 200 ', log), log
+    assert f'"Host: 127.0.0.1:{nginx.port}"' in log, log
+    dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
+    assert dvr[0].read_bytes() == clip.read_bytes()

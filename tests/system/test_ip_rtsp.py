@@ -1,13 +1,17 @@
 """RTSP through the IP engine: GStreamer's RTSP server on 127.0.0.1 serving a
 live transport stream over TCP interleaved, played as a channel-table item
-for two and a half minutes."""
+for two and a half minutes; and a server too slow to finish the set-up,
+after which the next channel plays."""
+import socket
 import subprocess
+import threading
 import time
 
 import pytest
 
 from conftest import SOURCE_DIR, free_port
-from test_player_jobs import Player, captures
+from test_ip_http import MAC, nginx, settings_box  # noqa: F401 (nginx is a fixture)
+from test_player_jobs import Player, captures, make_clip
 
 SCRIPT = SOURCE_DIR / "player" / "tests" / "support" / "rtsp_server.py"
 
@@ -61,3 +65,56 @@ def test_a_live_rtsp_item_plays_without_end_and_is_torn_down_at_stop(box, rtsp_s
     assert {0, 256, 257} <= pids(data)
     filters = [l for l in box.log("demux.log") if "DMX_SET_PES_FILTER" in l]
     assert [l.split(" pid ")[1].split(" ")[0] for l in filters] == ["256", "257", "256"]
+
+
+def trickling_rtsp_server(stop):
+    """A server on 127.0.0.1 that answers each connection one byte a second
+    until the client goes or `stop` is set; returns its port."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(4)
+    listener.settimeout(0.2)
+
+    def serve():
+        answer = b"RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"
+        while not stop.is_set():
+            try:
+                conn, _ = listener.accept()
+            except socket.timeout:
+                continue
+            with conn:
+                for byte in answer:
+                    if stop.wait(1):
+                        break
+                    try:
+                        conn.sendall(bytes([byte]))
+                    except OSError:
+                        break
+        listener.close()
+
+    threading.Thread(target=serve, daemon=True).start()
+    return listener.getsockname()[1]
+
+
+def test_a_server_answering_byte_by_byte_cannot_hold_the_next_channel(box, nginx):
+    stop = threading.Event()
+    port = trickling_rtsp_server(stop)
+    clip = make_clip(nginx.docroot / "clip.ts", seconds=2, muxrate=2000000)
+    try:
+        player = Player(box, config=settings_box(box, 1316), QJNBOX_MAC=MAC)
+        player.send("table 1")
+        player.send(f"item 11 127.0.0.1 localhost {port} live")
+        player.send("job type=12 id=1 table=1")
+        player.wait_for(r"^rtsp error: the server did not finish the session set-up within 10 s$", timeout=60)
+        # The next channel: an HTTP stream that plays whole.
+        player.send(f"job type=11 id=1 name=http://127.0.0.1:{nginx.port}/clip.ts")
+        player.wait_for(r"checkEndOfIPStream  repeat play", timeout=60)
+        player.send("cmd stop")
+        player.wait_for(r"jobs msg 10001 1 0", count=1, timeout=30)
+        player.finish()
+    finally:
+        stop.set()
+    dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
+    # The abandoned channel never reached the decoder: the first capture is
+    # the next channel's first play, whole (a second one is its repeat).
+    assert dvr and dvr[0].read_bytes() == clip.read_bytes()

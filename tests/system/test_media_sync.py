@@ -4,6 +4,7 @@ media folders into staging files at its start (active mode, with the box's
 address from QJNBOX_IP), tells the signage player with SYNC_DONE_NOTIFY
 (10004), and never prints the FTP password."""
 import fcntl
+import hashlib
 import os
 import secrets
 import shutil
@@ -107,6 +108,12 @@ def settings(ftp_port, password, auto_sync):
             f"password=\"{password}\"\ninterval=\"no\"\n")
 
 
+def staged(path):
+    """The staging file of a mirrored file: its name with a backslash and
+    "tmp" appended, a name no listed entry can have."""
+    return path.with_name(path.name + "\\tmp")
+
+
 def stop_box(run):
     run.proc.send_signal(signal.SIGTERM)
     run.finish()
@@ -125,9 +132,9 @@ def test_sync_at_start_stages_files_and_tells_the_player(box):
     try:
         run.wait_for(r"^testapp 0 signage_player msg 10004 p1 0$", timeout=60)
         media = box.host("/media/disk")
-        assert (media / "pictures/a b.jpg_tmp").read_bytes() == pictures
-        assert (media / "videos/clips/v.mp4_tmp").read_bytes() == video
-        assert (media / "ylm/empty.ylm_tmp").read_bytes() == b""
+        assert staged(media / "pictures/a b.jpg").read_bytes() == pictures
+        assert staged(media / "videos/clips/v.mp4").read_bytes() == video
+        assert staged(media / "ylm/empty.ylm").read_bytes() == b""
         # Only the signage player moves them into place.
         assert not (media / "pictures/a b.jpg").exists()
         assert "Command String - PASS ***" in run.lines
@@ -148,6 +155,44 @@ def test_no_sync_without_auto_sync(box):
         run.wait_for(r"^testapp 0 signage_player registered")
         time.sleep(1)
         assert "USER" not in ftp.log()
+    finally:
+        stop_box(run)
+        ftp.stop()
+
+
+def test_awkward_names_are_staged_and_unfetchable_entries_named_once(box):
+    ftp = Vsftpd()
+    long_name = "n" * 253  # fits the server, not with the staging suffix
+    wanted = {
+        "pictures/  leading blanks.png": os.urandom(1000),
+        "pictures/inner   blanks.png": os.urandom(1000),
+        "pictures/trailing blanks.png  ": os.urandom(1000),
+        "pictures/x": os.urandom(1000),
+        "pictures/x_tmp": os.urandom(1000),
+        "videos/clips [2024]/a.mp4": os.urandom(1000),
+    }
+    for rel, data in wanted.items():
+        ftp.put(rel, data)
+    ftp.put("pictures/.hidden", b"hidden")
+    ftp.put("pictures/unreadable.png", b"locked")
+    (ftp.tree / "pictures/unreadable.png").chmod(0)
+    ftp.put("videos/" + long_name, b"long")
+    ftp.start()
+    box.write("setup_value.ini", settings(ftp.port, ftp.password, "1"))
+    run = Running(box, APPS, config=HEADLESS, QJNBOX_IP="127.0.0.1", QJNBOX_FTP_PAUSES="0", TZ="UTC")
+    try:
+        run.wait_for(r"^testapp 0 signage_player msg 10004 p1 0$", timeout=60)
+        media = box.host("/media/disk")
+        for rel, data in wanted.items():
+            got = staged(media / rel).read_bytes()
+            assert hashlib.sha256(got).hexdigest() == hashlib.sha256(data).hexdigest(), rel
+        for rel in ("pictures/unreadable.png", "videos/" + long_name):
+            # The box's server path may read "." here: the name is what counts.
+            named = [line for line in run.lines if "sync skips " in line and f"/{rel}: " in line]
+            assert len(named) == 1, rel
+        staged_names = [p.name for p in media.rglob("*") if p.name.endswith("\\tmp")]
+        assert len(staged_names) == len(wanted)
+        assert not any(".hidden" in p.name for p in media.rglob("*"))
     finally:
         stop_box(run)
         ftp.stop()

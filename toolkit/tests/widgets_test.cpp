@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -50,6 +52,24 @@ TEST(StringBuf, GrowsInStepsOf16AndEdits) {
   s.Insert('a', 0);  // into nothing
   EXPECT_STREQ(s, "a");
   EXPECT_EQ(s.capacity(), 16);
+}
+
+TEST(StringBuf, ReAllocKeepsWhatFitsAndNothingAtZero) {
+  const struct {
+    int size;
+    const char* kept;
+    int capacity;
+  } rows[] = {{32, "0123456789", 32}, {4, "012", 4}, {1, "", 1}, {0, "", 0}, {-5, "", 0}};
+  for (const auto& r : rows) {
+    StringBuf s;
+    s.Assign("0123456789");
+    EXPECT_EQ(s.ReAlloc(r.size), 1) << r.size;
+    EXPECT_STREQ(s, r.kept) << r.size;
+    EXPECT_EQ(s.length(), static_cast<int>(strlen(r.kept))) << r.size;
+    EXPECT_EQ(s.capacity(), r.capacity) << r.size;
+    s += "x";  // still usable
+    EXPECT_STREQ(s, (std::string(r.kept) + "x").c_str()) << r.size;
+  }
 }
 
 namespace {
@@ -329,6 +349,34 @@ TEST_F(Widgets, ListBoxScrollRangeGuardsEmptyLists) {
   auto* flat = Make<ListBox>(4, 0, 0, 118, 15, 0, 32, 0);
   zelWidget_AddText(h(flat), "x");
   EXPECT_EQ(flat->Count(), 1);
+}
+
+// An application thread fills and empties a list box while the keys the
+// GUI thread broadcasts move its cursor and redraw its rows: each flat call
+// holds the window-system lock, so no key meets an item half added or
+// already freed (the sanitizers see any that does).
+TEST_F(Widgets, ListBoxFilledWhileKeysAreBroadcast) {
+  auto* list = Make<ListBox>(4, 0, 0, 118, 99, 0, 33);
+  zelWidget_SetFocus(h(list));
+  std::atomic<bool> filled{false};
+  std::thread filler([&] {
+    char text[16];
+    int selected[4];
+    for (int round = 0; round < 300; ++round) {
+      for (int i = 0; i < 24; ++i) zelWidget_AddText(h(list), "item");
+      zelWidget_GetText(h(list), text, sizeof text);
+      zelListBox_GetSelItems(h(list), selected, 4);
+      zelWidget_SetFocus(h(list));
+      zelWidget_Clear(h(list));
+    }
+    filled = true;
+  });
+  while (!filled.load()) {
+    for (int key : {2, 2, 13, 1}) Pane::BroadCast(Event(zelMSG_KEY, key, 0, 0, 0));
+  }
+  filler.join();
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(zelView_GetValue(h(list), ListBox::kValueSelCount), 0);
 }
 
 TEST_F(Widgets, ComboBoxChoosesFromItsDropDown) {

@@ -42,6 +42,11 @@ void StringBuf::Delete(int a, int b) {
 }
 
 int StringBuf::ReAlloc(int size) {
+  // No room at all holds no text, not even its terminator.
+  if (size <= 0) {
+    Clear();
+    return 1;
+  }
   char* data = new char[size];
   const char* old = m_pData ? m_pData : "";
   size_t keep = strlen(old);

@@ -79,6 +79,7 @@ void zelWidget_SetText(zelHVIEW handle, const char* text) {
 }
 
 void zelWidget_AddText(zelHVIEW handle, const char* text) {
+  WinSysLock lock;
   if (Widget* w = liveWidget(handle)) {
     w->AddText(text);
     w->AutoRedraw();
@@ -86,14 +87,17 @@ void zelWidget_AddText(zelHVIEW handle, const char* text) {
 }
 
 void zelWidget_GetText(zelHVIEW handle, char* buf, int n) {
+  WinSysLock lock;
   if (Widget* w = liveWidget(handle)) w->GetText(buf, n);
 }
 
 void zelWidget_SetFocus(zelHVIEW handle) {
+  WinSysLock lock;
   if (Widget* w = liveWidget(handle)) w->SetFocus();
 }
 
 void zelWidget_Clear(zelHVIEW handle) {
+  WinSysLock lock;
   if (Widget* w = liveWidget(handle)) {
     w->Clear();
     w->AutoRedraw();
@@ -114,6 +118,7 @@ void zelListBox_Select(zelHVIEW handle, int op, int index) {
 }
 
 void zelListBox_GetSelItems(zelHVIEW handle, int* values, int n) {
+  WinSysLock lock;
   auto* list = dynamic_cast<ListBox*>(liveWidget(handle));
   if (!list || !values) return;
   for (int i = 0; i < n; ++i) values[i] = -1;
@@ -124,9 +129,11 @@ void zelListBox_GetSelItems(zelHVIEW handle, int* values, int n) {
 
 
 void zelMultiTextField_SetWrap(zelHVIEW handle, int wrap) {
+  WinSysLock lock;
   if (auto* field = dynamic_cast<MultiTextField*>(liveWidget(handle))) field->SetWrap(wrap != 0);
 }
 
 void zelScroll_SetRange(zelHVIEW handle, int minimum, int maximum, int page, int percent) {
+  WinSysLock lock;
   if (auto* bar = dynamic_cast<Scroll*>(liveWidget(handle))) bar->Range(minimum, maximum, page, percent);
 }

@@ -1,6 +1,7 @@
 // The flat functions through which applications create and drive widgets.
 // A handle is a widget pointer checked against the live panes; a dead handle
-// makes a call do nothing.
+// makes a call do nothing. Every call takes the window-system lock, as the
+// GUI thread draws what they change; a caller must not hold it already.
 #pragma once
 #include <cstdint>
 

@@ -12,6 +12,7 @@
 #include "toolkit/UpperServices.h"
 #include "toolkit/winsys/VeltroConfig.h"
 #include "toolkit/winsys/WinSys.h"
+#include "platform/RunMark.h"
 
 namespace {
 
@@ -31,12 +32,14 @@ void stopRemoteInput() { remoteInputStop(); }
 }  // namespace
 
 void* winStart(void*) {
+  if (!platform::holdRunMark()) printf("qjnbox: cannot hold the run mark; is another box running on this box root?\n");
   auto winSys = std::make_unique<WinSys>();
   if (_VeltroConfig::nVisible) startRemoteInput(*winSys);
   auto shell = std::make_unique<Shell>();
   auto desktop = std::make_unique<Desktop>(shell.get());
   desktop->RefreshScreen();
   zelShell_PrepareApps();
+  platform::announceUp(_VeltroConfig::nScreenWidth, _VeltroConfig::nScreenHeight, _VeltroConfig::nVisible != 0);
   winSys->HandleEvent();
 
   if (shell->AbandonedApps()) endAfterAbandonment();

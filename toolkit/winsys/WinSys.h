@@ -135,7 +135,6 @@ class WinSys {
   std::atomic<int32_t> m_nOpenRemote{0};
   std::atomic<int32_t> m_nExit{0};
   KeyEvtHandler m_pfnKeyEvtHandler;
-  int16_t m_nUnused = 0;
   std::atomic<int32_t> m_nAutoRedraw{1};
   TDList<Pane*> m_CaptureList;
   Pane* m_pFocus = nullptr;

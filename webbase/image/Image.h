@@ -90,6 +90,11 @@ class _Image {
   static constexpr size_t kMaxPixels = size_t(64) << 20;
   // True when w x h is a usable picture size within the cap.
   static bool sizeAllowed(long w, long h);
+  // Each GIF frame also keeps a palette, a bitmap and a node (about 1.2 KB
+  // however few its pixels): a file of more frames is refused whole, so a
+  // body of tiny frames cannot cost more than some tens of MB. Frame
+  // numbers fit the 16-bit current-frame field.
+  static constexpr int32_t kMaxGifFrames = 16384;
 
   int32_t m_lWidth = 0;
   int32_t m_lHeight = 0;

@@ -81,6 +81,8 @@ int _Image::createByGif(const unsigned char* data, long n) {
   return result;
 }
 
+static_assert(_Image::kMaxGifFrames <= INT16_MAX, "frame numbers are 16-bit");
+
 int _Image::readGif() {
   read_info* reader = m_pReader;
   const unsigned char* header = nullptr;
@@ -141,6 +143,12 @@ int _Image::readGif() {
       continue;
     }
     if (separator != ',') break;
+    if (m_lFrames >= kMaxGifFrames) {
+      std::printf("GIF refused: more than %d frames\n", static_cast<int>(kMaxGifFrames));
+      std::fflush(stdout);
+      remove();
+      return 0;
+    }
 
     unsigned char desc[9];
     if (!bMemReadCopy(reader, desc, 9)) break;

@@ -13,7 +13,9 @@ void _HTMLSourStream::takeInsertedText() {
   if (m_Inserted.empty()) return;
   if (m_lsSource.m_nCount >= 2) {
     auto* inserted = static_cast<_HTMLSource*>(m_lsSource.m_pLast->m_pObject);
+    const size_t before = inserted->bytesCopied();
     inserted->keepUnreadAndAppend(m_Inserted.data(), static_cast<long>(m_Inserted.size()));
+    m_uBytesCopied += inserted->bytesCopied() - before;
   }
   m_Inserted.clear();
 }
@@ -34,7 +36,12 @@ int _HTMLSourStream::chunksInReadOrder(_HTMLSource* order[2]) {
 
 int _HTMLSourStream::add(const String& text) {
   if (m_lsSource.m_nCount >= 2) {
-    if (text.data()) m_Inserted.append(text.data(), static_cast<size_t>(text.length()));
+    if (text.data()) {
+      if (m_Inserted.size() + static_cast<size_t>(text.length()) > m_Inserted.capacity())
+        m_uBytesCopied += m_Inserted.size();
+      m_Inserted.append(text.data(), static_cast<size_t>(text.length()));
+      m_uBytesCopied += static_cast<size_t>(text.length());
+    }
     return m_lsSource.m_nCount;
   }
   return m_lsSource.addTail(new _HTMLSource(text, tagName2ID));
@@ -56,11 +63,11 @@ int _HTMLSourStream::getNextTag(_TagInfor* tag) {
     const int found = src->getNextTag(tag);
     // Trailing text of the inserted chunk and leading text of the page join.
     if (src->m_lTextStart < src->m_lTagStart)
-      tag->m_strText += src->m_strSource.subString(src->m_lTextStart, src->m_lTagStart);
+      tag->m_strText += src->slice(src->m_lTextStart, src->m_lTagStart);
     if (!found) continue;
     if (src->m_lNameLen > 0) {
       const long from = src->m_lTagStart + src->m_lNameLen + 1 + (tag->m_fClose ? 1 : 0);
-      if (from < src->m_lTagEnd) tag->m_strAttr = src->m_strSource.subString(from, src->m_lTagEnd);
+      if (from < src->m_lTagEnd) tag->m_strAttr = src->slice(from, src->m_lTagEnd);
     }
     return 1;
   }
@@ -79,7 +86,7 @@ int _HTMLSourStream::rawScan(const char* endTag, long n, String& out, bool scrip
     const int found = script ? src->getScriptUntil(endTag, n, commentEnd) : src->getNextUntilSkipMask(endTag, n);
     // A script's text stops at its "-->": what follows it is not script.
     const long end = commentEnd > 0 ? commentEnd : src->m_lTagStart;
-    if (src->m_lTextStart < end) out += src->m_strSource.subString(src->m_lTextStart, end);
+    if (src->m_lTextStart < end) out += src->slice(src->m_lTextStart, end);
     if (found) return 1;
   }
   deleteChunks();

@@ -19,8 +19,8 @@ class _HTMLSourStream {
 
   // First call: the page. Later calls: text written by scripts, appended to
   // the second chunk when there is one. Appending costs the added bytes
-  // only: they wait in a growing buffer until the next read, which drops
-  // what the second chunk has already handed out.
+  // only: they wait in a growing buffer until the next read hands them to
+  // the second chunk, which keeps its unread rest in place.
   int add(const String& text);
 
   // Next token with m_strText and m_strAttr filled; 0 with id -2 once every
@@ -31,6 +31,11 @@ class _HTMLSourStream {
   // tag was found.
   int getScriptUntil(const char* endTag, long n, String& out);
   int getNextUntilSkipMask(const char* endTag, long n, String& out);
+
+  // Bytes the stream has copied after add() received them (into its waiting
+  // buffer and into the inserted chunk): linear in the text added, whatever
+  // the pattern of adds and reads.
+  size_t bytesCopied() const { return m_uBytesCopied; }
 
   // Chunks owned by the stream: never more than two.
   _ObList m_lsSource;
@@ -44,4 +49,5 @@ class _HTMLSourStream {
 
   // Text added for the second chunk and not yet handed to it.
   std::string m_Inserted;
+  size_t m_uBytesCopied = 0;
 };

@@ -1,5 +1,6 @@
 #include "webbase/markup/HTMLSource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -45,7 +46,7 @@ _HTMLSource::_HTMLSource(const String& text, TagName2IDFunc resolver)
     : m_strSource(text), m_pfnName2ID(resolver) {}
 
 int _HTMLSource::isEmpty() const {
-  const long len = m_strSource.length();
+  const long len = textLength();
   return (m_lTagStart >= len || m_lTagEnd >= len) ? 1 : 0;
 }
 
@@ -54,14 +55,16 @@ int _HTMLSource::getNextTag(_TagInfor* tag) {
     _TagInfor scratch;
     return getNextTag(&scratch);
   }
-  const char* s = m_strSource.data();
-  const long len = m_strSource.length();
+  const char* s = text();
+  const long len = textLength();
   const long p = m_lTagEnd;
+  const bool fresh = m_fFreshScan;
+  m_fFreshScan = false;
   m_lNameLen = 0;
   m_lTextStart = p + 1;
   if (m_lTagStart < 0) m_lTagStart = 0;
   if (isEmpty() || !s) return 0;
-  if (p > 0) {
+  if (p > 0 && !fresh) {
     if (s[p] == '>')
       m_lTagStart = p + 1;
     else
@@ -199,8 +202,9 @@ long _HTMLSource::findBlockEnd(const char* s, long len, long from, char mark) {
 }
 
 bool _HTMLSource::startRawScan(const char*& s, long& len) {
-  s = m_strSource.data();
-  len = m_strSource.length();
+  s = text();
+  len = textLength();
+  m_fFreshScan = false;
   const long p = m_lTagEnd;
   m_lNameLen = 0;
   m_lTextStart = p + 1;
@@ -299,30 +303,62 @@ int _HTMLSource::getScriptUntil(const char* endTag, long n, long& commentEnd) {
 }
 
 void _HTMLSource::keepUnreadAndAppend(const char* more, long n) {
-  const char* s = m_strSource.data();
-  const long len = m_strSource.length();
+  const char* s = text();
+  const long len = s ? textLength() : 0;
   long keep = 0;  // nothing read yet
   if (isEmpty()) {
     keep = len;
+  } else if (m_fFreshScan) {
+    keep = m_lTagStart;
   } else if (m_lTagEnd >= 0) {
     // After a token the scan resumes behind its ">"; after a "<" handed
     // back as text it resumes at the byte that follows that "<".
     keep = s[m_lTagEnd] == '>' ? m_lTagEnd + 1 : m_lTagEnd;
   }
+  if (m_fGrowing && keep < 1) keep = 1;  // the byte before the rest stays
   if (!more || n < 0) n = 0;
-  if (!s || keep >= len) {
-    m_strSource = String(more, 0, n);
-  } else {
-    std::string joined;
-    joined.reserve(static_cast<size_t>(len - keep) + static_cast<size_t>(n));
-    joined.append(s + keep, static_cast<size_t>(len - keep));
-    if (n > 0) joined.append(more, static_cast<size_t>(n));
-    m_strSource = String(joined.data(), 0, static_cast<long>(joined.size()));
+  const long unread = len - keep;
+  // The growing buffer keeps one byte before the unread rest, so no scan
+  // ever starts at index 0, where a "-->" would read as none: what the
+  // scans find does not depend on how the text was split.
+  if (!m_fGrowing) {
+    // The first append moves the unread rest into a buffer of the chunk's
+    // own; the shared text is let go.
+    std::string rest(1, ' ');
+    if (unread > 0) rest.append(s + keep, static_cast<size_t>(unread));
+    m_uBytesCopied += rest.size();
+    m_Growing.swap(rest);
+    m_strSource = String();
+    m_fGrowing = true;
+    keep = 1;
+  } else if (keep - 1 >= unread) {
+    // What was read outweighs the rest: moving the rest to the front costs
+    // no more than the bytes read since the last move.
+    m_Growing.erase(0, static_cast<size_t>(keep - 1));
+    m_uBytesCopied += static_cast<size_t>(unread) + 1;
+    keep = 1;
   }
-  m_lTagStart = 0;
-  m_lTagEnd = -1;
-  m_lTextStart = 0;
+  const size_t need = m_Growing.size() + static_cast<size_t>(n);
+  if (need > m_Growing.capacity()) {
+    m_uBytesCopied += m_Growing.size();
+    m_Growing.reserve(std::max(need, 2 * m_Growing.capacity()));
+  }
+  m_Growing.append(more ? more : "", static_cast<size_t>(n));
+  m_uBytesCopied += static_cast<size_t>(n);
+  m_lTagStart = keep;
+  m_lTagEnd = keep - 1;
+  m_lTextStart = keep;
   m_lNameLen = 0;
+  m_fFreshScan = true;
   m_lNoBlockEnd[0] = m_lNoBlockEnd[1] = -1;
   m_lNoBlockEndLen = -1;
+}
+
+String _HTMLSource::slice(long from, long to) const {
+  if (!m_fGrowing) return m_strSource.subString(from, to);
+  const long len = textLength();
+  if (from < 0) from = 0;
+  if (to > len) to = len;
+  if (from >= to) return String();
+  return String(m_Growing.data(), from, to);
 }

@@ -4,12 +4,16 @@
 // or a bracketed block and says where the tag and the text before it lie;
 // the meaning of a tag name is left to the reader's resolver.
 //
-// Readers use the public positions directly. After getNextTag() returned 1:
-//   text before the token  = m_strSource[m_lTextStart, m_lTagStart)
+// Readers use the public positions directly, over text() (m_strSource unless
+// text was appended). After getNextTag() returned 1:
+//   text before the token  = text()[m_lTextStart, m_lTagStart)
 //   tag name               = m_lNameLen bytes from m_lTagStart + 1 (+ 1 more
 //                            for a closing tag)
 //   attribute text         = after the name up to m_lTagEnd (exclusive)
 #pragma once
+
+#include <cstddef>
+#include <string>
 
 #include "webbase/text/ObList.h"
 #include "webbase/text/String.h"
@@ -42,10 +46,23 @@ class _HTMLSource : public _Object {
   // the first "-->" before that end tag, 0 when none.
   int getScriptUntil(const char* endTag, long n, long& commentEnd);
 
-  // Drops the bytes already read and appends n bytes of more: the text
-  // becomes the unread rest followed by more, and the scan starts afresh at
-  // its first byte. Lets a growing chunk stay as small as what is unread.
+  // Appends n bytes of more behind the unread rest, and the scan starts
+  // afresh at the rest's first byte. The bytes already read are dropped once
+  // they outweigh the unread rest, so a growing chunk stays within twice what
+  // is unread, and appends and reads cost time in the bytes appended,
+  // however far the reader lags behind.
   void keepUnreadAndAppend(const char* more, long n);
+
+  // The text the scans run over: m_strSource, or once text was appended the
+  // chunk's own growing buffer (m_strSource is then empty).
+  const char* text() const { return m_fGrowing ? m_Growing.data() : m_strSource.data(); }
+  long textLength() const { return m_fGrowing ? static_cast<long>(m_Growing.size()) : m_strSource.length(); }
+  // text()[from, to): a view sharing m_strSource, or a copy of appended text,
+  // whose buffer is reused.
+  String slice(long from, long to) const;
+  // Bytes keepUnreadAndAppend has copied in all: appended, moved to the
+  // front, or moved by the buffer's growth.
+  size_t bytesCopied() const { return m_uBytesCopied; }
 
   String m_strSource;
   long m_lTagStart = 0;
@@ -66,4 +83,11 @@ class _HTMLSource : public _Object {
   // page full of them from being searched to its end once per "<".
   long m_lNoBlockEnd[2] = {-1, -1};
   long m_lNoBlockEndLen = -1;
+
+  std::string m_Growing;
+  bool m_fGrowing = false;
+  // Set by an append: the next scan starts at m_lTagStart with no token
+  // before it, whatever byte precedes that start.
+  bool m_fFreshScan = false;
+  size_t m_uBytesCopied = 0;
 };

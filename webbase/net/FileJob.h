@@ -32,8 +32,9 @@ class _FileJob : public _Job {
   int job() override;
   int stop() override { return 1; }
   // The file's bytes followed by a NUL (size = length + 1), or null with
-  // size 0 when it cannot be read or is empty.
-  static char* load(const char* path, unsigned long& size);
+  // size 0 when it cannot be read, is empty or is no regular file (a FIFO,
+  // a device, a folder); why, when given, then receives the reason.
+  static char* load(const char* path, unsigned long& size, const char** why = nullptr);
 
   _URL m_URL;
   FileJobCallBack m_pfnCallback;

@@ -152,7 +152,17 @@ int _HTTPClient::fnParserOfStatusLine(const String& line) {
   const size_t first = s.find(' ', 1);
   if (first == std::string::npos) return 0;
   const size_t second = s.find(' ', first + 1);
-  if (second == std::string::npos) return 0;
+  if (second == std::string::npos) {
+    // The reason phrase may be left out ("HTTP/1.1 200"): the code then runs
+    // to the line end, and the header lines after it still count.
+    const size_t end = s.find_first_of("\r\n", first + 1);
+    const std::string status = s.substr(first + 1, end == std::string::npos ? std::string::npos : end - first - 1);
+    if (status.empty()) return 0;
+    m_pResult->m_Version = toString(s.substr(0, first));
+    m_pResult->m_Status = toString(status);
+    m_pResult->m_Reason = String();
+    return 1;
+  }
   m_pResult->m_Version = toString(s.substr(0, first));
   m_pResult->m_Status = toString(s.substr(first + 1, second - first - 1));
   m_pResult->m_Reason = toString(s.substr(second + 1));
@@ -203,7 +213,10 @@ void _HTTPClient::takeBody(const char* bytes, long n) {
       r->m_lContentLength = length;
     } else if (length > 0) {
       r->m_lContentLength = length;
-      const long size = n > length ? n : length;
+      // Bytes past the announced length are not the body, however the
+      // segments fell.
+      if (n > length) n = length;
+      const long size = length;
       if (size <= kBodyBufferMax) {
         auto* buffer = new (std::nothrow) _Buffer(size + 1);
         if (buffer && buffer->m_pData) {
@@ -223,8 +236,11 @@ void _HTTPClient::takeBody(const char* bytes, long n) {
 }
 
 bool _HTTPClient::keepBody(const char* bytes, long n) {
-  if (n <= 0) return true;
   _Buffers& pieces = m_pResult->m_BodyPieces;
+  // A body of known length ends there, whatever follows it.
+  const long announcedLeft = m_pResult->m_lContentLength - pieces.m_lTotal;
+  if (m_pResult->m_lContentLength > 0 && n > announcedLeft) n = announcedLeft;
+  if (n <= 0) return true;
   if (n > kBodyCap - pieces.m_lTotal) {
     refuseBody(TCP_ERR_BODY_TOO_LARGE);
     return false;
@@ -243,6 +259,17 @@ void _HTTPClient::refuseBody(int16_t error) { m_Socket.fail(error); }
 
 void _HTTPClient::reportRefusal() {
   const int16_t error = m_Socket.m_nLastError;
+  const _XBXTCPSocket::TimeLimits limits = _XBXTCPSocket::timeLimits();
+  if (error == TCP_ERR_HEAD_DEADLINE) {
+    fprintf(stderr, "[http] job %d: no whole response head within %d ms; the fetch fails\n", m_pResult->m_lJobId,
+            limits.headMs);
+    return;
+  }
+  if (error == TCP_ERR_BODY_TOO_SLOW) {
+    fprintf(stderr, "[http] job %d: body slower than %d bytes a second; the fetch fails\n", m_pResult->m_lJobId,
+            limits.minBodyBytesPerSecond);
+    return;
+  }
   const char* why = error == TCP_ERR_BODY_TOO_LARGE ? "it is above 64 MiB"
                     : error == TCP_ERR_NO_STORAGE   ? "no storage could be had for it"
                                                     : nullptr;
@@ -307,6 +334,7 @@ void _HTTPClient::gatherHeader(const _NetST& event, _HTTPDispatch* dispatch) {
   }
   if (done) {
     m_fHeadersComplete = 1;
+    m_Socket.headComplete();
     // The rest of a body kept in pieces is received straight into them.
     if (!m_pResult->m_nBodyBuffer) m_Socket.receiveInto(&m_pResult->m_BodyPieces, kBodyCap);
     m_pResult->m_nEvent = HTTP_EVT_HEADERS;

@@ -56,7 +56,8 @@ class _HTTPClient {
   bool keepBody(const char* bytes, long n);
   // Makes the socket end the request with 2003.
   void refuseBody(int16_t error);
-  // The diagnostic of a body refused for its size or for want of storage.
+  // The diagnostic of a request the socket ended on a limit: a body refused
+  // for its size or for want of storage, a late head, a slow body.
   void reportRefusal();
   void gatherHeader(const _NetST& event, _HTTPDispatch* dispatch);
   void deliver(_HTTPDispatch* dispatch);

@@ -20,6 +20,10 @@ namespace {
 // The stop flag is looked at this often while a receive waits.
 constexpr int kStopPollMs = 100;
 
+std::atomic<int> s_headMs{_XBXTCPSocket::kDefaultTimeLimits.headMs};
+std::atomic<int> s_rateWindowMs{_XBXTCPSocket::kDefaultTimeLimits.rateWindowMs};
+std::atomic<int> s_minBodyRate{_XBXTCPSocket::kDefaultTimeLimits.minBodyBytesPerSecond};
+
 _N2ipNode* findCached(const char* host) {
   void* pos = _XBXTCPSocket::sm_n2ipNodeList.m_pFirst;
   while (pos) {
@@ -45,6 +49,41 @@ _N2ipNode::_N2ipNode(const char* name, const unsigned char address[4]) {
 _N2ipNode::~_N2ipNode() { delete[] m_pszName; }
 
 _XBXTCPSocket::~_XBXTCPSocket() { closeSocket(); }
+
+void _XBXTCPSocket::setTimeLimits(const TimeLimits& limits) {
+  s_headMs = limits.headMs;
+  s_rateWindowMs = limits.rateWindowMs;
+  s_minBodyRate = limits.minBodyBytesPerSecond;
+}
+
+_XBXTCPSocket::TimeLimits _XBXTCPSocket::timeLimits() {
+  return TimeLimits{s_headMs.load(), s_rateWindowMs.load(), s_minBodyRate.load()};
+}
+
+void _XBXTCPSocket::headComplete() {
+  m_fHeadDone = true;
+  m_uWindowStart = platform::monotonicMs();
+  m_lWindowBytes = 0;
+}
+
+bool _XBXTCPSocket::withinTimeLimits() {
+  const uint64_t now = platform::monotonicMs();
+  if (!m_fHeadDone) {
+    if (now - m_uRequestStart < static_cast<uint64_t>(m_Limits.headMs)) return true;
+    m_nLastError = TCP_ERR_HEAD_DEADLINE;
+    return false;
+  }
+  const uint64_t span = now - m_uWindowStart;
+  if (span < static_cast<uint64_t>(m_Limits.rateWindowMs)) return true;
+  const uint64_t needed = static_cast<uint64_t>(m_Limits.minBodyBytesPerSecond) * span / 1000;
+  if (static_cast<uint64_t>(m_lWindowBytes) < needed) {
+    m_nLastError = TCP_ERR_BODY_TOO_SLOW;
+    return false;
+  }
+  m_uWindowStart = now;
+  m_lWindowBytes = 0;
+  return true;
+}
 
 int _XBXTCPSocket::mfxInitn2ipTbl() {
   _MutexHold hold(*sm_pMtxn2ip);
@@ -156,6 +195,7 @@ bool _XBXTCPSocket::waitReadable(void* user, _HTTPPackage* result) {
   uint64_t tickStart = platform::monotonicMs();
   for (;;) {
     if (stopped()) break;
+    if (!withinTimeLimits()) return false;
     pollfd p{m_nSocket, POLLIN, 0};
     const int ready = poll(&p, 1, kStopPollMs);
     if (ready < 0 && errno == EINTR) continue;
@@ -185,10 +225,12 @@ bool _XBXTCPSocket::waitReadable(void* user, _HTTPPackage* result) {
 }
 
 long _XBXTCPSocket::fnRevResponse(char* destination, long n, void* user, _HTTPPackage* result) {
+  if (!withinTimeLimits()) return -1;
   // Bytes already waiting are taken at once; only an empty socket is waited
   // on (a body streaming in then costs one call per receive, not two).
   if (!stopped()) {
     const ssize_t got = recv(m_nSocket, destination, static_cast<size_t>(n), MSG_DONTWAIT);
+    if (got > 0) m_lWindowBytes += static_cast<long>(got);
     if (got >= 0) return static_cast<long>(got);
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       m_nLastError = TCP_ERR_RECEIVE;
@@ -198,6 +240,7 @@ long _XBXTCPSocket::fnRevResponse(char* destination, long n, void* user, _HTTPPa
   if (!waitReadable(user, result)) return -1;
   for (;;) {
     const ssize_t got = recv(m_nSocket, destination, static_cast<size_t>(n), 0);
+    if (got > 0) m_lWindowBytes += static_cast<long>(got);
     if (got >= 0) return static_cast<long>(got);
     if (errno != EINTR) break;
   }
@@ -258,6 +301,8 @@ long _XBXTCPSocket::receiveIntoPieces(void* user, _HTTPPackage* result) {
     m_nLastError = TCP_ERR_NO_STORAGE;
     return -1;
   }
+  // What follows a body of known length is not taken into it.
+  if (expected > 0 && room > expected) room = expected;
   const long got = fnRevResponse(at, room, user, result);
   pieces.commit(got > 0 ? got : 0);
   return got;
@@ -266,6 +311,9 @@ long _XBXTCPSocket::receiveIntoPieces(void* user, _HTTPPackage* result) {
 int _XBXTCPSocket::sndRequest(const _Buffer& request, _HTTPPackage* result, Callback callback,
                               void* user) {
   if (stopped()) return stopRequest();
+  m_Limits = timeLimits();
+  m_uRequestStart = platform::monotonicMs();
+  m_fHeadDone = false;
   deliver(callback, user, HTTP_EVT_SENDING);
   if (!fnSndReq(request)) return failRequest(callback, user, m_nLastError);
   if (stopped()) return stopRequest();

@@ -25,6 +25,8 @@ enum : int16_t {
   TCP_ERR_CONNECTED = 2509,
   TCP_ERR_STOPPED = 2510,
   TCP_ERR_BODY_TOO_LARGE = 2511,
+  TCP_ERR_HEAD_DEADLINE = 2512,
+  TCP_ERR_BODY_TOO_SLOW = 2513,
   TCP_ERR_NO_STORAGE = 2003,
 };
 
@@ -67,6 +69,21 @@ class _XBXTCPSocket {
   // Largest single receive, in both body modes.
   static constexpr int kReceiveChunk = 32768;
 
+  // What every exchange must keep, however often bytes trickle in (the idle
+  // ticks restart with each byte): the response head whole within headMs of
+  // the request, then the body at minBodyBytesPerSecond or more, judged over
+  // rateWindowMs at a time. Past either the request fails, so a server that
+  // dawdles cannot hold a loader slot for ever.
+  struct TimeLimits {
+    int headMs;
+    int rateWindowMs;
+    int minBodyBytesPerSecond;
+  };
+  static constexpr TimeLimits kDefaultTimeLimits{30000, 10000, 256};
+  // For every socket from its next request on (tests shorten them).
+  static void setTimeLimits(const TimeLimits& limits);
+  static TimeLimits timeLimits();
+
   _XBXTCPSocket() = default;
   ~_XBXTCPSocket();
   _XBXTCPSocket(const _XBXTCPSocket&) = delete;
@@ -91,6 +108,9 @@ class _XBXTCPSocket {
     m_lBodyCap = cap;
   }
   bool receivesIntoPieces() const { return m_pBodyPieces != nullptr; }
+  // Told by the client once the response head is whole: from then on the
+  // body's rate is what counts.
+  void headComplete();
 
   static int mfxSearchN2ip(unsigned char* address, const char* host);
   static int mfxDeleteNodeOfN2ip(const char* host);
@@ -126,10 +146,18 @@ class _XBXTCPSocket {
   // One receive into the body pieces: the count, 0 at the end, or -1 with
   // the error recorded.
   long receiveIntoPieces(void* user, _HTTPPackage* result);
+  // False, with the error recorded, once the head is late or the body slow.
+  bool withinTimeLimits();
 
   int16_t m_nFailRequest = 0;
   _Buffers* m_pBodyPieces = nullptr;
   int32_t m_lBodyCap = 0;
+  TimeLimits m_Limits = kDefaultTimeLimits;
+  uint64_t m_uRequestStart = 0;
+  bool m_fHeadDone = false;
+  // The current window of the body's rate and the bytes received in it.
+  uint64_t m_uWindowStart = 0;
+  long m_lWindowBytes = 0;
   // 1 while the cache is set up; guarded by sm_pMtxn2ip.
   static bool sm_fCacheOn;
 };

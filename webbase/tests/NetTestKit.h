@@ -18,6 +18,7 @@
 
 #include "webbase/net/HTTPJob.h"
 #include "webbase/net/HTTPPackage.h"
+#include "webbase/net/TCPSocket.h"
 
 namespace nettest {
 
@@ -75,6 +76,25 @@ inline void writeByteByByte(int fd, const std::string& data,
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
+
+// Writes `data` one byte every `gapMs`, as a server that dawdles does, until
+// it is all out, the client has gone or `stop` says so.
+inline void trickle(int fd, const std::string& data, int gapMs, const std::atomic<bool>& stop) {
+  for (size_t i = 0; i < data.size() && !stop.load(); ++i) {
+    if (send(fd, &data[i], 1, MSG_NOSIGNAL) != 1) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+  }
+}
+
+// Shorter exchange limits for one test, so that late heads and slow bodies
+// fail in seconds; the defaults come back after it.
+class ShortTimeLimits {
+ public:
+  explicit ShortTimeLimits(const _XBXTCPSocket::TimeLimits& limits) { _XBXTCPSocket::setTimeLimits(limits); }
+  ~ShortTimeLimits() { _XBXTCPSocket::setTimeLimits(_XBXTCPSocket::kDefaultTimeLimits); }
+  ShortTimeLimits(const ShortTimeLimits&) = delete;
+  ShortTimeLimits& operator=(const ShortTimeLimits&) = delete;
+};
 
 // A listener on 127.0.0.1 whose connections are served one after another by
 // `serve` on a thread of its own. Records what each request carried.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,8 +114,12 @@ vector<ParseCase> parseCases() {
        "", "", "", "", "HTTP/0.9 200 OK\r\n\r\nabc"},
       {"not HTTP at all is all body", "<html>hello</html>", 1, {C, K, S, H, E}, {C, K, S, H, D, E},
        "", "", "", "", "<html>hello</html>"},
-      {"status line with one space", "HTTP/1.0 200\r\nX-Test: v\r\n\r\nxyz", 1, {C, K, S, H, E},
-       {C, K, S, H, D, E}, "", "", "", "", "xyz"},
+      {"status line without a reason phrase", "HTTP/1.0 200\r\nX-Test: v\r\n\r\nxyz", 1, {C, K, S, H, E},
+       {C, K, S, H, D, E}, "HTTP/1.0", "200", "", "v", "xyz"},
+      {"no reason phrase keeps the Content-Length", "HTTP/1.1 200\r\nContent-Length: 3\r\n\r\nabc", 1,
+       {C, K, S, H, E}, {C, K, S, H, D, E}, "HTTP/1.1", "200", "", "", "abc"},
+      {"a status line without a code is no status line", "HTTP/1.0 \r\nX-Test: v\r\n\r\nxyz", 1,
+       {C, K, S, H, E}, {C, K, S, H, D, E}, "", "", "", "", "xyz"},
       {"301 is reported, not followed",
        "HTTP/1.0 301 Moved\r\nLocation: /a%20b?x=%41\r\nContent-Length: 0\r\n\r\n", 1,
        {C, K, S, H, E}, {C, K, S, H, E}, "HTTP/1.0", "301", "Moved\r\n", "", ""},
@@ -160,6 +165,43 @@ TEST_F(HttpClient, ParsesResponsesWholeAndByteByByte) {
       EXPECT_EQ(rec.body, c.body) << label;
       EXPECT_EQ(server.connections(), 1) << label;
     }
+  }
+}
+
+// The body is exactly Content-Length bytes whether what follows it comes in
+// the same segment as the head, the same one as the body's end, or later;
+// in the single buffer (short bodies) and in pieces (from 2 MiB on).
+TEST_F(HttpClient, BodyEndsAtContentLengthHoweverTheSegmentsFall) {
+  struct Case {
+    const char* name;
+    size_t length;
+    bool split;  // the body's end and what follows come after the head was taken
+  } cases[] = {
+      {"buffer, all in one segment", 10, false},
+      {"buffer, extra bytes in a later segment", 10, true},
+      {"pieces, all in one write", 3000000, false},
+      {"pieces, extra bytes in a later write", 3000000, true},
+  };
+  for (const auto& c : cases) {
+    string body;
+    for (size_t i = 0; i < c.length; ++i) body += static_cast<char>('a' + i % 26);
+    const string head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(c.length) + "\r\n\r\n";
+    const string extra(100, '#');
+    Recording rec;
+    RawServer server([&](int fd, const string&) {
+      if (!c.split) return writeAll(fd, head + body + extra);
+      writeAll(fd, head + body.substr(0, c.length / 2));
+      for (int i = 0; i < 5000; ++i) {
+        const auto ev = rec.eventsCopy();
+        if (std::find(ev.begin(), ev.end(), H) != ev.end()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      writeAll(fd, body.substr(c.length / 2) + extra);
+    });
+    EXPECT_EQ(runJob(url(server.port(), "/x"), rec), 1) << c.name;
+    EXPECT_EQ(rec.body.size(), c.length) << c.name;
+    EXPECT_TRUE(rec.body == body) << c.name;
+    EXPECT_EQ(rec.total, static_cast<int32_t>(c.length)) << c.name;
   }
 }
 
@@ -288,6 +330,61 @@ TEST_F(HttpClient, SilentServerTicksEveryTwoSecondsThenFailsAfterTwenty) {
   for (size_t i = 4; i < 13 && i < rec.times.size(); ++i) {
     const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(rec.times[i] - rec.times[i - 1]);
     EXPECT_NEAR(static_cast<double>(gap.count()), 2000.0, 600.0) << i;
+  }
+}
+
+// Bytes that keep trickling restart the idle ticks, but not the exchange's
+// limits: a head that is not whole in time or a body slower than the
+// minimum rate fails the request with its own error. A slow body above the
+// minimum is received whole. (The limits are shortened for the test; the
+// servers keep well away from them on either side.)
+TEST_F(HttpClient, LateHeadAndSlowBodyFailWithTheirOwnErrors) {
+  ShortTimeLimits limits({1500, 1000, 100});
+  const string body(2000, 'b');
+  struct Case {
+    const char* name;
+    std::function<void(int, const std::atomic<bool>&)> serve;
+    int result;
+    int16_t error;
+    size_t bodyBytes;
+  } cases[] = {
+      {"the head one byte every 100 ms",
+       [](int fd, const std::atomic<bool>& stop) {
+         trickle(fd, "HTTP/1.0 200 OK\r\nX-Pad: " + string(5000, 'a'), 100, stop);
+       },
+       0, TCP_ERR_HEAD_DEADLINE, 0},
+      {"the body one byte every 100 ms",
+       [](int fd, const std::atomic<bool>& stop) {
+         writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 5000\r\n\r\n");
+         trickle(fd, string(5000, 'b'), 100, stop);
+       },
+       0, TCP_ERR_BODY_TOO_SLOW, 0},
+      {"the body 100 bytes every 100 ms",
+       [&](int fd, const std::atomic<bool>& stop) {
+         writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 2000\r\n\r\n");
+         for (size_t at = 0; at < body.size() && !stop.load(); at += 100) {
+           writeAll(fd, body.substr(at, 100));
+           std::this_thread::sleep_for(std::chrono::milliseconds(100));
+         }
+       },
+       1, 0, 2000},
+  };
+  for (const auto& c : cases) {
+    std::atomic<bool> stop{false};
+    RawServer server([&](int fd, const string&) { c.serve(fd, stop); });
+    Recording rec;
+    _HTTPJob job(1, 0, _URL(String(url(server.port(), "/").c_str())), nullptr, nullptr, record, &rec);
+    job.init();
+    EXPECT_EQ(job.job(), c.result) << c.name;
+    stop = true;
+    const auto events = rec.eventsCopy();
+    ASSERT_FALSE(events.empty()) << c.name;
+    EXPECT_EQ(events.back(), c.result ? E : F) << c.name;
+    if (!c.result) {
+      EXPECT_EQ(job.m_pClient.load()->m_nLastError, c.error) << c.name;
+    }
+    EXPECT_EQ(rec.body.size(), c.bodyBytes) << c.name;
+    job.final();
   }
 }
 

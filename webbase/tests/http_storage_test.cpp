@@ -42,7 +42,7 @@ using std::string;
 using std::vector;
 
 constexpr int C = HTTP_EVT_CONNECTING, K = HTTP_EVT_CONNECTED, S = HTTP_EVT_SENDING,
-              H = HTTP_EVT_HEADERS, D = HTTP_EVT_DATA, E = HTTP_EVT_DONE, F = HTTP_EVT_FAILED;
+              H = HTTP_EVT_HEADERS, E = HTTP_EVT_DONE, F = HTTP_EVT_FAILED;
 
 // Arms the failing band at the event `at`; disarms it when the exchange ends.
 struct Starved {

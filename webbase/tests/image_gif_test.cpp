@@ -397,6 +397,46 @@ TEST_F(HandMadeGif, FramesTogetherAreCapped) {
   }
 }
 
+// Each frame costs about 1.2 KB besides its pixels, so the frame count is
+// capped too: a file of a million 1 x 1 frames (23 MB, well within the body
+// cap) is refused whole with a message instead of taking over a GB.
+TEST_F(HandMadeGif, FrameCountIsCapped) {
+  GifFile g = screenOf(1, 1);
+  const Bytes head = writeGif(g);  // ends with the trailer
+  GifFrame tiny = solidFrame(0, 0, 1, 1, 3);
+  tiny.control = true;
+  g.frames.push_back(tiny);
+  const Bytes one = writeGif(g);
+  const Bytes frameBytes(one.begin() + static_cast<long>(head.size()) - 1, one.end() - 1);
+  struct Case {
+    const char* name;
+    int count;
+    int result;
+  } cases[] = {
+      {"the most frames taken", _Image::kMaxGifFrames, 1},
+      {"one frame more", _Image::kMaxGifFrames + 1, 0},
+      {"a million frames", 1000000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file(head.begin(), head.end() - 1);
+    file.reserve(file.size() + frameBytes.size() * size_t(c.count) + 1);
+    for (int i = 0; i < c.count; ++i) file.insert(file.end(), frameBytes.begin(), frameBytes.end());
+    file.push_back(';');
+    _Image image;
+    testing::internal::CaptureStdout();
+    const int result = decode(image, file);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(image.m_lFrames, c.result ? c.count : 0);
+    EXPECT_EQ(said, c.result ? "" : "GIF refused: more than 16384 frames\n");
+    if (c.result) {
+      EXPECT_EQ(frame(image, c.count - 1)->m_lWidth, 1);
+    }
+    image.remove();
+  }
+}
+
 // Only a frame's transparent index is transparent: a frame pixel in the
 // screen's background colour stays opaque in the composition, and the area
 // of a frame with disposal 2 becomes transparent whatever its own palette

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -204,7 +208,48 @@ TEST_F(LoaderApp, FileJobsRunInTheCallersThread) {
     EXPECT_EQ(seen.size, c.size) << c.url;
     EXPECT_EQ(seen.bytes, c.bytes) << c.url;
     EXPECT_EQ(seen.data, c.data) << c.url;
-    if (c.calls) EXPECT_EQ(seen.thread, std::this_thread::get_id()) << c.url;
+    if (c.calls) {
+      EXPECT_EQ(seen.thread, std::this_thread::get_id()) << c.url;
+    }
+  }
+}
+
+// A FIFO, a folder or a device named by a file address fails its job at
+// once, in the caller's thread, instead of holding that thread: only regular
+// files are read. A job still running after the bound is freed by writing
+// to the FIFO, so the test ends either way.
+TEST_F(LoaderApp, FileJobsTakeOnlyRegularFiles) {
+  platform::TempBoxRoot root;
+  std::filesystem::create_directories(root.host("/data/folder"));
+  ASSERT_EQ(mkfifo(root.host("/data/fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", root.host("/data/null"));
+  std::filesystem::create_symlink("/dev/zero", root.host("/data/zero"));
+  std::ofstream(root.host("/data/plain.txt")) << "plain";
+  struct Case {
+    const char* url;
+    int status;
+  } cases[] = {
+      {"file:///data/fifo", 1},   {"file:///data/folder", 1}, {"file:///data/null", 1},
+      {"file:///data/zero", 1},   {"file:///data/plain.txt", 0},
+  };
+  for (const auto& c : cases) {
+    FileSeen seen;
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+      _URL url{String(c.url)};
+      loader->load(new _FileJob(5, url, onFile, &seen));
+      done = true;
+    });
+    const bool ended = eventually([&] { return done.load(); }, 20s);
+    EXPECT_TRUE(ended) << c.url << " holds its caller";
+    if (!ended) {
+      const int w = open(root.host("/data/fifo").c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) close(w);
+    }
+    caller.join();
+    EXPECT_EQ(seen.calls, 1) << c.url;
+    EXPECT_EQ(seen.status, c.status) << c.url;
+    EXPECT_EQ(seen.data, c.status == 0) << c.url;
   }
 }
 
@@ -252,6 +297,55 @@ TEST_F(LoaderApp, FileJobsDecodeTheirPathWithinTheBoxRoot) {
     const std::string want = c.status == 0 ? c.bytes + std::string(1, '\0') : std::string();
     EXPECT_EQ(seen.bytes, want) << c.url;
   }
+}
+
+// Five servers that dawdle (three over the head, two over the body, sending
+// a byte now and then for ever) take every run slot; their exchanges fail on
+// the head deadline and the body's minimum rate, so a sixth, fast job is
+// served. The limits are shortened for the test.
+TEST_F(LoaderApp, DawdlingServersGiveTheirSlotsBack) {
+  ASSERT_NE(loader, nullptr);
+  nettest::ShortTimeLimits limits({1500, 1000, 100});
+  std::atomic<bool> finished{false};
+  const nettest::RawServer::Serve lateHead = [&](int fd, const std::string&) {
+    nettest::trickle(fd, "HTTP/1.0 200 OK\r\nX-Pad: " + std::string(100000, 'a'), 100, finished);
+  };
+  const nettest::RawServer::Serve slowBody = [&](int fd, const std::string&) {
+    nettest::writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n");
+    nettest::trickle(fd, std::string(100000, 'b'), 100, finished);
+  };
+  std::vector<std::unique_ptr<nettest::RawServer>> servers;
+  for (int i = 0; i < 5; ++i) servers.push_back(std::make_unique<nettest::RawServer>(i < 3 ? lateHead : slowBody));
+  nettest::RawServer fast([](int fd, const std::string&) {
+    nettest::writeAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nfast");
+  });
+  // The servers stop dawdling before they are taken down, however the test ends.
+  struct Finish {
+    std::atomic<bool>& flag;
+    ~Finish() { flag = true; }
+  } finish{finished};
+  std::vector<std::unique_ptr<nettest::Recording>> recs;
+  auto start = [&](int port) {
+    recs.push_back(std::make_unique<nettest::Recording>());
+    _URL address(String(nettest::url(port, "/").c_str()));
+    return loader->load(new _HTTPJob(static_cast<long>(recs.size()), 0, address, nullptr, nullptr,
+                                     nettest::record, recs.back().get()));
+  };
+  for (auto& s : servers) ASSERT_EQ(start(s->port()), 1);
+  // All five hold their slots before the sixth is queued.
+  ASSERT_TRUE(eventually([&] {
+    for (auto& s : servers)
+      if (s->connections() == 0) return false;
+    return true;
+  }));
+  ASSERT_EQ(start(fast.port()), 1);
+  auto ended = [](nettest::Recording& r, int event) {
+    const auto ev = r.eventsCopy();
+    return !ev.empty() && ev.back() == event;
+  };
+  EXPECT_TRUE(eventually([&] { return ended(*recs[5], HTTP_EVT_DONE); }, 60s));
+  EXPECT_EQ(recs[5]->body, "fast");
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(eventually([&] { return ended(*recs[i], HTTP_EVT_FAILED); }, 30s)) << i;
 }
 
 TEST_F(LoaderApp, RunModeOneJobRunsInsideLoad) {

@@ -78,7 +78,8 @@ TEST(StringSharing, CopyAssignAndAppendKeepOthersText) {
   EXPECT_EQ(a.getRep()->m_lCount.load(), 1);
 
   Buffer_Rep* rep = a.getRep();
-  a = a;  // self-assignment
+  const String& same = a;
+  a = same;  // self-assignment
   EXPECT_EQ(a.getRep(), rep);
   EXPECT_EQ(text(a), "hello");
   EXPECT_EQ(rep->m_lCount.load(), 1);

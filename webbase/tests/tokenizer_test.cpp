@@ -234,6 +234,54 @@ TEST(TokenizerStream, ManyWritesArriveWholeAndInOrder) {
   }
 }
 
+// Script writes read as they come, all at the end, or with the reader
+// falling further behind each write: every byte arrives once and in order,
+// and the bytes the stream copies stay a small multiple of the bytes written
+// (a stream that copied its unread backlog on every read would copy about
+// writes squared / 2 times a write's size in the lagging patterns).
+TEST(TokenizerStream, AppendsCostTheirOwnBytesWhateverTheReadPattern) {
+  struct Pattern {
+    const char* name;
+    int tokensPerWrite;  // each write is "<b>" + its number, once or twice
+    int writesPerRead;   // 0: no reads until every write is in
+  } patterns[] = {
+      {"no reads until the end", 1, 0},
+      {"one read per write", 1, 1},
+      {"one read per write of two tokens: the reader lags", 2, 1},
+      {"the parser reads once every three writes", 1, 3},
+  };
+  const int writes = 20000;
+  for (const auto& pat : patterns) {
+    _HTMLSourStream stream;
+    stream.add(String("<p><u>P"));
+    ASSERT_EQ(next(stream).id, TAG_P);
+    std::string expected, got;
+    size_t written = 0;
+    int inserted = 0;
+    auto read = [&]() {
+      _TagInfor tag;
+      const int r = stream.getNextTag(&tag);
+      got += str(tag.m_strText);
+      if (r && tag.m_nTagID == TAG_B) ++inserted;
+      return r;
+    };
+    for (int i = 0; i < writes; ++i) {
+      std::string piece;
+      for (int t = 0; t < pat.tokensPerWrite; ++t) piece += "<b>" + std::to_string(i) + (t ? "y" : "x");
+      for (int t = 0; t < pat.tokensPerWrite; ++t) expected += std::to_string(i) + (t ? "y" : "x");
+      written += piece.size();
+      stream.add(String(piece.data(), 0, static_cast<long>(piece.size())));
+      if (pat.writesPerRead && i % pat.writesPerRead == 0) read();
+    }
+    while (read()) {
+    }
+    expected += "P";
+    EXPECT_TRUE(got == expected) << pat.name;
+    EXPECT_EQ(inserted, writes * pat.tokensPerWrite) << pat.name;
+    EXPECT_LE(stream.bytesCopied(), 8 * written) << pat.name;
+  }
+}
+
 TEST(TokenizerStream, ClosingTagAttributeTextSkipsTheSlash) {
   _HTMLSourStream stream;
   stream.add(String("</td x>"));
@@ -313,6 +361,29 @@ TEST(RawScan, RunsOverBothChunks) {
   EXPECT_EQ(stream.getNextUntilSkipMask("/title", 6, raw), 1);
   EXPECT_EQ(str(raw), "insrest");
   expectToken(next(stream), 0, TAG_STREAM_END, "tail");
+}
+
+// Script text that a write splits right after its start tag reads as it
+// does when it comes whole, also when it opens with "-->".
+TEST(RawScan, ScriptTextSplitByAWriteReadsAsWhole) {
+  for (const char* rest : {"-->x</script>after", "x-->y</script>after", "x</script>after"}) {
+    _HTMLSourStream whole;
+    whole.add(String((std::string("<script>") + rest).c_str()));
+    ASSERT_EQ(next(whole).id, TAG_SCRIPT);
+    String wholeRaw;
+    const int wholeFound = whole.getScriptUntil("/SCRIPT", 7, wholeRaw);
+
+    _HTMLSourStream split;
+    split.add(String("<p>"));
+    next(split);
+    split.add(String("<script>"));
+    ASSERT_EQ(next(split).id, TAG_SCRIPT) << rest;
+    split.add(String(rest));
+    String splitRaw;
+    EXPECT_EQ(split.getScriptUntil("/SCRIPT", 7, splitRaw), wholeFound) << rest;
+    EXPECT_EQ(str(splitRaw), str(wholeRaw)) << rest;
+    EXPECT_EQ(next(split).text, next(whole).text) << rest;
+  }
 }
 
 // --- Tag names ---------------------------------------------------------------

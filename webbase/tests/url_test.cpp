@@ -166,8 +166,12 @@ TEST(URLResolve, Table) {
       {b, "login?next=http://h/x", {1, true, "h", "80", "/a/login", "next=http://h/x", kNone,
                                     "HTTP://h/a/login?next=http://h/x"}},
       {b, "?u=http://g/y", {1, true, "h", "80", "/a/", "u=http://g/y", kNone, "HTTP://h/a/?u=http://g/y"}},
-      {b, "#go=http://g/y", {1, true, "h", "80", "/a/b.html", kNone, "go=http://g/y",
-                             "HTTP://h/a/b.html#go=http://g/y"}},
+      // A fragment with a "/" keeps the base path's folder only; one
+      // without keeps the whole base path (as "#top" above).
+      {b, "#go=http://g/y", {1, true, "h", "80", "/a/", kNone, "go=http://g/y", "HTTP://h/a/#go=http://g/y"}},
+      {"http://h/a/b", "#x/y", {1, true, "h", "80", "/a/", kNone, "x/y", "HTTP://h/a/#x/y"}},
+      {"http://h/a/b", "#x", {1, true, "h", "80", "/a/b", kNone, "x", "HTTP://h/a/b#x"}},
+      {"http://h/a/b", "?q=/z#x/y", {1, true, "h", "80", "/a/", "q=/z#x/y", kNone, "HTTP://h/a/?q=/z#x/y"}},
       {b, "x.cgi?a=b:c", {1, true, "h", "80", "/a/x.cgi", "a=b:c", kNone, "HTTP://h/a/x.cgi?a=b:c"}},
       {b, "d/e:f", {1, true, "h", "80", "/a/d/e:f", kNone, kNone, "HTTP://h/a/d/e:f"}},
       {b, "https://g:8443/z?u=http://x/", {10, true, "g", "8443", "/z", "u=http://x/", kNone,

@@ -232,11 +232,11 @@ void _URL::parse(const String& base, const String& target) {
   const char* t = target.data() ? target.data() : "";
   long tlen = target.length();
   long p = 0;
-  // Only the target's own path decides: a "/" in its query or fragment
-  // ("#/x", "?u=http://g/y") says nothing about the base path.
-  long pathEnd = 0;
-  while (pathEnd < tlen && t[pathEnd] != '?' && t[pathEnd] != '#') ++pathEnd;
-  bool hasSlash = memchr(t, '/', static_cast<size_t>(pathEnd)) != nullptr;
+  // A "/" anywhere in the target counts, also in its query or fragment: a
+  // fragment with one ("#x/y") keeps only the base path's folder ("/a/" of
+  // "/a/b"), as a query always does; a fragment without one keeps the
+  // whole base path.
+  bool hasSlash = memchr(t, '/', static_cast<size_t>(tlen)) != nullptr;
   if (!hasSlash) {
     if (tlen == 0 || t[0] != '#') {
       size_t cut = path.rfind('/');

@@ -1,8 +1,11 @@
 // A small scripted FTP server on 127.0.0.1 for the FTP client's tests: one
 // session at a time, default answers for the commands the box sends, and
-// per-verb replies a test can replace (raw text, sent as given).
+// per-verb replies a test can replace (raw text, sent as given). Like some
+// real servers it reads a LIST argument as a pattern: "LIST /a/x[1]" lists
+// the folder "/a/x1", not "/a/x[1]"; a bare LIST lists the working folder.
 #pragma once
 #include <arpa/inet.h>
+#include <fnmatch.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -21,7 +24,17 @@ class FakeFtpServer {
   std::vector<std::string> greeting{"220 fake ready\r\n"};
   // Verb -> replies, used in turn (the last one repeats).
   std::map<std::string, std::vector<std::string>> replies;
-  std::map<std::string, std::string> listings;  // LIST argument -> text
+  // Folder -> LIST text; "" is the log-in folder `home`, which PWD names.
+  std::map<std::string, std::string> listings;
+  std::string home = "/";
+  // Sent instead of a session's greeting when not 0: that many bytes of a
+  // multi-line reply that never ends.
+  size_t endlessGreetingBytes = 0;
+  // The session closes after the greeting.
+  bool closeAfterGreeting = false;
+  // A LIST of this folder sends this many bytes of listing lines.
+  std::string hugeListingFolder;
+  size_t hugeListingBytes = 0;
   std::map<std::string, std::string> files;     // RETR argument -> bytes
   // PASV answers with this address text instead of 127,0,0,1.
   std::string pasvAddress = "127,0,0,1";
@@ -70,13 +83,14 @@ class FakeFtpServer {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, ms) > 0;
   }
-  void sendAll(int fd, const std::string& text) {
+  bool sendAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
       ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return;
+      if (n <= 0) return false;
       done += static_cast<size_t>(n);
     }
+    return true;
   }
   void serve() {
     while (!stop_) {
@@ -128,23 +142,50 @@ class FakeFtpServer {
     }
     return fd;
   }
-  void transfer(int control, const std::string& data) {
+  // Sends `line` again and again until about `total` bytes went or the peer
+  // closed.
+  bool repeat(int fd, const std::string& line, size_t total) {
+    std::string block;
+    while (block.size() < 65536) block += line;
+    for (size_t sent = 0; sent < total; sent += block.size())
+      if (!sendAll(fd, block)) return false;
+    return true;
+  }
+  // Sends `bytes`, or `bytes` repeated up to `total` bytes when that is set.
+  void transfer(int control, const std::string& bytes, size_t total = 0) {
     sendAll(control, "150 here it comes\r\n");
     int fd = openData();
     if (dataDelayMs) usleep(dataDelayMs * 1000);
     if (fd >= 0) {
-      sendAll(fd, data);
+      if (total) repeat(fd, bytes, total);
+      else sendAll(fd, bytes);
       shutdown(fd, SHUT_RDWR);
       close(fd);
     }
     sendAll(control, "226 done\r\n");
   }
+  std::string folderText(const std::string& folder) {
+    auto it = listings.find(folder);
+    return it == listings.end() ? "" : it->second;
+  }
+  // The first folder the LIST argument matches as a pattern.
+  std::string matchedFolder(const std::string& pattern) {
+    for (const auto& entry : listings)
+      if (fnmatch(pattern.c_str(), entry.first.c_str(), 0) == 0) return entry.first;
+    return "\n";  // matches nothing: an empty listing
+  }
   void session(int fd) {
+    if (endlessGreetingBytes) {
+      if (sendAll(fd, "220-welcome\r\n")) repeat(fd, "220-" + std::string(1000, 'w') + "\r\n", endlessGreetingBytes);
+      return;
+    }
     for (const std::string& piece : greeting) {
       sendAll(fd, piece);
       usleep(30 * 1000);
     }
+    if (closeAfterGreeting) return;
     std::string buffer;
+    std::string cwd;  // "" is home
     size_t offset = 0;
     while (!stop_) {
       size_t eol = buffer.find("\r\n");
@@ -168,6 +209,13 @@ class FakeFtpServer {
       if (verb == "USER") sendAll(fd, reply(verb, "331 password please\r\n"));
       else if (verb == "PASS") sendAll(fd, reply(verb, "230 in\r\n"));
       else if (verb == "TYPE") sendAll(fd, reply(verb, "200 type\r\n"));
+      else if (verb == "PWD") sendAll(fd, reply(verb, "257 \"" + home + "\" is here\r\n"));
+      else if (verb == "CWD") {
+        std::string folder = arg == home ? "" : arg;
+        std::string r = reply(verb, listings.count(folder) ? "250 changed\r\n" : "550 no such folder\r\n");
+        if (r.compare(0, 3, "250") == 0) cwd = folder;
+        sendAll(fd, r);
+      }
       else if (verb == "REST") {
         offset = strtoul(arg.c_str(), nullptr, 10);
         sendAll(fd, reply(verb, "350 restarting\r\n"));
@@ -191,8 +239,11 @@ class FakeFtpServer {
         sendAll(fd, r);
       } else if (verb == "LIST") {
         std::string r = reply(verb, "");
+        std::string folder = arg.empty() ? cwd : matchedFolder(arg);
         if (!r.empty()) sendAll(fd, r);
-        else transfer(fd, listings[arg]);
+        else if (hugeListingBytes && folder == hugeListingFolder)
+          transfer(fd, "-rw-r--r-- 1 u g 3 Dec 13 07:55 " + std::string(60, 'n') + "\r\n", hugeListingBytes);
+        else transfer(fd, folderText(folder));
       } else if (verb == "RETR") {
         auto it = files.find(arg);
         if (it == files.end()) sendAll(fd, "550 no such file\r\n");
