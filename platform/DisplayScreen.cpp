@@ -3,9 +3,12 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 
+#include "platform/BoxRoot.h"
 #include "platform/LogWriter.h"
 
 namespace platform {
@@ -29,7 +32,21 @@ struct ScreenState {
   std::array<DFBScreenMixerConfig, 1> mixers{};
   int encoderCount = 2;
   std::array<LayerState, kDisplayLayerCount> layers{};
+  // The surfaces the video layers gave, so a provider playing into one
+  // knows its layer.
+  std::map<const IDirectFBSurface*, int> surfaces;
 };
+
+// The digital output's resolution as the box's boot set it: the file's first
+// word, 720_576 when there is none or it names no resolution listed.
+DFBScreenOutputResolution startResolution() {
+  std::ifstream in(resolvePath(kOutputModeFile));
+  std::string name;
+  in >> name;
+  if (name == "1280_720") return DSOR_1280_720;
+  if (name == "1920_1080") return DSOR_1920_1080;
+  return DSOR_720_576;
+}
 
 DFBScreenEncoderConfig defaultEncoder(int encoder) {
   DFBScreenEncoderConfig c{};
@@ -45,7 +62,7 @@ DFBScreenEncoderConfig defaultEncoder(int encoder) {
   c.out_signals = DSOS_YCBCR;
   c.scanmode = DSESM_PROGRESSIVE;
   c.frequency = DSEF_50HZ;
-  c.resolution = DSOR_720_576;
+  c.resolution = startResolution();
   return c;
 }
 
@@ -123,7 +140,12 @@ DFBResult layerGetSurface(DisplayLayer* thiz, IDirectFBSurface** surface) {
   desc.width = kVideoWidth;
   desc.height = kVideoHeight;
   desc.pixelformat = DSPF_ARGB;
-  return l->dfb->CreateSurface(l->dfb, &desc, surface);
+  const DFBResult made = l->dfb->CreateSurface(l->dfb, &desc, surface);
+  if (made == DFB_OK) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    state().surfaces[*surface] = l->id;
+  }
+  return made;
 }
 
 DFBResult layerSetOpacity(DisplayLayer* thiz, uint8_t opacity) {
@@ -398,6 +420,37 @@ int lastOpacity(int layer) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (layer < 0 || layer >= kDisplayLayerCount) return -1;
   return state().layers[layer].opacity;
+}
+
+int lastLevel(int layer) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (layer < 0 || layer >= kDisplayLayerCount) return 0;
+  return state().layers[layer].level;
+}
+
+DFBDimension outputSize() {
+  static const struct {
+    DFBScreenOutputResolution resolution;
+    DFBDimension size;
+  } kSizes[] = {{DSOR_640_480, {640, 480}},     {DSOR_720_480, {720, 480}},    {DSOR_720_576, {720, 576}},
+                {DSOR_800_600, {800, 600}},     {DSOR_1024_768, {1024, 768}},  {DSOR_1280_720, {1280, 720}},
+                {DSOR_1280_768, {1280, 768}},   {DSOR_1920_1080, {1920, 1080}}};
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const ScreenState& s = state();
+  const DFBScreenEncoderConfig& c = s.encoders[s.encoderCount == 2 ? 1 : 0];
+  if ((c.flags & DSECONF_RESOLUTION) && c.tv_standard == DSETV_DIGITAL)
+    for (const auto& row : kSizes)
+      if (row.resolution == c.resolution) return row.size;
+  const bool lines480 = c.tv_standard == DSETV_NTSC || c.tv_standard == DSETV_PAL_60 ||
+                        c.tv_standard == DSETV_PAL_M || c.tv_standard == DSETV_NTSC_M_JPN;
+  return DFBDimension{720, lines480 ? 480 : 576};
+}
+
+int displayLayerOfSurface(const IDirectFBSurface* surface) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const auto& surfaces = state().surfaces;
+  const auto found = surfaces.find(surface);
+  return found == surfaces.end() ? -1 : found->second;
 }
 
 }  // namespace platform

@@ -14,6 +14,9 @@
 namespace platform {
 
 inline constexpr const char* kLayersLog = "/var/log/layers.log";
+// The digital output's resolution at start, as the box's boot sets it
+// ("720_576", "1280_720" or "1920_1080"; 720_576 without the file).
+inline constexpr const char* kOutputModeFile = "/etc/video_output";
 inline constexpr int kDisplayLayerCount = 4;
 
 struct DisplayLayer;
@@ -78,8 +81,8 @@ ScreenEncoderConfig encoderConfiguration(int encoder);
 
 // For tests: the configuration the screen reports for `encoder` from now on
 // (until the process ends or resetDisplayScreenForTest), and a way to make the
-// next calls fail. The default is 720_576 at 50 Hz, YCbCr, progressive, on
-// encoder 1 and PAL on encoder 0.
+// next calls fail. The default is 720_576 (or what kOutputModeFile names)
+// at 50 Hz, YCbCr, progressive, on encoder 1 and PAL on encoder 0.
 void setEncoderConfigurationForTest(int encoder, const DFBScreenEncoderConfig& config);
 // 1 to 4 encoders (the box has 2).
 void setScreenEncoderCountForTest(int count);
@@ -87,5 +90,12 @@ void resetDisplayScreenForTest();
 // The last screen rectangle set on a layer ({0,0,0,0} when none), and its opacity.
 DFBRectangle lastScreenRectangle(int layer);
 int lastOpacity(int layer);
+int lastLevel(int layer);
+// The size of the output the mixer composes for (the grid of the video
+// layers' screen rectangles): the mode of encoder 1 on a screen of two
+// encoders, else of encoder 0.
+DFBDimension outputSize();
+// The display layer whose GetSurface gave `surface`; -1 for another surface.
+int displayLayerOfSurface(const IDirectFBSurface* surface);
 
 }  // namespace platform

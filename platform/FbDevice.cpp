@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/BoxRoot.h"
+#include "platform/VideoLayerStore.h"
 
 namespace platform {
 namespace {
@@ -23,6 +24,7 @@ struct FbState {
   unsigned yres = kFbDefaultYres;
   bool failuresSet = false;
   unsigned failures = 0;
+  int mappings = 0;
 };
 
 std::mutex g_fbMutex;
@@ -81,8 +83,10 @@ int fbOpen(const std::string& boxPath) {
   if (fd < 0) return -1;
   if (!g_fb.known) {
     // A device seen for the first time by this process comes up in its
-    // default mode, whatever a previous run left in the file.
+    // default mode, whatever a previous run left in the file, and with no
+    // video pictures of that run.
     g_fb.known = true;
+    removeVideoLayerFiles();
     if (!applyMode(fd)) {
       int e = errno;
       ::close(fd);
@@ -152,10 +156,30 @@ void* fbMap(int fd, size_t length) {
       return MAP_FAILED;
     }
   }
-  return mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (base != MAP_FAILED) {
+    std::lock_guard<std::mutex> lock(g_fbMutex);
+    ++g_fb.mappings;
+  }
+  return base;
 }
 
-int fbUnmap(void* base, size_t length) { return munmap(base, length); }
+int fbUnmap(void* base, size_t length) {
+  const int result = munmap(base, length);
+  if (result == 0) {
+    std::lock_guard<std::mutex> lock(g_fbMutex);
+    if (g_fb.mappings > 0) --g_fb.mappings;
+  }
+  return result;
+}
+
+bool fbScreenShown(unsigned* xres, unsigned* yres) {
+  std::lock_guard<std::mutex> lock(g_fbMutex);
+  if (g_fb.mappings <= 0) return false;
+  *xres = g_fb.xres;
+  *yres = g_fb.yres;
+  return true;
+}
 
 void setFbFailures(unsigned requests) {
   std::lock_guard<std::mutex> lock(g_fbMutex);

@@ -48,6 +48,10 @@ void setFbFailures(unsigned requests);
 // For tests: forgets the device's mode (the next open starts afresh).
 void resetFbDevice();
 
+// Whether the box shows a screen: a mapping of the device is live. Gives the
+// current mode's size when it does.
+bool fbScreenShown(unsigned* xres, unsigned* yres);
+
 // The geometry in the mode file; false when none is recorded.
 bool readFbMode(const std::string& modeFile, unsigned* xres, unsigned* yres);
 

@@ -22,6 +22,7 @@
 #include "platform/BoxRoot.h"
 #include "platform/CaptureStore.h"
 #include "platform/LogWriter.h"
+#include "platform/VideoDecodeTap.h"
 
 namespace platform {
 namespace {
@@ -303,6 +304,9 @@ ssize_t mediaDeviceWrite(int id, const void* data, size_t size) {
   d.bytesWritten += size;
   d.hadData = d.hadData || size > 0;
   lock.unlock();
+  // The picture side's copy first: once the capture holds the bytes, this
+  // write has nothing left to do.
+  if (h->kind == Kind::Dvr) videoTapFeed(bytes, size);
   captureWillGrow(size);
   size_t done = 0;
   while (done < size) {
@@ -384,6 +388,7 @@ void decoderReset() {
     d.hadData = false;
     d.syncErrors = 0;
   }
+  videoTapNewStream();
   d.changed.notify_all();
 }
 

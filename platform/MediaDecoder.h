@@ -14,6 +14,8 @@
 // $QJNBOX_ROOT/var/capture/NNNN-<device> (numbers go on from those already
 // there) holding every byte written, so a
 // test can compare what reached the decoder with its source.
+// While the box shows a screen, a copy of each transport stream also goes to
+// the picture side (VideoDecodeTap.h), which never holds up the writer.
 #pragma once
 #include <sys/types.h>
 

@@ -23,6 +23,7 @@
 #include "platform/BoxRoot.h"
 #include "platform/LogWriter.h"
 #include "platform/MediaDecoder.h"
+#include "platform/VideoDecodeTap.h"
 
 namespace platform {
 namespace {
@@ -299,8 +300,9 @@ DFBResult pGetAttributes(VideoProvider* thiz, VideoProviderAttributes* attr) {
   return DFB_OK;
 }
 
-DFBResult pPlayTo(VideoProvider* thiz, IDirectFBSurface*, const DFBRectangle* rect, DVFrameCallback, void*) {
+DFBResult pPlayTo(VideoProvider* thiz, IDirectFBSurface* dest, const DFBRectangle* rect, DVFrameCallback, void*) {
   ProviderImpl* p = impl(thiz);
+  if (p->source == Source::Decoder) videoTapShowOn(dest);
   logLine(p->name + " PlayTo" + (rect ? " " + std::to_string(rect->w) + "x" + std::to_string(rect->h) : ""));
   stopWorker(p);
   {

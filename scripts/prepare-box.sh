@@ -13,6 +13,10 @@ content="$here/box/content"
 convert=/usr/bin/convert-im6.q16
 bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 mkdir -p "$box/root/dev/input" "$box/root/var/log" "$box/root/media/disk" "$box/root/tmp"
+# The digital output runs at the frame buffer's 1280x720, so the video
+# layers' rectangles and the OSD share one grid.
+mkdir -p "$box/root/etc"
+echo 1280_720 >"$box/root/etc/video_output"
 # The remote-control protocol device (the remote FIFO is made by the box).
 touch "$box/root/dev/input/protocol"
 link_font() { # link_font NAME CANDIDATE...

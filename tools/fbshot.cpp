@@ -1,10 +1,13 @@
-// fbshot: writes the box's frame buffer, or a rectangle of it, as a PNG.
+// fbshot: writes what the box's screen shows, or a rectangle of it, as a PNG.
 //
-//   fbshot [-s WIDTHxHEIGHT] [-r X,Y,W,H] [-f FILE] OUT.png
+//   fbshot [--osd] [-s WIDTHxHEIGHT] [-r X,Y,W,H] [-f FILE] OUT.png
 //
-// The frame buffer is $QJNBOX_ROOT/dev/fb0 (or FILE), its size the mode the
-// box set (or -s). Pixels are 32-bit words 0xAARRGGBB; the PNG is RGBA with
-// the alpha byte as it is (255 = opaque, 0 = the video layer shows through).
+// The frame buffer (the OSD) is $QJNBOX_ROOT/dev/fb0 (or FILE), its size the
+// mode the box set (or -s). Pixels are 32-bit words 0xAARRGGBB. While a
+// video layer shows a picture ($QJNBOX_ROOT/dev/video2 and video3), the PNG
+// is what a viewer sees: the OSD over the video as the box's mixer puts them
+// together. --osd (and -f) write the frame buffer alone, the alpha byte as
+// it is (255 = opaque, 0 = the video layers show through).
 // When no box is running on the box root the picture is still written (the
 // last frame the box drew), but fbshot says so and exits with status 3.
 #include <png.h>
@@ -18,6 +21,7 @@
 #include "platform/BoxRoot.h"
 #include "platform/FbDevice.h"
 #include "platform/RunMark.h"
+#include "platform/VideoLayerStore.h"
 
 namespace {
 
@@ -25,7 +29,7 @@ namespace {
 constexpr int kBoxStopped = 3;
 
 void usage() {
-  std::fprintf(stderr, "usage: fbshot [-s WIDTHxHEIGHT] [-r X,Y,W,H] [-f FILE] OUT.png\n");
+  std::fprintf(stderr, "usage: fbshot [--osd] [-s WIDTHxHEIGHT] [-r X,Y,W,H] [-f FILE] OUT.png\n");
 }
 
 bool writePng(const char* path, const std::vector<unsigned char>& rgba, unsigned w, unsigned h) {
@@ -48,6 +52,18 @@ bool writePng(const char* path, const std::vector<unsigned char>& rgba, unsigned
   return std::fclose(out) == 0;
 }
 
+// The video layers' pictures the box keeps now.
+std::vector<platform::VideoLayerPicture> videoLayers() {
+  std::vector<platform::VideoLayerPicture> layers;
+  for (int layer = platform::kFirstVideoLayer; layer <= platform::kLastVideoLayer; ++layer) {
+    platform::VideoLayerPicture picture;
+    picture.layer = layer;
+    if (platform::readVideoLayer(platform::resolvePath(platform::videoLayerPath(layer)), &picture))
+      layers.push_back(std::move(picture));
+  }
+  return layers;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,14 +71,18 @@ int main(int argc, char** argv) {
   long rx = 0, ry = 0, rw = -1, rh = -1;
   std::string file = platform::resolvePath(platform::kFbDevice);
   const char* outPath = nullptr;
+  bool osdOnly = false;
   bool fileGiven = false;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "-s") && i + 1 < argc) {
+    if (!std::strcmp(argv[i], "--osd")) {
+      osdOnly = true;
+    } else if (!std::strcmp(argv[i], "-s") && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%ux%u", &xres, &yres) != 2) return usage(), 2;
     } else if (!std::strcmp(argv[i], "-r") && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%ld,%ld,%ld,%ld", &rx, &ry, &rw, &rh) != 4) return usage(), 2;
     } else if (!std::strcmp(argv[i], "-f") && i + 1 < argc) {
       file = argv[++i];
+      osdOnly = true;
       fileGiven = true;
     } else if (argv[i][0] != '-' && !outPath) {
       outPath = argv[i];
@@ -88,25 +108,29 @@ int main(int argc, char** argv) {
     std::perror(file.c_str());
     return 1;
   }
-  std::vector<unsigned char> rgba(static_cast<size_t>(rw) * rh * 4);
-  std::vector<unsigned char> row(static_cast<size_t>(rw) * 4);
+  std::vector<uint32_t> words(static_cast<size_t>(rw) * rh);
   for (long y = 0; y < rh; ++y) {
     const long offset = ((ry + y) * static_cast<long>(xres) + rx) * 4;
-    if (std::fseek(in, offset, SEEK_SET) != 0 || std::fread(row.data(), 1, row.size(), in) != row.size()) {
+    const size_t rowBytes = static_cast<size_t>(rw) * 4;
+    if (std::fseek(in, offset, SEEK_SET) != 0 ||
+        std::fread(words.data() + static_cast<size_t>(y) * rw, 1, rowBytes, in) != rowBytes) {
       std::fprintf(stderr, "fbshot: %s is shorter than a %ux%u screen\n", file.c_str(), xres, yres);
       std::fclose(in);
       return 1;
     }
-    unsigned char* dst = rgba.data() + static_cast<size_t>(y) * rw * 4;
-    for (long x = 0; x < rw; ++x) {
-      const unsigned char* p = row.data() + x * 4;  // blue, green, red, alpha
-      dst[4 * x] = p[2];
-      dst[4 * x + 1] = p[1];
-      dst[4 * x + 2] = p[0];
-      dst[4 * x + 3] = p[3];
-    }
   }
   std::fclose(in);
+  if (!osdOnly)
+    platform::composeScreen(words.data(), static_cast<unsigned>(rw), static_cast<unsigned>(rh), static_cast<int>(rx),
+                            static_cast<int>(ry), videoLayers());
+  std::vector<unsigned char> rgba(words.size() * 4);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const uint32_t w = words[i];
+    rgba[4 * i] = static_cast<unsigned char>(w >> 16);
+    rgba[4 * i + 1] = static_cast<unsigned char>(w >> 8);
+    rgba[4 * i + 2] = static_cast<unsigned char>(w);
+    rgba[4 * i + 3] = static_cast<unsigned char>(w >> 24);
+  }
   if (!writePng(outPath, rgba, static_cast<unsigned>(rw), static_cast<unsigned>(rh))) {
     std::fprintf(stderr, "fbshot: cannot write %s\n", outPath);
     return 1;

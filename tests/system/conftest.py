@@ -93,11 +93,12 @@ class Box:
         path = self.host(f"/var/log/{name}")
         return path.read_text().splitlines() if path.exists() else []
 
-    def screenshot(self, rect=None):
+    def screenshot(self, rect=None, osd=True):
         """The frame buffer (or the rectangle (x, y, w, h) of it) as tools/fbshot
-        writes it, read back as (width, height, RGBA bytes)."""
+        writes it, read back as (width, height, RGBA bytes): the OSD alone,
+        or with osd=False what a viewer sees (the OSD over the video)."""
         png = self.work.parent / "shot.png"
-        args = [str(BUILD_DIR / "tools" / "fbshot")]
+        args = [str(BUILD_DIR / "tools" / "fbshot")] + (["--osd"] if osd else [])
         if rect:
             args += ["-r", ",".join(str(v) for v in rect)]
         shot = subprocess.run(args + [str(png)], env=self.env(), capture_output=True, text=True, timeout=30)

@@ -62,8 +62,8 @@ class SampleRun(Running):
 
 
 class Shot:
-    def __init__(self, box, rect=None):
-        self.width, self.height, self.rgba = box.screenshot(rect)
+    def __init__(self, box, rect=None, osd=True):
+        self.width, self.height, self.rgba = box.screenshot(rect, osd)
 
     def pixel(self, x, y):
         at = 4 * (y * self.width + x)
