@@ -94,7 +94,7 @@ class CounterReporter : public benchmark::ConsoleReporter {
 
 // "ratio <min> (min) / <median> (median)" of two spreads, a over b, where
 // the minimum ratio takes the two minima and the median the two medians.
-inline void printRatio(const Spread& a, const Spread& b) {
+inline void printRatio(Spread a, Spread b) {
   if (a && b && a.min > 0 && b.min > 0)
     std::printf("ratio %.2f (min) / %.2f (median)", a.min / b.min, a.median / b.median);
   else
