@@ -5,6 +5,8 @@
 // and frees its whole tree per iteration. Prints time and peak heap per
 // reading, and the ratios of the best of five repetitions, at the end.
 #include <benchmark/benchmark.h>
+
+#include "bench/CounterReporter.h"
 #include <arpa/inet.h>
 #include <malloc.h>
 
@@ -231,20 +233,6 @@ BENCHMARK(BM_libxml2_page)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Keeps the console output and remembers each benchmark's best time per
 // reading.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      // The best of the repetitions: the machine may be busy with others.
-      const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedRealTime();
-      if (!ms.count(name) || t < ms[name]) ms[name] = t;
-    }
-  }
-  std::map<std::string, double> ms;
-};
 
 // Best time of ours and theirs read in turn, so that a busy machine slows
 // both alike.
@@ -270,7 +258,7 @@ std::pair<double, double> paired(A ours, B theirs, int rounds) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  CounterReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("list: %.1f kB, page: %.1f kB\n", listBytes().size() / 1024.0, pageBytes().size() / 1024.0);
@@ -278,12 +266,15 @@ int main(int argc, char** argv) {
     const char *ours, *theirs;
   } pairs[] = {{"BM_parse_Main_YLM", "BM_libxml2_list"}, {"BM_parse_XML_VODUI", "BM_libxml2_page"}};
   for (const auto& p : pairs) {
-    const double a = reporter.ms[p.ours], b = reporter.ms[p.theirs];
+    // Their runs carry their own repetition count in their names.
+    const Spread a = reporter.time(std::string(p.ours) + "/repeats:5"),
+                 b = reporter.time(std::string(p.theirs) + "/repeats:5");
     const long pa = peaks()[p.ours], pb = peaks()[p.theirs];
-    if (a > 0 && b > 0)
-      std::printf("%s %.2f ms, peak %.0f kB vs %s %.2f ms, peak %.0f kB: time ratio %.2f (below 1: faster), "
-                  "peak ratio %.2f\n",
-                  p.ours, a, pa / 1024.0, p.theirs, b, pb / 1024.0, a / b, pb > 0 ? double(pa) / pb : 0.0);
+    if (!a || !b) continue;
+    std::printf("%s %.2f / %.2f ms (min / median), peak %.0f kB vs %s %.2f / %.2f ms, peak %.0f kB: time ", p.ours,
+                a.min, a.median, pa / 1024.0, p.theirs, b.min, b.median, pb / 1024.0);
+    printRatio(a, b);
+    std::printf(" (below 1: faster), peak ratio %.2f\n", pb > 0 ? double(pa) / pb : 0.0);
   }
 #ifdef QJN_HAVE_LIBXML2
   setUp();
