@@ -49,7 +49,7 @@ inline void repeatByDefault(int& argc, char**& argv, int n, std::vector<std::str
 
 class CounterReporter : public benchmark::ConsoleReporter {
  public:
-  // `counter` names the counter kept (empty: whichever counter a run has);
+  // `counter` names the counter kept (empty: the run's last counter by name);
   // its value is multiplied by `scale`.
   explicit CounterReporter(std::string counter = {}, double scale = 1)
       : m_counter(std::move(counter)), m_scale(scale) {}
@@ -59,12 +59,14 @@ class CounterReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
       const std::string name = run.benchmark_name();
+      // The named counter, or else the run's last one by name.
+      const benchmark::Counter* kept = nullptr;
       for (const auto& [counter, value] : run.counters)
-        if (m_counter.empty() || counter == m_counter) {
-          m_values[name].push_back(value.value * m_scale);
-          figure[name] = spreadOf(m_values[name]).median;
-          break;
-        }
+        if (m_counter.empty() || counter == m_counter) kept = &value;
+      if (kept) {
+        m_values[name].push_back(kept->value * m_scale);
+        figure[name] = spreadOf(m_values[name]).median;
+      }
       if (run.iterations > 0) {
         m_ms[name].push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3);
         ms[name] = spreadOf(m_ms[name]).median;

@@ -112,7 +112,7 @@ void BM_FillViewPort(benchmark::State& state) {
   int colour = 0;
   // The same bytes: the frame buffer itself.
   timed(
-      state, "x_memset", [&] { vp.FillBackground(colour++ & 0xffffff); },
+      state, "x_plain_op", [&] { vp.FillBackground(colour++ & 0xffffff); },
       [&] { std::memset(CP::base, 0x5a, size_t{kW} * kH * 4); });
 }
 BENCHMARK(BM_FillViewPort)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -124,7 +124,7 @@ void BM_BlitTrueColour(benchmark::State& state) {
   Bitmap bmp(kW, kH, 0x1000000, reinterpret_cast<unsigned char*>(pixels.data()), nullptr);
   ViewPort vp(*s.view);
   timed(
-      state, "x_memcpy",
+      state, "x_plain_op",
       [&] {
         vp.MoveTo(0, 0);
         vp.Draw(bmp);
@@ -178,13 +178,13 @@ int main(int argc, char** argv) {
   repeatByDefault(argc, argv, 5, added, args);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  CounterReporter reporter;
+  CounterReporter reporter("x_plain_op");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("\n");
   for (const char* name : {"BM_FillViewPort/1", "BM_FillViewPort/50", "BM_BlitTrueColour"}) {
     const Spread r = reporter.counter(name);
-    if (r) std::printf("%s: time / plain memory operation %.2f (min) / %.2f (median)\n", name, r.min, r.median);
+    if (r) std::printf("%s: time / plain memory operation (memset for fills, memcpy for the blit) %.2f (min) / %.2f (median)\n", name, r.min, r.median);
   }
   return 0;
 }

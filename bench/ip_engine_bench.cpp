@@ -268,10 +268,12 @@ void BM_MulticastRate(benchmark::State& state) {
   rates().push_back({mbit, sentMbit, engine, reference, syncErrors});
 }
 // Up to a gigabit, so that the table shows where the engine starts losing
-// (or that the sender's pace, sent_mbit, is the limit).
+// (or that the sender's pace, sent_mbit, is the limit). One run a rate:
+// repetitions would add a coefficient of variation of the loss counts,
+// which is not a number when they are all 0 and breaks the JSON output.
 BENCHMARK(BM_MulticastRate)
     ->Arg(40)->Arg(80)->Arg(160)->Arg(240)->Arg(320)->Arg(480)->Arg(640)->Arg(800)->Arg(1000)
-    ->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+    ->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Channel 1 to channel 2 (both at 8 Mbit/s): from the command to the first
 // byte the new stream's feeder writes to the decoder.
@@ -306,7 +308,7 @@ void BM_ChannelChange(benchmark::State& state) {
   ip_stopVideo();
   if (changes > 0) state.counters["change_s"] = total / changes;
 }
-BENCHMARK(BM_ChannelChange)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelChange)->Iterations(5)->Repetitions(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The highest rate each reader took whole, and the first it lost at.
 void printRates() {
