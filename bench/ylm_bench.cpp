@@ -5,8 +5,6 @@
 // and frees its whole tree per iteration. Prints time and peak heap per
 // reading, and the ratios of the best of five repetitions, at the end.
 #include <benchmark/benchmark.h>
-
-#include "bench/CounterReporter.h"
 #include <arpa/inet.h>
 #include <malloc.h>
 
@@ -17,7 +15,9 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "bench/CounterReporter.h"
 #include "signage/documents/HostCache.h"
 #include "signage/documents/VODPageReader.h"
 #include "signage/documents/YLMReader.h"
@@ -234,11 +234,11 @@ BENCHMARK(BM_libxml2_page)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // Keeps the console output and remembers each benchmark's best time per
 // reading.
 
-// Best time of ours and theirs read in turn, so that a busy machine slows
-// both alike.
+// Times of ours and theirs read in turn, so that a busy machine slows both
+// alike: min and median of each side over the rounds.
 template <typename A, typename B>
-std::pair<double, double> paired(A ours, B theirs, int rounds) {
-  double best[2] = {1e30, 1e30};
+std::pair<Spread, Spread> paired(A ours, B theirs, int rounds) {
+  std::vector<double> times[2];
   for (int r = 0; r < rounds; ++r) {
     for (int side = 0; side < 2; ++side) {
       const auto start = std::chrono::steady_clock::now();
@@ -246,11 +246,11 @@ std::pair<double, double> paired(A ours, B theirs, int rounds) {
         ours();
       else
         theirs();
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      if (ms < best[side]) best[side] = ms;
+      times[side].push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
   }
-  return {best[0], best[1]};
+  return {spreadOf(times[0]), spreadOf(times[1])};
 }
 
 }  // namespace
@@ -280,9 +280,13 @@ int main(int argc, char** argv) {
   setUp();
   const auto list = paired(readList, [] { readAndResolve(listBytes(), kListURL); }, 20);
   const auto page = paired(readPage, [] { readAndResolve(pageBytes(), kPageURL); }, 200);
-  std::printf("read in turn, best of each: list %.2f ms vs libxml2 %.2f ms (ratio %.2f); "
-              "page %.3f ms vs libxml2 %.3f ms (ratio %.2f)\n",
-              list.first, list.second, list.first / list.second, page.first, page.second, page.first / page.second);
+  std::printf("read in turn, min / median: list %.2f / %.2f ms vs libxml2 %.2f / %.2f ms (", list.first.min,
+              list.first.median, list.second.min, list.second.median);
+  printRatio(list.first, list.second);
+  std::printf("); page %.3f / %.3f ms vs libxml2 %.3f / %.3f ms (", page.first.min, page.first.median,
+              page.second.min, page.second.median);
+  printRatio(page.first, page.second);
+  std::printf(")\n");
 #endif
   return 0;
 }
