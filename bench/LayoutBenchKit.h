@@ -1,18 +1,25 @@
 // Shared by the page benchmarks: the generated words, the toolkit's fonts
-// (the cell engine or Liberation Sans as system font), litehtml's container
-// with the same text widths.
+// (the cell engine or Liberation Sans as system font, width calls counted),
+// litehtml's container with the same text widths, the timed passes of both
+// sides and their ratio lines.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "CounterReporter.h"
+
 #include "layout/font/HTMLFont.h"
 #include "layout/tests/support/CellFont.h"
+#include "layout/tests/support/TestDocument.h"
+#include "layout/tests/support/TreeBuilder.h"
 #include "platform/TempBoxRoot.h"
 #include "toolkit/draw/Font.h"
 #include "toolkit/winsys/WinObj.h"
@@ -34,7 +41,41 @@ inline std::string words(int n, int seed) {
   return t;
 }
 
-// The toolkit's fonts: the cell engine or Liberation Sans as system font.
+// Text-width calls through the toolkit's system font, whichever engine.
+inline std::atomic<uint64_t>& widthCalls() {
+  static std::atomic<uint64_t> calls{0};
+  return calls;
+}
+
+// An engine that counts the width calls and hands every call to the engine
+// it wraps (its private word).
+inline _zelcorefont* counted(_zelcorefont* inner) {
+  static const zelFontOps kOps = {
+      nullptr, nullptr,
+      [](_zelcorefont* engine) {
+        auto* in = static_cast<_zelcorefont*>(engine->priv);
+        in->ops->destroy(in);
+        delete engine;
+      },
+      [](void* priv, const char* text, int length, int w, int h, unsigned long style) {
+        ++widthCalls();
+        auto* in = static_cast<_zelcorefont*>(priv);
+        return in->ops->textWidth(in->priv, text, length, w, h, style);
+      },
+      [](void* priv, int w, int h, unsigned long style) {
+        auto* in = static_cast<_zelcorefont*>(priv);
+        return in->ops->height(in->priv, w, h, style);
+      },
+      [](void* priv, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, const char* text, int length,
+         unsigned long style) {
+        auto* in = static_cast<_zelcorefont*>(priv);
+        return in->ops->draw(in->priv, info, x, y, w, h, text, length, style);
+      }};
+  return inner ? new _zelcorefont{&kOps, inner, inner->defaultWidth, inner->defaultHeight} : nullptr;
+}
+
+// The toolkit's fonts: the cell engine or Liberation Sans as system font,
+// with its width calls counted.
 class Fonts {
  public:
   explicit Fonts(bool sans) {
@@ -44,9 +85,9 @@ class Fonts {
       const std::string path = root.host("/fonts/sans.ttf");
       std::filesystem::create_directories(std::filesystem::path(path).parent_path());
       std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", path);
-      zelGUI_AddFont(zeldrv_freetype_CreateFont("/fonts/sans.ttf", 8, 16), "sans");
+      zelGUI_AddFont(counted(zeldrv_freetype_CreateFont("/fonts/sans.ttf", 8, 16)), "sans");
     } else {
-      zelGUI_AddFont(makeCellFont(), "cell");
+      zelGUI_AddFont(counted(makeCellFont()), "cell");
     }
     const long widths[12] = {6, 7, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26};
     const long heights[12] = {12, 14, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52};
@@ -132,5 +173,82 @@ class CellContainer : public litehtml::document_container {
 };
 
 #endif
+
+// Text measures of one benchmark: per timed pass, and made before the timed
+// part (while the page was built or parsed), which the pass times leave out.
+struct Measures {
+  double perPass = 0;
+  double untimed = 0;
+};
+inline std::map<std::string, Measures>& measures() {
+  static std::map<std::string, Measures> m;
+  return m;
+}
+
+// Our layout of a page built by `build`, alone, at the state's width.
+template <typename Build>
+void layoutPasses(benchmark::State& state, bool sans, const std::string& name, Build build) {
+  Fonts fonts(sans);
+  TestDocument doc;
+  const uint64_t start = widthCalls();
+  {
+    TreeBuilder b(&doc, &doc.root);
+    build(b);
+  }
+  const uint64_t before = widthCalls();
+  for (auto _ : state) doc.layoutPage(state.range(0));
+  const double perPass = static_cast<double>(widthCalls() - before) / static_cast<double>(state.iterations());
+  state.counters["us_per_pass"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["width_calls"] = perPass;
+  state.counters["width_calls_untimed"] = static_cast<double>(before - start);
+  state.counters["height"] = static_cast<double>(doc.pageHeight);
+  measures()[name + std::to_string(state.range(0))] = {perPass, static_cast<double>(before - start)};
+}
+
+#ifdef QJN_HAVE_LITEHTML
+// litehtml's render of the page, parsed before timing: its text is measured
+// while it parses, so those measures are counted apart.
+inline void litehtmlRenders(benchmark::State& state, bool sans, const std::string& name, const std::string& page,
+                            const char* masterCss) {
+  Fonts fonts(sans);
+  CellContainer container(sans);
+  litehtml::context ctx;
+  ctx.load_master_stylesheet(masterCss);
+  auto doc = litehtml::document::createFromString(page.c_str(), &container, &ctx);
+  const uint64_t before = container.calls;
+  for (auto _ : state) benchmark::DoNotOptimize(doc->render(static_cast<int>(state.range(0))));
+  const double perPass = static_cast<double>(container.calls - before) / static_cast<double>(state.iterations());
+  state.counters["us_per_pass"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["width_calls"] = perPass;
+  state.counters["width_calls_untimed"] = static_cast<double>(before);
+  state.counters["height"] = doc->height();
+  measures()[name + std::to_string(state.range(0))] = {perPass, static_cast<double>(before)};
+}
+#endif
+
+// The layout lines: microseconds per pass (min / median over the
+// repetitions), litehtml's, the ratio litehtml / ours, and the text measures
+// of each side in and before the timed part.
+inline void printLayoutRatios(const CounterReporter& reporter) {
+  for (const char* width : {"640", "1280"}) {
+    for (const auto& [ours, theirs] : {std::make_pair("BM_Layout/", "BM_litehtml_Render/"),
+                                       std::make_pair("BM_LayoutSans/", "BM_litehtml_RenderSans/")}) {
+      const std::string a = std::string(ours) + width, b = std::string(theirs) + width;
+      const Spread us = reporter.counter(a), them = reporter.counter(b);
+      if (!us) continue;
+      std::printf("%s: %.1f / %.1f us per pass (min / median)", a.c_str(), us.min, us.median);
+      if (them) {
+        std::printf(", litehtml %.1f / %.1f us, ", them.min, them.median);
+        printRatio(them, us);
+      }
+      const Measures m = measures()[a], t = measures()[b];
+      std::printf("; text measures per pass %.0f (before timing %.0f)", m.perPass, m.untimed);
+      if (them) std::printf(", litehtml %.0f (before timing %.0f)", t.perPass, t.untimed);
+      std::printf("\n");
+    }
+  }
+}
 
 }  // namespace benchkit

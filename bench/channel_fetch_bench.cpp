@@ -3,7 +3,7 @@
 // playlists) served by nginx on 127.0.0.1, side by side with libcurl fetching
 // the same bytes and libxml2 parsing them, walking the tree and resolving the
 // same URLs with xmlBuildURI. Both sides run in turn in the same process;
-// the best time of each is printed with their ratio.
+// the min and median of each are printed with their ratios.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -16,7 +16,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/CounterReporter.h"
 #include "bench/LibxmlUrlWalk.h"
 #include "platform/TempBoxRoot.h"
 #include "signage/documents/ChannelState.h"
@@ -167,18 +169,22 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  // In turn, best of each, so that a busy machine slows both alike.
-  double best[2] = {1e30, 1e30};
+  // In turn, so that a busy machine slows both alike; min and median of
+  // each side over the rounds.
+  std::vector<double> times[2];
   for (int r = 0; r < 20; ++r) {
     for (int side = 0; side < 2; ++side) {
       const auto start = std::chrono::steady_clock::now();
       side == 0 ? ours() : theirs();
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      if (ms < best[side]) best[side] = ms;
+      times[side].push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
   }
-  std::printf("list %.1f kB: zelYLMChannel_Link %.2f ms vs curl + libxml2 %.2f ms: ratio %.2f (goal 1.5 or below)\n",
-              box().bytes.size() / 1024.0, best[0], best[1], best[0] / best[1]);
+  const Spread a = spreadOf(times[0]), b = spreadOf(times[1]);
+  std::printf("list %.1f kB: zelYLMChannel_Link %.2f / %.2f ms (min / median) vs curl + libxml2 %.2f / %.2f ms: ",
+              box().bytes.size() / 1024.0, a.min, a.median, b.min, b.median);
+  printRatio(a, b);
+  std::printf(" (goal 1.5 or below)\n");
   g_box.reset();
   curl_global_cleanup();
   return 0;

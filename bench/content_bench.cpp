@@ -2,7 +2,8 @@
 // the same bytes in the same run:
 // - MarqueeStep: one step of a running text (the canvas at font size 40 drawn
 //   over a 1280-pixel window, plus the strip it leaves cleared) against memcpy
-//   of the same bytes;
+//   of the same bytes; the window is put on top first, so the step draws
+//   whichever benchmarks ran before;
 // - MarqueePace: steps with the scroll thread's real sleep (default delay 30,
 //   2 pixels): pixels per second against the nominal 667, and the thread's
 //   CPU share;
@@ -123,6 +124,16 @@ struct MarqueeSetup {
   }
   // The scroll thread's own step.
   void step() const { drawMarqueeStep(port, *canvas, false, x, kAmount, kWidth); }
+  // Puts the window above every other one (the picture benchmarks' full
+  // screen window may have been shown after it), so that its steps draw
+  // whatever ran before; false when it is still not wholly visible.
+  bool onTop() const {
+    WinSysLock lock;
+    view->BringToTop();
+    zelRegion* visible = view->visibleRegion();
+    if (!visible || visible->count() != 1) return false;
+    return visible->bound() == view->absRect();
+  }
   size_t bytes() const { return size_t{kWidth} * canvas->m_nHeight * 4; }
 };
 
@@ -133,6 +144,10 @@ MarqueeSetup& marquee() {
 
 void BM_MarqueeStep(benchmark::State& state) {
   MarqueeSetup& m = marquee();
+  if (!m.onTop()) {
+    state.SkipWithError("the running text's window is covered");
+    return;
+  }
   for (auto _ : state) m.step();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * m.bytes()));
 }
@@ -167,6 +182,10 @@ PaceFigures& paceFigures() {
 // The scroll thread's loop: step, then sleep SCROLLDELAY x 100 us.
 void BM_MarqueePace(benchmark::State& state) {
   MarqueeSetup& m = marquee();
+  if (!m.onTop()) {
+    state.SkipWithError("the running text's window is covered");
+    return;
+  }
   const int steps = 500;
   for (auto _ : state) {
     const double cpu0 = threadCpuSeconds();
@@ -302,37 +321,30 @@ void BM_CurlAndLibpng(benchmark::State& state) {
 }
 BENCHMARK(BM_CurlAndLibpng)->Unit(benchmark::kMillisecond);
 
-// Real time per iteration in milliseconds, by benchmark name.
-class TimeReporter : public CounterReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    CounterReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.iterations > 0)
-        ms[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e3 /
-                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
-  }
-  std::map<std::string, double> ms;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> added;
+  std::vector<char*> args;
+  repeatByDefault(argc, argv, 5, added, args);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  TimeReporter reporter;
+  CounterReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   auto ratio = [&](const char* ours, const char* theirs, const char* what) {
-    const double a = reporter.ms[ours], b = reporter.ms[theirs];
-    if (a > 0 && b > 0) std::printf("%s: %.4f ms vs %.4f ms, ratio %.2f (goal within %s)\n", ours, a, b, a / b, what);
+    const Spread a = reporter.time(ours), b = reporter.time(theirs);
+    if (!a || !b) return;
+    std::printf("%s: %.4f / %.4f ms (min / median) vs %.4f / %.4f ms, ", ours, a.min, a.median, b.min, b.median);
+    printRatio(a, b);
+    std::printf(" (goal within %s)\n", what);
   };
   std::printf("\n");
   ratio("BM_MarqueeStep", "BM_MarqueeStep_memcpy", "2x");
-  auto& f = reporter.figure;
-  if (f.count("BM_MarqueePace/iterations:1"))
-    std::printf("BM_MarqueePace: %.0f px/s, %.2f of the nominal %d px/s, scroll thread CPU share %.3f\n",
+  if (reporter.time("BM_MarqueePace/iterations:1"))
+    std::printf("BM_MarqueePace (last repetition): %.0f px/s, %.2f of the nominal %d px/s, scroll thread CPU share "
+                "%.3f\n",
                 paceFigures().pxPerS, paceFigures().pxPerS / kNominalPxPerS, kNominalPxPerS, paceFigures().cpuShare);
   ratio("BM_PictureToScreen/jpeg", "BM_CurlAndLibjpeg", "1.5x");
   ratio("BM_PictureToScreen/png", "BM_CurlAndLibpng", "1.5x");

@@ -191,26 +191,35 @@ BENCHMARK(BM_litehtml_Sheet)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond)
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> added;
+  std::vector<char*> args;
+  repeatByDefault(argc, argv, 5, added, args);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const long widths[12] = {6, 7, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26};
   const long heights[12] = {12, 14, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52};
   HTMLFontInitFontSize(widths, heights);
-  // The counters hold seconds per item; the figures are microseconds.
+  // The counters hold seconds per item; the figures are microseconds, min /
+  // median of the repetitions, and the ratios litehtml / ours (above 1: we
+  // are faster).
   CounterReporter reporter({}, 1e6);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  auto& f = reporter.figure;
-  std::printf("declaration: %.3f us", f["BM_Declarations"]);
-  if (f["BM_litehtml_Declarations"] > 0)
-    std::printf(", litehtml %.3f us, ratio %.1f", f["BM_litehtml_Declarations"],
-                f["BM_litehtml_Declarations"] / f["BM_Declarations"]);
-  std::printf("\n");
+  auto line = [&](const char* what, const std::string& ours, const std::string& theirs) {
+    const Spread a = reporter.counter(ours), b = reporter.counter(theirs);
+    if (!a) return;
+    std::printf("%s: %.3f / %.3f us", what, a.min, a.median);
+    if (b) {
+      std::printf(", litehtml %.3f / %.3f us, ", b.min, b.median);
+      printRatio(b, a);
+    }
+    std::printf("\n");
+  };
+  line("declaration", "BM_Declarations", "BM_litehtml_Declarations");
   for (const char* n : {"200", "2000"}) {
-    const std::string ours = std::string("BM_Sheet/") + n, theirs = std::string("BM_litehtml_Sheet/") + n;
-    std::printf("sheet of %s rules: %.3f us per rule", n, f[ours]);
-    if (f[theirs] > 0) std::printf(", litehtml %.3f us, ratio %.1f", f[theirs], f[theirs] / f[ours]);
-    std::printf("; element resolved: %.3f us\n", f[std::string("BM_Resolve/") + n]);
+    line((std::string("sheet of ") + n + " rules, per rule").c_str(), std::string("BM_Sheet/") + n,
+         std::string("BM_litehtml_Sheet/") + n);
+    line((std::string("element resolved, ") + n + " rules").c_str(), std::string("BM_Resolve/") + n, "");
   }
   return 0;
 }

@@ -1,11 +1,13 @@
 // Drawing speed at 1920 x 1080: fills through a view port with 1 and 50
 // visible rectangles, a true-colour blit, a 1280 x 720 -> 1920 x 1080
 // stretch, and glyphs per second. Fills and blits also report their time as
-// a ratio to memset / memcpy of the same bytes, measured in the same run.
+// a ratio to memset / memcpy of the same bytes, run in turn with each
+// drawing, and the min and median of that ratio over the repetitions.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CounterReporter.h"
 #include "platform/TempBoxRoot.h"
 #include "toolkit/draw/Bitmap.h"
 #include "toolkit/winsys/Desktop.h"
@@ -76,38 +79,41 @@ Screen1080& screen() {
   return s;
 }
 
-// Seconds per call of a plain memory operation on a full screen of bytes.
-template <class Op>
-double secondsPer(Op op) {
-  const int runs = 20;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) op();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / runs;
+double secondsOf(const std::chrono::steady_clock::time_point& t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-template <class Draw>
-void timed(benchmark::State& state, double reference, const char* name, Draw draw) {
-  double total = 0;
+// Each iteration draws once and runs the plain memory operation on the same
+// bytes once, in turn, so that both sides see the same state of the machine;
+// only the drawing counts as the iteration's time, and the counter is the
+// ratio of the two sums.
+template <class Draw, class Reference>
+void timed(benchmark::State& state, const char* name, Draw draw, Reference reference) {
+  double drawing = 0, plain = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     draw();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    drawing += secondsOf(t0);
+    state.PauseTiming();
+    t0 = std::chrono::steady_clock::now();
+    reference();
+    benchmark::ClobberMemory();
+    plain += secondsOf(t0);
+    state.ResumeTiming();
   }
-  state.counters[name] = total / state.iterations() / reference;
+  state.counters[name] = plain > 0 ? drawing / plain : 0;
   state.SetBytesProcessed(state.iterations() * int64_t{kW} * kH * 4);
 }
 
 void BM_FillViewPort(benchmark::State& state) {
   Screen1080& s = screen();
   s.bands(static_cast<int>(state.range(0)));
-  // The same bytes: the frame buffer itself.
-  const double memsetTime = secondsPer([&] {
-    std::memset(CP::base, 0x5a, size_t{kW} * kH * 4);
-    benchmark::ClobberMemory();
-  });
   ViewPort vp(*s.view);
   int colour = 0;
-  timed(state, memsetTime, "x_memset", [&] { vp.FillBackground(colour++ & 0xffffff); });
+  // The same bytes: the frame buffer itself.
+  timed(
+      state, "x_plain_op", [&] { vp.FillBackground(colour++ & 0xffffff); },
+      [&] { std::memset(CP::base, 0x5a, size_t{kW} * kH * 4); });
 }
 BENCHMARK(BM_FillViewPort)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
@@ -115,16 +121,15 @@ void BM_BlitTrueColour(benchmark::State& state) {
   Screen1080& s = screen();
   s.bands(1);
   std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH, 0x00336699);
-  const double memcpyTime = secondsPer([&] {
-    std::memcpy(CP::base, pixels.data(), pixels.size() * 4);
-    benchmark::ClobberMemory();
-  });
   Bitmap bmp(kW, kH, 0x1000000, reinterpret_cast<unsigned char*>(pixels.data()), nullptr);
   ViewPort vp(*s.view);
-  timed(state, memcpyTime, "x_memcpy", [&] {
-    vp.MoveTo(0, 0);
-    vp.Draw(bmp);
-  });
+  timed(
+      state, "x_plain_op",
+      [&] {
+        vp.MoveTo(0, 0);
+        vp.Draw(bmp);
+      },
+      [&] { std::memcpy(CP::base, pixels.data(), pixels.size() * 4); });
 }
 BENCHMARK(BM_BlitTrueColour)->Unit(benchmark::kMillisecond);
 
@@ -166,3 +171,20 @@ void BM_Glyphs(benchmark::State& state) {
 BENCHMARK(BM_Glyphs)->Arg(16)->Arg(32);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> added;
+  std::vector<char*> args;
+  repeatByDefault(argc, argv, 5, added, args);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CounterReporter reporter("x_plain_op");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n");
+  for (const char* name : {"BM_FillViewPort/1", "BM_FillViewPort/50", "BM_BlitTrueColour"}) {
+    const Spread r = reporter.counter(name);
+    if (r) std::printf("%s: time / plain memory operation (memset for fills, memcpy for the blit) %.2f (min) / %.2f (median)\n", name, r.min, r.median);
+  }
+  return 0;
+}

@@ -3,16 +3,14 @@
 // ImageMagick on the same files. Counters: Mpixel/s; compare the pairs.
 //
 // JpegAgainstPeers: JPEG pictures from 640x480 to 8000x6000 decoded into
-// frames, against the djpeg command writing to /dev/null and against plain
-// libjpeg decoding into a four-byte buffer of the same size in this
-// process, three rounds in the same run; the counters are the times
-// (median) and the ratios ours/peer (min and median of the rounds).
+// frames, against plain libjpeg(-turbo) decoding into a four-byte buffer of
+// the same size in this process (a fresh buffer each time, and one buffer
+// used again), five rounds in the same run; the counters are the times
+// (median) and the ratios ours/peer (min and median of the rounds), and the
+// program ends with those ratios for every size.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +28,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/CounterReporter.h"
 #include "bench/PlainDecode.h"
 #include "toolkit/winsys/WinObj.h"
 #include "webbase/image/Image.h"
@@ -152,21 +151,6 @@ const Bytes& jpegOfSize(int w, int h, std::string& file) {
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// The djpeg command decoding the file into /dev/null (start-up included,
-// as a caller of the command pays it).
-bool runDjpeg(const std::string& file) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"djpeg", file.c_str(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, "/usr/bin/djpeg", &actions, nullptr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // libjpeg into a four-byte buffer, the library writing each pixel as it
 // comes (no pass of ours).
 void plainFourBytes(const Bytes& data, unsigned char* out) {
@@ -202,9 +186,13 @@ void plainFreshBuffer(const Bytes& data, size_t bytes) {
   benchmark::DoNotOptimize(out.get());
 }
 
-double median3(std::array<double, 3> v) {
-  std::sort(v.begin(), v.end());
-  return v[1];
+constexpr int kRounds = 5;
+using Rounds = std::array<double, kRounds>;
+
+// The ratio lines printed at the end, by picture size.
+std::map<std::string, std::string>& jpegLines() {
+  static std::map<std::string, std::string> lines;
+  return lines;
 }
 
 // Seconds one call of f takes.
@@ -216,12 +204,11 @@ double timed(F f) {
 }
 
 // Each round times every way on the same file, repeating small pictures so
-// that a measure lasts about 0.1 s; the in-process ways take turns decode
-// by decode, so that none always comes first after the djpeg runs. The
-// ratios are taken within a round. "plain" decodes into a fresh buffer of the
-// frame's size each time; "plain_touched" into one buffer used again, whose
-// pages are all there already (the decoding alone, without the kernel's
-// work for fresh memory).
+// that a measure lasts about 0.1 s; the ways take turns decode by decode, so
+// that none always comes first. The ratios are taken within a round.
+// "plain" decodes into a fresh buffer of the frame's size each time;
+// "plain_touched" into one buffer used again, whose pages are all there
+// already (the decoding alone, without the kernel's work for fresh memory).
 void JpegAgainstPeers(benchmark::State& state, int w, int h) {
   static bool registry = (WinObj::InitialObjMan(), true);
   (void)registry;
@@ -230,7 +217,7 @@ void JpegAgainstPeers(benchmark::State& state, int w, int h) {
   const size_t bytes = size_t(w) * h * 4;
   std::vector<unsigned char> touched(bytes, 0);
   const int reps = std::max(1, static_cast<int>(1e7 / (double(w) * h)));
-  std::array<double, 3> ours{}, plain{}, plainTouched{}, djpeg{};
+  Rounds ours{}, plain{}, plainTouched{};
   bool failed = false;
   auto decodeOurs = [&] {
     _Image image;
@@ -242,35 +229,41 @@ void JpegAgainstPeers(benchmark::State& state, int w, int h) {
   decodeOurs();
   plainFreshBuffer(data, bytes);
   for (auto _ : state) {
-    for (int round = 0; round < 3; ++round) {
-      ours[round] = plain[round] = plainTouched[round] = djpeg[round] = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      ours[round] = plain[round] = plainTouched[round] = 0;
       for (int i = 0; i < reps; ++i) {
         ours[round] += timed(decodeOurs) / reps;
         plain[round] += timed([&] { plainFreshBuffer(data, bytes); }) / reps;
         plainTouched[round] += timed([&] { plainFourBytes(data, touched.data()); }) / reps;
       }
-      for (int i = 0; i < reps; ++i) djpeg[round] += timed([&] { failed |= !runDjpeg(file); }) / reps;
     }
   }
   if (getenv("QJN_BENCH_ROUNDS"))
-    for (int i = 0; i < 3; ++i)
-      std::fprintf(stderr, "%dx%d round %d: ours %.1f plain %.1f touched %.1f djpeg %.1f ms\n", w, h, i, ours[i] * 1e3,
-                   plain[i] * 1e3, plainTouched[i] * 1e3, djpeg[i] * 1e3);
+    for (int i = 0; i < kRounds; ++i)
+      std::fprintf(stderr, "%dx%d round %d: ours %.1f plain %.1f touched %.1f ms\n", w, h, i, ours[i] * 1e3,
+                   plain[i] * 1e3, plainTouched[i] * 1e3);
   if (failed) state.SkipWithError("a decode failed");
   benchmark::DoNotOptimize(touched.data());
-  auto ratios = [&](const std::array<double, 3>& peer, const std::string& name) {
-    std::array<double, 3> r{};
-    for (int i = 0; i < 3; ++i) r[i] = ours[i] / peer[i];
-    state.counters[name + "_min"] = *std::min_element(r.begin(), r.end());
-    state.counters[name + "_med"] = median3(r);
+  auto ratios = [&](const Rounds& peer, const std::string& name) {
+    std::vector<double> r(kRounds);
+    for (int i = 0; i < kRounds; ++i) r[i] = ours[i] / peer[i];
+    const Spread s = spreadOf(r);
+    state.counters[name + "_min"] = s.min;
+    state.counters[name + "_med"] = s.median;
+    return s;
   };
-  state.counters["ours_ms"] = median3(ours) * 1e3;
-  state.counters["djpeg_ms"] = median3(djpeg) * 1e3;
-  state.counters["plain_ms"] = median3(plain) * 1e3;
-  state.counters["touched_ms"] = median3(plainTouched) * 1e3;
-  ratios(djpeg, "vs_djpeg");
-  ratios(plain, "vs_plain");
-  ratios(plainTouched, "vs_touched");
+  auto medianMs = [](const Rounds& r) { return spreadOf(std::vector<double>(r.begin(), r.end())).median * 1e3; };
+  state.counters["ours_ms"] = medianMs(ours);
+  state.counters["plain_ms"] = medianMs(plain);
+  state.counters["touched_ms"] = medianMs(plainTouched);
+  const Spread fresh = ratios(plain, "vs_plain");
+  const Spread reused = ratios(plainTouched, "vs_touched");
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "%5dx%-5d ours %.2f ms; ours / libjpeg fresh buffer %.2f (min) / %.2f (median), "
+                "ours / libjpeg buffer in use %.2f (min) / %.2f (median)",
+                w, h, medianMs(ours), fresh.min, fresh.median, reused.min, reused.median);
+  jpegLines()[std::to_string(w * h + 100000000)] = line;
 }
 }  // namespace
 
@@ -295,3 +288,13 @@ BENCHMARK_CAPTURE(Image_create, bmp_24, "truecolor.bmp")->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(ImageMagick, bmp_24, "truecolor.bmp")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(ImageMagick, jpeg_baseline, "base.jpg")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(ImageMagick, png_rgb, "rgb.png")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!jpegLines().empty()) std::printf("\nJPEG against libjpeg in this process (goal within 1.15 into a buffer in use):\n");
+  for (const auto& [size, line] : jpegLines()) std::printf("%s\n", line.c_str());
+  return 0;
+}

@@ -1,7 +1,9 @@
 // The IP engine on multicast: the highest paced bit rate it takes with no
 // datagram lost and no sync error, with ffmpeg reading the same group in the
 // same run as the reference; and the channel-change time from the command to
-// the first decoder write at 8 Mbit/s. Runs as root: it makes its own network
+// the first decoder write at 8 Mbit/s. The rates go up to a gigabit and the
+// program ends with the highest rate each reader took whole and the first
+// it lost at. Runs as root: it makes its own network
 // namespace (multicast route on its loopback), so nothing leaves the machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -13,11 +15,14 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,6 +217,17 @@ std::string lastCapture(const std::string& dir) {
   return last;
 }
 
+// What each rate gave, for the closing lines.
+struct RateFigures {
+  double mbit, sentMbit;
+  Gaps engine, reference;
+  unsigned syncErrors;
+};
+std::vector<RateFigures>& rates() {
+  static std::vector<RateFigures> r;
+  return r;
+}
+
 // One rate for 4 seconds: the engine and ffmpeg read the group side by side.
 void BM_MulticastRate(benchmark::State& state) {
   if (!ownNetwork()) {
@@ -223,14 +239,19 @@ void BM_MulticastRate(benchmark::State& state) {
   const std::string ffOut = root.path + "/ffmpeg.bin";
   Gaps engine, reference;
   unsigned syncErrors = 0;
+  double sentMbit = 0;
   for (auto _ : state) {
     multicastChannel("224.1.1.3");
     Sender sender("224.1.1.3", mbit);
+    const auto start = Clock::now();
     const pid_t ff = spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "data", "-i",
                             "udp://224.1.1.3:9001?fifo_size=1000000&overrun_nonfatal=1&buffer_size=8388608", "-map",
                             "0", "-c", "copy", "-f", "data", ffOut});
     ip_startVideo();
     std::this_thread::sleep_for(std::chrono::seconds(4));
+    const uint64_t sent = sender.sent();
+    sentMbit = static_cast<double>(sent) * kDatagram * 8 / 1e6 /
+               std::chrono::duration<double>(Clock::now() - start).count();
     ip_stopVideo();
     kill(ff, SIGINT);
     waitpid(ff, nullptr, 0);
@@ -243,9 +264,16 @@ void BM_MulticastRate(benchmark::State& state) {
   state.counters["ffmpeg_lost"] = static_cast<double>(reference.lost);
   state.counters["ffmpeg_seen"] = static_cast<double>(reference.seen);
   state.counters["sync_errors"] = syncErrors;
+  state.counters["sent_mbit"] = sentMbit;
+  rates().push_back({mbit, sentMbit, engine, reference, syncErrors});
 }
-BENCHMARK(BM_MulticastRate)->Arg(40)->Arg(80)->Arg(160)->Arg(240)->Arg(320)->Iterations(1)->UseRealTime()
-    ->Unit(benchmark::kSecond);
+// Up to a gigabit, so that the table shows where the engine starts losing
+// (or that the sender's pace, sent_mbit, is the limit). One run a rate:
+// repetitions would add a coefficient of variation of the loss counts,
+// which is not a number when they are all 0 and breaks the JSON output.
+BENCHMARK(BM_MulticastRate)
+    ->Arg(40)->Arg(80)->Arg(160)->Arg(240)->Arg(320)->Arg(480)->Arg(640)->Arg(800)->Arg(1000)
+    ->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Channel 1 to channel 2 (both at 8 Mbit/s): from the command to the first
 // byte the new stream's feeder writes to the decoder.
@@ -278,8 +306,61 @@ void BM_ChannelChange(benchmark::State& state) {
     ++changes;
   }
   ip_stopVideo();
-  state.counters["change_s"] = total / changes;
+  if (changes > 0) state.counters["change_s"] = total / changes;
 }
-BENCHMARK(BM_ChannelChange)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelChange)->Iterations(5)->Repetitions(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The highest rate each reader took whole, and the first it lost at.
+void printRates() {
+  if (rates().empty()) return;
+  auto line = [](const char* who, auto lostAt) {
+    const RateFigures* clean = nullptr;
+    const RateFigures* first = nullptr;
+    for (const RateFigures& r : rates()) {
+      if (lostAt(r)) {
+        if (!first) first = &r;
+      } else if (!first) {
+        clean = &r;
+      }
+    }
+    std::fprintf(stderr, "%s: no loss up to %.0f Mbit/s (sent %.0f)", who, clean ? clean->mbit : 0.0,
+                 clean ? clean->sentMbit : 0.0);
+    if (first)
+      std::fprintf(stderr, ", first loss at %.0f Mbit/s (sent %.0f)\n", first->mbit, first->sentMbit);
+    else
+      std::fprintf(stderr, ", no loss at any rate tried\n");
+  };
+  double fastest = 0;
+  for (const RateFigures& r : rates()) fastest = std::max(fastest, r.sentMbit);
+  std::fprintf(stderr, "the sender reached at most %.0f Mbit/s\n", fastest);
+  std::fprintf(stderr, "\nrate  sent  engine lost/seen  ffmpeg lost/seen  sync errors\n");
+  for (const RateFigures& r : rates())
+    std::fprintf(stderr, "%4.0f %5.0f  %6llu/%-8llu  %6llu/%-8llu  %u\n", r.mbit, r.sentMbit,
+                 static_cast<unsigned long long>(r.engine.lost), static_cast<unsigned long long>(r.engine.seen),
+                 static_cast<unsigned long long>(r.reference.lost),
+                 static_cast<unsigned long long>(r.reference.seen), r.syncErrors);
+  line("engine", [](const RateFigures& r) { return r.engine.lost > 0 || r.syncErrors > 0 || r.engine.seen == 0; });
+  line("ffmpeg", [](const RateFigures& r) { return r.reference.lost > 0 || r.reference.seen == 0; });
+}
 
 }  // namespace
+
+// The player writes its log lines to standard output: they go to standard
+// error here, so that the benchmark's own output (JSON with
+// --benchmark_format=json) stays whole on standard output. The closing
+// lines go to standard error too.
+int main(int argc, char** argv) {
+  std::fflush(stdout);
+  const int results = dup(1);
+  if (results < 0 || dup2(2, 1) < 0) return 1;
+  __gnu_cxx::stdio_filebuf<char> resultBuffer(results, std::ios::out);
+  std::streambuf* old = std::cout.rdbuf(&resultBuffer);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::cout.flush();
+  std::cout.rdbuf(old);
+  printRates();
+  return 0;
+}

@@ -3,8 +3,11 @@
 // it out alone at 640 and 1280. litehtml (a full CSS2 engine) renders the same
 // page, parsed before timing, with the same text widths: with the cell font
 // both sides measure bytes x 8, and with Liberation Sans both measure through
-// the toolkit's FreeType engine and its glyph cache. Figures: microseconds
-// per pass, text-width calls per pass, and the ratio litehtml / ours.
+// the toolkit's FreeType engine and its glyph cache. litehtml measures its
+// text while it parses, before the timed part: the text measures of both
+// sides are counted in and before the timed part and printed beside the
+// times. Figures: microseconds per pass (min and median of the
+// repetitions), text-width calls, and the ratio litehtml / ours.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CounterReporter.h"
 #include "bench/LayoutBenchKit.h"
@@ -31,7 +35,6 @@ namespace {
 #ifdef QJN_HAVE_LITEHTML
 using benchkit::CellContainer;
 #endif
-using benchkit::Fonts;
 using benchkit::words;
 
 // One block of the page in both forms.
@@ -87,27 +90,8 @@ std::string htmlPage() {
   return h + "</body></html>";
 }
 
-// Counts every text-width call through the toolkit's system font.
-uint64_t g_widthCalls = 0;
-
-void runOurs(benchmark::State& state, bool sans) {
-  Fonts fonts(sans);
-  TestDocument doc;
-  {
-    TreeBuilder b(&doc, &doc.root);
-    buildOurs(b);
-  }
-  const uint64_t before = cellFontWidthCalls();
-  for (auto _ : state) doc.layoutPage(state.range(0));
-  state.counters["us_per_pass"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  if (!sans)
-    state.counters["width_calls"] =
-        static_cast<double>(cellFontWidthCalls() - before) / static_cast<double>(state.iterations());
-  state.counters["height"] = static_cast<double>(doc.pageHeight);
-}
-
-void BM_Layout(benchmark::State& state) { runOurs(state, false); }
-void BM_LayoutSans(benchmark::State& state) { runOurs(state, true); }
+void BM_Layout(benchmark::State& state) { benchkit::layoutPasses(state, false, "BM_Layout/", buildOurs); }
+void BM_LayoutSans(benchmark::State& state) { benchkit::layoutPasses(state, true, "BM_LayoutSans/", buildOurs); }
 BENCHMARK(BM_Layout)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 
@@ -116,22 +100,12 @@ const char* kMasterCss =
     "html, body, p, pre, div { display: block } p { margin: 8px 0 } pre { white-space: pre }"
     "nobr { white-space: nowrap } span, nobr { display: inline } head, script, style { display: none }";
 
-void runLitehtml(benchmark::State& state, bool sans) {
-  Fonts fonts(sans);
-  CellContainer container(sans);
-  litehtml::context ctx;
-  ctx.load_master_stylesheet(kMasterCss);
-  const std::string page = htmlPage();
-  auto doc = litehtml::document::createFromString(page.c_str(), &container, &ctx);
-  const uint64_t before = container.calls;
-  for (auto _ : state) benchmark::DoNotOptimize(doc->render(static_cast<int>(state.range(0))));
-  state.counters["us_per_pass"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["width_calls"] = static_cast<double>(container.calls - before) / static_cast<double>(state.iterations());
-  state.counters["height"] = doc->height();
+void BM_litehtml_Render(benchmark::State& state) {
+  benchkit::litehtmlRenders(state, false, "BM_litehtml_Render/", htmlPage(), kMasterCss);
 }
-
-void BM_litehtml_Render(benchmark::State& state) { runLitehtml(state, false); }
-void BM_litehtml_RenderSans(benchmark::State& state) { runLitehtml(state, true); }
+void BM_litehtml_RenderSans(benchmark::State& state) {
+  benchkit::litehtmlRenders(state, true, "BM_litehtml_RenderSans/", htmlPage(), kMasterCss);
+}
 BENCHMARK(BM_litehtml_Render)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_litehtml_RenderSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 #endif
@@ -139,21 +113,15 @@ BENCHMARK(BM_litehtml_RenderSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrose
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> added;
+  std::vector<char*> args;
+  repeatByDefault(argc, argv, 5, added, args);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("page: %zu bytes of markup\n", htmlPage().size());
   CounterReporter reporter("us_per_pass", 1e6);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  auto& f = reporter.figure;
-  for (const char* width : {"640", "1280"}) {
-    for (const auto& [ours, theirs] : {std::make_pair("BM_Layout/", "BM_litehtml_Render/"),
-                                       std::make_pair("BM_LayoutSans/", "BM_litehtml_RenderSans/")}) {
-      const double a = f[std::string(ours) + width], b = f[std::string(theirs) + width];
-      std::printf("%s%s: %.1f us per pass", ours, width, a);
-      if (b > 0) std::printf(", litehtml %.1f us, ratio %.2f", b, b / a);
-      std::printf("\n");
-    }
-  }
+  benchkit::printLayoutRatios(reporter);
   return 0;
 }

@@ -105,21 +105,8 @@ std::string htmlPage() {
   return h + "</body></html>";
 }
 
-void runOurs(benchmark::State& state, bool sans) {
-  Fonts fonts(sans);
-  TestDocument doc;
-  {
-    TreeBuilder b(&doc, &doc.root);
-    buildOurs(b);
-  }
-  for (auto _ : state) doc.layoutPage(state.range(0));
-  state.counters["us_per_pass"] =
-      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["height"] = static_cast<double>(doc.pageHeight);
-}
-
-void BM_Layout(benchmark::State& state) { runOurs(state, false); }
-void BM_LayoutSans(benchmark::State& state) { runOurs(state, true); }
+void BM_Layout(benchmark::State& state) { benchkit::layoutPasses(state, false, "BM_Layout/", buildOurs); }
+void BM_LayoutSans(benchmark::State& state) { benchkit::layoutPasses(state, true, "BM_LayoutSans/", buildOurs); }
 BENCHMARK(BM_Layout)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 
@@ -130,21 +117,12 @@ const char* kMasterCss =
     "b { font-weight: bold } i { font-style: italic } a, b, i, font { display: inline }"
     "head, script, style { display: none }";
 
-void runLitehtml(benchmark::State& state, bool sans) {
-  Fonts fonts(sans);
-  benchkit::CellContainer container(sans);
-  litehtml::context ctx;
-  ctx.load_master_stylesheet(kMasterCss);
-  const std::string page = htmlPage();
-  auto doc = litehtml::document::createFromString(page.c_str(), &container, &ctx);
-  for (auto _ : state) benchmark::DoNotOptimize(doc->render(static_cast<int>(state.range(0))));
-  state.counters["us_per_pass"] =
-      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["height"] = doc->height();
+void BM_litehtml_Render(benchmark::State& state) {
+  benchkit::litehtmlRenders(state, false, "BM_litehtml_Render/", htmlPage(), kMasterCss);
 }
-
-void BM_litehtml_Render(benchmark::State& state) { runLitehtml(state, false); }
-void BM_litehtml_RenderSans(benchmark::State& state) { runLitehtml(state, true); }
+void BM_litehtml_RenderSans(benchmark::State& state) {
+  benchkit::litehtmlRenders(state, true, "BM_litehtml_RenderSans/", htmlPage(), kMasterCss);
+}
 BENCHMARK(BM_litehtml_Render)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_litehtml_RenderSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 #endif
@@ -254,24 +232,20 @@ BENCHMARK(BM_FocusMove)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> added;
+  std::vector<char*> args;
+  repeatByDefault(argc, argv, 5, added, args);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("page: %zu bytes of markup\n", htmlPage().size());
   CounterReporter reporter("us_per_pass", 1e6);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  auto& f = reporter.figure;
-  for (const char* width : {"640", "1280"}) {
-    for (const auto& [ours, theirs] : {std::make_pair("BM_Layout/", "BM_litehtml_Render/"),
-                                       std::make_pair("BM_LayoutSans/", "BM_litehtml_RenderSans/")}) {
-      const double a = f[std::string(ours) + width], b = f[std::string(theirs) + width];
-      std::printf("%s%s: %.1f us per pass", ours, width, a);
-      if (b > 0) std::printf(", litehtml %.1f us, ratio %.2f", b, b / a);
-      std::printf("\n");
-    }
-  }
-  const double repaint = f["BM_Repaint"], copy = f["BM_PortMemcpy"];
-  std::printf("repaint 1280 wide: %.2f ms, memcpy of the port %.3f ms, ratio %.1f\n", repaint / 1000, copy / 1000,
-              copy > 0 ? repaint / copy : 0.0);
+  benchkit::printLayoutRatios(reporter);
+  const Spread repaint = reporter.counter("BM_Repaint"), copy = reporter.counter("BM_PortMemcpy");
+  std::printf("repaint 1280 wide: %.2f / %.2f ms (min / median), memcpy of the port %.3f / %.3f ms, ",
+              repaint.min / 1000, repaint.median / 1000, copy.min / 1000, copy.median / 1000);
+  printRatio(repaint, copy);
+  std::printf("\n");
   return 0;
 }

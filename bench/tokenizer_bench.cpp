@@ -1,6 +1,7 @@
 // Markup tokenizer throughput over every HTML page of Debian's Python
 // documentation (python3.11-doc), concatenated, side by side with libxml2's
-// HTML reader on the same bytes. Prints the ratio at the end.
+// HTML reader on the same bytes. Prints the ratios (min and median of the
+// repetitions) at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -156,18 +157,26 @@ BENCHMARK(BM_libxml2_htmlReadMemory_PerPage)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> added;
+  std::vector<char*> args;
+  repeatByDefault(argc, argv, 5, added, args);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   CounterReporter reporter("bytes_per_second");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("corpus: %.1f MB\n", static_cast<double>(corpus().size()) / 1e6);
+  std::printf("corpus: %.1f MB; rates in MB/s, min / median of the repetitions\n",
+              static_cast<double>(corpus().size()) / 1e6);
   for (const char* ours : {"BM_HTMLSource", "BM_HTMLSourStream"}) {
-    const double r = reporter.figure[ours];
-    if (r <= 0) continue;
+    const Spread r = reporter.counter(ours);
+    if (!r) continue;
     for (const char* theirs : {"BM_libxml2_htmlReadMemory", "BM_libxml2_htmlReadMemory_PerPage"}) {
-      const double x = reporter.figure[theirs];
-      if (x > 0) std::printf("%s %.0f MB/s vs %s %.1f MB/s: ratio %.1f\n", ours, r / 1e6, theirs, x / 1e6, r / x);
+      const Spread x = reporter.counter(theirs);
+      if (!x) continue;
+      std::printf("%s %.0f / %.0f vs %s %.1f / %.1f: ", ours, r.min / 1e6, r.median / 1e6, theirs, x.min / 1e6,
+                  x.median / 1e6);
+      printRatio(r, x);
+      std::printf("\n");
     }
   }
   return 0;

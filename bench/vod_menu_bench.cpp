@@ -1,10 +1,11 @@
 // The VOD menu's right arrow on a 1280 x 720 screen: the centre row redrawn
 // into the canvas and copied to the screen as small rectangles, against a
-// memcpy of one full 1280 x 720 screen measured in the same run (goal: less
-// than one full copy).
+// memcpy of one full 1280 x 720 screen run in turn with each key (goal: less
+// than one full copy), min and median over the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CounterReporter.h"
 #include "platform/FbDevice.h"
 #include "platform/TempBoxRoot.h"
 #include "signage/documents/ChannelState.h"
@@ -87,43 +89,50 @@ struct MenuScreen {
   std::unique_ptr<_RSSChannelVOD_YLM> page;
 };
 
-double memcpySeconds() {
+// Each key press is followed by one memcpy of a full screen, in turn, so
+// that both see the same state of the machine; only the key counts as the
+// iteration's time. The counter is the ratio of the two sums.
+void keyAgainstCopy(benchmark::State& state, int key) {
+  MenuScreen screen;
   std::vector<uint32_t> from(size_t{kW} * kH, 0x11223344), to(size_t{kW} * kH);
-  const int runs = 200;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) {
+  double keys = 0, copies = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    zelXMLUI_key(key);
+    keys += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    t0 = std::chrono::steady_clock::now();
     std::memcpy(to.data(), from.data(), from.size() * 4);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
+    copies += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / runs;
+  state.counters["x_full_memcpy"] = copies > 0 ? keys / copies : 0;
+  state.counters["memcpy_us"] = copies / static_cast<double>(state.iterations()) * 1e6;
 }
 
-void BM_RightArrow(benchmark::State& state) {
-  MenuScreen screen;
-  const double reference = memcpySeconds();
-  double total = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    zelXMLUI_key(3);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  state.counters["x_full_memcpy"] = total / static_cast<double>(state.iterations()) / reference;
-  state.counters["memcpy_us"] = reference * 1e6;
-}
+void BM_RightArrow(benchmark::State& state) { keyAgainstCopy(state, 3); }
 BENCHMARK(BM_RightArrow)->Unit(benchmark::kMicrosecond);
 
-void BM_DownArrow(benchmark::State& state) {
-  MenuScreen screen;
-  const double reference = memcpySeconds();
-  double total = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    zelXMLUI_key(2);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  state.counters["x_full_memcpy"] = total / static_cast<double>(state.iterations()) / reference;
-}
+void BM_DownArrow(benchmark::State& state) { keyAgainstCopy(state, 2); }
 BENCHMARK(BM_DownArrow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> added;
+  std::vector<char*> args;
+  repeatByDefault(argc, argv, 5, added, args);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CounterReporter reporter("x_full_memcpy");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n");
+  for (const char* name : {"BM_RightArrow", "BM_DownArrow"}) {
+    const Spread r = reporter.counter(name);
+    if (r) std::printf("%s: full-screen copies per key %.2f (min) / %.2f (median) (goal under 1)\n", name, r.min, r.median);
+  }
+  return 0;
+}

@@ -16,7 +16,9 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "bench/CounterReporter.h"
 #include "signage/documents/HostCache.h"
 #include "signage/documents/VODPageReader.h"
 #include "signage/documents/YLMReader.h"
@@ -232,26 +234,12 @@ BENCHMARK(BM_libxml2_page)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // Keeps the console output and remembers each benchmark's best time per
 // reading.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      // The best of the repetitions: the machine may be busy with others.
-      const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedRealTime();
-      if (!ms.count(name) || t < ms[name]) ms[name] = t;
-    }
-  }
-  std::map<std::string, double> ms;
-};
 
-// Best time of ours and theirs read in turn, so that a busy machine slows
-// both alike.
+// Times of ours and theirs read in turn, so that a busy machine slows both
+// alike: min and median of each side over the rounds.
 template <typename A, typename B>
-std::pair<double, double> paired(A ours, B theirs, int rounds) {
-  double best[2] = {1e30, 1e30};
+std::pair<Spread, Spread> paired(A ours, B theirs, int rounds) {
+  std::vector<double> times[2];
   for (int r = 0; r < rounds; ++r) {
     for (int side = 0; side < 2; ++side) {
       const auto start = std::chrono::steady_clock::now();
@@ -259,11 +247,11 @@ std::pair<double, double> paired(A ours, B theirs, int rounds) {
         ours();
       else
         theirs();
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      if (ms < best[side]) best[side] = ms;
+      times[side].push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
   }
-  return {best[0], best[1]};
+  return {spreadOf(times[0]), spreadOf(times[1])};
 }
 
 // `channels` live channels spread over `hosts` distinct dotted addresses.
@@ -295,11 +283,13 @@ void hostRows() {
         delete parse_Main_YLM(bytes.data(), static_cast<int>(bytes.size()), &url);
       };
     };
-    const auto best = paired(reader(many), reader(one), 3);
-    std::printf("list of %d live channels: %d hosts %.1f ms (%.2f us per host) vs one host %.1f ms: "
-                "ratio %.2f (goal: at most 2)\n",
-                channels, channels, best.first, best.first * 1000.0 / channels, best.second,
-                best.first / best.second);
+    const auto times = paired(reader(many), reader(one), 3);
+    const Spread& hosts = times.first;
+    const Spread& single = times.second;
+    std::printf("list of %d live channels, min / median: %d hosts %.1f / %.1f ms (%.2f us per host) vs one "
+                "host %.1f / %.1f ms: ratio %.2f / %.2f (goal: at most 2)\n",
+                channels, channels, hosts.min, hosts.median, hosts.min * 1000.0 / channels, single.min,
+                single.median, hosts.min / single.min, hosts.median / single.median);
   }
 }
 
@@ -308,7 +298,7 @@ void hostRows() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  CounterReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   hostRows();
@@ -317,20 +307,27 @@ int main(int argc, char** argv) {
     const char *ours, *theirs;
   } pairs[] = {{"BM_parse_Main_YLM", "BM_libxml2_list"}, {"BM_parse_XML_VODUI", "BM_libxml2_page"}};
   for (const auto& p : pairs) {
-    const double a = reporter.ms[p.ours], b = reporter.ms[p.theirs];
+    // Their runs carry their own repetition count in their names.
+    const Spread a = reporter.time(std::string(p.ours) + "/repeats:5"),
+                 b = reporter.time(std::string(p.theirs) + "/repeats:5");
     const long pa = peaks()[p.ours], pb = peaks()[p.theirs];
-    if (a > 0 && b > 0)
-      std::printf("%s %.2f ms, peak %.0f kB vs %s %.2f ms, peak %.0f kB: time ratio %.2f (below 1: faster), "
-                  "peak ratio %.2f\n",
-                  p.ours, a, pa / 1024.0, p.theirs, b, pb / 1024.0, a / b, pb > 0 ? double(pa) / pb : 0.0);
+    if (!a || !b) continue;
+    std::printf("%s %.2f / %.2f ms (min / median), peak %.0f kB vs %s %.2f / %.2f ms, peak %.0f kB: time ", p.ours,
+                a.min, a.median, pa / 1024.0, p.theirs, b.min, b.median, pb / 1024.0);
+    printRatio(a, b);
+    std::printf(" (below 1: faster), peak ratio %.2f\n", pb > 0 ? double(pa) / pb : 0.0);
   }
 #ifdef QJN_HAVE_LIBXML2
   setUp();
   const auto list = paired(readList, [] { readAndResolve(listBytes(), kListURL); }, 20);
   const auto page = paired(readPage, [] { readAndResolve(pageBytes(), kPageURL); }, 200);
-  std::printf("read in turn, best of each: list %.2f ms vs libxml2 %.2f ms (ratio %.2f); "
-              "page %.3f ms vs libxml2 %.3f ms (ratio %.2f)\n",
-              list.first, list.second, list.first / list.second, page.first, page.second, page.first / page.second);
+  std::printf("read in turn, min / median: list %.2f / %.2f ms vs libxml2 %.2f / %.2f ms (", list.first.min,
+              list.first.median, list.second.min, list.second.median);
+  printRatio(list.first, list.second);
+  std::printf("); page %.3f / %.3f ms vs libxml2 %.3f / %.3f ms (", page.first.min, page.first.median,
+              page.second.min, page.second.median);
+  printRatio(page.first, page.second);
+  std::printf(")\n");
 #endif
   return 0;
 }

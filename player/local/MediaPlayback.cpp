@@ -151,7 +151,9 @@ void feederThread() {
         usleep(15 * 1000);
         continue;
       }
-      index.step(g_media.input, m.dataPosition);
+      int64_t position = m.dataPosition;
+      index.step(g_media.input, position);
+      m.dataPosition = position;
       const ssize_t got = read(g_media.input, g_media.buffer.data(), g_media.buffer.size());
       if (got < 0) {
         printf("read video file error %d\n", errno);

@@ -38,7 +38,7 @@ void restartAudioFilter() {
 
 void media_setTrickModeActive(int on) {
   MediaInfo& m = appControlInfo.mediaInfo;
-  printf("media_setTrickModeActive %d speed currently=%d\n", on, m.trickModeSpeed);
+  printf("media_setTrickModeActive %d speed currently=%d\n", on, m.trickModeSpeed.load());
   m.trickModeActive = on ? 1 : 0;
   if (!on) {
     m.trickDirection = kForward;
@@ -67,7 +67,7 @@ void media_setTrickModeDirection(int direction) {
   MediaInfo& m = appControlInfo.mediaInfo;
   if (direction != kForward && direction != kBackward) return;
   m.trickDirection = direction;
-  applySpeed(direction == kBackward && m.trickModeSpeed < kSpeedNormal ? kSpeedNormal : m.trickModeSpeed);
+  applySpeed(direction == kBackward && m.trickModeSpeed < kSpeedNormal ? kSpeedNormal : m.trickModeSpeed.load());
 }
 
 void media_printSeek(int64_t position) { printf("Seeking to %lld\n", static_cast<long long>(position)); }

@@ -47,14 +47,6 @@ bool releaseWithin10s(zelHTHREAD& thread) {
   return thread == 0;
 }
 
-bool waitFor(const std::atomic<int32_t>& flag, int32_t value) {
-  for (int i = 0; i < 500; ++i) {
-    if (flag == value) return true;
-    usleep(10 * 1000);
-  }
-  return false;
-}
-
 class ContentWorkers : public BoxRootWorkdir {
  protected:
   void SetUp() override {

@@ -7,6 +7,7 @@
 
 #include "toolkit/draw/BmpDecoder.h"
 #include "toolkit/draw/File.h"
+#include "toolkit/draw/PixelStore.h"
 
 namespace {
 // The raw format and the decoder share this cap on outside sizes.
@@ -50,12 +51,12 @@ UserBitmap::UserBitmap(int w, int h, int colours, unsigned char* pixels, uint32_
 
 UserBitmap::~UserBitmap() {
   if (WinObj::BitmapManager) WinObj::BitmapManager->remove(this);
-  delete[] m_pData;
+  zelPixels_Free(m_pData);
   delete[] m_pPalette;
 }
 
 void UserBitmap::Adopt(int w, int h, int colours, unsigned char* pixels, uint32_t* palette) {
-  delete[] m_pData;
+  zelPixels_Free(m_pData);
   delete[] m_pPalette;
   m_nWidth = w;
   m_nHeight = h;

@@ -10,9 +10,11 @@
 #include FT_FREETYPE_H
 #include FT_CACHE_H
 #include FT_GLYPH_H
+#include FT_MODULE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,21 +59,42 @@ FT_Error requestFace(FTC_FaceID id, FT_Library, FT_Pointer, FT_Face* face) {
   return error;
 }
 
+// FreeType's memory, handed out cleared. The cache manager takes its record
+// without clearing it and never sets the weight of the glyphs it holds: on
+// reused heap memory that weight started out as leftover bytes, far above
+// the cache's limit, so every new glyph evicted all the others and the same
+// few glyphs were rendered again on every look-up.
+void* clearedAlloc(FT_Memory, long size) { return std::calloc(1, static_cast<size_t>(size)); }
+void releaseBlock(FT_Memory, void* block) { std::free(block); }
+void* resizeBlock(FT_Memory, long, long newSize, void* block) {
+  return std::realloc(block, static_cast<size_t>(newSize));
+}
+FT_MemoryRec_ g_memory = {nullptr, clearedAlloc, releaseBlock, resizeBlock};
+
 void endEngine() {
   if (g_cache) FTC_Manager_Done(g_cache);
-  if (g_library) FT_Done_FreeType(g_library);
+  if (g_library) FT_Done_Library(g_library);
   g_cache = nullptr;
   g_glyphs = nullptr;
   g_library = nullptr;
 }
 
+// Under g_engineMutex. FreeType with the default modules, as FT_Init_FreeType
+// sets it up, on the cleared memory.
+bool newLibrary() {
+  if (FT_New_Library(&g_memory, &g_library) != 0) {
+    g_library = nullptr;
+    return false;
+  }
+  FT_Add_Default_Modules(g_library);
+  FT_Set_Default_Properties(g_library);
+  return true;
+}
+
 // Under g_engineMutex.
 bool acquireEngine() {
   if (!g_library) {
-    if (FT_Init_FreeType(&g_library) != 0) {
-      g_library = nullptr;
-      return false;
-    }
+    if (!newLibrary()) return false;
     if (zelAddGlyphBoxRenderer(g_library) != 0 ||
         FTC_Manager_New(g_library, kCachedFaces, kCachedSizes, kCachedBytes, requestFace, nullptr, &g_cache) != 0 ||
         FTC_ImageCache_New(g_cache, &g_glyphs) != 0) {

@@ -7,10 +7,13 @@
 #include FT_RENDER_H
 #include FT_SYNTHESIS_H
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 namespace {
+
+std::atomic<uint64_t> g_renders{0};
 
 const char kModuleName[] = "qjn-glyph-box";
 
@@ -39,6 +42,7 @@ void setBitmap(FT_GlyphSlot slot, const FT_Bitmap& bitmap, int left, int top) {
 
 FT_Error renderGlyph(FT_Renderer, FT_GlyphSlot slot, FT_Render_Mode mode, const FT_Vector* origin) {
   if (mode != FT_RENDER_MODE_MONO || slot->format != FT_GLYPH_FORMAT_OUTLINE) return FT_Err_Cannot_Render_Glyph;
+  ++g_renders;
   FT_Outline* outline = &slot->outline;
   if (origin) FT_Outline_Translate(outline, origin->x, origin->y);
   FT_BBox box;
@@ -112,6 +116,8 @@ const FT_Renderer_Class g_class = {
 };
 
 }  // namespace
+
+uint64_t zelGlyphBoxRenders() { return g_renders.load(std::memory_order_relaxed); }
 
 FT_Error zelAddGlyphBoxRenderer(FT_Library library) {
   FT_Error error = FT_Add_Module(library, &g_class.root);

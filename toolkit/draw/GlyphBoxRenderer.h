@@ -11,5 +11,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdint>
+
 // Adds the module to `library` and makes it the current outline renderer.
 FT_Error zelAddGlyphBoxRenderer(FT_Library library);
+
+// Glyphs this renderer has rendered in the process: with the glyph cache
+// working, one per glyph and size, however often the text is measured.
+uint64_t zelGlyphBoxRenders();

@@ -28,17 +28,25 @@ uint32_t color16(int colours, const unsigned char* p) {
 // out. Eight at a time in vector lanes (with AVX2 where the processor has
 // it): a skipped lane gets back what it held, which draws the same pixels
 // as a branch per pixel, and the VOD menu copies seven picture canvases per
-// arrow key. At -O2 the compiler leaves the plain loop scalar.
+// arrow key. At -O2 the compiler leaves the plain loop scalar. Pictures are
+// mostly opaque: eight lanes without a transparent value are stored as they
+// are, without reading what they cover.
 QJN_VECTOR_CLONES void copyKeyedRow(uint32_t* __restrict dst,
                                                                     const uint32_t* __restrict src, int n) {
   typedef uint32_t Lanes __attribute__((vector_size(32)));
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     Lanes s;
-    Lanes d;
     std::memcpy(&s, src + i, sizeof s);
-    std::memcpy(&d, dst + i, sizeof d);
     const Lanes skip = reinterpret_cast<Lanes>(s == zelBITMAP_TRANSPARENT);
+    const Lanes any = skip | __builtin_shufflevector(skip, skip, 4, 5, 6, 7, 0, 1, 2, 3);
+    const Lanes folded = any | __builtin_shufflevector(any, any, 2, 3, 0, 1, 6, 7, 4, 5);
+    if ((folded[0] | folded[1]) == 0) {
+      std::memcpy(dst + i, &s, sizeof s);
+      continue;
+    }
+    Lanes d;
+    std::memcpy(&d, dst + i, sizeof d);
     const Lanes out = (d & skip) | (s & ~skip);
     std::memcpy(dst + i, &out, sizeof out);
   }

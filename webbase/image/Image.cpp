@@ -7,6 +7,7 @@
 #include <new>
 
 #include "toolkit/draw/Bitmap.h"
+#include "toolkit/draw/PixelStore.h"
 #include "webbase/image/PngReader.h"
 
 namespace {
@@ -97,7 +98,7 @@ int _Image::createBitmap() {
 void _Image::removeSource() {
   delete[] m_pPalette;
   m_pPalette = nullptr;
-  delete[] m_pPixels;
+  zelPixels_Free(m_pPixels);
   m_pPixels = nullptr;
 }
 

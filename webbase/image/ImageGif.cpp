@@ -6,6 +6,7 @@
 #include <new>
 
 #include "toolkit/device/ReadInfo.h"
+#include "toolkit/draw/PixelStore.h"
 #include "webbase/image/GifDecoder.h"
 #include "webbase/image/Image.h"
 
@@ -74,7 +75,7 @@ int _Image::createByGif(const unsigned char* data, long n) {
   if (!data || n <= 0 || n > INT_MAX - 1024) return 0;
   read_info reader{data, static_cast<unsigned>(n), 0};
   m_pReader = &reader;
-  delete[] m_pPixels;
+  zelPixels_Free(m_pPixels);
   m_pPixels = nullptr;
   int result = readGif();
   m_pReader = nullptr;
@@ -180,7 +181,7 @@ int _Image::readGif() {
       return 0;
     }
     decodedPixels += pixelCount;
-    delete[] m_pPixels;
+    zelPixels_Free(m_pPixels);
     m_pPixels = new (std::nothrow) unsigned char[pixelCount > 0 ? pixelCount : 1]();
     delete[] m_pPalette;
     m_pPalette = new (std::nothrow) uint32_t[256];

@@ -1,7 +1,4 @@
 // JPEG data into the single frame of an image.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -9,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "toolkit/draw/PixelStore.h"
 #include "webbase/image/Image.h"
 #include "webbase/image/JpegSource.h"
 
@@ -65,30 +63,13 @@ void clearFourthBytes(unsigned char* row, JDIMENSION width) {
   }
 }
 
-// The picture's rows. A big picture asks for huge pages: every first touch
-// of a fresh page is a fault, and with small pages those faults cost as
-// much as the decoding itself on some machines.
-unsigned char* newPixels(size_t bytes) {
-  auto* pixels = new (std::nothrow) unsigned char[bytes];
-#ifdef MADV_HUGEPAGE
-  constexpr size_t kHugePage = size_t(2) << 20;
-  if (pixels && bytes >= 2 * kHugePage) {
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(page - 1);
-    // Only advice: without it the pages are small, nothing else changes.
-    if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  }
-#endif
-  return pixels;
-}
 }  // namespace
 
 // Between setjmp and a jump only libjpeg and the C-like callbacks above run;
 // nothing with a destructor is alive there, and what must survive a jump is
 // kept in members.
 int _Image::createByJPG(const unsigned char* data, long n) {
-  delete[] m_pPixels;
+  zelPixels_Free(m_pPixels);
   m_pPixels = nullptr;
   if (!data || n <= 0) return 0;
 
@@ -120,7 +101,7 @@ int _Image::createByJPG(const unsigned char* data, long n) {
     return 0;
   }
   const size_t rowBytes = static_cast<size_t>(width) * 4;
-  m_pPixels = newPixels(rowBytes * (static_cast<size_t>(height) + 1));
+  m_pPixels = zelPixels_New(rowBytes * (static_cast<size_t>(height) + 1));
   if (!m_pPixels) {
     jpeg_destroy_decompress(&cinfo);
     remove();

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "toolkit/draw/PixelStore.h"
 #include "webbase/image/Image.h"
 #include "webbase/image/PngReader.h"
 
@@ -47,7 +48,7 @@ int _Image::createByPNG(const unsigned char* data, int n) {
   m_lHeight = static_cast<int32_t>(info->height);
   delete[] m_pPalette;
   m_pPalette = nullptr;
-  delete[] m_pPixels;
+  zelPixels_Free(m_pPixels);
   m_pPixels = info->pPngdata;
   info->pPngdata = nullptr;
   if (createBitmap()) {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 #include "webbase/markup/HTMLCDATA.h"
 #include "webbase/markup/HTMLCharSet.h"
@@ -126,17 +127,43 @@ bool readClock(const char* s, long& seconds) {
 
 }  // namespace
 
+namespace {
+
+// What ends an attribute name: a blank, "=", a double quote, and the NUL
+// that ends the text early. One table look-up a byte: every element reads
+// its attributes this way, name after name.
+struct NameStops {
+  bool stop[256] = {};
+  NameStops() {
+    for (unsigned char c : {' ', '=', '"', '\r', '\n', '\t', '\0'}) stop[c] = true;
+  }
+};
+const NameStops kNameStops;
+
+inline bool stopsName(char c) { return kNameStops.stop[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
 int _HTMLAttr::getLToken(long& pos, long& end, const String& text) {
   const long len = text.length();
+  const char* s = text.data();
   if (pos < 0) pos = 0;
-  if (pos >= len || !text.data()) {
+  if (pos >= len || !s) {
     pos = end = len;
     return 0;
   }
-  static const char kDelimiters[] = {' ', '=', '"', '\r', '\n', '\t'};
-  if (StdTool::getToken(text.data(), len, kDelimiters, 6, pos, end)) return 1;
-  pos = end = len;
-  return 0;
+  // Delimiters before the name are skipped; a NUL ends the text.
+  while (pos < len && stopsName(s[pos])) {
+    if (s[pos] == '\0') break;
+    ++pos;
+  }
+  if (pos >= len || s[pos] == '\0') {
+    pos = end = len;
+    return 0;
+  }
+  end = pos + 1;
+  while (end < len && !stopsName(s[end])) ++end;
+  return 1;
 }
 
 int _HTMLAttr::getRToken(long& pos, long& end, const String& text) {
@@ -239,10 +266,11 @@ void _HTMLAttr::parseTimeFormat(long& pos, const String& text, long& from, long&
 }
 
 void _HTMLAttr::parseString(long& pos, const String& text, String& out) {
-  out = String();
-  if (!strictEquals(pos, text)) return;
   long end;
-  if (!getRToken(pos, end, text)) return;
+  if (!strictEquals(pos, text) || !getRToken(pos, end, text)) {
+    out = String();
+    return;
+  }
   out = text.subString(pos, end);
   pos = end;
 }

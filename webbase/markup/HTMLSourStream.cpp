@@ -1,5 +1,7 @@
 #include "webbase/markup/HTMLSourStream.h"
 
+#include <utility>
+
 #include "webbase/markup/TagNames.h"
 
 _HTMLSourStream::~_HTMLSourStream() { deleteChunks(); }
@@ -62,8 +64,13 @@ int _HTMLSourStream::getNextTag(_TagInfor* tag) {
     if (src->isEmpty()) continue;
     const int found = src->getNextTag(tag);
     // Trailing text of the inserted chunk and leading text of the page join.
-    if (src->m_lTextStart < src->m_lTagStart)
-      tag->m_strText += src->slice(src->m_lTextStart, src->m_lTagStart);
+    if (src->m_lTextStart < src->m_lTagStart) {
+      String text = src->slice(src->m_lTextStart, src->m_lTagStart);
+      if (tag->m_strText.isEmpty())
+        tag->m_strText = std::move(text);
+      else
+        tag->m_strText += text;
+    }
     if (!found) continue;
     if (src->m_lNameLen > 0) {
       const long from = src->m_lTagStart + src->m_lNameLen + 1 + (tag->m_fClose ? 1 : 0);

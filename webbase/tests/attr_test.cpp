@@ -89,6 +89,30 @@ TEST(AttrTokens, NamesAndValues) {
   EXPECT_EQ(_HTMLAttr::getLToken(pos, end, attr), 0);
 }
 
+// Attribute names end at blanks, "=", quotes and an early NUL.
+TEST(AttrTokens, NameStops) {
+  struct Case {
+    const char* text;
+    size_t length;
+    int found;
+    const char* name;
+  } cases[] = {{" a=b", 4, 1, "a"},        {"\t\r\nname\"x\"", 11, 1, "name"},
+               {"  ===", 5, 0, ""},          {" x\0y", 4, 1, "x"},
+               {" \0abc", 5, 0, ""},        {"data-id=7", 9, 1, "data-id"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const String attr(c.text, 0, static_cast<long>(c.length));
+    long pos = 0, end = 0;
+    ASSERT_EQ(_HTMLAttr::getLToken(pos, end, attr), c.found);
+    if (c.found) {
+      EXPECT_EQ(str(attr.subString(pos, end)), c.name);
+    } else {
+      EXPECT_EQ(pos, attr.length());
+      EXPECT_EQ(end, attr.length());
+    }
+  }
+}
+
 TEST(AttrTokens, ValueTokens) {
   struct {
     const char* text;

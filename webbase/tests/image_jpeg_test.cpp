@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ImageTestKit.h"
+#include "toolkit/draw/PixelStore.h"
 
 using namespace imagetest;
 
@@ -91,6 +92,8 @@ class JpegFiles : public RegistryTest {
     // Big enough for the huge-page buffer; rows of an odd number of pixels.
     ASSERT_TRUE(sh(c + " rose: -resize 1101x1000! " + path("big.ppm")));
     ASSERT_TRUE(sh("cjpeg -quality 85 " + path("big.ppm") + " > " + path("big.jpg")));
+    ASSERT_TRUE(sh(c + " rose: -flip -negate -resize 1101x1000! " + path("other.ppm")));
+    ASSERT_TRUE(sh("cjpeg -quality 85 " + path("other.ppm") + " > " + path("other.jpg")));
     const Bytes cmyk = capture(c + " rose: -colorspace cmyk -depth 8 cmyk:-");
     ASSERT_EQ(cmyk.size(), size_t(70) * 46 * 4);
     writeFile(path("ycck.jpg"), writeYcck(cmyk, 70, 46));
@@ -195,6 +198,27 @@ TEST_F(JpegFiles, FailureRemovesEarlierFrames) {
   EXPECT_EQ(decode(image, broken), 0);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(image.m_lFrames, 0);
+}
+
+// A big picture's memory is kept for the next picture of its size; what
+// the next one shows is its own pixels only, also when its data ends early.
+TEST_F(JpegFiles, PictureInKeptMemoryShowsOnlyItsOwnPixels) {
+  const Bytes other = readFile(path("other.jpg"));
+  const size_t sos = markerOffset(other, 0xDA);
+  ASSERT_LT(sos + 4000, other.size());
+  writeFile(path("other-cut.jpg"), Bytes(other.begin(), other.begin() + sos + 4000));
+  for (const char* next : {"other.jpg", "other-cut.jpg"}) {
+    SCOPED_TRACE(next);
+    {
+      _Image first;
+      ASSERT_EQ(decode(first, readFile(path("big.jpg"))), 1);
+      first.remove();
+    }
+    ASSERT_GT(zelPixels_Kept(), 0u) << "the first picture's rows are kept";
+    testing::internal::CaptureStderr();
+    expectSameAsDjpeg(path(next));
+    testing::internal::GetCapturedStderr();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +84,28 @@ TEST(StringSharing, CopyAssignAndAppendKeepOthersText) {
   EXPECT_EQ(a.getRep(), rep);
   EXPECT_EQ(text(a), "hello");
   EXPECT_EQ(rep->m_lCount.load(), 1);
+}
+
+// A move hands the view over without a counter change and leaves the
+// source empty; moving into a string drops what it held.
+TEST(StringSharing, MovesTakeTheViewAndEmptyTheSource) {
+  String whole("0123456789");
+  Buffer_Rep* rep = whole.getRep();
+  String moved(whole.subString(2, 5));
+  EXPECT_EQ(rep->m_lCount.load(), 2);
+  String target("old");
+  const int before = Buffer_Rep::_lTotal.load();
+  target = std::move(moved);
+  EXPECT_EQ(Buffer_Rep::_lTotal.load(), before - 1);  // "old" is gone
+  EXPECT_EQ(text(target), "234");
+  EXPECT_EQ(target.getRep(), rep);
+  EXPECT_EQ(rep->m_lCount.load(), 2);
+  EXPECT_TRUE(moved.isEmpty());
+  EXPECT_EQ(moved.getRep(), nullptr);
+  String& self = target;
+  target = std::move(self);
+  EXPECT_EQ(text(target), "234");
+  EXPECT_EQ(rep->m_lCount.load(), 2);
 }
 
 TEST(StringSharing, AppendEdgeCases) {

@@ -1,6 +1,7 @@
 #include "webbase/text/StdTool.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "toolkit/core/HexDigit.h"
@@ -13,11 +14,25 @@ int accumulate(int value, int base, int digit) {
   return value * base + digit;
 }
 
-bool isDelimiter(char c, const char* delimiters, int count) {
-  for (int i = 0; i < count; ++i)
-    if (delimiters[i] == c) return true;
-  return false;
-}
+// A delimiter set as a bit per byte value, built once per call: the
+// style-sheet reader scans every selector and value through it, and a loop
+// over the list for every byte was a tenth of a sheet's time.
+class DelimiterSet {
+ public:
+  DelimiterSet(const char* delimiters, int count) {
+    for (int i = 0; i < count; ++i) {
+      const auto c = static_cast<unsigned char>(delimiters[i]);
+      m_bits[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+  }
+  bool has(char ch) const {
+    const auto c = static_cast<unsigned char>(ch);
+    return (m_bits[c >> 6] >> (c & 63)) & 1;
+  }
+
+ private:
+  uint64_t m_bits[4] = {};
+};
 
 }  // namespace
 
@@ -78,6 +93,7 @@ int StdTool::getToken(const char* text, long n, const char* delimiters, int coun
                       long& end) {
   if (!text || n <= 0) return 0;
   if (!delimiters) count = 0;
+  const DelimiterSet stops(delimiters, count);
   if (position < 0) position = 0;
   if (position >= n) {
     end = n;
@@ -88,14 +104,14 @@ int StdTool::getToken(const char* text, long n, const char* delimiters, int coun
       position = end = n;
       return 0;
     }
-    if (!isDelimiter(text[position], delimiters, count)) break;
+    if (!stops.has(text[position])) break;
     if (++position >= n) {
       end = n;
       return 0;
     }
   }
   end = position + 1;
-  while (end < n && text[end] != '\0' && !isDelimiter(text[end], delimiters, count)) ++end;
+  while (end < n && text[end] != '\0' && !stops.has(text[end])) ++end;
   return 1;
 }
 

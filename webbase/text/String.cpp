@@ -120,6 +120,17 @@ void String::release() {
   m_pRep = nullptr;
 }
 
+String& String::operator=(String&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  m_pRep = other.m_pRep;
+  m_lBegin = other.m_lBegin;
+  m_lEnd = other.m_lEnd;
+  other.m_pRep = nullptr;
+  other.m_lBegin = other.m_lEnd = 0;
+  return *this;
+}
+
 String& String::operator=(const String& other) {
   if (other.m_pRep) other.m_pRep->m_lCount.fetch_add(1, std::memory_order_relaxed);
   // Read other's bounds before releasing: other may be this very string.
@@ -147,11 +158,6 @@ String& String::operator+=(const String& other) {
   m_lBegin = 0;
   m_lEnd = static_cast<int32_t>(total);
   return *this;
-}
-
-const char* String::data() const {
-  if (!m_pRep || !m_pRep->m_pData) return nullptr;
-  return m_pRep->m_pData + m_lBegin;
 }
 
 char String::charAt(long i) const {

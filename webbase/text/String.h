@@ -35,6 +35,12 @@ class String {
  public:
   String() = default;
   String(const String& other);
+  // Takes other's view without a counter change; other is left empty.
+  String(String&& other) noexcept
+      : m_pRep(other.m_pRep), m_lBegin(other.m_lBegin), m_lEnd(other.m_lEnd) {
+    other.m_pRep = nullptr;
+    other.m_lBegin = other.m_lEnd = 0;
+  }
   // Copies text[begin .. end). begin = end = -1 takes the whole NUL-terminated
   // text; a negative begin counts as 0. NUL bytes inside the range are copied.
   String(const char* text, long begin = -1, long end = -1);
@@ -48,6 +54,9 @@ class String {
   virtual ~String();
 
   String& operator=(const String& other);
+  // Takes other's view (other is left empty): a token's texts handed from
+  // the tokenizer cost no counter changes.
+  String& operator=(String&& other) noexcept;
   // Appends other's bytes into a new representation; on memory shortage the
   // string is left unchanged.
   String& operator+=(const String& other);
@@ -67,7 +76,7 @@ class String {
   // The text is data()[0 .. length()). data() is null without a
   // representation; a narrowed view is not NUL-terminated unless it ends
   // where its representation's text ends.
-  const char* data() const;
+  const char* data() const { return m_pRep && m_pRep->m_pData ? m_pRep->m_pData + m_lBegin : nullptr; }
   int32_t length() const { return m_lEnd - m_lBegin; }
   bool isEmpty() const { return m_lBegin == m_lEnd; }
   // The byte at position i of the text, 0 outside it.

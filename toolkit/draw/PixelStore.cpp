@@ -1,0 +1,90 @@
+#include "toolkit/draw/PixelStore.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+namespace {
+
+// Blocks handed out (by address, with their size) and the one kept. A kept
+// block goes only to a picture within a quarter of its size, so a big one
+// is not held for small pictures: a request it does not fit frees it.
+struct Store {
+  std::mutex lock;
+  std::unordered_map<unsigned char*, size_t> lent;
+  std::unique_ptr<unsigned char[]> kept;
+  size_t keptBytes = 0;
+};
+
+Store& store() {
+  static Store s;
+  return s;
+}
+
+bool fits(size_t have, size_t asked) { return have >= asked && have - asked <= asked / 4; }
+
+// The kernel is asked for huge pages in a fresh block: every first touch of
+// a small page is a fault. Only advice: without it nothing else changes.
+void preferHugePages(unsigned char* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+  if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
+}  // namespace
+
+unsigned char* zelPixels_New(size_t bytes) {
+  if (bytes < kPixelStoreFrom) return new (std::nothrow) unsigned char[bytes > 0 ? bytes : 1];
+  Store& s = store();
+  std::unique_ptr<unsigned char[]> unfit;
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.kept && fits(s.keptBytes, bytes)) {
+      unsigned char* block = s.kept.release();
+      s.lent[block] = s.keptBytes;
+      s.keptBytes = 0;
+      return block;
+    }
+    unfit = std::move(s.kept);
+    s.keptBytes = 0;
+  }
+  unfit.reset();
+  unsigned char* block = new (std::nothrow) unsigned char[bytes];
+  if (!block) return nullptr;
+  preferHugePages(block, bytes);
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.lent[block] = bytes;
+  return block;
+}
+
+void zelPixels_Free(unsigned char* block) {
+  if (!block) return;
+  Store& s = store();
+  std::unique_ptr<unsigned char[]> dropped(block);
+  std::lock_guard<std::mutex> hold(s.lock);
+  auto it = s.lent.find(block);
+  if (it == s.lent.end()) return;
+  const size_t bytes = it->second;
+  s.lent.erase(it);
+  // Of two blocks the bigger one is kept: it fits more pictures.
+  if (s.kept && s.keptBytes >= bytes) return;
+  s.kept.swap(dropped);
+  s.keptBytes = bytes;
+}
+
+size_t zelPixels_Kept() {
+  Store& s = store();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.keptBytes;
+}

@@ -1,0 +1,24 @@
+// Memory for the rows of big pictures. A decoded picture's rows are written
+// once, front to back, and a fresh block costs the kernel's clearing of
+// every page on first touch, about as much as the decoding itself for big
+// pictures. A slide show frees one picture and decodes the next of the same
+// size: the last big block freed is kept and handed to the next picture
+// that fits it, whose decoder writes every byte it shows.
+#pragma once
+
+#include <cstddef>
+
+// Blocks from this size on are kept; smaller ones come and go through the
+// ordinary allocator, which reuses them cheaply anyway.
+inline constexpr size_t kPixelStoreFrom = size_t{2} << 20;
+
+// A block of at least `bytes` (not cleared), or null when memory runs out.
+// Free it with zelPixels_Free.
+unsigned char* zelPixels_New(size_t bytes);
+
+// Frees a block from zelPixels_New, or any array from new[] (null does
+// nothing). The last big block freed is kept for the next picture.
+void zelPixels_Free(unsigned char* block);
+
+// Bytes kept for the next picture (0 or one block's size).
+size_t zelPixels_Kept();
