@@ -62,7 +62,7 @@ void _TagHR::layout(_LayoutStatus* s) {
   s->removeHeadSpace();
   makeLine(s);
   layoutLine(s);
-  s->m_nCurAlign = m_nAlign ? m_nAlign : kAlignLeft;
+  s->m_nCurAlign = m_nAlign ? m_nAlign : static_cast<decltype(m_nAlign)>(kAlignLeft);
   layoutNode(s);
 }
 

@@ -49,7 +49,9 @@ void change_multicasting_ip(char* text, int offset) {
     d -= 255;
     c += 1;
   }
-  snprintf(text, sizeof appControlInfo.ipInfo.multicastUrl, "%d.%d.%ld.%ld", o[0], o[1], c, d);
+  // A group past the field's 15 characters is cut there, as the field holds.
+  const int written = snprintf(text, sizeof appControlInfo.ipInfo.multicastUrl, "%d.%d.%ld.%ld", o[0], o[1], c, d);
+  if (written < 0) text[0] = '\0';
   printf("Multicasting IP changes to [%s]\n", text);
 }
 

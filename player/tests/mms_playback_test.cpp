@@ -78,8 +78,12 @@ TEST_F(MmsPlayback, ThePlayerMainPlaysAnMmsUrlToTheAsfSinkHeaderFirst) {
   const std::vector<uint16_t> start = {1, 2, 5, 21, 51, 7};
   ASSERT_GE(m.size(), start.size());
   for (size_t i = 0; i < m.size(); ++i) {
-    if (i < start.size()) EXPECT_EQ(m[i].command, start[i]) << i;
-    if (i > 0) EXPECT_EQ(m[i].sequence, m[i - 1].sequence + 1) << i;
+    if (i < start.size()) {
+      EXPECT_EQ(m[i].command, start[i]) << i;
+    }
+    if (i > 0) {
+      EXPECT_EQ(m[i].sequence, m[i - 1].sequence + 1) << i;
+    }
   }
   // Streams 1 and 2 selected.
   EXPECT_EQ(m[4].payload, (Bytes{0x00, 0x00, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00}));

@@ -92,7 +92,9 @@ TEST_F(QjtcpStream, HandshakeRepliesAndConfirmation) {
     udptcpvod_connect_result res;
     const int rc = tvHostApp_udptcpvod_connect(&r.rq, &res);
     EXPECT_EQ(rc > 0 ? 1 : rc, c.result) << c.video;
-    if (c.result >= 0) EXPECT_EQ(res.dataPort, server.dataPort()) << c.video;
+    if (c.result >= 0) {
+      EXPECT_EQ(res.dataPort, server.dataPort()) << c.video;
+    }
     if (c.greeting) {
       ++greetings;
       for (int i = 0; i < 200 && server.dataGreetings().size() < greetings; ++i) usleep(10000);

@@ -152,7 +152,9 @@ TEST_F(FetchTest, ChannelListIsFetchedBuiltOrRefused) {
     EXPECT_EQ(link(c.epgurl), c.built);
     EXPECT_EQ(firstName(), c.built ? "Lobby" : "(none)");
     EXPECT_EQ(waitRequests(c.path, c.requests), c.requests);
-    if (c.epgurl.rfind("rtsp", 0) == 0) EXPECT_TRUE(nginx_.log().empty());
+    if (c.epgurl.rfind("rtsp", 0) == 0) {
+      EXPECT_TRUE(nginx_.log().empty());
+    }
   }
 }
 
@@ -348,7 +350,9 @@ TEST_F(FetchTest, PicturesAreDecodedIntoBitmapsTheCallerOwns) {
     EXPECT_EQ(r.width, c.width);
     EXPECT_EQ(r.height, c.height);
     // The bitmap outlived the fetch's image: its pixels are still there.
-    if (r.bitmap) EXPECT_EQ(r.bitmap->Width(), c.width);
+    if (r.bitmap) {
+      EXPECT_EQ(r.bitmap->Width(), c.width);
+    }
     if (r.bitmap) zelBitmap_Release(r.bitmap);
   }
 }

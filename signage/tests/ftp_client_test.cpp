@@ -87,7 +87,9 @@ TEST_F(FtpClientTest, GreetingsAndLoginReplies) {
     _ftpClient client;
     std::string port = std::to_string(s.port());
     EXPECT_EQ(client.ftp("127.0.0.1", port.c_str()), c.connected);
-    if (c.connected) EXPECT_EQ(client.login("box", c.password, ""), c.loggedIn);
+    if (c.connected) {
+      EXPECT_EQ(client.login("box", c.password, ""), c.loggedIn);
+    }
     EXPECT_EQ(client.lastErrorCode(), c.error);
     if (c.connected) client.quit();
     s.stop();

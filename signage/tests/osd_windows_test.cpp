@@ -482,7 +482,9 @@ TEST_F(BitRate, OnlyAnOpenWindowShowsAndOnlyANewValue) {
     if (action == "close") close_Bitrate_window();
     if (action == "toggle") openclose_Bitrate_window();
     if (action == "set") _zel_set_bitrate(s.value);
-    if (action == "set") EXPECT_EQ(drawn(), s.drawn);
+    if (action == "set") {
+      EXPECT_EQ(drawn(), s.drawn);
+    }
   }
 }
 
