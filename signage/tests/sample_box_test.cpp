@@ -370,10 +370,10 @@ TEST_F(SampleBox, MoviesMenuOpensOnItsSecondPageWhoseFilesAreThere) {
   auto list = readList();
   ASSERT_NE(list, nullptr);
   const auto* menu = static_cast<_RSSChannelVODUI*>(nth<_RSSChannelItem>(list->m_listItems, 2)->m_pContent);
-  const Icon clip1{"/media/disk/vod/pics/clip1.jpg", "/media/disk/videos/clip1.ts", "Test card"};
-  const Icon clip2{"/media/disk/vod/pics/clip2.png", "/media/disk/videos/clip2.ts", "Colour bars"};
+  const Icon clip1{"/media/disk/vod/pics/clip1.jpg", "/media/disk/videos/clip1.ts", "Test card 2.99"};
+  const Icon clip2{"/media/disk/vod/pics/clip2.png", "/media/disk/videos/clip2.ts", "Bars 1.99"};
   const Icon more{"/media/disk/vod/pics/more.gif", "/media/disk/vod/page2.xml", "More films"};
-  ASSERT_NO_FATAL_FAILURE(expectMenu(menu, {{"Now showing", {clip1, clip2}}, {"More", {clip1, more, clip2}}}));
+  ASSERT_NO_FATAL_FAILURE(expectMenu(menu, {{"New this week", {clip1, clip2}}, {"All films", {clip1, more, clip2}}}));
   // The menu opens on the lower row's middle icon: the second page.
   EXPECT_EQ(menu->m_nVisibleRows, 2);
   EXPECT_EQ(menu->m_nCurRow, 1);
@@ -391,10 +391,10 @@ TEST_F(SampleBox, MoviesMenuOpensOnItsSecondPageWhoseFilesAreThere) {
   std::unique_ptr<_RSSChannelVOD_YLM> page(parse_XML_VODUI(text.data(), static_cast<int>(text.size()), &pageUrl));
   ASSERT_NE(page, nullptr);
   ASSERT_NO_FATAL_FAILURE(
-      expectMenu(page->m_pVodUI, {{"More films",
-                                   {{"/media/disk/vod/pics/page2a.png", "/media/disk/videos/clip2.ts", "Colour bars"},
-                                    {"/media/disk/vod/pics/page2b.jpg", "/media/disk/videos/clip1.ts", "Test card"},
-                                    {"/media/disk/vod/pics/page2c.gif", "/media/disk/videos/clip2.ts", "Colour bars"}}}}));
+      expectMenu(page->m_pVodUI, {{"Classics",
+                                   {{"/media/disk/vod/pics/page2a.png", "/media/disk/videos/clip2.ts", "Bars 0.99"},
+                                    {"/media/disk/vod/pics/page2b.jpg", "/media/disk/videos/clip1.ts", "Test card 0.99"},
+                                    {"/media/disk/vod/pics/page2c.gif", "/media/disk/videos/clip2.ts", "Bars 0.99"}}}}));
   expectMenuFilesUsable(page->m_pVodUI);
   ASSERT_NE(page->m_pLogo, nullptr);
   // Its own logo, so a viewer sees the page change.
