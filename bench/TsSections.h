@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace benchts {
@@ -25,9 +27,10 @@ inline std::vector<uint8_t> sectionPacket(uint16_t pid, std::vector<uint8_t> s) 
   s[2] = static_cast<uint8_t>(len);
   const uint32_t crc = crc32Mpeg(s.data(), s.size());
   for (int i = 3; i >= 0; --i) s.push_back(static_cast<uint8_t>(crc >> (8 * i)));
-  std::vector<uint8_t> p{0x47, static_cast<uint8_t>(0x40 | (pid >> 8)), static_cast<uint8_t>(pid), 0x10, 0};
-  p.insert(p.end(), s.begin(), s.end());
-  p.resize(kPacket, 0xFF);
+  const uint8_t head[] = {0x47, static_cast<uint8_t>(0x40 | (pid >> 8)), static_cast<uint8_t>(pid), 0x10, 0};
+  std::vector<uint8_t> p(kPacket, 0xFF);
+  std::copy(std::begin(head), std::end(head), p.begin());
+  std::copy_n(s.begin(), std::min(s.size(), kPacket - sizeof head), p.begin() + sizeof head);
   return p;
 }
 

@@ -239,19 +239,17 @@ BENCHMARK(BM_libxml2_page)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // alike: min and median of each side over the rounds.
 template <typename A, typename B>
 std::pair<Spread, Spread> paired(A ours, B theirs, int rounds) {
-  std::vector<double> times[2];
+  std::vector<double> ourTimes, theirTimes;
+  auto timed = [](auto& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
   for (int r = 0; r < rounds; ++r) {
-    for (int side = 0; side < 2; ++side) {
-      const auto start = std::chrono::steady_clock::now();
-      if (side == 0)
-        ours();
-      else
-        theirs();
-      times[side].push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    ourTimes.push_back(timed(ours));
+    theirTimes.push_back(timed(theirs));
   }
-  return {spreadOf(times[0]), spreadOf(times[1])};
+  return {spreadOf(std::move(ourTimes)), spreadOf(std::move(theirTimes))};
 }
 
 // `channels` live channels spread over `hosts` distinct dotted addresses.

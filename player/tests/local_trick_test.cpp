@@ -224,7 +224,8 @@ TEST_F(LocalPlayback, FileChosenFromTheListPlaysThroughTheCommandLoop) {
 // Index records as a recorder writes them.
 std::string record(char kind, long long offset, unsigned long first = 0, unsigned long second = 0) {
   char text[kIndexRecordSize + 1];
-  snprintf(text, sizeof text, "%c %016llx %08lx %08lx\n", kind, offset, first, second);
+  const int written = snprintf(text, sizeof text, "%c %016llx %08lx %08lx\n", kind, offset, first, second);
+  EXPECT_EQ(written, static_cast<int>(kIndexRecordSize));
   return text;
 }
 
