@@ -94,6 +94,20 @@ class CounterReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> m_ms;
 };
 
+// Runs the program's benchmarks into `reporter`, repeated as
+// repeatByDefault() sets. False when the command line holds words that
+// Google Benchmark does not know.
+inline bool runRepeated(int argc, char** argv, CounterReporter& reporter, int repetitions = 5) {
+  std::vector<std::string> added;
+  std::vector<char*> args;
+  repeatByDefault(argc, argv, repetitions, added, args);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return true;
+}
+
 // "ratio <min> (min) / <median> (median)" of two spreads, a over b, where
 // the minimum ratio takes the two minima and the median the two medians.
 inline void printRatio(Spread a, Spread b) {

@@ -324,15 +324,9 @@ BENCHMARK(BM_CurlAndLibpng)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> added;
-  std::vector<char*> args;
-  repeatByDefault(argc, argv, 5, added, args);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   curl_global_init(CURL_GLOBAL_DEFAULT);
   CounterReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!runRepeated(argc, argv, reporter)) return 1;
   auto ratio = [&](const char* ours, const char* theirs, const char* what) {
     const Spread a = reporter.time(ours), b = reporter.time(theirs);
     if (!a || !b) return;

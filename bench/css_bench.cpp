@@ -191,11 +191,6 @@ BENCHMARK(BM_litehtml_Sheet)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> added;
-  std::vector<char*> args;
-  repeatByDefault(argc, argv, 5, added, args);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const long widths[12] = {6, 7, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26};
   const long heights[12] = {12, 14, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52};
   HTMLFontInitFontSize(widths, heights);
@@ -203,8 +198,7 @@ int main(int argc, char** argv) {
   // median of the repetitions, and the ratios litehtml / ours (above 1: we
   // are faster).
   CounterReporter reporter({}, 1e6);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!runRepeated(argc, argv, reporter)) return 1;
   auto line = [&](const char* what, const std::string& ours, const std::string& theirs) {
     const Spread a = reporter.counter(ours), b = reporter.counter(theirs);
     if (!a) return;

@@ -173,14 +173,8 @@ BENCHMARK(BM_Glyphs)->Arg(16)->Arg(32);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> added;
-  std::vector<char*> args;
-  repeatByDefault(argc, argv, 5, added, args);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   CounterReporter reporter("x_plain_op");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!runRepeated(argc, argv, reporter)) return 1;
   std::printf("\n");
   for (const char* name : {"BM_FillViewPort/1", "BM_FillViewPort/50", "BM_BlitTrueColour"}) {
     const Spread r = reporter.counter(name);

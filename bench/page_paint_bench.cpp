@@ -232,15 +232,9 @@ BENCHMARK(BM_FocusMove)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> added;
-  std::vector<char*> args;
-  repeatByDefault(argc, argv, 5, added, args);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("page: %zu bytes of markup\n", htmlPage().size());
   CounterReporter reporter("us_per_pass", 1e6);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!runRepeated(argc, argv, reporter)) return 1;
   benchkit::printLayoutRatios(reporter);
   const Spread repaint = reporter.counter("BM_Repaint"), copy = reporter.counter("BM_PortMemcpy");
   std::printf("repaint 1280 wide: %.2f / %.2f ms (min / median), memcpy of the port %.3f / %.3f ms, ",

@@ -157,14 +157,8 @@ BENCHMARK(BM_libxml2_htmlReadMemory_PerPage)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> added;
-  std::vector<char*> args;
-  repeatByDefault(argc, argv, 5, added, args);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   CounterReporter reporter("bytes_per_second");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!runRepeated(argc, argv, reporter)) return 1;
   std::printf("corpus: %.1f MB; rates in MB/s, min / median of the repetitions\n",
               static_cast<double>(corpus().size()) / 1e6);
   for (const char* ours : {"BM_HTMLSource", "BM_HTMLSourStream"}) {

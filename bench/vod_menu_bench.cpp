@@ -121,14 +121,8 @@ BENCHMARK(BM_DownArrow)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> added;
-  std::vector<char*> args;
-  repeatByDefault(argc, argv, 5, added, args);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   CounterReporter reporter("x_full_memcpy");
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!runRepeated(argc, argv, reporter)) return 1;
   std::printf("\n");
   for (const char* name : {"BM_RightArrow", "BM_DownArrow"}) {
     const Spread r = reporter.counter(name);
