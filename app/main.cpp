@@ -19,8 +19,8 @@ namespace {
 // has been freed, glibc carves later pictures out of those heaps instead of
 // mapping them, so each heap keeps megabytes it no longer uses. Nothing
 // leaked, yet a playlist channel grew about 2 kB/s. One heap for every thread,
-// and large blocks mapped and given back as soon as they are freed, keep it
-// flat (bench/soak_memory.py measures it).
+// and large blocks mapped and given back as soon as they are freed, cut that
+// creep about sevenfold (bench/soak_memory.py measures it).
 void keepHeapFlat() {
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
