@@ -121,7 +121,7 @@ int describe(Stream* s, SdpDescription& sdp) {
   if (length > kMaxSdpLength) return fail(s, "rtsp error DESCRIBE: description too long");
   std::string body;
   if (!readBody(s, length, body)) return fail(s, "rtsp error DESCRIBE: empty description");
-  tmDbg_Print(0, 0x100, "%s\n", body.c_str());
+  STREAMLOG("%s\n", body.c_str());
   if (!sdp_parse(body, sdp)) return fail(s, "rtsp error DESCRIBE: no media in the description");
   if (sdp.transport >= 0) s->transport = sdp.transport;
   return 0;
@@ -268,7 +268,7 @@ int rtsp_send_request(Stream* s, const std::string& text, int size) {
     printf("command -1\n");
     return -1;
   }
-  tmDbg_Print(0, 0x100, "Send : %s", req.c_str());
+  STREAMLOG("Send : %s", req.c_str());
   if (zelTCP_nxp_write(s->remote.sd, req.data(), static_cast<int>(req.size())) <= 0) return -1;
   if (size == 0) return 0;
   char line[kLineSize];
@@ -276,7 +276,7 @@ int rtsp_send_request(Stream* s, const std::string& text, int size) {
     if (net_read_line(s, line, sizeof line) <= 0) return 0;
     const int code = rtsp_parseStatusLine(line);
     if (code >= 0) {
-      tmDbg_Print(0, 0x100, "Recv : %s\n", line);
+      STREAMLOG("Recv : %s\n", line);
       return code;
     }
   }
@@ -324,7 +324,7 @@ int rtsp_session_pause(Stream* s) {
     printf("command -1\n");
     return -1;
   }
-  tmDbg_Print(0, 0x100, "Send : %s", req.c_str());
+  STREAMLOG("Send : %s", req.c_str());
   if (zelTCP_nxp_write(s->remote.sd, req.data(), static_cast<int>(req.size())) <= 0) return -1;
   char line[kLineSize];
   for (;;) {

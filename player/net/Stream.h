@@ -9,6 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/DebugPrint.h"
+
+// The stream layer's debug unit: its lines go through the platform's debug
+// print, at the ordinary level unless the caller names another.
+extern uint32_t tvHostApp_DbgUnit_stream;
+#define STREAMLOG(...) tmDbg_Print(tvHostApp_DbgUnit_stream, 0x100, __VA_ARGS__)
+
 inline constexpr int kChunkDataSize = 65536;
 
 // One slot of the engine's ring: the reader fills data and length, the
