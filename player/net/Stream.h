@@ -61,6 +61,9 @@ struct Stream {
   StreamRemote remote;
   int32_t bandwidth = 0;
   int32_t real_server = 0;
+  // RTSP: the server's "RealChallenge1" value (at most 63 characters),
+  // answered on the first SETUP.
+  std::string real_challenge;
   // The base that relative SDP control values resolve against (RTSP).
   std::string content_base;
   // RTSP over TCP: interleaved bytes received but not yet delivered (a
