@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugPrint.h"
 #include "player/net/NxpSocket.h"
+#include "player/net/RealChallenge.h"
 #include "player/net/SdpParser.h"
 #include "player/net/Stream.h"
 #include "player/state/AppControlInfo.h"
@@ -30,6 +31,8 @@ constexpr int kLineSize = 1024;
 constexpr long kMaxSdpLength = 1 << 20;
 // The client port of RTSP over UDP.
 constexpr int kUdpClientPort = 1233;
+// The longest server challenge kept.
+constexpr size_t kMaxChallenge = 63;
 
 std::string sessionUrl(const Stream* s) {
   return "rtsp://" + s->remote.host + ":" + std::to_string(s->remote.port) + "/" + s->remote.path;
@@ -95,10 +98,13 @@ int fail(Stream* s, const char* message) {
 int options(Stream* s) {
   s->cseq = 0;
   s->session[0] = 0;
+  s->real_challenge.clear();
   const std::string req = "OPTIONS " + sessionUrl(s) + " RTSP/1.0\r\n" + cseqLine(s) + "User-Agent: tvHostApp\r\n";
   if (rtsp_send_request(s, req, 1) != 200) printf("rtsp error OPTIONS\n");
   readHeaders(s, [s](const char* line) {
-    if (strncmp(line, "RealChallenge1:", 15) == 0) s->real_server = 1;
+    if (strncmp(line, "RealChallenge1:", 15) != 0) return;
+    s->real_challenge = sdp_strip(line + 15).substr(0, kMaxChallenge);
+    s->real_server = 1;
   });
   return 0;
 }
@@ -121,10 +127,15 @@ int describe(Stream* s, SdpDescription& sdp) {
   if (length > kMaxSdpLength) return fail(s, "rtsp error DESCRIBE: description too long");
   std::string body;
   if (!readBody(s, length, body)) return fail(s, "rtsp error DESCRIBE: empty description");
-  tmDbg_Print(0, 0x100, "%s\n", body.c_str());
+  STREAMLOG("%s\n", body.c_str());
   if (!sdp_parse(body, sdp)) return fail(s, "rtsp error DESCRIBE: no media in the description");
   if (sdp.transport >= 0) s->transport = sdp.transport;
   return 0;
+}
+
+std::string realChallengeLine(const std::string& challenge) {
+  const RealChallengeAnswer a = rtsp_realChallengeAnswer(challenge);
+  return "RealChallenge2: " + a.response + ", sd=" + a.sd + "\r\n";
 }
 
 int setup(Stream* s, const SdpDescription& sdp) {
@@ -132,7 +143,10 @@ int setup(Stream* s, const SdpDescription& sdp) {
   for (const SdpMedia& m : sdp.media) {
     s->bandwidth += m.avgBitRate;
     std::string req = "SETUP " + rtsp_setupUrl(s, m.control) + " RTSP/1.0\r\n" + cseqLine(s);
-    if (s->session[0]) req += std::string(first ? "If-Match" : "Session") + ": " + s->session + "\r\n";
+    if (s->session[0]) {
+      if (first && !s->real_challenge.empty()) req += realChallengeLine(s->real_challenge);
+      req += std::string(first ? "If-Match" : "Session") + ": " + s->session + "\r\n";
+    }
     if (s->real_server) {
       req += "Transport: x-pn-tng/tcp;mode=play,RTP/AVP/TCP;unicast;mode=play\r\nUser-Agent: tvHostApp\r\n";
     } else if (stream_usesUDP(s)) {
@@ -268,7 +282,7 @@ int rtsp_send_request(Stream* s, const std::string& text, int size) {
     printf("command -1\n");
     return -1;
   }
-  tmDbg_Print(0, 0x100, "Send : %s", req.c_str());
+  STREAMLOG("Send : %s", req.c_str());
   if (zelTCP_nxp_write(s->remote.sd, req.data(), static_cast<int>(req.size())) <= 0) return -1;
   if (size == 0) return 0;
   char line[kLineSize];
@@ -276,7 +290,7 @@ int rtsp_send_request(Stream* s, const std::string& text, int size) {
     if (net_read_line(s, line, sizeof line) <= 0) return 0;
     const int code = rtsp_parseStatusLine(line);
     if (code >= 0) {
-      tmDbg_Print(0, 0x100, "Recv : %s\n", line);
+      STREAMLOG("Recv : %s\n", line);
       return code;
     }
   }
@@ -324,7 +338,7 @@ int rtsp_session_pause(Stream* s) {
     printf("command -1\n");
     return -1;
   }
-  tmDbg_Print(0, 0x100, "Send : %s", req.c_str());
+  STREAMLOG("Send : %s", req.c_str());
   if (zelTCP_nxp_write(s->remote.sd, req.data(), static_cast<int>(req.size())) <= 0) return -1;
   char line[kLineSize];
   for (;;) {

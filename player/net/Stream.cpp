@@ -22,6 +22,7 @@
 #include "player/net/RtspClient.h"
 #include "player/state/AppControlInfo.h"
 
+uint32_t tvHostApp_DbgUnit_stream = 0;
 uint16_t g_rtpExpectedSeq = 0;
 
 StreamUrlParts stream_splitUrl(const std::string& text) {

@@ -9,6 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/DebugPrint.h"
+
+// The stream layer's debug unit: its lines go through the platform's debug
+// print, at the ordinary level unless the caller names another.
+extern uint32_t tvHostApp_DbgUnit_stream;
+#define STREAMLOG(...) tmDbg_Print(tvHostApp_DbgUnit_stream, 0x100, __VA_ARGS__)
+
 inline constexpr int kChunkDataSize = 65536;
 
 // One slot of the engine's ring: the reader fills data and length, the
@@ -54,6 +61,9 @@ struct Stream {
   StreamRemote remote;
   int32_t bandwidth = 0;
   int32_t real_server = 0;
+  // RTSP: the server's "RealChallenge1" value (at most 63 characters),
+  // answered on the first SETUP.
+  std::string real_challenge;
   // The base that relative SDP control values resolve against (RTSP).
   std::string content_base;
   // RTSP over TCP: interleaved bytes received but not yet delivered (a

@@ -48,7 +48,7 @@ void evaluate(Stream* s, int window, int64_t& last) {
 
 void monitorLoop(Stream* s) {
   tvHostApp_threadRename("StreamMonitor");
-  tmDbg_Print(0, 0x10, "Stream Monitor opened\n");
+  tmDbg_Print(tvHostApp_DbgUnit_stream, 0x10, "Stream Monitor opened\n");
   const int type = appControlInfo.streamType;
   const int window = type == 6 || type == 7 ? 5 : 3;
   int64_t last = s->bytes_received.load();
@@ -62,7 +62,7 @@ void monitorLoop(Stream* s) {
     }
     if (++ticks % window == 0) evaluate(s, window, last);
   }
-  tmDbg_Print(0, 0x20, "Stream Monitor closed\n");
+  tmDbg_Print(tvHostApp_DbgUnit_stream, 0x20, "Stream Monitor closed\n");
 }
 }  // namespace
 

@@ -330,3 +330,29 @@ TEST(RtspSession, SlowServersEndTheSetUpAtItsDeadline) {
     stream_destroy(s);
   }
 }
+
+// The request, reply and description lines go through the stream's debug
+// unit: a unit mask without the ordinary level hides them, while the
+// printed messages stay.
+TEST(RtspSession, StreamDebugUnitCarriesTheExchangeLines) {
+  struct Case {
+    uint32_t unit;
+    bool shown;
+  };
+  const Case cases[] = {{0, true}, {0x100, true}, {0x8000, false}};
+  for (const Case& c : cases) {
+    ScriptedRtsp rtsp({kOk, describeAnswer(kTwoMedia), "RTSP/1.0 461 Unsupported Transport\r\n\r\n"});
+    appInfo_init();
+    appControlInfo.streamType = 11;
+    tvHostApp_DbgUnit_stream = c.unit;
+    testing::internal::CaptureStdout();
+    Stream* s = nullptr;
+    EXPECT_EQ(stream_create(rtsp.url().c_str(), &s), -1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    tvHostApp_DbgUnit_stream = 0;
+    EXPECT_NE(out.find("rtsp error SETUP"), std::string::npos) << c.unit << "\n" << out;
+    for (const char* line : {"Send : OPTIONS", "Recv : RTSP/1.0 200 OK", "m=audio 0 RTP/AVP 14"}) {
+      EXPECT_EQ(out.find(line) != std::string::npos, c.shown) << c.unit << " " << line << "\n" << out;
+    }
+  }
+}
