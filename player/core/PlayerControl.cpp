@@ -1,5 +1,6 @@
 #include "player/core/PlayerControl.h"
 
+#include <malloc.h>
 #include <semaphore.h>
 #include <unistd.h>
 
@@ -107,6 +108,9 @@ int playerThread(void*) {
     fflush(stdout);
     sendPlayMessage(job->m_pReplyWin, 1, 0);
     deleteJob(job);
+    // A job's threads and buffers leave free pages inside the heap; handed
+    // back after each job, they do not add up over months of playlists.
+    malloc_trim(0);
   }
   g_player.status = 0;
   return 0;
