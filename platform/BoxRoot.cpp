@@ -65,6 +65,11 @@ std::string resolvePath(const std::string& boxPath) {
   return out;
 }
 
+std::string baseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool makeParentDirs(const std::string& hostPath) {
   size_t slash = hostPath.rfind('/');
   if (slash == std::string::npos || slash == 0) return true;

@@ -20,6 +20,9 @@ std::string resolvePath(const std::string& boxPath);
 // leaves errno set when one cannot be made.
 bool makeParentDirs(const std::string& hostPath);
 
+// The last component of a path ("/dev/dvb/dvr0" -> "dvr0").
+std::string baseName(const std::string& path);
+
 // For tests: names a different root for this process (empty = environment).
 void setBoxRootForTest(const std::string& root);
 

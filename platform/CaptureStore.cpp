@@ -65,11 +65,6 @@ std::vector<CaptureFile> listCaptures(const std::string& dir) {
   return files;
 }
 
-std::string baseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Removes the oldest closed files until `reserve` more bytes fit within
 // the bound. With the store's lock held.
 void pruneLocked(Store& s, uint64_t limit, uint64_t reserve) {

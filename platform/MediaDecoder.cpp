@@ -91,11 +91,6 @@ Decoder& decoder() {
 
 void logLine(const std::string& line) { appendLogLine(kDemuxLog, line); }
 
-std::string baseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Seconds the play clock has run (stopped while paused).
 double playClock(const Decoder& d, Clock::time_point now) {
   if (!d.clockRunning) return 0;

@@ -48,6 +48,16 @@ class HttpStream : public ::testing::Test {
     }
     return got;
   }
+  // Opens `u`, reads it to its end into `got` and closes it; the open's
+  // result.
+  static int readWhole(const std::string& u, std::string* got) {
+    Stream* s = nullptr;
+    const int rc = stream_create(u.c_str(), &s);
+    if (rc != 0) return rc;
+    *got = readAll(s);
+    stream_destroy(s);
+    return 0;
+  }
 };
 
 // The TS with each 1,316 bytes followed by 12 filler bytes.
@@ -72,10 +82,8 @@ TEST_F(HttpStream, NginxRangeAnswerGivesTheWholeFile) {
   ts.resize(ts.size() / 1316 * 1316);
   nginx.put("movie.ts", ts);
   testing::internal::CaptureStdout();
-  Stream* s = nullptr;
-  ASSERT_EQ(stream_create(url(nginx.port(), "movie.ts").c_str(), &s), 0);
-  const std::string got = readAll(s);
-  stream_destroy(s);
+  std::string got;
+  ASSERT_EQ(readWhole(url(nginx.port(), "movie.ts"), &got), 0);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(got == ts) << "got " << got.size() << " bytes of " << ts.size();
   EXPECT_NE(out.find("HTTP rev : HTTP/1.1 206 Partial Content"), std::string::npos) << out.substr(0, 2000);
@@ -94,10 +102,8 @@ TEST_F(HttpStream, PacksOf1328GiveTheOriginalStream) {
   ts.resize(ts.size() / 1316 * 1316);
   nginx.put("packs.bin", packed(ts));
   appControlInfo.ipInfo.packSize = 1328;
-  Stream* s = nullptr;
-  ASSERT_EQ(stream_create(url(nginx.port(), "packs.bin").c_str(), &s), 0);
-  const std::string got = readAll(s);
-  stream_destroy(s);
+  std::string got;
+  ASSERT_EQ(readWhole(url(nginx.port(), "packs.bin"), &got), 0);
   EXPECT_TRUE(got == ts) << "got " << got.size() << " bytes of " << ts.size();
 }
 
@@ -190,10 +196,8 @@ TEST_F(HttpStream, ChunkedAnswersGiveTheWholeFile) {
     });
     strcpy(appControlInfo.ipInfo.httpHost, "127.0.0.1");
     appControlInfo.ipInfo.read_endOfFile = 0;
-    Stream* s = nullptr;
-    ASSERT_EQ(stream_create(url(server.port(), "clip.ts").c_str(), &s), 0) << sizes[0];
-    const std::string got = readAll(s);
-    stream_destroy(s);
+    std::string got;
+    ASSERT_EQ(readWhole(url(server.port(), "clip.ts"), &got), 0) << sizes[0];
     EXPECT_TRUE(got == ts) << "chunks of " << sizes[0] << ": got " << got.size() << " bytes of " << ts.size();
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_NE(server.requests()[0].find("\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"),
@@ -212,10 +216,8 @@ TEST_F(HttpStream, NginxChunkedAnswerGivesTheWholeFile) {
   ts.resize(ts.size() / 1316 * 1316);
   nginx.put("nolen/clip.ts", ts);
   strcpy(appControlInfo.ipInfo.httpHost, "127.0.0.1");
-  Stream* s = nullptr;
-  ASSERT_EQ(stream_create(url(nginx.port(), "nolen/clip.ts").c_str(), &s), 0);
-  const std::string got = readAll(s);
-  stream_destroy(s);
+  std::string got;
+  ASSERT_EQ(readWhole(url(nginx.port(), "nolen/clip.ts"), &got), 0);
   EXPECT_TRUE(got == ts) << "got " << got.size() << " bytes of " << ts.size();
 }
 
