@@ -13,6 +13,8 @@ int nxp_fb_init();
 
 // Initial volume (0..100) and aspect ratio (0 = 16:9, 1 = 4:3) from the settings.
 void tvHostApp_sound_setVolume(int volume);
+// Switches the video output at once (the setup pages): 0 16:9, else 4:3.
+void tvHostApp_setAspectRatio(int mode);
 void tvHostApp_initAspectRatio(int flag);
 
 // Media layer's platform end, called before the frame buffer is unmapped.

@@ -11,3 +11,9 @@ zelRect htmlViewRect(const _HtmlView*) { return zelRect(); }
 zelRect htmlViewPageRect(const _HtmlView*) { return zelRect(); }
 void* htmlViewWindow(const _HtmlView*) { return nullptr; }
 PaintPort* htmlViewPaintPort(const _HtmlView*) { return nullptr; }
+intptr_t g_nBrowserINVOKE_NOTIFY_AP = 0;
+int brMessageDlg(zelRect, const char*, const char*, int, char*, char*) { return 0; }
+int Update() { return 0; }
+intptr_t browserWinView() { return 0; }
+void browserWinSetShown(int) {}
+intptr_t browserToolbarPanel() { return 0; }

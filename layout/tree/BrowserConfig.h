@@ -20,6 +20,14 @@ struct _BrowserConfig {
   static char m_szUserFolder[256];
 };
 
+// The rectangle of the browser's message boxes, set by the browser.
+struct _BrowserDlg {
+  static long m_nHTMLMessageX1;
+  static long m_nHTMLMessageY1;
+  static long m_nHTMLMessageX2;
+  static long m_nHTMLMessageY2;
+};
+
 // A document's image resource: the picture of one URL and the elements that
 // show it (redrawn when it arrives).
 class _ImageRes : public _Object {

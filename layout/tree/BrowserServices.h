@@ -5,6 +5,8 @@
 // until the browser exists.
 #pragma once
 
+#include <cstdint>
+
 #include "toolkit/core/Geometry.h"
 
 class _HtmlView;
@@ -12,6 +14,7 @@ class PaintPort;
 
 // Notification ids posted to a view's window.
 enum : long {
+  BROWSER_COMMAND_NOTIFY = 10010,
   BROWSER_LOADIMAGE_NOTIFY = 10018,
   BROWSER_RELAYOUT_NOTIFY = 10019,
 };
@@ -34,3 +37,20 @@ zelRect htmlViewPageRect(const _HtmlView* view);
 void* htmlViewWindow(const _HtmlView* view);
 // The off-screen page.
 PaintPort* htmlViewPaintPort(const _HtmlView* view);
+
+// Window handle of the application that invoked the browser; 0 until one did.
+extern intptr_t g_nBrowserINVOKE_NOTIFY_AP;
+// Modal message box in rect; kind 0 has one button (default "OK"). The
+// button pressed.
+int brMessageDlg(zelRect rect, const char* title, const char* text, int kind, char* first, char* second);
+// The firmware update: confirmation, download with progress.
+int Update();
+// The running browser window: its view handle, its shown flag, and the
+// panel of its toolbar manager (0 while there is none), which takes the
+// browser commands.
+intptr_t browserWinView();
+void browserWinSetShown(int shown);
+intptr_t browserToolbarPanel();
+// Takes the browser back to the previous page (BROWSER_COMMAND_NOTIFY with
+// p1 -1, p2 3 to the toolbar panel); nothing without a toolbar panel.
+void browserGoBack();

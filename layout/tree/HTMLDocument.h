@@ -44,6 +44,10 @@ class _HTMLDocument : public _CSSImageRegistry {
   virtual void createImgLogo() = 0;
   // A new tree builder for this document, owned by the caller.
   virtual _HTMLParser* newParser() = 0;
+  // A trusted page: a file page in one of the box's page folders, reached
+  // without "." or ".." or a symbolic link, in trusted frames only. Only
+  // trusted pages get setup forms, setting values and file uploads.
+  virtual bool isTrusted() const = 0;
 
   void* m_pJSContext = nullptr;
   _StyleChain m_styleChain;

@@ -11,6 +11,7 @@ QJN_INERT int zelShell_PrepareApps() { return 0; }
 QJN_INERT int nxp_fb_init() { return 0; }
 QJN_INERT void nxp_fb_uninit() {}
 QJN_INERT void tvHostApp_sound_setVolume(int) {}
+QJN_INERT void tvHostApp_setAspectRatio(int) {}
 QJN_INERT void tvHostApp_initAspectRatio(int) {}
 QJN_INERT IDirectFB* pgfx_dfb = nullptr;
 QJN_INERT bool appControlInfo_keyBeep() { return false; }

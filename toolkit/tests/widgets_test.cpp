@@ -146,6 +146,8 @@ TEST_F(Widgets, DeadHandlesAreIgnored) {
   zelWidget_SetText(12345, "x");
   zelListBox_Select(12345, 2000, 0);
   EXPECT_STREQ(buf, "keep");
+  // A dead parent gets no widget (it would be added to freed memory).
+  EXPECT_EQ(zelWidget_Create(1, 0x1234, 0, 0, 10, 10, 0, 0, 1, -1, -1, nullptr), 0);
 }
 
 TEST_F(Widgets, TextFieldEditingKeys) {

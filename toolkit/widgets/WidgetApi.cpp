@@ -58,14 +58,15 @@ Widget* createWidget(int type, const zelRect& r, int style, intptr_t id, int gw,
 zelHVIEW zelWidget_Create(int type, zelHVIEW parent, int left, int top, int right, int bottom, intptr_t,
                           int style, intptr_t id, int glyphW, int glyphH, const char* fontName) {
   WinSysLock lock;
+  // A parent that is not a live pane, or no desktop, would leave the widget
+  // owned by nothing (or added to freed memory): nothing is made.
+  Pane* into = parent ? reinterpret_cast<Pane*>(parent) : Desktop::theDesktop();
+  if (!into || !Pane::IsPane(into)) return 0;
   Scroll* bar = nullptr;
   Widget* widget = createWidget(type, zelRect(left, top, right, bottom), style, id, glyphW, glyphH, fontName, &bar);
   if (!widget) return 0;
-  Pane* into = parent ? reinterpret_cast<Pane*>(parent) : Desktop::theDesktop();
-  if (into) {
-    into->Add(widget);
-    if (bar) into->Add(bar);
-  }
+  into->Add(widget);
+  if (bar) into->Add(bar);
   widget->AutoRedraw();
   return reinterpret_cast<zelHVIEW>(widget);
 }

@@ -22,3 +22,13 @@ zelRect htmlViewRect(const _HtmlView* view) { return view ? view->rect : zelRect
 zelRect htmlViewPageRect(const _HtmlView* view) { return view ? view->pageRect : zelRect(); }
 void* htmlViewWindow(const _HtmlView* view) { return view ? view->window : nullptr; }
 PaintPort* htmlViewPaintPort(const _HtmlView*) { return nullptr; }
+
+intptr_t g_nBrowserINVOKE_NOTIFY_AP = 0;
+int brMessageDlg(zelRect rect, const char* title, const char* text, int kind, char*, char*) {
+  browserDouble().dialogs.push_back({rect, title ? title : "", text ? text : "", kind});
+  return 1;
+}
+int Update() { return ++browserDouble().updates; }
+intptr_t browserWinView() { return browserDouble().winView; }
+void browserWinSetShown(int shown) { browserDouble().winShown = shown; }
+intptr_t browserToolbarPanel() { return browserDouble().toolbarPanel; }

@@ -1,6 +1,7 @@
 // Recording double of the browser's upward calls for the layout tests.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,8 +21,21 @@ struct PostedMessage {
   long id, p1, p2, p3, p4;
 };
 
+struct MessageDialog {
+  zelRect rect;
+  std::string title, text;
+  int kind;
+};
+
 struct BrowserDouble {
   std::vector<PostedMessage> posted;
+  // brMessageDlg calls and Update() runs.
+  std::vector<MessageDialog> dialogs;
+  int updates = 0;
+  // The browser window: its view, shown flag and toolbar panel (0: none).
+  intptr_t winView = 0;
+  int winShown = 1;
+  intptr_t toolbarPanel = 0;
   std::vector<void*> releasedScriptObjects;
   // Script texts run through zel_jsProcess with a context, and what a
   // test lets such a script do.

@@ -7,6 +7,8 @@
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/flow/LayoutStatus.h"
+#include "layout/forms/TagFORM.h"
+#include "layout/forms/TagFORMFIELD.h"
 #include "toolkit/draw/PaintPort.h"
 #include "layout/tree/BrowserConfig.h"
 #include "webbase/markup/TagNames.h"
@@ -56,6 +58,20 @@ void removeFromList(_ObList& list, _Object* o) {
   while (void* pos = list.getObjPosition(o)) list.removeAt(pos);
 }
 
+// A removed form leaves its fields without a form; a removed field leaves
+// its form's list.
+void unlinkForms(_TagBeh* b) {
+  if (auto* form = dynamic_cast<_TagFORM*>(b)) {
+    void* pos = form->m_fieldList.m_pFirst;
+    while (pos)
+      if (auto* f = static_cast<_TagFORMFIELD*>(form->m_fieldList.getNext(pos))) f->m_pForm = nullptr;
+  }
+  if (auto* field = dynamic_cast<_TagFORMFIELD*>(b)) {
+    if (field->m_pForm) removeFromList(field->m_pForm->m_fieldList, field);
+    field->m_pForm = nullptr;
+  }
+}
+
 }  // namespace
 
 TestDocument::TestDocument() {
@@ -80,6 +96,7 @@ void TestDocument::removeTagTree(_Tag* first) {
   forEachTagFrom(first, [&](_Tag* n) {
     if (!dying) {
       if (_TagBeh* b = n->getBeh()) {
+        unlinkForms(b);
         removeFromList(m_focusList, b);
         removeFromList(m_formFieldList, b);
         removeFromList(m_formList, b);

@@ -26,6 +26,7 @@ class TestDocument : public _HTMLDocument {
   void addToImgResSet(_TagBeh*) override {}
   void createImgLogo() override {}
   _HTMLParser* newParser() override;
+  bool isTrusted() const override { return trusted; }
 
   void read(const char* sheet) { parseStyleSheet(String(sheet), m_styleChain, m_strBaseURL, this); }
   // Lays the root out as the page: a state at (0, 0) of the given width.
@@ -58,6 +59,8 @@ class TestDocument : public _HTMLDocument {
   std::vector<ImageRegistration> images;
   long xct = 1;
   bool dying = false;
+  // A test page is untrusted (it comes over http://) unless a test says so.
+  bool trusted = false;
   long pageHeight = 0;
   long pageWidth = 0;
   // Frame bottoms read from the page state before it was deleted.

@@ -6,6 +6,8 @@
 #include "layout/elements/PhraseElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
+#include "layout/forms/TagFORM.h"
+#include "layout/forms/TagINPUT.h"
 #include "webbase/markup/TagNames.h"
 
 bool isBlockLevel(int id) {
@@ -62,6 +64,8 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
     case TAG_DD: return new _TagDD(node, doc);
     case TAG_LI: return new _TagLI(node, doc);
     case TAG_HR: return new _TagHR(node, doc);
+    case TAG_FORM: return new _TagFORM(node, doc);
+    case TAG_INPUT: return new _TagINPUT(node, doc);
     default: return nullptr;
   }
 }
@@ -99,6 +103,7 @@ _TagBeh* TreeBuilder::open(int id, const char* attr, const char* text) {
   n->setBeh(b);
   m_open.push_back(b);
   for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  joinForms(b);
   // A link outside marquees is a focus stop.
   auto* a = dynamic_cast<_TagA*>(b);
   if (a && m_doc && a->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
@@ -124,7 +129,28 @@ _TagBeh* TreeBuilder::single(int id, const char* attr, const char* text) {
   _TagBeh* b = makeBeh(id, n);
   n->setBeh(b);
   for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  joinForms(b);
   return b;
+}
+
+void TreeBuilder::joinForms(_TagBeh* b) {
+  if (!m_doc) return;
+  if (auto* form = dynamic_cast<_TagFORM*>(b)) {
+    m_openForm = form;
+    m_doc->m_formList.addTail(form);
+    return;
+  }
+  auto* field = dynamic_cast<_TagFORMFIELD*>(b);
+  if (!field) return;
+  auto* input = dynamic_cast<_TagINPUT*>(field);
+  if (m_openForm) {
+    m_openForm->m_fieldList.addTail(field);
+    field->m_pForm = m_openForm;
+    if (input) input->init();
+  }
+  m_doc->m_formFieldList.addTail(field);
+  if (!input || (input->m_nType != kInputHidden && (input->m_pCtrl || input->m_nType == kInputImage)))
+    m_doc->m_focusList.addTail(field);
 }
 
 _Tag* TreeBuilder::appendClosing(int id, const char* text) {
@@ -138,6 +164,7 @@ _Tag* TreeBuilder::appendClosing(int id, const char* text) {
 }
 
 _Tag* TreeBuilder::close(int id, const char* text) {
+  if (id == TAG_FORM) m_openForm = nullptr;
   for (size_t i = m_open.size(); i-- > 0;) {
     if (m_open[i]->tagID() != id) continue;
     // What was opened inside it ends first.

@@ -14,6 +14,7 @@
 #include "layout/tree/TagBeh.h"
 
 class TestDocument;
+class _TagFORM;
 class _TagBODY;
 
 // Makes the behaviour of a new element; null for the standard classes.
@@ -54,6 +55,10 @@ class TreeBuilder {
   _Tag* append(int id, const char* attr, const char* text);
   _TagBeh* makeBeh(int id, _Tag* node);
   _Tag* appendClosing(int id, const char* text);
+  // Forms and fields as the parser joins them: a FORM becomes the open form
+  // and joins the document's forms; a field joins the open form, then the
+  // document's fields and, when it can take the focus, the focus list.
+  void joinForms(_TagBeh* b);
   _Tag* closeAt(size_t index, const char* text);
 
   _HTMLDocument* m_doc;
@@ -63,6 +68,7 @@ class TreeBuilder {
   _Tag* m_last = nullptr;
   BehFactory m_factory;
   bool m_bodySeen = false;
+  _TagFORM* m_openForm = nullptr;
 };
 
 // The element class of a tag id; null for the plain behaviour.

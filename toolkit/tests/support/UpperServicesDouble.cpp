@@ -23,6 +23,9 @@ int nxp_fb_init() {
 void tvHostApp_sound_setVolume(int volume) {
   testdouble::upperCalls().push_back("setVolume " + std::to_string(volume));
 }
+void tvHostApp_setAspectRatio(int mode) {
+  testdouble::upperCalls().push_back("setAspectRatio " + std::to_string(mode));
+}
 void tvHostApp_initAspectRatio(int flag) {
   testdouble::upperCalls().push_back("aspect " + std::to_string(flag));
 }

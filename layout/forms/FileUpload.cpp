@@ -1,0 +1,74 @@
+#include "layout/forms/FileUpload.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "platform/BoxRoot.h"
+
+namespace {
+
+// Opens each folder of the box path from the box root without following a
+// symbolic link; -1 when one is missing, a link, or "." or "..".
+int openFolder(const std::string& folder) {
+  int fd = ::open(platform::boxRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::stringstream parts(folder);
+  std::string part;
+  while (fd >= 0 && std::getline(parts, part, '/')) {
+    if (part.empty()) continue;
+    const int next = isPlainFileName(part) ? ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                           : -1;
+    ::close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool isPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
+
+bool UploadFile::open(const std::string& folder, const std::string& name) {
+  close();
+  if (!isPlainFileName(name)) return false;
+  const int dir = openFolder(folder);
+  if (dir < 0) return false;
+  // Non-blocking, so a FIFO cannot hold the browser; it is refused below.
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  ::close(dir);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      static_cast<unsigned long long>(st.st_size) > kMaxUploadSize) {
+    ::close(fd);
+    return false;
+  }
+  m_fd = fd;
+  m_length = static_cast<size_t>(st.st_size);
+  return true;
+}
+
+void UploadFile::close() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  m_length = 0;
+}
+
+size_t UploadFile::readAt(size_t offset, void* out, size_t n) {
+  size_t got = 0;
+  while (m_fd >= 0 && got < n) {
+    const ssize_t r = ::pread(m_fd, static_cast<char*>(out) + got, n - got, static_cast<off_t>(offset + got));
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
