@@ -6,6 +6,7 @@
 
 #include "layout/flow/LayoutStatus.h"
 #include "layout/tests/support/FormPage.h"
+#include "layout/tests/support/LayoutTestKit.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/views/XFileField.h"
 #include "toolkit/widgets/WidgetApi.h"
@@ -177,6 +178,32 @@ TEST_F(InputBox, FocusListAndFormJoining) {
   EXPECT_EQ(doc->m_focusList.getObjID(t), 0);
   EXPECT_EQ(doc->m_focusList.getObjID(img), 1);
   EXPECT_EQ(doc->m_formFieldList.getObjID(outside), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputBox, BoxSitsOnTheLineBeforeItsText) {
+  build->text("ab ");
+  _TagINPUT* in = input("size=2");
+  build->text("tail");
+  build->finish();
+  doc->layoutPage(600);
+  const auto pieces = piecesOf(in);
+  ASSERT_FALSE(pieces.empty());
+  EXPECT_GT(in->m_lX, 0);
+  EXPECT_EQ(pieces[0].left, in->m_lX + in->m_lWidth);
+  EXPECT_LE(in->m_lY + in->m_lHeight - 1, pieces[0].bottom + 1);
+  // Laid out, the control follows the box once the page is placed.
+  in->moveCtrl(0, 0);
+  EXPECT_EQ(in->m_pCtrl->m_lLeft, in->m_lX + 2);
+  EXPECT_EQ(in->m_pCtrl->m_lTop, in->m_lY + 2);
+  // A second layout keeps the box on the first line.
+  const long x = in->m_lX, y = in->m_lY;
+  doc->layoutPage(600);
+  EXPECT_EQ(in->m_lX, x);
+  EXPECT_EQ(in->m_lY, y);
 }
 
 }  // namespace

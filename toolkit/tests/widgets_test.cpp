@@ -125,6 +125,16 @@ class Widgets : public CoreWinSys {
 
 }  // namespace
 
+TEST(WidgetsWithoutWindowSystem, CallsDoNothing) {
+  // Page elements make their controls also where no window system runs.
+  ASSERT_EQ(WinSys::theWinSys(), nullptr);
+  EXPECT_EQ(zelWidget_Create(1, 0, 0, 0, 10, 10, 0, 0, 1, -1, -1, nullptr), 0);
+  zelWidget_SetText(0, "x");
+  zelView_SetValue(0, 3, 1);
+  EXPECT_EQ(zelView_GetValue(0, 3), 0);
+  zelView_Destroy(0);
+}
+
 TEST_F(Widgets, CreateMakesEachKindAndRefusesUnknownTypes) {
   auto* list = Make<ListBox>(4, 10, 10, 200, 100, 0, 7);
   ASSERT_TRUE(list);

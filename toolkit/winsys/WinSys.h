@@ -154,11 +154,19 @@ class WinSys {
   std::unique_ptr<SysCursor> m_pCursor;
 };
 
-// Holds the window-system lock for one scope.
+// Holds the window-system lock for one scope. Without a window system there
+// are no panes to guard (every handle is dead), so nothing is held.
 class WinSysLock {
  public:
-  WinSysLock() { WinSys::theWinSys()->lock(); }
-  ~WinSysLock() { WinSys::theWinSys()->unlock(); }
+  WinSysLock() : m_pWinSys(WinSys::theWinSys()) {
+    if (m_pWinSys) m_pWinSys->lock();
+  }
+  ~WinSysLock() {
+    if (m_pWinSys) m_pWinSys->unlock();
+  }
   WinSysLock(const WinSysLock&) = delete;
   WinSysLock& operator=(const WinSysLock&) = delete;
+
+ private:
+  WinSys* m_pWinSys;
 };

@@ -163,6 +163,7 @@ void TreeBuilder::joinForms(_TagBeh* b) {
   m_doc->m_formFieldList.addTail(field);
   if (!input || (input->m_nType != kInputHidden && (input->m_pCtrl || input->m_nType == kInputImage)))
     m_doc->m_focusList.addTail(field);
+  if (input && input->m_nType == kInputImage) m_doc->addToImgResSet(input);
 }
 
 _Tag* TreeBuilder::appendClosing(int id, const char* text) {
