@@ -66,32 +66,18 @@ class Multipart : public FormPage {
 
   // Python's email package: (name, file name, payload) of each part.
   std::vector<std::tuple<std::string, std::string, std::string>> parse(const std::string& b) {
-    const std::string file = root_.path() + "/body.bin";
-    std::ofstream(file, std::ios::binary)
-        << "Content-Type: multipart/form-data; boundary=---------------------------7d134813f5c\r\n\r\n" << b;
-    const std::string cmd =
-        "/usr/bin/python3 -c \"import sys,email,email.policy\n"
-        "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=email.policy.HTTP)\n"
-        "for p in m.iter_parts():\n"
-        " n=p.get_param('name',header='content-disposition') or ''\n"
-        " f=p.get_param('filename',header='content-disposition')\n"
-        " f='' if f is None else f\n"
-        " d=p.get_payload(decode=True) or b''\n"
-        " print(n.encode('latin-1').hex() or '-',f.encode('latin-1').hex() or '-',d.hex() or '-')\" " +
-        file;
     std::vector<std::tuple<std::string, std::string, std::string>> parts;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return parts;
-    char n[512], f[512], d[8192];
-    while (fscanf(p, "%511s %511s %8191s", n, f, d) == 3) parts.emplace_back(unhex(n), unhex(f), unhex(d));
-    pclose(p);
+    for (const auto& row :
+         pythonRows("import sys,email,email.policy\n"
+                    "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=email.policy.HTTP)\n"
+                    "for p in m.iter_parts():\n"
+                    " n=p.get_param('name',header='content-disposition') or ''\n"
+                    " f=p.get_param('filename',header='content-disposition') or ''\n"
+                    " d=p.get_payload(decode=True) or b''\n"
+                    " print(n.encode('latin-1').hex() or '-',f.encode('latin-1').hex() or '-',d.hex() or '-')",
+                    "Content-Type: multipart/form-data; boundary=---------------------------7d134813f5c\r\n\r\n" + b))
+      if (row.size() == 3) parts.emplace_back(row[0], row[1], row[2]);
     return parts;
-  }
-  static std::string unhex(const std::string& h) {
-    if (h == "-") return "";
-    std::string out;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
-    return out;
   }
   _TagINPUT* file(const char* name, const char* chosen) {
     _TagINPUT* in = input((std::string("type=file name=") + name).c_str());
