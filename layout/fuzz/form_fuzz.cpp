@@ -9,36 +9,14 @@
 #include <string>
 
 #include "layout/forms/TagFORM.h"
+#include "layout/fuzz/FuzzReader.h"
 #include "layout/forms/TagINPUT.h"
 #include "layout/tests/support/LayoutTestKit.h"
 #include "webbase/markup/TagNames.h"
 
 namespace {
 
-class Reader {
- public:
-  Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool more() const { return m_pos < m_size; }
-  uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  std::string word(const char* alphabet, size_t n, int most) {
-    std::string t;
-    const int len = byte() % most;
-    for (int i = 0; i < len; ++i) t += alphabet[byte() % n];
-    return t;
-  }
-  // A whole attribute text, any bytes.
-  std::string raw() {
-    std::string t;
-    const int len = byte();
-    for (int i = 0; i < len && more(); ++i) t += static_cast<char>(byte());
-    return t;
-  }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_pos = 0;
-};
+using Reader = FuzzReader;
 
 const char kValueChars[] = "ab =&\"'\r\n\t%+~*\xe9\xb0;#<>";
 const char* const kTypes[] = {"hidden", "file", "image", "checkbox", "radio", "submit", "reset", "button", "password",

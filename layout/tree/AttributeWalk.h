@@ -20,13 +20,18 @@ inline void skipAttributeValue(long& end, const String& attr) {
 }
 
 template <typename Read>
-void walkAttributes(const _Tag* tag, Read read) {
-  if (!tag || tag->m_strAttr.isEmpty()) return;
-  const String attr = tag->m_strAttr;
+void walkAttributeText(const String& text, Read read) {
+  if (text.isEmpty()) return;
+  const String attr = text;
   long pos = 0, end = 0;
   while (_HTMLAttr::getLToken(pos, end, attr)) {
     const String name = attr.subString(pos, end);
     if (!read(name, end, attr)) skipAttributeValue(end, attr);
     pos = end + 1;
   }
+}
+
+template <typename Read>
+void walkAttributes(const _Tag* tag, Read read) {
+  if (tag) walkAttributeText(tag->m_strAttr, read);
 }

@@ -1,6 +1,8 @@
 #include "layout/tests/support/CellFont.h"
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "layout/font/HTMLFont.h"
@@ -11,6 +13,9 @@
 namespace {
 
 std::atomic<uint64_t> g_widthCalls{0};
+std::atomic<bool> g_recordDrawn{false};
+std::mutex g_drawnLock;
+std::vector<std::string> g_drawn;
 
 void destroyCell(_zelcorefont* engine) { delete engine; }
 
@@ -21,8 +26,12 @@ int cellWidth(void*, const char*, int length, int w, int, unsigned long) {
 
 int cellHeight(void*, int, int h, unsigned long) { return h; }
 
-int cellDraw(void*, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, const char*, int length,
+int cellDraw(void*, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, const char* text, int length,
              unsigned long style) {
+  if (g_recordDrawn && text && length > 0) {
+    std::lock_guard<std::mutex> lock(g_drawnLock);
+    g_drawn.emplace_back(text, static_cast<size_t>(length));
+  }
   if (w <= 0 || h <= 0) return x;
   std::vector<unsigned char> solid(static_cast<size_t>(w) * h, 0xFF);
   zelTYPE_FONTBITMAP cell{w, h, 256, w, solid.data(), nullptr};
@@ -37,6 +46,18 @@ const zelFontOps kCellOps{nullptr, nullptr, destroyCell, cellWidth, cellHeight, 
 _zelcorefont* makeCellFont() { return new _zelcorefont{&kCellOps, nullptr, 8, 16}; }
 
 uint64_t cellFontWidthCalls() { return g_widthCalls.load(); }
+
+void recordCellFontTexts(bool on) {
+  g_recordDrawn = on;
+  takeCellFontDrawnTexts();
+}
+
+std::vector<std::string> takeCellFontDrawnTexts() {
+  std::lock_guard<std::mutex> lock(g_drawnLock);
+  std::vector<std::string> out;
+  out.swap(g_drawn);
+  return out;
+}
 
 CellFontScope::CellFontScope(bool fiveTable) {
   WinObj::InitialObjMan();

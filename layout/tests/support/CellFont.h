@@ -6,12 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct _zelcorefont;
 
 _zelcorefont* makeCellFont();
 // Text-width calls the cell engines have answered.
 uint64_t cellFontWidthCalls();
+// While on, the cell engines keep the texts they draw (turning it on or off
+// forgets what was kept).
+void recordCellFontTexts(bool on);
+// The texts kept since the last call, in order.
+std::vector<std::string> takeCellFontDrawnTexts();
 
 class CellFontScope {
  public:

@@ -8,6 +8,8 @@
 #include "layout/elements/TagBR.h"
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagINPUT.h"
+#include "layout/forms/TagSELECT.h"
+#include "layout/forms/TagTEXTAREA.h"
 #include "webbase/markup/TagNames.h"
 
 bool isBlockLevel(int id) {
@@ -66,6 +68,8 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
     case TAG_HR: return new _TagHR(node, doc);
     case TAG_FORM: return new _TagFORM(node, doc);
     case TAG_INPUT: return new _TagINPUT(node, doc);
+    case TAG_SELECT: return new _TagSELECT(node, doc);
+    case TAG_TEXTAREA: return new _TagTEXTAREA(node, doc);
     default: return nullptr;
   }
 }
@@ -130,6 +134,14 @@ _TagBeh* TreeBuilder::single(int id, const char* attr, const char* text) {
   n->setBeh(b);
   for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
   joinForms(b);
+  return b;
+}
+
+_TagBeh* TreeBuilder::rawField(int id, const char* raw, const char* attr, const char* after) {
+  _TagBeh* b = single(id, attr, raw);
+  // The follower that ends the raw content carries the text behind it.
+  _Tag* follower = append(kNeutralTag, "", after);
+  follower->setBeh(new _TagBeh(follower, m_doc));
   return b;
 }
 

@@ -31,6 +31,10 @@ class TreeBuilder {
   _TagBeh* openContainer(int id, const char* attr = "", const char* text = "");
   // An element without content or closing node (BR, IMG).
   _TagBeh* single(int id, const char* attr = "", const char* text = "");
+  // SELECT or TEXTAREA: its raw content (up to its end tag) is the node's
+  // text when the element is made; a plain follower node carries the text
+  // after the end tag.
+  _TagBeh* rawField(int id, const char* raw, const char* attr = "", const char* after = "");
   // Closes the newest open element of the id; the text follows the closing
   // tag. Nothing when none is open.
   _Tag* close(int id, const char* text = "");

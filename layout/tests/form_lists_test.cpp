@@ -1,0 +1,279 @@
+// SELECT and TEXTAREA on the real toolkit controls: options shown and
+// submitted, combo and list boxes, the change notifications a reset raises,
+// the initial text, box sizes, multipart parts and fields removed from the
+// page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layout/forms/Multipart.h"
+#include "layout/forms/TagSELECT.h"
+#include "layout/forms/TagTEXTAREA.h"
+#include "layout/tests/support/FormPage.h"
+#include "toolkit/core/Event.h"
+#include "toolkit/widgets/ComboBox.h"
+#include "toolkit/widgets/WidgetApi.h"
+#include "toolkit/winsys/Depute.h"
+#include "toolkit/winsys/ViewApi.h"
+
+namespace {
+
+// The browser view's rule for a SELECT's change notification: one change
+// the element caused itself is absorbed by its skip count, a change by the
+// user runs the onchange script.
+class ChangeRule : public Depute {
+ public:
+  void Deliver(const Event& e) override {
+    if (e.msg() != zelMSG_COMBOSELCHANGE) return;
+    ++changes;
+    auto* select = reinterpret_cast<_TagSELECT*>(e[0]);
+    if (select->m_nChangeSkip > 0) {
+      --select->m_nChangeSkip;
+      return;
+    }
+    const String& script = select->m_strOnChange;
+    zel_jsProcess(context, script.data(), script.length());
+  }
+  void* context = nullptr;
+  int changes = 0;
+};
+
+class FormLists : public FormPage {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FormPage::SetUp());
+    doc->m_pJSContext = &rule;
+    rule.context = &rule;
+    page = new View(zelRect(0, 0, 799, 599), &rule);
+    {
+      WinSysLock lock;
+      desktop->Add(page);
+      page->setVisible(true);
+    }
+    doc->view.window = static_cast<Pane*>(page);
+  }
+  void TearDown() override {
+    FormPage::TearDown();
+  }
+
+  _TagSELECT* select(const char* attr, const char* raw) {
+    return static_cast<_TagSELECT*>(build->rawField(TAG_SELECT, raw, attr));
+  }
+  _TagTEXTAREA* textarea(const char* attr, const char* raw) {
+    return static_cast<_TagTEXTAREA*>(build->rawField(TAG_TEXTAREA, raw, attr));
+  }
+  // The user picks the next item of a combo box with the remote.
+  static void pickNext(_TagSELECT* s) {
+    auto* combo = reinterpret_cast<ComboBox*>(s->m_pCtrl->handle());
+    WinSysLock lock;
+    for (int key : {13, 2, 13}) combo->Deliver(Event(zelMSG_KEY, key, 0, 0, 0));
+  }
+  std::string submitted(_TagFORM* f) {
+    f->submit(nullptr);
+    return text(f->m_strSubmit);
+  }
+  static std::string body(const _TagFORM* f) {
+    return f->m_pBuffer ? std::string(f->m_pBuffer->m_pData, static_cast<size_t>(f->m_pBuffer->m_lSize)) : "";
+  }
+  static std::string part(const std::string& name, const std::string& value) {
+    return std::string(kMultipartDelimiter) + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+           value + "\r\n";
+  }
+
+  ChangeRule rule;
+  View* page = nullptr;
+};
+
+const std::string kClosing = std::string(kMultipartDelimiter) + "--\r\n\r\n";
+
+TEST_F(FormLists, SelectSubmitsItsSelectedOptions) {
+  const struct {
+    const char* attr;
+    const char* raw;
+    const char* query;
+  } rows[] = {
+      {"name=s", "<option>A<option selected>B", "s=B"},
+      {"name=s", "<option>A<option>B", "s=A"},
+      {"name=s multiple", "<option value=1>a<option value=2>b<option value=3>c", ""},
+      {"name=s", "<option selected value=\"\">A<option>B", ""},
+      {"", "<option>A", ""},
+      {"name=s", "", ""},
+      {"name=\"s&amp;t\"", "<option value=\"x&amp;y\">A", "s%26t=x%26y"},
+      {"name=s size=4", "<option>A<option selected>B b", "s=B+b"},
+  };
+  for (const auto& r : rows) {
+    _TagFORM* f = form("");
+    select(r.attr, r.raw);
+    build->close(TAG_FORM);
+    EXPECT_EQ(submitted(f), r.query) << r.attr << " " << r.raw;
+  }
+  // The first and third of three chosen in a multiple SELECT.
+  _TagFORM* f = form("");
+  _TagSELECT* s = select("name=s multiple size=2", "<option value=1>a<option value=2>b<option value=3>c");
+  build->close(TAG_FORM);
+  zelListBox_Select(s->m_pCtrl->handle(), 2000, 0);
+  zelListBox_Select(s->m_pCtrl->handle(), 2000, 2);
+  EXPECT_EQ(submitted(f), "s=1&s=3");
+}
+
+TEST_F(FormLists, OptionValuesAreEncodedInEveryForm) {
+  for (const char* attr : {"", "enctype=\"\"", "enctype=multipart/form-data", "method=post"}) {
+    _TagFORM* f = form(attr);
+    select("name=s", "<option value=\"x&amp;y\">Both");
+    textarea("name=t", "a&amp;b\r\nc");
+    build->close(TAG_FORM);
+    f->submit(nullptr);
+    const std::string got = f->m_nMethod == kFormPost ? body(f) : text(f->m_strSubmit);
+    EXPECT_EQ(got, "s=x%26y&t=a%26b%0D%0Ac") << attr;
+  }
+}
+
+TEST_F(FormLists, ControlsAndBoxSizes) {
+  const long xw = tw("X");
+  const struct {
+    const char* attr;
+    const char* raw;
+    int kind;
+    long width, height;
+  } rows[] = {
+      {"", "<option>Melon<option>Figs", 5, 6 * xw + 4, lh() + 4},
+      {"size=0", "<option>A", 5, 2 * xw + 4, lh() + 4},
+      {"size=-3", "", 5, xw + 4, lh() + 4},
+      {"size=4", "<option>A", 4, 2 * xw + 4, 4 * lh() + 4},
+      {"multiple size=1", "<option>A", 4, 2 * xw + 4, lh() + 4},
+      {"multiple", "<option>A", 4, 2 * xw + 4, lh() + 4},
+  };
+  for (const auto& r : rows) {
+    _TagSELECT* s = select(r.attr, r.raw);
+    EXPECT_EQ(s->m_lWidth, r.width) << r.attr;
+    EXPECT_EQ(s->m_lHeight, r.height) << r.attr;
+    const bool combo = dynamic_cast<ComboBox*>(reinterpret_cast<Pane*>(s->m_pCtrl->handle())) != nullptr;
+    EXPECT_EQ(combo, r.kind == 5) << r.attr;
+  }
+  fw = fh = 0;
+  zelWinSys_GetSystemFontSize(&fw, &fh);
+  const struct {
+    const char* attr;
+    long width, height;
+  } areas[] = {
+      {"", 30L * fw + 8, 10L * fh + 5},
+      {"cols=0 rows=-2", 30L * fw + 8, 10L * fh + 5},
+      {"cols=4 rows=2", 4L * fw + 8, 2L * fh + 5},
+      // Page numbers: a huge count is held in range, not wrapped.
+      {"cols=99999999999 rows=3", (1L << 24) * fw + 8, 3L * fh + 5},
+  };
+  for (const auto& a : areas) {
+    _TagTEXTAREA* t = textarea(a.attr, "");
+    EXPECT_EQ(t->m_lWidth, a.width) << a.attr;
+    EXPECT_EQ(t->m_lHeight, a.height) << a.attr;
+  }
+}
+
+TEST_F(FormLists, TextareaTextResetAndReadOnly) {
+  _TagFORM* f = form("");
+  _TagTEXTAREA* t = textarea("name=t", "a&amp;b\r\nc");
+  _TagTEXTAREA* empty = textarea("name=e readonly=TRUE wrap=OFF", "");
+  _TagTEXTAREA* editable = textarea("name=r readonly", "");
+  build->close(TAG_FORM);
+  EXPECT_EQ(text(t->getValue()), "a&b\r\nc");
+  EXPECT_EQ(submitted(f), "t=a%26b%0D%0Ac");
+  zelWidget_SetText(t->m_pCtrl->handle(), std::string(100, 'k').c_str());
+  zelWidget_SetText(empty->m_pCtrl->handle(), "typed");
+  EXPECT_EQ(submitted(f), "t=" + std::string(100, 'k') + "&e=typed");
+  f->reset();
+  EXPECT_EQ(submitted(f), "t=a%26b%0D%0Ac");
+  EXPECT_EQ(text(empty->getValue()), "");
+  EXPECT_EQ(t->m_nWrap, _TagTEXTAREA::kWrapSoft);
+  EXPECT_EQ(empty->m_nWrap, _TagTEXTAREA::kWrapOff);
+  (void)editable;
+}
+
+TEST_F(FormLists, ResetChangesOfTheComboAreAbsorbedAndUserChangesRunOnchange) {
+  _TagFORM* f = form("");
+  _TagSELECT* s = select("name=s onchange=\"changed()\"", "<option>A<option selected>B<option>C");
+  build->close(TAG_FORM);
+  // The selection made while filling the combo box reported its change.
+  EXPECT_EQ(rule.changes, 1);
+  EXPECT_EQ(s->m_nChangeSkip, 0);
+  EXPECT_TRUE(browserDouble().scripts.empty());
+  pickNext(s);
+  EXPECT_EQ(submitted(f), "s=C");
+  EXPECT_EQ(browserDouble().scripts, std::vector<std::string>{"changed()"});
+  // A reset that moves the combo box runs no script.
+  f->reset();
+  EXPECT_EQ(rule.changes, 3);
+  EXPECT_EQ(submitted(f), "s=B");
+  EXPECT_EQ(browserDouble().scripts.size(), 1u);
+  // A reset that leaves it where it is raises nothing and leaves no count
+  // behind to swallow the user's next change.
+  f->reset();
+  EXPECT_EQ(rule.changes, 3);
+  EXPECT_EQ(s->m_nChangeSkip, 0);
+  pickNext(s);
+  EXPECT_EQ(browserDouble().scripts.size(), 2u);
+}
+
+TEST_F(FormLists, ListBoxResetRestoresTheInitialSelection) {
+  _TagFORM* f = form("");
+  _TagSELECT* s = select("name=s multiple", "<option selected>a<option>b<option selected>c");
+  build->close(TAG_FORM);
+  const zelHVIEW h = s->m_pCtrl->handle();
+  zelListBox_Select(h, 2001, 0);
+  zelListBox_Select(h, 2000, 1);
+  EXPECT_EQ(submitted(f), "s=b&s=c");
+  f->reset();
+  EXPECT_EQ(submitted(f), "s=a&s=c");
+}
+
+TEST_F(FormLists, MultipartPartsOfSelectAndTextarea) {
+  _TagFORM* f = form("method=post enctype=multipart/form-data");
+  _TagSELECT* s = select("name=s multiple", "<option selected>a<option>b<option selected value=\"x&amp;y\">c");
+  select("name=one", "<option>1<option selected>2");
+  select("name=none", "<option selected value=\"\">x");
+  textarea("name=\"t\"", "line\r\n\"two\"");
+  textarea("name=empty", "");
+  input("type=hidden name=h value=v");
+  build->close(TAG_FORM);
+  size_t counted = 0;
+  void* pos = f->m_fieldList.m_pFirst;
+  while (pos) counted += static_cast<_TagFORMFIELD*>(f->m_fieldList.getNext(pos))->getMultipartDataSize(nullptr);
+  ASSERT_EQ(f->submit(nullptr), 1);
+  const std::string want = part("s", "a") + part("s", "x&y") + part("one", "2") + part("t", "line\r\n\"two\"") +
+                           part("h", "v") + kClosing;
+  EXPECT_EQ(body(f), want);
+  EXPECT_EQ(counted + kMultipartClosingSize, want.size());
+  (void)s;
+}
+
+TEST_F(FormLists, FieldsRemovedByInnerHTMLAreNotSubmitted) {
+  _TagFORM* f = form("method=post enctype=multipart/form-data");
+  _TagBeh* span = build->open(TAG_SPAN);
+  select("name=s", "<option>gone");
+  textarea("name=t", "gone");
+  build->close(TAG_SPAN);
+  textarea("name=k", "kept");
+  build->close(TAG_FORM);
+  span->setInnerHTML("<b>bold</b>");
+  ASSERT_EQ(f->submit(nullptr), 1);
+  EXPECT_EQ(body(f), part("k", "kept") + kClosing);
+  f->m_nMethod = kFormGet;
+  EXPECT_EQ(submitted(f), "k=kept");
+}
+
+TEST_F(FormLists, LaidOutAsOneBoxOnTheLine) {
+  _TagSELECT* s = select("name=s", "<option>Melon<option>Figs");
+  build->text("after");
+  doc->layoutPage(640);
+  EXPECT_EQ(s->m_lX, 0);
+  EXPECT_GE(s->m_lY, 0);
+  EXPECT_EQ(s->m_lCtrlX, -100);
+  EXPECT_EQ(s->moveCtrl(10, 20), 1);
+  EXPECT_EQ(s->m_pCtrl->m_lLeft, 10 + s->m_lX + 2);
+  EXPECT_EQ(s->m_pCtrl->m_lTop, 20 + s->m_lY + 2);
+  EXPECT_EQ(s->getContentMinWidth(3), s->m_lWidth);
+  EXPECT_EQ(s->getContentMaxWidth(3), s->m_lWidth);
+  EXPECT_TRUE(s->m_dataList.m_pFirst == nullptr);
+}
+
+}  // namespace
