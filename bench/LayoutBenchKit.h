@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CounterReporter.h"
 
@@ -21,6 +22,7 @@
 #include "layout/tests/support/TestDocument.h"
 #include "layout/tests/support/TreeBuilder.h"
 #include "platform/TempBoxRoot.h"
+#include "toolkit/draw/PaintPort.h"
 #include "toolkit/draw/Font.h"
 #include "toolkit/winsys/WinObj.h"
 
@@ -227,6 +229,55 @@ inline void litehtmlRenders(benchmark::State& state, bool sans, const std::strin
   measures()[name + std::to_string(state.range(0))] = {perPass, static_cast<double>(before)};
 }
 #endif
+
+// A full repaint of the page built by `build`, laid out 1280 wide, into a
+// port of its size (Liberation Sans).
+template <typename Build>
+void repaintPasses(benchmark::State& state, Build build) {
+  Fonts fonts(true);
+  TestDocument doc;
+  {
+    TreeBuilder b(&doc, &doc.root);
+    build(b);
+  }
+  doc.layoutPage(1280);
+  const int height = static_cast<int>(doc.pageHeight + 1);
+  PaintPort* port = zelPaintPort_Create(1280, height);
+  for (auto _ : state) doc.drawPaintport(port, 1280, height);
+  state.counters["us_per_pass"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["height"] = height;
+  zelPaintPort_Destroy(port);
+}
+
+// The floor of that repaint: copying the port's bytes once.
+template <typename Build>
+void portCopies(benchmark::State& state, Build build) {
+  Fonts fonts(true);
+  TestDocument doc;
+  {
+    TreeBuilder b(&doc, &doc.root);
+    build(b);
+  }
+  doc.layoutPage(1280);
+  const size_t bytes = static_cast<size_t>(1280) * static_cast<size_t>(doc.pageHeight + 1) * 4;
+  std::vector<unsigned char> from(bytes, 1), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  state.counters["us_per_pass"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The repaint line: milliseconds and the ratio to the copy.
+inline void printRepaintRatio(const CounterReporter& reporter) {
+  const Spread repaint = reporter.counter("BM_Repaint"), copy = reporter.counter("BM_PortMemcpy");
+  std::printf("repaint 1280 wide: %.2f / %.2f ms (min / median), memcpy of the port %.3f / %.3f ms, ",
+              repaint.min / 1000, repaint.median / 1000, copy.min / 1000, copy.median / 1000);
+  printRatio(repaint, copy);
+  std::printf("\n");
+}
 
 // The layout lines: microseconds per pass (min / median over the
 // repetitions), litehtml's, the ratio litehtml / ours, and the text measures

@@ -82,4 +82,13 @@ bool makeParentDirs(const std::string& hostPath) {
   return true;
 }
 
+bool isPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace platform

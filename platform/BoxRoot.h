@@ -20,6 +20,11 @@ std::string resolvePath(const std::string& boxPath);
 // leaves errno set when one cannot be made.
 bool makeParentDirs(const std::string& hostPath);
 
+// A name taken from outside (a listing, a file list, a page) that may be
+// joined to a folder: not empty, not "." or "..", and without "/", "\" or a
+// control character.
+bool isPlainName(const std::string& name);
+
 // The last component of a path ("/dev/dvb/dvr0" -> "dvr0").
 std::string baseName(const std::string& path);
 

@@ -18,8 +18,8 @@ int openFolder(const std::string& folder) {
   std::string part;
   while (fd >= 0 && std::getline(parts, part, '/')) {
     if (part.empty()) continue;
-    const int next = isPlainFileName(part) ? ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                                           : -1;
+    const int next =
+        platform::isPlainName(part) ? ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
     ::close(fd);
     fd = next;
   }
@@ -28,18 +28,10 @@ int openFolder(const std::string& folder) {
 
 }  // namespace
 
-bool isPlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
-  }
-  return true;
-}
 
 bool UploadFile::open(const std::string& folder, const std::string& name) {
   close();
-  if (!isPlainFileName(name)) return false;
+  if (!platform::isPlainName(name)) return false;
   const int dir = openFolder(folder);
   if (dir < 0) return false;
   // Non-blocking, so a FIFO cannot hold the browser; it is refused below.

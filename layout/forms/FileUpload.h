@@ -1,15 +1,12 @@
-// Opening the file a file input sends: a plain name (no "/", "\", "." or
-// ".." and no control character) in the user folder under the box root,
-// reached without following a symbolic link on the way, a regular file of
-// at most kMaxUploadSize bytes.
+// Opening the file a file input sends: a plain name (platform::isPlainName)
+// in the user folder under the box root, reached without following a
+// symbolic link on the way, a regular file of at most kMaxUploadSize bytes.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 constexpr size_t kMaxUploadSize = size_t{16} << 20;
-
-bool isPlainFileName(const std::string& name);
 
 // An open upload: its descriptor and length, closed with the object.
 class UploadFile {

@@ -185,7 +185,8 @@ TEST_F(InputBox, FocusListAndFormJoining) {
 namespace {
 
 TEST_F(InputBox, BoxSitsOnTheLineBeforeItsText) {
-  build->text("ab ");
+  build->open(TAG_B, "", "ab ");
+  build->close(TAG_B);
   _TagINPUT* in = input("size=2");
   build->text("tail");
   build->finish();

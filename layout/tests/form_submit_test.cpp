@@ -46,26 +46,14 @@ class FormSubmit : public FormPage {
  protected:
   // Python's reading of a query: its pairs, blank values kept.
   std::vector<std::pair<std::string, std::string>> parseQsl(const std::string& query) {
-    const std::string file = root_.path() + "/query.txt";
-    std::ofstream(file, std::ios::binary) << query;
-    const std::string cmd =
-        "/usr/bin/python3 -c \"import sys,urllib.parse\n"
-        "q=open(sys.argv[1],'rb').read().decode('latin-1')\n"
-        "for k,v in urllib.parse.parse_qsl(q,keep_blank_values=True,encoding='latin-1'):\n"
-        " sys.stdout.buffer.write((k.encode('latin-1').hex()+' '+v.encode('latin-1').hex()+'\\n').encode())\" " +
-        file;
     std::vector<std::pair<std::string, std::string>> pairs;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return pairs;
-    char k[4096], v[4096];
-    while (fscanf(p, "%4095s %4095s", k, v) == 2) pairs.emplace_back(unhex(k), unhex(v));
-    pclose(p);
+    for (const auto& row : pythonRows("import sys,urllib.parse\n"
+                                      "q=open(sys.argv[1],'rb').read().decode('latin-1')\n"
+                                      "for k,v in urllib.parse.parse_qsl(q,keep_blank_values=True,encoding='latin-1'):\n"
+                                      " print(k.encode('latin-1').hex() or '-',v.encode('latin-1').hex() or '-')",
+                                      query))
+      if (row.size() == 2) pairs.emplace_back(row[0], row[1]);
     return pairs;
-  }
-  static std::string unhex(const std::string& h) {
-    std::string out;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
-    return out;
   }
 };
 

@@ -17,6 +17,7 @@
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagHR.h"
 #include "layout/font/HTMLFont.h"
+#include "layout/tests/support/ApprovedPicture.h"
 #include "layout/tests/support/TestDocument.h"
 #include "layout/tests/support/TreeBuilder.h"
 #include "layout/tree/BrowserConfig.h"
@@ -33,8 +34,6 @@ namespace {
 const char* kSans = "/fonts/sans.ttf";
 constexpr int kWidth = 640;
 
-std::filesystem::path dataDir() { return std::filesystem::path(QJN_SOURCE_DIR) / "layout/tests/data"; }
-
 // Picture rows as 8-bit RGB.
 std::vector<unsigned char> rgbOf(PaintPort* port, int w, int h) {
   std::vector<unsigned char> out(static_cast<size_t>(w) * h * 3);
@@ -47,26 +46,6 @@ std::vector<unsigned char> rgbOf(PaintPort* port, int w, int h) {
       p[2] = static_cast<unsigned char>(v >> 16);
     }
   return out;
-}
-
-bool writePng(const std::string& path, const std::vector<unsigned char>& rgb, int w, int h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(w);
-  image.height = static_cast<png_uint_32>(h);
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-}
-
-bool readPng(const std::string& path, std::vector<unsigned char>& rgb, int& w, int& h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
 }
 
 // A 24-bit BMP of w x h: a checker of two colours (0xRRGGBB) in 4-pixel cells.
@@ -131,21 +110,7 @@ class PagePictures : public testing::Test {
   uint32_t at(int x, int y) const { return static_cast<uint32_t>(zelPaintPort_GetPixel(port, x, y)) & 0xFFFFFF; }
 
   // Compares the picture with the approved one.
-  void compareWith(const std::string& name) {
-    const auto rgb = rgbOf(port, kWidth, height);
-    const std::string approved = (dataDir() / (name + ".png")).string();
-    const char* approve = std::getenv("QJN_APPROVE");
-    if (approve && std::string(approve) == "1") {
-      ASSERT_TRUE(writePng(approved, rgb, kWidth, height));
-      return;
-    }
-    std::vector<unsigned char> want;
-    int w = 0, h = 0;
-    ASSERT_TRUE(readPng(approved, want, w, h)) << approved;
-    const bool same = w == kWidth && h == height && want == rgb;
-    if (!same) writePng(name + ".received.png", rgb, kWidth, height);
-    EXPECT_TRUE(same) << name << ": the page differs from " << approved << " (see " << name << ".received.png)";
-  }
+  void compareWith(const std::string& name) { compareWithApproved(name, rgbOf(port, kWidth, height), kWidth, height); }
 
   platform::TempBoxRoot root;
   std::unique_ptr<TestDocument> doc;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/BoxRoot.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -212,14 +213,7 @@ bool fileDiffers(const _SyncData& r, const _SyncData& l) {
 
 std::string stagingPath(const std::string& path) { return path + kStagingSuffix; }
 
-bool isSafeSyncName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f) return false;
-  }
-  return true;
-}
+bool isSafeSyncName(const std::string& name) { return platform::isPlainName(name); }
 
 SyncList buildLocalTree(const std::string& dir) {
   SyncList list;
