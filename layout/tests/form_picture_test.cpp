@@ -77,7 +77,7 @@ TEST_F(FormPicture, EveryControl) {
   b.single(TAG_INPUT, "type=image name=i src=missing.png", " image ");
   b.single(TAG_INPUT, "type=hidden name=h value=x", "");
   b.single(TAG_BR);
-  b.rawField(TAG_SELECT, "<option>Melon<option selected>Figs", "name=s", " ");
+  auto* fruit = static_cast<_TagSELECT*>(b.rawField(TAG_SELECT, "<option>Melon<option selected>Figs", "name=s", " "));
   b.rawField(TAG_SELECT, "<option>One<option selected>Two<option>Three", "name=l size=3", " ");
   b.rawField(TAG_TEXTAREA, "Some text\r\non two lines", "name=ta cols=16 rows=3", "");
   b.single(TAG_BR);
@@ -102,6 +102,15 @@ TEST_F(FormPicture, EveryControl) {
     EXPECT_EQ(screen(x, y), 0x000000u);
     EXPECT_EQ(screen(x + 1, y), 0xAAAAAAu);
     EXPECT_EQ(screen(static_cast<int>(in->m_lX + in->m_lWidth - 1), y), 0x000000u);
+  }
+  // "Melon" and "Figs": six "X" wide and the inset 2 on both sides, the
+  // combo box inside the grey ring.
+  EXPECT_EQ(fruit->m_lWidth, 6 * tw("X") + 4);
+  {
+    const int x = static_cast<int>(fruit->m_lX), y = static_cast<int>(fruit->m_lY + fruit->m_lHeight / 2);
+    EXPECT_EQ(screen(x, y), 0x000000u);
+    EXPECT_EQ(screen(x + 1, y), 0xAAAAAAu);
+    EXPECT_EQ(screen(static_cast<int>(fruit->m_lX + fruit->m_lWidth - 1), y), 0x000000u);
   }
   // The push button covers its box but the one-pixel ring.
   EXPECT_EQ(submit->m_lWidth, tw("Send") + 14);
