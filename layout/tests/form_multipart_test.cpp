@@ -13,6 +13,7 @@
 
 #include "layout/forms/Multipart.h"
 #include "layout/tests/support/FormPage.h"
+#include "layout/tests/support/MultipartParts.h"
 #include "layout/tree/BrowserConfig.h"
 #include "platform/BoxRoot.h"
 
@@ -65,20 +66,7 @@ class Multipart : public FormPage {
   }
 
   // Python's email package: (name, file name, payload) of each part.
-  std::vector<std::tuple<std::string, std::string, std::string>> parse(const std::string& b) {
-    std::vector<std::tuple<std::string, std::string, std::string>> parts;
-    for (const auto& row :
-         pythonRows("import sys,email,email.policy\n"
-                    "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=email.policy.HTTP)\n"
-                    "for p in m.iter_parts():\n"
-                    " n=p.get_param('name',header='content-disposition') or ''\n"
-                    " f=p.get_param('filename',header='content-disposition') or ''\n"
-                    " d=p.get_payload(decode=True) or b''\n"
-                    " print(n.encode('latin-1').hex() or '-',f.encode('latin-1').hex() or '-',d.hex() or '-')",
-                    "Content-Type: multipart/form-data; boundary=---------------------------7d134813f5c\r\n\r\n" + b))
-      if (row.size() == 3) parts.emplace_back(row[0], row[1], row[2]);
-    return parts;
-  }
+  std::vector<MultipartPart> parse(const std::string& b) { return pythonMultipartParts(root_.path(), b); }
   _TagINPUT* file(const char* name, const char* chosen) {
     _TagINPUT* in = input((std::string("type=file name=") + name).c_str());
     type(in, chosen);

@@ -12,6 +12,7 @@
 
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagINPUT.h"
+#include "layout/tests/support/MultipartParts.h"
 #include "layout/tests/support/SimScreen.h"
 #include "layout/tests/support/TestDocument.h"
 #include "layout/tests/support/TreeBuilder.h"
@@ -62,17 +63,12 @@ class FormPage : public SimScreen {
     while (fgets(line, sizeof line, p)) {
       std::vector<std::string> row;
       char* save = nullptr;
-      for (char* f = strtok_r(line, " \n", &save); f; f = strtok_r(nullptr, " \n", &save)) row.push_back(unhex(f));
+      for (char* f = strtok_r(line, " \n", &save); f; f = strtok_r(nullptr, " \n", &save))
+        row.push_back(unhexOrDash(f));
       rows.push_back(row);
     }
     pclose(p);
     return rows;
-  }
-  static std::string unhex(const std::string& h) {
-    if (h == "-") return "";
-    std::string out;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
-    return out;
   }
 
   std::unique_ptr<TestDocument> doc;
