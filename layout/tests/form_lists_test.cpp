@@ -12,6 +12,7 @@
 #include "layout/forms/TagSELECT.h"
 #include "layout/forms/TagTEXTAREA.h"
 #include "layout/tests/support/FormPage.h"
+#include "layout/tests/support/MultipartParts.h"
 #include "toolkit/core/Event.h"
 #include "toolkit/widgets/ComboBox.h"
 #include "toolkit/widgets/WidgetApi.h"
@@ -244,9 +245,9 @@ TEST_F(FormLists, MultipartPartsOfSelectAndTextarea) {
                            part("h", "v") + kClosing;
   EXPECT_EQ(body(f), want);
   EXPECT_EQ(counted + kMultipartClosingSize, want.size());
-  const std::vector<std::tuple<std::string, std::string, std::string>> parts = {
+  const std::vector<MultipartPart> parts = {
       {"s", "", "a"}, {"s", "", "x&y"}, {"one", "", "2"}, {"t", "", "line\r\n\"two\""}, {"h", "", "v"}};
-  EXPECT_EQ(multipartParts(body(f)), parts);
+  EXPECT_EQ(pythonMultipartParts(root_.path(), body(f)), parts);
   (void)s;
 }
 

@@ -13,6 +13,7 @@
 
 #include "layout/forms/Multipart.h"
 #include "layout/tests/support/FormPage.h"
+#include "layout/tests/support/MultipartParts.h"
 #include "layout/tree/BrowserConfig.h"
 #include "platform/BoxRoot.h"
 
@@ -65,9 +66,7 @@ class Multipart : public FormPage {
   }
 
   // Python's email package: (name, file name, payload) of each part.
-  std::vector<std::tuple<std::string, std::string, std::string>> parse(const std::string& b) {
-    return multipartParts(b);
-  }
+  std::vector<MultipartPart> parse(const std::string& b) { return pythonMultipartParts(root_.path(), b); }
   _TagINPUT* file(const char* name, const char* chosen) {
     _TagINPUT* in = input((std::string("type=file name=") + name).c_str());
     type(in, chosen);

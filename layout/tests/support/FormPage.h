@@ -8,11 +8,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagINPUT.h"
+#include "layout/tests/support/MultipartParts.h"
 #include "layout/tests/support/SimScreen.h"
 #include "layout/tests/support/TestDocument.h"
 #include "layout/tests/support/TreeBuilder.h"
@@ -63,33 +63,12 @@ class FormPage : public SimScreen {
     while (fgets(line, sizeof line, p)) {
       std::vector<std::string> row;
       char* save = nullptr;
-      for (char* f = strtok_r(line, " \n", &save); f; f = strtok_r(nullptr, " \n", &save)) row.push_back(unhex(f));
+      for (char* f = strtok_r(line, " \n", &save); f; f = strtok_r(nullptr, " \n", &save))
+        row.push_back(unhexOrDash(f));
       rows.push_back(row);
     }
     pclose(p);
     return rows;
-  }
-  // Python's email package reading a multipart/form-data body: the name,
-  // file name and payload of each part.
-  std::vector<std::tuple<std::string, std::string, std::string>> multipartParts(const std::string& body) {
-    std::vector<std::tuple<std::string, std::string, std::string>> parts;
-    for (const auto& row :
-         pythonRows("import sys,email,email.policy\n"
-                    "m=email.message_from_bytes(open(sys.argv[1],'rb').read(),policy=email.policy.HTTP)\n"
-                    "for p in m.iter_parts():\n"
-                    " n=p.get_param('name',header='content-disposition') or ''\n"
-                    " f=p.get_param('filename',header='content-disposition') or ''\n"
-                    " d=p.get_payload(decode=True) or b''\n"
-                    " print(n.encode('latin-1').hex() or '-',f.encode('latin-1').hex() or '-',d.hex() or '-')",
-                    "Content-Type: multipart/form-data; boundary=---------------------------7d134813f5c\r\n\r\n" + body))
-      if (row.size() == 3) parts.emplace_back(row[0], row[1], row[2]);
-    return parts;
-  }
-  static std::string unhex(const std::string& h) {
-    if (h == "-") return "";
-    std::string out;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
-    return out;
   }
 
   std::unique_ptr<TestDocument> doc;
