@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     form->releaseBuffer();
     form->reset();
-    page.doc.m_fNeedLayout = 0;
-    if (r.byte() % 3 == 0) page.doc.layoutPage(1 + r.byte() * 3);
   }
   page.build.finish();
+  // The boxes in lines, once per input.
+  page.doc.layoutPage(1 + (size % 256) * 3);
   return 0;
 }
