@@ -7,6 +7,7 @@
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/flow/LayoutStatus.h"
+#include "layout/paint/ZindexPasses.h"
 #include "toolkit/draw/PaintPort.h"
 #include "layout/tree/BrowserConfig.h"
 #include "webbase/markup/TagNames.h"
@@ -119,6 +120,9 @@ void TestDocument::layoutPage(long width) {
   // The page starts at the BODY's margins.
   const auto* body = dynamic_cast<const _TagBODY*>(m_pBody);
   const long x = body ? body->m_nMarginWidth : 0, y = body ? body->m_nMarginHeight : 0;
+  // Positioned DIVs raise the extents again in every pass.
+  m_lExtraRight = 0;
+  m_lExtraBottom = 0;
   _LayoutStatus s;
   s.m_lX = x;
   s.m_lY = y;
@@ -138,10 +142,7 @@ void TestDocument::layoutPage(long width) {
 
 namespace {
 
-constexpr uint8_t kVisibilityHidden = 2;
 constexpr uint32_t kUnset = 0xFFFFFE;
-
-bool hiddenByVisibility(const _TagBeh* b) { return b->m_pStyle && b->m_pStyle->m_info.m_nVisibility == kVisibilityHidden; }
 
 }  // namespace
 
@@ -171,21 +172,7 @@ void TestDocument::drawPaintport(PaintPort* port, long width, long height) {
   zelPaintPort_SetValue(port, 0, static_cast<long>(info.m_dwTextColor != kUnset ? info.m_dwTextColor
                                                                                  : _BrowserConfig::dwDefauleTextColor));
   if (_TagBeh* r = root.getBeh()) r->draw(&info);
-  std::vector<long> passes = zindex;
-  std::sort(passes.begin(), passes.end());
-  auto drawChildren = [&](bool byLayer, long layer) {
-    for (_Tag* c = root.m_pChild; c; c = c->m_pNext) {
-      _TagBeh* b = c->getBeh();
-      if (!b || hiddenByVisibility(b)) continue;
-      const long z = b->m_pStyle ? b->m_pStyle->m_info.m_nZIndex : 0;
-      if (!byLayer || z == layer) b->draw(&info);
-    }
-  };
-  if (passes.empty()) {
-    drawChildren(false, 0);
-  } else {
-    for (long layer : passes) drawChildren(true, layer);
-  }
+  drawInZindexPasses(this, root.m_pChild, &info);
 }
 
 bool TestDocument::viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, zelRect& clip,

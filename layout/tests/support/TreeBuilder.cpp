@@ -1,6 +1,7 @@
 #include "layout/tests/support/TreeBuilder.h"
 
 #include "layout/elements/BodyElements.h"
+#include "layout/elements/TagDIV.h"
 #include "layout/elements/ListElements.h"
 #include "layout/elements/TagHR.h"
 #include "layout/elements/PhraseElements.h"
@@ -23,7 +24,7 @@ bool isBlockLevel(int id) {
 TreeBuilder::TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth) : m_doc(doc), m_depth(depth) {
   _Tag* last = insertAt ? insertAt->m_pChild : nullptr;
   while (last && last->m_pNext) last = last->m_pNext;
-  m_levels.push_back({insertAt, last, 0});
+  m_levels.push_back({insertAt, last, 0, 0});
   m_last = last ? last : insertAt;
 }
 
@@ -62,6 +63,7 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
     case TAG_DD: return new _TagDD(node, doc);
     case TAG_LI: return new _TagLI(node, doc);
     case TAG_HR: return new _TagHR(node, doc);
+    case TAG_DIV: return new _TagDIV(node, doc);
     default: return nullptr;
   }
 }
@@ -98,7 +100,7 @@ _TagBeh* TreeBuilder::open(int id, const char* attr, const char* text) {
   _TagBeh* b = makeBeh(id, n);
   n->setBeh(b);
   m_open.push_back(b);
-  for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  applyStyleStack(b);
   // A link outside marquees is a focus stop.
   auto* a = dynamic_cast<_TagA*>(b);
   if (a && m_doc && a->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
@@ -114,8 +116,16 @@ _TagBeh* TreeBuilder::openContainer(int id, const char* attr, const char* text) 
   }
   _TagBeh* b = open(id, attr, nullptr);
   _Tag* node = b->m_pTag;
-  node->m_text = String(text ? text : "");
-  m_levels.push_back({node, nullptr, m_open.size()});
+  if (id != TAG_DIV) {
+    node->m_text = String(text ? text : "");
+    m_levels.push_back({node, nullptr, m_open.size(), m_levels.back().styleFrom});
+    return b;
+  }
+  // A DIV starts a context of its own: its content follows a placeholder
+  // child, and elements opened before it pass no style into it.
+  m_levels.push_back({node, nullptr, m_open.size(), m_open.size()});
+  _Tag* placeholder = append(kNeutralTag, "", text);
+  placeholder->setBeh(new _TagBeh(placeholder, m_doc));
   return b;
 }
 
@@ -123,8 +133,12 @@ _TagBeh* TreeBuilder::single(int id, const char* attr, const char* text) {
   _Tag* n = append(id, attr, text);
   _TagBeh* b = makeBeh(id, n);
   n->setBeh(b);
-  for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  applyStyleStack(b);
   return b;
+}
+
+void TreeBuilder::applyStyleStack(_TagBeh* b) {
+  for (size_t i = m_levels.back().styleFrom; i < m_open.size(); ++i) m_open[i]->copyStyleTo(b);
 }
 
 _Tag* TreeBuilder::appendClosing(int id, const char* text) {

@@ -1,7 +1,8 @@
 // Builds page trees for the layout tests the way the document's parser does:
 // node, behaviour, copyStyleTo on the open elements (oldest first, the new
 // one last), closing nodes after flat content and after containers, and the
-// line-break marks of block-level elements. Containers nest their content;
+// line-break marks of block-level elements. Containers nest their content
+// (a DIV behind a placeholder child, with a style stack of its own);
 // deeper than kMaxTreeDepth containers, start tags become neutral nodes.
 #pragma once
 
@@ -50,9 +51,12 @@ class TreeBuilder {
     _Tag* parent;
     _Tag* last;
     size_t openAtStart;
+    size_t styleFrom;  // the first open element that passes its style inward
   };
   _Tag* append(int id, const char* attr, const char* text);
   _TagBeh* makeBeh(int id, _Tag* node);
+  // copyStyleTo of the open elements of the current context, oldest first.
+  void applyStyleStack(_TagBeh* b);
   _Tag* appendClosing(int id, const char* text);
   _Tag* closeAt(size_t index, const char* text);
 
