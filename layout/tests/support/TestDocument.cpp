@@ -63,8 +63,8 @@ TestDocument::TestDocument() {
   m_pView = &view;
   m_strBaseURL = String("http://box/page.htm");
   root.m_nID = TAG_BODY;
-  root.setBeh(new _TagBODY(&root, this));
-  m_pBody = root.getBeh();
+  m_pBody = new _TagBODY(&root, this);
+  root.setBeh(m_pBody);
 }
 
 TestDocument::~TestDocument() {
@@ -118,7 +118,7 @@ int TestDocument::depthOf(const _Tag* node) {
 
 void TestDocument::layoutPage(long width) {
   // The page starts at the BODY's margins.
-  const auto* body = dynamic_cast<const _TagBODY*>(m_pBody);
+  const _TagBODY* body = m_pBody;
   const long x = body ? body->m_nMarginWidth : 0, y = body ? body->m_nMarginHeight : 0;
   // Positioned DIVs raise the extents again in every pass.
   m_lExtraRight = 0;
@@ -147,7 +147,7 @@ constexpr uint32_t kUnset = 0xFFFFFE;
 }  // namespace
 
 void TestDocument::drawPaintport(PaintPort* port, long width, long height) {
-  auto* body = dynamic_cast<_TagBODY*>(m_pBody);
+  _TagBODY* body = m_pBody;
   const _StyleInfo* st = body && body->m_pStyle ? &body->m_pStyle->m_info : nullptr;
   uint32_t background = kUnset;
   if (st && st->m_dwBackgroundColor != kStyleNoColor)
@@ -181,7 +181,7 @@ bool TestDocument::viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPor
   const long left = std::max<long>(visible.left(), 0), top = std::max<long>(visible.top(), 0);
   if (right < left || bottom < top) return false;
   clip = zelRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
-  auto* body = dynamic_cast<_TagBODY*>(m_pBody);
+  _TagBODY* body = m_pBody;
   info = _DrawInfor();
   info.m_lOffsetX = -visible.left();
   info.m_lOffsetY = -visible.top();

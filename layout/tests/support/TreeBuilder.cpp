@@ -2,6 +2,7 @@
 
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/TagDIV.h"
+#include "layout/frames/FrameElements.h"
 #include "layout/elements/ListElements.h"
 #include "layout/elements/TagHR.h"
 #include "layout/elements/PhraseElements.h"
@@ -177,7 +178,7 @@ _Tag* TreeBuilder::closeAt(size_t i, const char* text) {
 }
 
 _TagBODY* TreeBuilder::body(const char* attr) {
-  auto* first = m_doc ? dynamic_cast<_TagBODY*>(m_doc->m_pBody) : nullptr;
+  _TagBODY* first = m_doc ? m_doc->m_pBody : nullptr;
   if (!first) return nullptr;
   if (!m_bodySeen) {
     // The first BODY start tag: the page's root takes its attributes.
@@ -195,6 +196,27 @@ _TagBODY* TreeBuilder::body(const char* attr) {
   _TagBODY second(&node, m_doc);
   first->mergeAttribute(&second);
   return first;
+}
+
+_TagFrameBeh* TreeBuilder::frameRecord(int id, const char* attr) {
+  _Tag* n = append(id, attr, "");
+  if (id != TAG_FRAMESET) {
+    auto* frame = new _TagFrame(n);
+    n->setObject(frame);
+    frame->parseAttribute();
+    return frame;
+  }
+  auto* set = new _TagFrameSet(n);
+  n->setObject(set);
+  set->parseAttribute();
+  m_levels.push_back({n, nullptr, m_open.size(), m_levels.back().styleFrom});
+  return set;
+}
+
+void TreeBuilder::endFrameset() {
+  if (m_levels.size() < 2 || !m_levels.back().parent || m_levels.back().parent->m_nID != TAG_FRAMESET) return;
+  m_last = m_levels.back().parent;
+  m_levels.pop_back();
 }
 
 void TreeBuilder::text(const char* text) {

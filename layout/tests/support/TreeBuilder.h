@@ -16,6 +16,7 @@
 
 class TestDocument;
 class _TagBODY;
+class _TagFrameBeh;
 
 // Makes the behaviour of a new element; null for the standard classes.
 using BehFactory = std::function<_TagBeh*(int id, _Tag* node, _HTMLDocument* doc)>;
@@ -37,6 +38,10 @@ class TreeBuilder {
   // A BODY start tag: the first gives the document's BODY its attributes, a
   // later one is merged into it. Null when the document has no BODY.
   _TagBODY* body(const char* attr);
+  // A FRAMESET (the records after it are its children until endFrameset) or
+  // a FRAME: a node with its parsed record in the slot.
+  _TagFrameBeh* frameRecord(int id, const char* attr = "");
+  void endFrameset();
   // Text after the last node (or the insertion point's own text).
   void text(const char* text);
   // Closes what is still open, as the parser does at the end of its input.
