@@ -208,6 +208,15 @@ TEST_F(Divs, FloatingDivsNestedToTheDepthLimit) {
   doc.removeTagTree(first);
 }
 
+TEST_F(Divs, MovesAddingUpOverNestedBoxesStayInThePageRange) {
+  const Built built = buildDiv(doc, "", "aa");
+  doc.layoutPage(640);
+  constexpr int32_t kFar = 1 << 30;
+  for (int i = 0; i < 3; ++i) built.div->move(Point(kFar, -kFar));
+  EXPECT_EQ(piecesOf(placeholderOf(built.div)), (std::vector<Box>{{kFar, -kFar, kFar, -kFar}}));
+  EXPECT_EQ(boxOf(built.div), (Box{kFar, -kFar, kFar, -kFar}));
+}
+
 class DivScreen : public SimScreen {};
 
 TEST_F(DivScreen, BorderTakesItsColoursOnBothTargets) {
