@@ -48,7 +48,7 @@ class TestDocument : public _HTMLDocument {
   static int depthOf(const _Tag* node);
 
   _Tag root;  // the BODY container
-  _HtmlView view;
+  TestView view;
   std::vector<long> zindex;
   struct ImageRegistration {
     _Style* rule;
