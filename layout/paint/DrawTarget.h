@@ -43,3 +43,6 @@ class DrawTarget {
 // intersects nothing.
 bool intersectsClip(const zelRect& piece, const zelRect* clip);
 inline bool intersectsClipBox(const zelRect& box, const zelRect* clip) { return intersectsClip(box, clip); }
+// Copies the page picture's area at (sx, sy) to (x, y) on the context's view
+// port: what erases a focus outline.
+void copyFromPage(const _DrawInfor* info, long x, long y, long sx, long sy, long w, long h);
