@@ -6,7 +6,9 @@
 #include "layout/elements/PhraseElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
+#include "layout/image/ImageLinks.h"
 #include "layout/image/ImageMap.h"
+#include "layout/image/TagIMG.h"
 #include "webbase/markup/TagNames.h"
 
 bool isBlockLevel(int id) {
@@ -83,7 +85,10 @@ _TagBeh* TreeBuilder::makeBeh(int id, _Tag* node) {
 _TagBeh* TreeBuilder::makeImageElement(int id, _Tag* node) {
   if (id == TAG_MAP) {
     auto* map = new _TagMAP(node, m_doc);
-    if (m_doc) m_doc->m_tagMapList.addTail(map);
+    if (m_doc) {
+      m_doc->m_tagMapList.addTail(map);
+      tagMapLinkByImg(map, m_doc->m_tagImgList);
+    }
     return map;
   }
   if (id == TAG_AREA) {
@@ -98,6 +103,16 @@ _TagBeh* TreeBuilder::makeImageElement(int id, _Tag* node) {
     auto* area = new _TagAREA(node, m_doc, m_doc ? m_doc->m_strBaseURL : String());
     open->addArea(area);
     return area;
+  }
+  if (id == TAG_IMG) {
+    auto* img = new _TagIMG(node, m_doc);
+    if (m_doc) {
+      m_doc->addToImgResSet(img);
+      m_doc->m_tagImgList.addTail(img);
+      tagImgLinkToMap(img, m_doc->m_tagMapList);
+      m_doc->m_focusList.addTail(img);
+    }
+    return img;
   }
   return nullptr;
 }
