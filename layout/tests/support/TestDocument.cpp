@@ -8,6 +8,11 @@
 #include "layout/elements/TagA.h"
 #include "layout/flow/LayoutStatus.h"
 #include "layout/paint/ZindexPasses.h"
+#include "layout/image/ImageLinks.h"
+#include "layout/image/ImgLogo.h"
+#include "layout/image/TagIMG.h"
+#include "toolkit/draw/Bitmap.h"
+#include "webbase/url/URL.h"
 #include "toolkit/draw/PaintPort.h"
 #include "layout/tree/BrowserConfig.h"
 #include "webbase/markup/TagNames.h"
@@ -75,6 +80,43 @@ TestDocument::~TestDocument() {
   m_focusList.removeAll();
   m_formFieldList.removeAll();
   m_formList.removeAll();
+  m_tagImgList.removeAll();
+  m_tagMapList.removeAll();
+  while (_Object* res = m_imgResSet.removeHead()) delete res;
+  for (auto& picture : pictures) picture->remove();
+  if (m_hImageLogo) zelBitmap_Release(static_cast<Bitmap*>(m_hImageLogo));
+}
+
+void TestDocument::addToImgResSet(_TagBeh* element) {
+  addImageToResSet(m_imgResSet, m_strBaseURL, dynamic_cast<_TagIMG*>(element));
+}
+
+void TestDocument::createImgLogo() {
+  if (!m_hImageLogo) m_hImageLogo = createImgLogoBitmap();
+}
+
+_ImageRes* TestDocument::imageResource(const char* url) const {
+  const String absolute = _URL(m_strBaseURL, String(url)).getHref();
+  for (_ListNode* n = m_imgResSet.m_pFirst; n; n = n->m_pNext) {
+    auto* res = static_cast<_ImageRes*>(n->m_pObject);
+    if (res->m_strURL.equals(absolute)) return res;
+  }
+  return nullptr;
+}
+
+bool TestDocument::deliverImage(const char* url, const std::string& bytes) {
+  _ImageRes* res = imageResource(url);
+  if (!res) return false;
+  auto picture = std::make_unique<_Image>();
+  if (!picture->create(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<long>(bytes.size()))) {
+    picture->remove();
+    return false;
+  }
+  res->m_pImage = picture.get();
+  res->m_fWaitSize = 1;
+  pictures.push_back(std::move(picture));
+  m_fNeedLayout = 1;
+  return true;
 }
 
 void TestDocument::removeTagTree(_Tag* first) {
@@ -84,6 +126,7 @@ void TestDocument::removeTagTree(_Tag* first) {
         removeFromList(m_focusList, b);
         removeFromList(m_formFieldList, b);
         removeFromList(m_formList, b);
+        forgetImageElement(*this, b);
         for (auto* res : {b->m_pStyle ? b->m_pStyle->m_info.m_pBackgroundImage : nullptr,
                           b->m_pStyle ? b->m_pStyle->m_info.m_pListStyleImage : nullptr})
           if (res) removeFromList(res->m_users, b);
@@ -123,6 +166,7 @@ void TestDocument::layoutPage(long width) {
   // Positioned DIVs raise the extents again in every pass.
   m_lExtraRight = 0;
   m_lExtraBottom = 0;
+  applyArrivedImageSizes(m_imgResSet);
   _LayoutStatus s;
   s.m_lX = x;
   s.m_lY = y;

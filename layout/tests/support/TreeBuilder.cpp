@@ -8,6 +8,9 @@
 #include "layout/elements/PhraseElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
+#include "layout/image/ImageLinks.h"
+#include "layout/image/ImageMap.h"
+#include "layout/image/TagIMG.h"
 #include "webbase/markup/TagNames.h"
 
 bool isBlockLevel(int id) {
@@ -76,7 +79,45 @@ _TagBeh* TreeBuilder::makeBeh(int id, _Tag* node) {
   if (id == TAG_A) {
     return new _TagA(node, m_doc, m_doc ? m_doc->m_strBaseURL : String());
   }
+  if (_TagBeh* b = makeImageElement(id, node)) return b;
   return new _TagBeh(node, m_doc);
+}
+
+// Maps, their areas and images, entered in the document's lists and linked
+// as the page's parser does.
+_TagBeh* TreeBuilder::makeImageElement(int id, _Tag* node) {
+  if (id == TAG_MAP) {
+    auto* map = new _TagMAP(node, m_doc);
+    if (m_doc) {
+      m_doc->m_tagMapList.addTail(map);
+      tagMapLinkByImg(map, m_doc->m_tagImgList);
+    }
+    return map;
+  }
+  if (id == TAG_AREA) {
+    _TagMAP* open = nullptr;
+    for (_TagBeh* b : m_open)
+      if (auto* m = dynamic_cast<_TagMAP*>(b)) open = m;
+    if (!open) {
+      // Outside a map an area is no element.
+      node->m_nID = kNeutralTag;
+      return nullptr;
+    }
+    auto* area = new _TagAREA(node, m_doc, m_doc ? m_doc->m_strBaseURL : String());
+    open->addArea(area);
+    return area;
+  }
+  if (id == TAG_IMG) {
+    auto* img = new _TagIMG(node, m_doc);
+    if (m_doc) {
+      m_doc->addToImgResSet(img);
+      m_doc->m_tagImgList.addTail(img);
+      tagImgLinkToMap(img, m_doc->m_tagMapList);
+      m_doc->m_focusList.addTail(img);
+    }
+    return img;
+  }
+  return nullptr;
 }
 
 _Tag* TreeBuilder::append(int id, const char* attr, const char* text) {

@@ -62,6 +62,7 @@ class TreeBuilder {
   _TagBeh* makeBeh(int id, _Tag* node);
   // copyStyleTo of the open elements of the current context, oldest first.
   void applyStyleStack(_TagBeh* b);
+  _TagBeh* makeImageElement(int id, _Tag* node);
   _Tag* appendClosing(int id, const char* text);
   _Tag* closeAt(size_t index, const char* text);
 
