@@ -19,6 +19,8 @@ inline void skipAttributeValue(long& end, const String& attr) {
   _HTMLAttr::parseString(end, attr, skipped);
 }
 
+// The walk over an attribute text of its own (records read from a start
+// tag's text without a node).
 template <typename Read>
 void walkAttributeText(const String& text, Read read) {
   if (text.isEmpty()) return;
