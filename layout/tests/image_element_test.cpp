@@ -160,6 +160,16 @@ TEST_F(Images, BorderWidthsAroundThePicture) {
   }
 }
 
+TEST_F(Images, HugeBorderDrawsOnlyWhatThePageShows) {
+  // 2^24 lines a side, nearly all of them off the picture.
+  img("width=10 height=10 border=99999999");
+  build.finish();
+  paint();
+  EXPECT_EQ(at(0, 100), kLight);
+  EXPECT_EQ(at(639, 0), kLight);
+  EXPECT_EQ(at(100, 199), kLight);
+}
+
 TEST_F(Images, MissingPictureShowsFramePlaceholderAndAltText) {
   doc.createImgLogo();
   img("src=none.png width=100 height=60 alt=abcd");
