@@ -265,7 +265,9 @@ long _TagBlockBeh::getCurDataBottom() const {
   if (!m_fBoxCurrent) return _TagBeh::getCurDataBottom();
   // A float never makes its line taller.
   if (isFloat()) return m_pCurData ? m_pCurData->bottom() : m_rcBox.top();
-  long bottom = m_rcBox.bottom();
+  // Text pieces end at their base line, the box on its last row: the line
+  // takes the edge below that row, so a line of boxes is as high as they are.
+  long bottom = pageSum(m_rcBox.bottom(), 1);
   if (m_pCurData && m_pCurData->bottom() > bottom) bottom = m_pCurData->bottom();
   return bottom;
 }

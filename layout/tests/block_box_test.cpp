@@ -220,6 +220,17 @@ TEST_F(BlockBoxes, InlineBoxWiderThanTheRestMovesToTheNextLine) {
   EXPECT_EQ(boxOf(overflowing).right, 149);
 }
 
+TEST_F(BlockBoxes, ALineOfBoxesIsAsHighAsTheBoxes) {
+  _TagBlockBeh* first = box(" width=30 height=20");
+  _TagBeh* br = build.single(TAG_BR, "", "cc");
+  _TagBlockBeh* second = box(" width=30 height=20");
+  doc.layoutPage(640);
+  EXPECT_EQ(boxOf(first), (Box{0, 0, 29, 19}));
+  // The next line starts below the boxes; its text sits on the box's base line.
+  EXPECT_EQ(piecesOf(br), (std::vector<Box>{{0, 24, 16, 40}}));
+  EXPECT_EQ(boxOf(second), (Box{16, 20, 45, 39}));
+}
+
 TEST_F(BlockBoxes, PercentWidthAndUnsetHeightAtLayout) {
   _TagBlockBeh* half = box(" width=50%");
   doc.layoutPage(400);
