@@ -132,6 +132,14 @@ TEST_F(Images, WidthAndHspaceParseToLeftPlus69) {
   EXPECT_EQ(img("width=2147483647")->m_lSpecWidth, 1L << 24);
 }
 
+TEST_F(Images, PercentageOfTheLineRunsIn64Bits) {
+  // 2^24 % of a 640-pixel line: 2^24 x 640 overflows 32 bits.
+  _TagIMG* i = img("width=16777216% height=20");
+  build.finish();
+  doc.layoutPage(640);
+  EXPECT_EQ(i->boxWidth(), 16777216L * 640 / 100);
+}
+
 struct BorderCase {
   const char* attr;
   int left, top, right;  // drawn widths
