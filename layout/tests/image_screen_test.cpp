@@ -115,4 +115,23 @@ TEST_F(ImageScreen, PointerHighlightOutlinesTheAreaOrTheImage) {
   EXPECT_EQ(screen(ax + 12, ay + 12), kWhite);
 }
 
+TEST_F(ImageScreen, LinkedImageFocusOutlineAndItsRemoval) {
+  build->open(TAG_A, "href=x.htm");
+  _TagIMG* i = img("width=40 height=30 hspace=6 vspace=4");
+  build->close(TAG_A);
+  build->finish();
+  _DrawInfor info = show();
+  zelRect r(0, 0, 0, 0);
+  ASSERT_EQ(i->searchFocusRegion(r), 1);
+  EXPECT_EQ(r.left(), 6);
+  EXPECT_EQ(r.top(), 4);
+  ASSERT_EQ(i->drawFocusRegion(&info, true), 1);
+  EXPECT_EQ(screen(5, 20), kFocusScreen);  // just outside the framed image
+  EXPECT_EQ(screen(3, 20), kFocusScreen);
+  EXPECT_EQ(screen(2, 20), kWhite);
+  ASSERT_EQ(i->drawFocusRegion(&info, false), 1);
+  EXPECT_EQ(screen(5, 20), kWhite);
+  EXPECT_EQ(screen(3, 20), kWhite);
+}
+
 }  // namespace
