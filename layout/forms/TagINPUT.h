@@ -10,6 +10,7 @@
 
 #include "layout/forms/FileUpload.h"
 #include "layout/forms/TagFORMFIELD.h"
+#include "layout/image/ImageLinks.h"
 
 class _ImageRes;
 
@@ -27,7 +28,7 @@ enum : int {
   kInputText = 9,
 };
 
-class _TagINPUT : public _TagFORMFIELD {
+class _TagINPUT : public _TagFORMFIELD, public _ImageSizeUser {
  public:
   _TagINPUT(_Tag* tag, _HTMLDocument* doc);
   ~_TagINPUT() override;
@@ -43,6 +44,10 @@ class _TagINPUT : public _TagFORMFIELD {
   void setData(int kind, const void* text);
   // The decoded picture's size, taken once while the box still waits for it.
   void takeImageSize(long width, long height);
+  void setSizeFromImage(long width, long height) override { takeImageSize(width, height); }
+  String imageSource() const override { return m_nType == kInputImage ? m_strSrc : String(); }
+  _ImageRes*& imageResource() override { return m_pImageRes; }
+  bool waitsForImageSize() const override { return m_nType == kInputImage && m_fSizeFromImage; }
   const char* valueText() const { return m_pszValue.get(); }
   bool hasValueAttribute() const { return m_pszValue != nullptr; }
 

@@ -56,10 +56,12 @@ void tagMapLinkByImg(_TagMAP* map, const _ObList& imgs) {
   }
 }
 
-void addImageToResSet(_ObList& imgResSet, const String& base, _TagIMG* img) {
-  if (!img || img->m_strSrc.isEmpty()) return;
-  const String url = _URL(base, img->m_strSrc).getHref();
-  _ImageRes* old = img->m_pImageRes;
+void addImageToResSet(_ObList& imgResSet, const String& base, _TagBeh* element) {
+  auto* user = dynamic_cast<_ImageSizeUser*>(element);
+  if (!user || user->imageSource().isEmpty()) return;
+  const String url = _URL(base, user->imageSource()).getHref();
+  _ImageRes*& slot = user->imageResource();
+  _ImageRes* old = slot;
   if (old && old->m_strURL.equals(url)) return;
   _ImageRes* res = nullptr;
   forEach<_ImageRes>(imgResSet, [&](_ImageRes* r) {
@@ -70,10 +72,10 @@ void addImageToResSet(_ObList& imgResSet, const String& base, _TagIMG* img) {
     res->m_strURL = url;
     imgResSet.addTail(res);
   }
-  if (old) removeAll(old->m_users, img);
-  else if (!img->m_fWidthKnown || !img->m_fHeightKnown) res->m_fWaitSize = 1;
-  res->m_users.addTail(img);
-  img->m_pImageRes = res;
+  if (old) removeAll(old->m_users, element);
+  else if (user->waitsForImageSize()) res->m_fWaitSize = 1;
+  res->m_users.addTail(element);
+  slot = res;
 }
 
 void applyArrivedImageSizes(_ObList& imgResSet) {
@@ -88,11 +90,12 @@ void applyArrivedImageSizes(_ObList& imgResSet) {
 }
 
 void forgetImageElement(_HTMLDocument& doc, _TagBeh* element) {
-  if (auto* img = dynamic_cast<_TagIMG*>(element)) {
-    removeAll(doc.m_tagImgList, img);
-    if (_ImageRes* res = img->m_pImageRes) {
-      img->m_pImageRes = nullptr;
-      removeAll(res->m_users, img);
+  if (auto* img = dynamic_cast<_TagIMG*>(element)) removeAll(doc.m_tagImgList, img);
+  if (auto* user = dynamic_cast<_ImageSizeUser*>(element)) {
+    _ImageRes*& slot = user->imageResource();
+    if (_ImageRes* res = slot) {
+      slot = nullptr;
+      removeAll(res->m_users, element);
       if (!res->m_users.m_pFirst) {
         removeAll(doc.m_imgResSet, res);
         delete res;

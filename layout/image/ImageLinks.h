@@ -9,6 +9,7 @@
 #include "webbase/text/String.h"
 
 class _HTMLDocument;
+class _ImageRes;
 class _TagBeh;
 class _TagIMG;
 class _TagMAP;
@@ -21,18 +22,26 @@ void tagImgLinkToMap(_TagIMG* img, const _ObList& maps);
 // A new MAP goes to the first IMG of imgs that names it and has no map yet.
 void tagMapLinkByImg(_TagMAP* map, const _ObList& imgs);
 
-// Elements that take their size from an arrived picture.
+// Elements that show a picture of the page image set and take their size
+// from it when it arrives (IMG, image inputs).
 class _ImageSizeUser {
  public:
   virtual ~_ImageSizeUser() = default;
   // The picture of width x height (both positive) has arrived.
   virtual void setSizeFromImage(long width, long height) = 0;
+  // The source the element shows; empty when it shows none.
+  virtual String imageSource() const = 0;
+  // The element's place for its resource of the image set.
+  virtual _ImageRes*& imageResource() = 0;
+  // True while the element's size waits for its picture.
+  virtual bool waitsForImageSize() const = 0;
 };
-// Registers an IMG's source in the page image set: one resource per
+// Registers an element's picture in the page image set: one resource per
 // absolute URL (resolved against base), shared by its users. A first
-// registration of an image without a fixed width or height marks the
-// resource, so that the next layout sizes it from the picture.
-void addImageToResSet(_ObList& imgResSet, const String& base, _TagIMG* img);
+// registration of an element whose size waits for its picture marks the
+// resource, so that the next layout sizes it from the picture. Elements that
+// show no picture are left alone.
+void addImageToResSet(_ObList& imgResSet, const String& base, _TagBeh* element);
 // Before each layout: every resource of the page image set whose new
 // picture is decoded and not yet applied sizes its users, then loses its
 // mark.

@@ -26,6 +26,9 @@ class _TagIMG : public _TagBlockBeh, public _ImageSizeUser {
   // neither attribute nor style fixed.
   void setImgSizeIfUnset(long width, long height);
   void setSizeFromImage(long width, long height) override { setImgSizeIfUnset(width, height); }
+  String imageSource() const override { return m_strSrc; }
+  _ImageRes*& imageResource() override { return m_pImageRes; }
+  bool waitsForImageSize() const override { return !m_fWidthKnown || !m_fHeightKnown; }
 
   void layout(_LayoutStatus* s) override;
   void draw(_DrawInfor* info) override;

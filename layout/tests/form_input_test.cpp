@@ -7,6 +7,7 @@
 #include "layout/flow/LayoutStatus.h"
 #include "layout/tests/support/FormPage.h"
 #include "layout/tests/support/LayoutTestKit.h"
+#include "layout/tests/support/Magick.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/views/XFileField.h"
 #include "toolkit/widgets/WidgetApi.h"
@@ -162,6 +163,28 @@ TEST_F(InputBox, ImageInputTakesItsPictureSizeOnce) {
   EXPECT_EQ(in->pointIn(Point(68, 52)), 1);
   EXPECT_EQ(in->pointIn(Point(69, 52)), 0);
   EXPECT_EQ(text(in->getValue()), "v");
+}
+
+// The document's image-size step sizes an image input from its picture, once,
+// as it sizes IMGs; a removed image input leaves the page image set.
+TEST_F(InputBox, ImageInputSizedByTheDocumentsImageStep) {
+  _TagINPUT* in = input("type=image src=i.png name=i");
+  _TagINPUT* text = input("name=t");
+  ASSERT_NE(doc->imageResource("i.png"), nullptr);
+  ASSERT_TRUE(doc->deliverImage("i.png", magick("-size 64x48 xc:red png:-")));
+  doc->layoutPage(640);
+  EXPECT_EQ(in->m_lWidth, 64);
+  EXPECT_EQ(in->m_lHeight, 48);
+  ASSERT_TRUE(doc->deliverImage("i.png", magick("-size 10x10 xc:red png:-")));
+  doc->layoutPage(640);
+  EXPECT_EQ(in->m_lWidth, 64);
+  EXPECT_EQ(text->imageSource().isEmpty(), true);
+
+  _Tag* children = doc->root.m_pChild;
+  doc->root.m_pChild = nullptr;
+  doc->removeTagTree(children);
+  EXPECT_EQ(doc->imageResource("i.png"), nullptr);
+  doc->layoutPage(640);
 }
 
 TEST_F(InputBox, FocusListAndFormJoining) {

@@ -17,6 +17,7 @@
 #include "layout/paint/DrawInfor.h"
 #include "layout/tests/support/LayoutTestKit.h"
 #include "layout/tree/BrowserConfig.h"
+#include "layout/tests/support/Magick.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/winsys/Timer.h"
 #include "webbase/image/Image.h"
@@ -26,18 +27,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kLight = 0xBFBFBF, kDark = 0x7F7F7F;
 constexpr uint32_t kBlue = 0xFF0000, kRed = 0x0000FF;  // port colour values (BBGGRR)
-
-// A picture made by ImageMagick, e.g. "-size 4x4 xc:blue png:-".
-std::string magick(const std::string& args) {
-  std::string out;
-  FILE* p = popen(("/usr/bin/convert-im6.q16 " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 Box boxOf(const zelRect& r) { return {r.left(), r.top(), r.right(), r.bottom()}; }
 

@@ -104,7 +104,7 @@ TestDocument::~TestDocument() {
 }
 
 void TestDocument::addToImgResSet(_TagBeh* element) {
-  addImageToResSet(m_imgResSet, m_strBaseURL, dynamic_cast<_TagIMG*>(element));
+  addImageToResSet(m_imgResSet, m_strBaseURL, element);
 }
 
 void TestDocument::createImgLogo() {
