@@ -7,6 +7,7 @@
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/flow/LayoutStatus.h"
+#include "layout/table/TableElements.h"
 #include "toolkit/draw/PaintPort.h"
 #include "layout/tree/BrowserConfig.h"
 #include "webbase/markup/TagNames.h"
@@ -56,6 +57,21 @@ void removeFromList(_ObList& list, _Object* o) {
   while (void* pos = list.getObjPosition(o)) list.removeAt(pos);
 }
 
+// The picture url of an element of the page image set and its resource link.
+struct PictureLink {
+  const String* url = nullptr;
+  _ImageRes** res = nullptr;
+};
+
+PictureLink pictureLinkOf(_TagBeh* b) {
+  if (auto* t = dynamic_cast<_TagTABLE*>(b)) return {&t->m_strBackground, &t->m_pBackImage};
+  if (auto* r = dynamic_cast<_TagTR*>(b)) return {&r->m_strBackground, &r->m_pBackImage};
+  if (auto* c = dynamic_cast<_TagTD*>(b)) return {&c->m_strBackground, &c->m_pBackImage};
+  return {};
+}
+
+std::string text(const String& s) { return std::string(s.data() ? s.data() : "", static_cast<size_t>(s.length())); }
+
 }  // namespace
 
 TestDocument::TestDocument() {
@@ -86,8 +102,12 @@ void TestDocument::removeTagTree(_Tag* first) {
         for (auto* res : {b->m_pStyle ? b->m_pStyle->m_info.m_pBackgroundImage : nullptr,
                           b->m_pStyle ? b->m_pStyle->m_info.m_pListStyleImage : nullptr})
           if (res) removeFromList(res->m_users, b);
+        const PictureLink link = pictureLinkOf(b);
+        if (link.res && *link.res) removeFromList((*link.res)->m_users, b);
       }
     }
+    // A table's caption goes with it, its elements off the lists too.
+    if (auto* table = dynamic_cast<_TagTABLE*>(n->getBeh())) removeTagTree(table->takeCaption());
     delete n;
   });
 }
@@ -108,6 +128,28 @@ void TestDocument::addToImgCSSResSet(_Style* style, const String& base) {
 }
 
 _HTMLParser* TestDocument::newParser() { return new TestParser(this); }
+
+void TestDocument::addToImgResSet(_TagBeh* element) {
+  const PictureLink link = pictureLinkOf(element);
+  if (!link.url || link.url->isEmpty()) return;
+  const std::string url = text(*link.url);
+  _ImageRes* res = imageRes(url.c_str());
+  if (res && res == *link.res) return;
+  if (!res) {
+    imgResSet.push_back(std::make_unique<_ImageRes>());
+    res = imgResSet.back().get();
+    res->m_strURL = *link.url;
+  }
+  if (*link.res) removeFromList((*link.res)->m_users, element);
+  res->m_users.addTail(element);
+  *link.res = res;
+}
+
+_ImageRes* TestDocument::imageRes(const char* url) const {
+  for (const auto& res : imgResSet)
+    if (text(res->m_strURL) == url) return res.get();
+  return nullptr;
+}
 
 int TestDocument::depthOf(const _Tag* node) {
   int depth = 0;

@@ -9,6 +9,7 @@
 
 #include "layout/tests/support/BrowserDouble.h"
 #include "layout/tests/support/TreeBuilder.h"
+#include "layout/tree/BrowserConfig.h"
 #include "layout/tree/HTMLDocument.h"
 #include "layout/paint/DrawInfor.h"
 
@@ -23,7 +24,7 @@ class TestDocument : public _HTMLDocument {
   const long* pZindex() const override { return zindex.data(); }
   int nZindex() const override { return static_cast<int>(zindex.size()); }
   void addToImgCSSResSet(_Style* style, const String& base) override;
-  void addToImgResSet(_TagBeh*) override {}
+  void addToImgResSet(_TagBeh* element) override;
   void createImgLogo() override {}
   _HTMLParser* newParser() override;
 
@@ -62,4 +63,8 @@ class TestDocument : public _HTMLDocument {
   long pageWidth = 0;
   // Frame bottoms read from the page state before it was deleted.
   std::vector<long> leftFrameBottoms;
+  // The page image set: one resource per picture url, in the order the
+  // elements registered them (tests give them their pictures).
+  std::vector<std::unique_ptr<_ImageRes>> imgResSet;
+  _ImageRes* imageRes(const char* url) const;
 };

@@ -4,6 +4,7 @@
 #include "layout/elements/ListElements.h"
 #include "layout/elements/TagHR.h"
 #include "layout/elements/PhraseElements.h"
+#include "layout/table/TableElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
 #include "webbase/markup/TagNames.h"
@@ -20,7 +21,8 @@ bool isBlockLevel(int id) {
   }
 }
 
-TreeBuilder::TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth) : m_doc(doc), m_depth(depth) {
+TreeBuilder::TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth, bool focusStops)
+    : m_doc(doc), m_depth(depth), m_focusStops(focusStops) {
   _Tag* last = insertAt ? insertAt->m_pChild : nullptr;
   while (last && last->m_pNext) last = last->m_pNext;
   m_levels.push_back({insertAt, last, 0});
@@ -62,6 +64,16 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
     case TAG_DD: return new _TagDD(node, doc);
     case TAG_LI: return new _TagLI(node, doc);
     case TAG_HR: return new _TagHR(node, doc);
+    case TAG_TABLE: return new _TagTABLE(node, doc);
+    case TAG_TR: return new _TagTR(node, doc);
+    case TAG_TD: return new _TagTD(node, doc);
+    case TAG_TH: {
+      auto* th = new _TagTH(node, doc);
+      th->m_font.m_nFlags |= kFontBold;
+      th->m_nAlign = kAlignCenter;
+      th->parseAttribute();
+      return th;
+    }
     default: return nullptr;
   }
 }
@@ -97,11 +109,12 @@ _TagBeh* TreeBuilder::open(int id, const char* attr, const char* text) {
   _Tag* n = append(id, attr, text);
   _TagBeh* b = makeBeh(id, n);
   n->setBeh(b);
+  linkTableElement(b);
   m_open.push_back(b);
   for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
   // A link outside marquees is a focus stop.
   auto* a = dynamic_cast<_TagA*>(b);
-  if (a && m_doc && a->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
+  if (a && m_doc && m_focusStops && a->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
   return b;
 }
 
@@ -154,6 +167,8 @@ _Tag* TreeBuilder::closeAt(size_t i, const char* text) {
     m_levels.pop_back();
   }
   m_open.erase(m_open.begin() + static_cast<long>(i));
+  // Rows and cells end without a node.
+  if (b->tagID() == TAG_TR || b->tagID() == TAG_TD || b->tagID() == TAG_TH) return nullptr;
   _Tag* closing = appendClosing(b->tagID(), text);
   b->m_pCloseTag = closing;
   // Lists number their items when their end tag is read.
@@ -192,4 +207,56 @@ void TreeBuilder::text(const char* text) {
 
 void TreeBuilder::finish() {
   while (!m_open.empty()) close(m_open.back()->tagID());
+}
+
+long TreeBuilder::newestOpen(int id) const {
+  for (size_t i = m_open.size(); i-- > 0;)
+    if (m_open[i]->tagID() == id) return static_cast<long>(i);
+  return -1;
+}
+
+void TreeBuilder::linkTableElement(_TagBeh* b) {
+  if (auto* cell = dynamic_cast<_TagTD*>(b)) {
+    const long row = newestOpen(TAG_TR);
+    cell->m_pRow = row >= 0 ? dynamic_cast<_TagTR*>(m_open[static_cast<size_t>(row)]) : nullptr;
+    cell->inheritCSSstyle();
+    if (cell->m_fHasBackground && m_doc) m_doc->addToImgResSet(cell);
+  } else if (auto* tr = dynamic_cast<_TagTR*>(b)) {
+    if (tr->m_fHasBackground && m_doc) m_doc->addToImgResSet(tr);
+  } else if (auto* table = dynamic_cast<_TagTABLE*>(b)) {
+    if (table->m_fHasBackground && m_doc) m_doc->addToImgResSet(table);
+  }
+}
+
+void TreeBuilder::end(int id) {
+  const long i = newestOpen(id);
+  if (i >= 0) closeAt(static_cast<size_t>(i), "");
+}
+
+_TagBeh* TreeBuilder::row(const char* attr) {
+  const long table = newestOpen(TAG_TABLE);
+  const long open = newestOpen(TAG_TR);
+  if (open > table) end(TAG_TR);
+  return openContainer(TAG_TR, attr);
+}
+
+_TagBeh* TreeBuilder::cell(int id, const char* attr, const char* text) {
+  const long row = newestOpen(TAG_TR);
+  for (int c : {TAG_TD, TAG_TH})
+    if (newestOpen(c) > row) end(c);
+  return openContainer(id, attr, text);
+}
+
+_Tag* TreeBuilder::caption(const char* attr) {
+  const long i = newestOpen(TAG_TABLE);
+  auto* table = i >= 0 ? dynamic_cast<_TagTABLE*>(m_open[static_cast<size_t>(i)]) : nullptr;
+  if (!table || table->caption()) return nullptr;
+  auto* node = new _Tag;
+  node->m_nID = TAG_CAPTION;
+  node->m_strAttr = String(attr ? attr : "");
+  auto* placeholder = new _Tag;
+  placeholder->setBeh(new _TagBeh(placeholder, m_doc));
+  node->addChild(placeholder);
+  table->setCaption(node);
+  return node;
 }
