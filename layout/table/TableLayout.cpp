@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "layout/flow/LayoutStatus.h"
+#include "layout/flow/TagBlockBeh.h"
 #include "layout/table/TableElements.h"
 #include "layout/table/TableGrid.h"
 #include "layout/table/TableWalk.h"
@@ -36,18 +37,19 @@ class InLayout {
 void _TagTABLE::layout(_LayoutStatus* s) {
   const InLayout running(m_fInLayout);
   if (m_font.m_nLevel == 0 && s->m_nFontSize != 0) m_font.m_nLevel = s->m_nFontSize;
+  // A float waiting for the next line leaves the line it waits on (and its
+  // alignment) alone.
+  if (isFloating() && s->m_lUsed > 0) {
+    s->m_pendingFloats.addTail(this);
+    return;
+  }
   if (s->m_nDefAlign == kAlignCenter) {
     m_nAlign = kAlignCenter;
     s->m_nCurAlign = kAlignCenter;
   } else {
     s->m_nCurAlign = m_nAlign ? m_nAlign : s->m_nDefAlign;
   }
-  if (isFloating()) {
-    if (s->m_lUsed > 0) {
-      s->m_pendingFloats.addTail(this);
-      return;
-    }
-  } else {
+  if (!isFloating()) {
     s->removeHeadSpace();
     makeLine(s);
   }
@@ -68,7 +70,24 @@ void _TagTABLE::layout(_LayoutStatus* s) {
 }
 
 void _TagTABLE::reInitLayoutStatus(_LayoutStatus* s, long height) {
+  const long y = s->m_lY;
+  // The floats waiting for the line are placed only after a floating table
+  // has narrowed the frame.
+  const uint8_t placing = s->m_fPlacingFloats;
+  s->m_fPlacingFloats = 1;
   _TagBeh::reInitLayoutStatus(s, height);
+  s->m_fPlacingFloats = placing;
+  if (isFloating()) {
+    // The text that follows runs beside the table.
+    s->m_lY = y;
+    const long w = clampPage(static_cast<long long>(m_lBoxWidth) + 2LL * m_lHSpace);
+    const long bottom = clampPage(static_cast<long long>(y) + height);
+    if (m_nTabAlign == kAlignLeft)
+      _TagBlockBeh::narrowBesideLeftFloat(s, bottom, w);
+    else
+      _TagBlockBeh::narrowBesideRightFloat(s, bottom, w);
+  }
+  placePendingFloats(s);
 }
 
 void _TagTABLE::layoutByWidth(_LayoutStatus* s) {

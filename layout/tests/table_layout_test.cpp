@@ -145,11 +145,63 @@ TEST_F(TableLayout, TableMidLineEndsTheLineAndTextFollowsBelowIt) {
   EXPECT_EQ(after.top, t->m_lBoxY + 20);
 }
 
-TEST_F(TableLayout, FloatComesFromTheStyleAlsoWithoutAttributes) {
+// A floating table 100 wide with hspace 5 after a word, then words of 45
+// and a gap of 5 in a 300-wide page: the table waits for the next line and
+// the lines beside it lose 110.
+class FloatingTable : public TableTest {
+ protected:
+  _TagTABLE* floatAfterWord(const char* attr) {
+    build.single(kNeutralTag, "", "before");
+    auto* t = table(attr);
+    row();
+    td("", "a");
+    std::string after;
+    for (int i = 0; i < 12; ++i) after += word(9) + " ";
+    endTable(after.c_str());
+    doc.layoutPage(300);
+    return t;
+  }
+  std::vector<Box> afterLines(const _TagTABLE* t) { return piecesOf(t->m_pCloseTag->getBeh()); }
+  Box before() { return piecesOf(doc.root.m_pChild->getBeh()).at(0); }
+};
+
+TEST_F(FloatingTable, LeftTableWaitsForTheNextLineAndTextRunsRightOfIt) {
+  auto* t = floatAfterWord("align=left width=100 hspace=5");
+  const long x = before().left;
+  EXPECT_EQ(t->m_lBoxY, before().bottom);
+  EXPECT_EQ(t->m_lBoxX, x + 5);
+  EXPECT_EQ(t->m_lBoxHeight, 20);
+  const auto lines = afterLines(t);
+  ASSERT_GE(lines.size(), 3u);
+  // Two lines beside the table (its bottom is 20 below its top), then the
+  // full width again.
+  EXPECT_EQ(lines[0].top, t->m_lBoxY);
+  EXPECT_EQ(lines[0].left, x + 110);
+  EXPECT_EQ(lines[1].left, x + 110);
+  EXPECT_EQ(lines[2].top, t->m_lBoxY + 32);
+  EXPECT_EQ(lines[2].left, x);
+}
+
+TEST_F(FloatingTable, RightTableNarrowsTheLinesFromTheRight) {
+  auto* t = floatAfterWord("align=right width=100 hspace=5");
+  const long x = before().left;
+  EXPECT_EQ(t->m_lBoxY, before().bottom);
+  EXPECT_EQ(t->m_lBoxX, x + 5 + 200);
+  const auto lines = afterLines(t);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].top, t->m_lBoxY);
+  EXPECT_EQ(lines[0].left, x);
+  EXPECT_LE(lines[0].right, x + 190);
+  EXPECT_LE(lines[1].right, x + 190);
+  EXPECT_GT(lines[2].right, x + 190);
+}
+
+TEST_F(FloatingTable, BareTableFloatsByItsStyle) {
   doc.read("table{float:left}");
-  auto* bare = table();
-  endTable();
-  EXPECT_EQ(bare->m_nTabAlign, kAlignLeft);
+  auto* t = floatAfterWord("");
+  EXPECT_EQ(t->m_nTabAlign, kAlignLeft);
+  EXPECT_EQ(t->m_lBoxY, before().bottom);
+  EXPECT_EQ(afterLines(t).at(0).left, t->m_lBoxX + t->m_lBoxWidth);
 }
 
 }  // namespace
