@@ -170,7 +170,7 @@ TEST_F(TableDrawing, CellsOverATablePictureFillOnlyTheirOwnColour) {
   auto* plain = td("width=50 height=40", "a");
   auto* own = td("width=50 height=40 bgcolor=#00ff00", "b");
   endTable();
-  _ImageRes* res = doc.imageRes("bg.bmp");
+  _ImageRes* res = doc.imageResource("bg.bmp");
   ASSERT_NE(res, nullptr);
   EXPECT_EQ(t->m_pBackImage, res);
   Picture16 picture;

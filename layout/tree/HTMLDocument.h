@@ -59,4 +59,9 @@ class _HTMLDocument : public _CSSImageRegistry {
   _ObList m_formFieldList;
   _ObList m_formList;
   void* m_hImageLogo = nullptr;
+  // The page image set (resources owned by the document), the IMG and MAP
+  // behaviours in document order.
+  _ObList m_imgResSet;
+  _ObList m_tagImgList;
+  _ObList m_tagMapList;
 };

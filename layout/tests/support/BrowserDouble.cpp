@@ -18,7 +18,3 @@ int zel_jsProcess(void* context, const char* text, long length) {
   return 1;
 }
 void brjs_removeDocElementObject(void* handle) { browserDouble().releasedScriptObjects.push_back(handle); }
-zelRect htmlViewRect(const _HtmlView* view) { return view ? view->rect : zelRect(); }
-zelRect htmlViewPageRect(const _HtmlView* view) { return view ? view->pageRect : zelRect(); }
-void* htmlViewWindow(const _HtmlView* view) { return view ? view->window : nullptr; }
-PaintPort* htmlViewPaintPort(const _HtmlView*) { return nullptr; }

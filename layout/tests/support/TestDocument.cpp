@@ -7,7 +7,12 @@
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/flow/LayoutStatus.h"
+#include "layout/image/ImageLinks.h"
+#include "layout/image/ImgLogo.h"
+#include "layout/image/TagIMG.h"
 #include "layout/table/TableElements.h"
+#include "toolkit/draw/Bitmap.h"
+#include "webbase/url/URL.h"
 #include "toolkit/draw/PaintPort.h"
 #include "layout/tree/BrowserConfig.h"
 #include "webbase/markup/TagNames.h"
@@ -70,8 +75,6 @@ PictureLink pictureLinkOf(_TagBeh* b) {
   return {};
 }
 
-std::string text(const String& s) { return std::string(s.data() ? s.data() : "", static_cast<size_t>(s.length())); }
-
 }  // namespace
 
 TestDocument::TestDocument() {
@@ -90,6 +93,45 @@ TestDocument::~TestDocument() {
   m_focusList.removeAll();
   m_formFieldList.removeAll();
   m_formList.removeAll();
+  m_tagImgList.removeAll();
+  m_tagMapList.removeAll();
+  while (_Object* res = m_imgResSet.removeHead()) delete res;
+  for (auto& picture : pictures) picture->remove();
+  if (m_hImageLogo) zelBitmap_Release(static_cast<Bitmap*>(m_hImageLogo));
+}
+
+void TestDocument::addToImgResSet(_TagBeh* element) {
+  addImageToResSet(m_imgResSet, m_strBaseURL, dynamic_cast<_TagIMG*>(element));
+  const PictureLink link = pictureLinkOf(element);
+  if (link.url) addPictureToResSet(m_imgResSet, m_strBaseURL, *link.url, element, *link.res);
+}
+
+void TestDocument::createImgLogo() {
+  if (!m_hImageLogo) m_hImageLogo = createImgLogoBitmap();
+}
+
+_ImageRes* TestDocument::imageResource(const char* url) const {
+  const String absolute = _URL(m_strBaseURL, String(url)).getHref();
+  for (_ListNode* n = m_imgResSet.m_pFirst; n; n = n->m_pNext) {
+    auto* res = static_cast<_ImageRes*>(n->m_pObject);
+    if (res->m_strURL.equals(absolute)) return res;
+  }
+  return nullptr;
+}
+
+bool TestDocument::deliverImage(const char* url, const std::string& bytes) {
+  _ImageRes* res = imageResource(url);
+  if (!res) return false;
+  auto picture = std::make_unique<_Image>();
+  if (!picture->create(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<long>(bytes.size()))) {
+    picture->remove();
+    return false;
+  }
+  res->m_pImage = picture.get();
+  res->m_fWaitSize = 1;
+  pictures.push_back(std::move(picture));
+  m_fNeedLayout = 1;
+  return true;
 }
 
 void TestDocument::removeTagTree(_Tag* first) {
@@ -99,6 +141,7 @@ void TestDocument::removeTagTree(_Tag* first) {
         removeFromList(m_focusList, b);
         removeFromList(m_formFieldList, b);
         removeFromList(m_formList, b);
+        forgetImageElement(*this, b);
         for (auto* res : {b->m_pStyle ? b->m_pStyle->m_info.m_pBackgroundImage : nullptr,
                           b->m_pStyle ? b->m_pStyle->m_info.m_pListStyleImage : nullptr})
           if (res) removeFromList(res->m_users, b);
@@ -129,27 +172,6 @@ void TestDocument::addToImgCSSResSet(_Style* style, const String& base) {
 
 _HTMLParser* TestDocument::newParser() { return new TestParser(this); }
 
-void TestDocument::addToImgResSet(_TagBeh* element) {
-  const PictureLink link = pictureLinkOf(element);
-  if (!link.url || link.url->isEmpty()) return;
-  const std::string url = text(*link.url);
-  _ImageRes* res = imageRes(url.c_str());
-  if (res && res == *link.res) return;
-  if (!res) {
-    imgResSet.push_back(std::make_unique<_ImageRes>());
-    res = imgResSet.back().get();
-    res->m_strURL = *link.url;
-  }
-  if (*link.res) removeFromList((*link.res)->m_users, element);
-  res->m_users.addTail(element);
-  *link.res = res;
-}
-
-_ImageRes* TestDocument::imageRes(const char* url) const {
-  for (const auto& res : imgResSet)
-    if (text(res->m_strURL) == url) return res.get();
-  return nullptr;
-}
 
 int TestDocument::depthOf(const _Tag* node) {
   int depth = 0;
@@ -161,6 +183,7 @@ void TestDocument::layoutPage(long width) {
   // The page starts at the BODY's margins.
   const auto* body = dynamic_cast<const _TagBODY*>(m_pBody);
   const long x = body ? body->m_nMarginWidth : 0, y = body ? body->m_nMarginHeight : 0;
+  applyArrivedImageSizes(m_imgResSet);
   _LayoutStatus s;
   s.m_lX = x;
   s.m_lY = y;

@@ -7,7 +7,14 @@
 #include "layout/table/TableElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
+#include "layout/image/ImageLinks.h"
+#include "layout/image/ImageMap.h"
+#include "layout/image/TagIMG.h"
 #include "webbase/markup/TagNames.h"
+
+namespace {
+bool isRowOrCell(int id) { return id == TAG_TR || id == TAG_TD || id == TAG_TH; }
+}  // namespace
 
 bool isBlockLevel(int id) {
   switch (id) {
@@ -85,7 +92,45 @@ _TagBeh* TreeBuilder::makeBeh(int id, _Tag* node) {
   if (id == TAG_A) {
     return new _TagA(node, m_doc, m_doc ? m_doc->m_strBaseURL : String());
   }
+  if (_TagBeh* b = makeImageElement(id, node)) return b;
   return new _TagBeh(node, m_doc);
+}
+
+// Maps, their areas and images, entered in the document's lists and linked
+// as the page's parser does.
+_TagBeh* TreeBuilder::makeImageElement(int id, _Tag* node) {
+  if (id == TAG_MAP) {
+    auto* map = new _TagMAP(node, m_doc);
+    if (m_doc) {
+      m_doc->m_tagMapList.addTail(map);
+      tagMapLinkByImg(map, m_doc->m_tagImgList);
+    }
+    return map;
+  }
+  if (id == TAG_AREA) {
+    _TagMAP* open = nullptr;
+    for (_TagBeh* b : m_open)
+      if (auto* m = dynamic_cast<_TagMAP*>(b)) open = m;
+    if (!open) {
+      // Outside a map an area is no element.
+      node->m_nID = kNeutralTag;
+      return nullptr;
+    }
+    auto* area = new _TagAREA(node, m_doc, m_doc ? m_doc->m_strBaseURL : String());
+    open->addArea(area);
+    return area;
+  }
+  if (id == TAG_IMG) {
+    auto* img = new _TagIMG(node, m_doc);
+    if (m_doc) {
+      m_doc->addToImgResSet(img);
+      m_doc->m_tagImgList.addTail(img);
+      tagImgLinkToMap(img, m_doc->m_tagMapList);
+      m_doc->m_focusList.addTail(img);
+    }
+    return img;
+  }
+  return nullptr;
 }
 
 _Tag* TreeBuilder::append(int id, const char* attr, const char* text) {
@@ -153,22 +198,22 @@ _Tag* TreeBuilder::appendClosing(int id, const char* text) {
 _Tag* TreeBuilder::close(int id, const char* text) {
   for (size_t i = m_open.size(); i-- > 0;) {
     if (m_open[i]->tagID() != id) continue;
-    // What was opened inside it ends first.
-    while (m_open.size() > i + 1) closeAt(m_open.size() - 1, "");
+    // What was opened inside it ends first (rows and cells without a node,
+    // as their end tags make none).
+    while (m_open.size() > i + 1) closeAt(m_open.size() - 1, "", !isRowOrCell(m_open.back()->tagID()));
     return closeAt(i, text);
   }
   return nullptr;
 }
 
-_Tag* TreeBuilder::closeAt(size_t i, const char* text) {
+_Tag* TreeBuilder::closeAt(size_t i, const char* text, bool withNode) {
   _TagBeh* b = m_open[i];
   while (m_levels.size() > 1 && m_levels.back().openAtStart > i) {
     m_last = m_levels.back().parent;
     m_levels.pop_back();
   }
   m_open.erase(m_open.begin() + static_cast<long>(i));
-  // Rows and cells end without a node.
-  if (b->tagID() == TAG_TR || b->tagID() == TAG_TD || b->tagID() == TAG_TH) return nullptr;
+  if (!withNode) return nullptr;
   _Tag* closing = appendClosing(b->tagID(), text);
   b->m_pCloseTag = closing;
   // Lists number their items when their end tag is read.
@@ -230,7 +275,9 @@ void TreeBuilder::linkTableElement(_TagBeh* b) {
 
 void TreeBuilder::end(int id) {
   const long i = newestOpen(id);
-  if (i >= 0) closeAt(static_cast<size_t>(i), "");
+  if (i < 0) return;
+  while (static_cast<long>(m_open.size()) > i + 1) closeAt(m_open.size() - 1, "", !isRowOrCell(m_open.back()->tagID()));
+  closeAt(static_cast<size_t>(i), "", false);
 }
 
 _TagBeh* TreeBuilder::row(const char* attr) {

@@ -69,8 +69,9 @@ class TreeBuilder {
   };
   _Tag* append(int id, const char* attr, const char* text);
   _TagBeh* makeBeh(int id, _Tag* node);
+  _TagBeh* makeImageElement(int id, _Tag* node);
   _Tag* appendClosing(int id, const char* text);
-  _Tag* closeAt(size_t index, const char* text);
+  _Tag* closeAt(size_t index, const char* text, bool withNode = true);
   void linkTableElement(_TagBeh* b);
   long newestOpen(int id) const;
 
