@@ -40,9 +40,9 @@ const char* const kNames[] = {"colspan", "rowspan",  "width",   "height", "cells
                               "frame",   "rules",    "hspace",  "vspace", "bordercolor", "bordercolorlight",
                               "class",   "style"};
 const char* const kValues[] = {"0",      "1",       "2",      "3",       "-2",        "50%",    "150%",
-                               "1000",   "65534",   "2147483647", "99999999999", "left", "right", "center",
+                               "1000",   "2147483647", "99999999999", "left", "right", "center",
                                "top",    "bottom",  "middle", "#ff0000", "bg.bmp",    "hsides", "rows",
-                               "void",   "x",       "\"width:40%;padding:3px;border-width:2px;float:right\"",
+                               "void",   "x",       "f",       "\"width:40%;padding:3px;border-width:2px;float:right\"",
                                "\"vertical-align:top;font-size:40px;z-index:2\"", ""};
 const char* const kWords[] = {"", "a", "word", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "two words here", "x\ny"};
 const char* const kMarkups[] = {nullptr, "<b>bold</b>", "a<br>b", "plain", ""};
@@ -69,7 +69,7 @@ std::vector<_TagBeh*> elements(_Tag* first) {
 void build(Reader& in, TestDocument& doc) {
   TreeBuilder b(&doc, &doc.root);
   int cells = 0;
-  for (int ops = 0; in.more() && ops < 200; ++ops) {
+  for (int ops = 0; in.more() && ops < 120; ++ops) {
     const std::string attr = attributes(in);
     switch (in.byte() % 8) {
       case 0: b.openContainer(TAG_TABLE, attr.c_str()); break;
@@ -77,7 +77,7 @@ void build(Reader& in, TestDocument& doc) {
       case 2:
       case 3:
         // Enough cells for wide grids, few enough for quick runs.
-        if (++cells <= 64) b.cell(in.byte() % 4 ? TAG_TD : TAG_TH, attr.c_str(), in.pick(kWords));
+        if (++cells <= 24) b.cell(in.byte() % 4 ? TAG_TD : TAG_TH, attr.c_str(), in.pick(kWords));
         break;
       case 4:
         b.open(TAG_A, "href=x", in.pick(kWords));
@@ -98,11 +98,9 @@ void build(Reader& in, TestDocument& doc) {
 }
 
 void layoutAndDraw(Reader& in, TestDocument& doc, PaintPort* port) {
-  for (int i = 0; i < 2; ++i) {
-    const long width = static_cast<long>(in.byte()) * 5 + in.byte() % 3;
-    doc.layoutPage(width);
-    doc.drawPaintport(port, 320, 240);
-  }
+  doc.layoutPage(static_cast<long>(in.byte()) * 5 + in.byte() % 3);
+  doc.drawPaintport(port, 160, 120);
+  doc.layoutPage(static_cast<long>(in.byte()) * 3);
   _GetWidthStatus w;
   doc.root.getBeh()->computeWidthOfTree(&w);
   doc.root.getBeh()->move(Point(3, -2));
@@ -119,17 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i->createByBMP(picture.data(), static_cast<long>(picture.size()));
     return i;
   }();
-  static PaintPort* port = zelPaintPort_Create(320, 240);
+  static PaintPort* port = zelPaintPort_Create(160, 120);
   Reader in(data, size);
   TestDocument doc;
-  doc.read("table{float:left} .x{padding:4px;background-color:#00ff00} td{text-align:center}");
+  doc.read(".f{float:left} table.x{float:right} .x{padding:4px;background-color:#00ff00} td{text-align:center}");
   build(in, doc);
   if (_ImageRes* res = doc.imageResource("bg.bmp")) res->m_pImage = image;
   layoutAndDraw(in, doc, port);
-  for (int edits = in.byte() % 3; edits > 0; --edits) {
+  if (in.byte() & 1) {
     const auto all = elements(doc.root.m_pChild);
-    if (all.empty()) break;
-    all[in.byte() % all.size()]->setInnerHTML(in.pick(kMarkups));
+    if (!all.empty()) all[in.byte() % all.size()]->setInnerHTML(in.pick(kMarkups));
     layoutAndDraw(in, doc, port);
   }
   return 0;

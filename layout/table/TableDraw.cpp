@@ -3,6 +3,7 @@
 // them unfilled), tiled pictures, raised table and sunken cell borders, and
 // the cell's content in z-index passes.
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "layout/paint/DrawInfor.h"
@@ -118,7 +119,28 @@ void drawElementBorder(Element& e, _DrawInfor* info, bool paint) {
   uint32_t cl = 0, ct = 0, cr = 0, cb = 0;
   e.getBorderColor(cl, ct, cr, cb);
   zelRect box = offsetBox(e.box(), info);
-  const int L = static_cast<int>(l), T = static_cast<int>(t), R = static_cast<int>(r), B = static_cast<int>(b);
+  // Border lines past the far edge of what is drawn are never seen: a huge
+  // border costs only its shown part.
+  long reachL = LONG_MAX, reachR = LONG_MAX, reachT = LONG_MAX, reachB = LONG_MAX;
+  if (const zelRect* c = info->m_pClip) {
+    reachL = c->right() + info->m_lOffsetX - box.left() + 1;
+    reachR = box.right() - c->left() - info->m_lOffsetX + 1;
+    reachT = c->bottom() + info->m_lOffsetY - box.top() + 1;
+    reachB = box.bottom() - c->top() - info->m_lOffsetY + 1;
+  }
+  auto shown = [](long width, long reach) { return static_cast<int>(std::clamp(width, 0L, std::max(0L, reach))); };
+  int L = shown(l, reachL), R = shown(r, reachR), T = shown(t, reachT), B = shown(b, reachB);
+  if (const zelRect* c = info->m_pClip) {
+    // Sides far outside what is drawn are cut back to just beyond it (a cut
+    // side is wholly unseen), so no line runs the length of a huge box.
+    const long m = std::max({L, R, T, B}) + 1L;
+    const long cl = c->left() + info->m_lOffsetX - m, cr = c->right() + info->m_lOffsetX + m;
+    const long ct = c->top() + info->m_lOffsetY - m, cb = c->bottom() + info->m_lOffsetY + m;
+    if (box.left() < cl) box.left() = static_cast<int>(cl), L = 0;
+    if (box.right() > cr) box.right() = static_cast<int>(cr), R = 0;
+    if (box.top() < ct) box.top() = static_cast<int>(ct), T = 0;
+    if (box.bottom() > cb) box.bottom() = static_cast<int>(cb), B = 0;
+  }
   if (paint) {
     if (info->m_hPaintPort) e._TagBeh::drawBorderMemDC(info->m_hPaintPort, &box, L, T, R, B, ct, cl, cr, cb);
   } else {

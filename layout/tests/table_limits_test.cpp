@@ -119,4 +119,19 @@ TEST_F(TableLimits, TablesNestedToTheContainerCapAreLaidOutDrawnAndRemoved) {
   EXPECT_EQ(doc.m_focusList.m_nCount, 0);
 }
 
+TEST_F(TableLimits, HugeBordersAndPicturesDrawOnlyTheirShownPart) {
+  auto* t = table("border=16000000 height=16000000 background=bg.bmp");
+  row();
+  td("height=16000000", "a");
+  endTable();
+  Picture16 picture;
+  doc.imageResource("bg.bmp")->m_pImage = &picture.image;
+  doc.layoutPage(640);
+  Picture pic(320, 200);
+  doc.drawPaintport(pic.port, 320, 200);
+  EXPECT_EQ(pic.at(static_cast<int>(t->m_lBoxX), 100), 0xBFBFBFu);
+  EXPECT_EQ(pic.at(100, static_cast<int>(t->m_lBoxY)), 0xBFBFBFu);
+  doc.imageResource("bg.bmp")->m_pImage = nullptr;
+}
+
 }  // namespace
