@@ -145,6 +145,19 @@ TEST_F(TableLayout, TableMidLineEndsTheLineAndTextFollowsBelowIt) {
   EXPECT_EQ(after.top, t->m_lBoxY + 20);
 }
 
+TEST_F(TableLayout, PageReachesTheTableRightEdgeOnce) {
+  // The line's x is in the table's box already: a margin of 10 and a table
+  // of 100 reach 110, not 120.
+  build.body("marginwidth=10");
+  auto* t = table("width=100");
+  row();
+  td("", "a");
+  endTable();
+  doc.layoutPage(640);
+  EXPECT_EQ(t->m_lBoxX, 10);
+  EXPECT_EQ(doc.pageWidth, 110);
+}
+
 // A floating table 100 wide with hspace 5 after a word, then words of 45
 // and a gap of 5 in a 300-wide page: the table waits for the next line and
 // the lines beside it lose 110.
