@@ -52,6 +52,30 @@ TEST_F(TableLayoutContent, ShortContentIsCentredByDefaultAndFollowsValign) {
   }
 }
 
+TEST_F(TableLayout, SizedPicturesSetTheRowAndAreAlignedInIt) {
+  struct Case {
+    const char* valign;
+    long offset;
+  } cases[] = {{"", 15}, {"valign=top", 0}, {"valign=bottom", 30}};
+  std::vector<std::pair<_TagTD*, _TagBeh*>> built;
+  for (const auto& c : cases) {
+    table();
+    row();
+    auto* d = td(c.valign);
+    _TagBeh* img = build.single(TAG_IMG, "width=20 height=30");
+    td();
+    build.single(TAG_IMG, "width=20 height=60");
+    endTable();
+    built.push_back({d, img});
+  }
+  doc.layoutPage(640);
+  for (size_t i = 0; i < built.size(); ++i) {
+    SCOPED_TRACE(cases[i].valign);
+    EXPECT_EQ(built[i].first->m_lBoxHeight, 60);
+    EXPECT_EQ(built[i].second->getLeftTop().y - built[i].first->m_lBoxY, cases[i].offset);
+  }
+}
+
 TEST_F(TableLayoutContent, RowValignAppliesWhereTheCellHasNone) {
   table();
   row("valign=bottom");
