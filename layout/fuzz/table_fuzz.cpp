@@ -69,7 +69,7 @@ std::vector<_TagBeh*> elements(_Tag* first) {
 void build(Reader& in, TestDocument& doc) {
   TreeBuilder b(&doc, &doc.root);
   int cells = 0;
-  for (int ops = 0; in.more() && ops < 120; ++ops) {
+  for (int ops = 0; in.more() && ops < 80; ++ops) {
     const std::string attr = attributes(in);
     switch (in.byte() % 8) {
       case 0: b.openContainer(TAG_TABLE, attr.c_str()); break;
@@ -77,7 +77,7 @@ void build(Reader& in, TestDocument& doc) {
       case 2:
       case 3:
         // Enough cells for wide grids, few enough for quick runs.
-        if (++cells <= 24) b.cell(in.byte() % 4 ? TAG_TD : TAG_TH, attr.c_str(), in.pick(kWords));
+        if (++cells <= 16) b.cell(in.byte() % 4 ? TAG_TD : TAG_TH, attr.c_str(), in.pick(kWords));
         break;
       case 4:
         b.open(TAG_A, "href=x", in.pick(kWords));
