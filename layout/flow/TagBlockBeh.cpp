@@ -137,6 +137,7 @@ _TagBlockBeh::Entry _TagBlockBeh::enterLine(_LayoutStatus* s) {
   }
   m_fStarted = 1;
   m_fDeferred = 0;
+  if (void* pos = s->m_pendingFloats.getObjPosition(this)) s->m_pendingFloats.removeAt(pos);
   if (isFloat()) return Entry::Float;
   m_fBoxCurrent = 1;
   return Entry::Inline;
@@ -195,7 +196,12 @@ void _TagBlockBeh::reInitLayoutStatus(_LayoutStatus* s, long height) {
   _TagBeh::reInitLayoutStatus(s, height);
   s->m_fPlacingFloats = placing;
   if (m_fBoxCurrent && isFloat()) narrowBesideFloat(s, y);
+  const bool waiting = m_fDeferred && s->m_pendingFloats.getObjPosition(this);
   placePendingFloats(s);
+  // The walk stops at this float and takes it off the list: when its own
+  // text ended the line it waited on, nothing would place it any more, so
+  // it keeps waiting, first in line.
+  if (waiting && m_fDeferred && !s->m_pendingFloats.getObjPosition(this)) s->m_pendingFloats.addHead(this);
 }
 
 void _TagBlockBeh::narrowBesideFloat(_LayoutStatus* s, long y) {
@@ -265,7 +271,9 @@ long _TagBlockBeh::getCurDataBottom() const {
   if (!m_fBoxCurrent) return _TagBeh::getCurDataBottom();
   // A float never makes its line taller.
   if (isFloat()) return m_pCurData ? m_pCurData->bottom() : m_rcBox.top();
-  long bottom = m_rcBox.bottom();
+  // Text pieces end at their base line, the box on its last row: the line
+  // takes the edge below that row, so a line of boxes is as high as they are.
+  long bottom = pageSum(m_rcBox.bottom(), 1);
   if (m_pCurData && m_pCurData->bottom() > bottom) bottom = m_pCurData->bottom();
   return bottom;
 }

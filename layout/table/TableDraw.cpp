@@ -4,10 +4,10 @@
 // the cell's content in z-index passes.
 #include <algorithm>
 #include <climits>
-#include <vector>
 
 #include "layout/paint/DrawInfor.h"
 #include "layout/paint/DrawTarget.h"
+#include "layout/paint/ZindexPasses.h"
 #include "layout/table/TableElements.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/HTMLDocument.h"
@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint32_t kUnset = 0xFFFFFE;
-constexpr uint8_t kVisibilityHidden = 2;
 
 // What a table element changes in the context, put back when it is done.
 class SavedContext {
@@ -82,31 +81,6 @@ void fill(const DrawTarget& port, const zelRect& r, uint32_t color, bool paint) 
 void drawChildren(const _TagBeh& e, _DrawInfor* info) {
   for (_Tag* c = e.m_pTag ? e.m_pTag->m_pChild : nullptr; c; c = c->m_pNext)
     if (_TagBeh* b = c->getBeh()) b->draw(info);
-}
-
-bool visibilityHidden(const _TagBeh* b) { return b->m_pStyle && b->m_pStyle->m_info.m_nVisibility == kVisibilityHidden; }
-
-// A cell's content in the document's z-index passes (0 always among them).
-void drawInLayers(const _TagBeh& cell, _DrawInfor* info) {
-  const _HTMLDocument* doc = cell.m_pDoc;
-  const int n = doc ? doc->nZindex() : 0;
-  if (n <= 0) {
-    for (_Tag* c = cell.m_pTag ? cell.m_pTag->m_pChild : nullptr; c; c = c->m_pNext)
-      if (_TagBeh* b = c->getBeh(); b && !visibilityHidden(b)) b->draw(info);
-    return;
-  }
-  std::vector<long> layers(doc->pZindex(), doc->pZindex() + n);
-  if (std::find(layers.begin(), layers.end(), 0L) == layers.end()) layers.push_back(0);
-  std::sort(layers.begin(), layers.end());
-  layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
-  for (long z : layers) {
-    for (_Tag* c = cell.m_pTag ? cell.m_pTag->m_pChild : nullptr; c; c = c->m_pNext) {
-      _TagBeh* b = c->getBeh();
-      if (!b) continue;
-      const bool inLayer = b->m_pStyle ? !visibilityHidden(b) && b->m_pStyle->m_info.m_nZIndex == z : z == 0;
-      if (inLayer) b->draw(info);
-    }
-  }
 }
 
 // The border of a table or cell by its own widths and colours.
@@ -205,7 +179,7 @@ void _TagTD::draw(_DrawInfor* info) {
   drawBorderByTarget(*this, info);
   applyFontSize(*this, info);
   _TagBeh::draw(info);
-  drawInLayers(*this, info);
+  drawInZindexPasses(m_pDoc, m_pTag ? m_pTag->m_pChild : nullptr, info);
 }
 
 int _TagTABLE::restoreFocusRegion(_DrawInfor* info) {

@@ -83,6 +83,20 @@ TEST_F(BlockBoxes, LeftFloatMetMidLineStartsTheNextLineAtItsRight) {
   EXPECT_EQ(f->m_fDeferred, 0);
 }
 
+TEST_F(BlockBoxes, FloatWhoseTextEndsTheLineItWaitedOnIsStillPlaced) {
+  build.open(TAG_SPAN, "", "aaaaaa");
+  _TagBlockBeh* f = box(" width=30 height=40 align=left", "bbbbbb");
+  _TagBeh* after = build.open(TAG_SPAN, "", "cc");
+  for (int pass = 0; pass < 2; ++pass) {
+    doc.layoutPage(96);
+    EXPECT_EQ(piecesOf(f), (std::vector<Box>{{48, 0, 96, 16}}));
+    EXPECT_EQ(piecesOf(after), (std::vector<Box>{{0, 16, 16, 32}}));
+    // Placed at the start of the next line that begins.
+    EXPECT_EQ(boxOf(f), (Box{0, 32, 29, 71}));
+    EXPECT_EQ(f->m_fDeferred, 0);
+  }
+}
+
 TEST_F(BlockBoxes, RightFloatFillsItsLineAndNarrowsTheNextOnes) {
   _TagBlockBeh* f = box(" width=50 height=40 align=right");
   _TagBeh* words = build.open(TAG_SPAN, "", "aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd eeeeeeeeee");
@@ -218,6 +232,17 @@ TEST_F(BlockBoxes, InlineBoxWiderThanTheRestMovesToTheNextLine) {
   EXPECT_EQ(piecesOf(moved), (std::vector<Box>{{50, 20, 66, 36}}));
   EXPECT_EQ(boxOf(overflowing).left, 0);
   EXPECT_EQ(boxOf(overflowing).right, 149);
+}
+
+TEST_F(BlockBoxes, ALineOfBoxesIsAsHighAsTheBoxes) {
+  _TagBlockBeh* first = box(" width=30 height=20");
+  _TagBeh* br = build.single(TAG_BR, "", "cc");
+  _TagBlockBeh* second = box(" width=30 height=20");
+  doc.layoutPage(640);
+  EXPECT_EQ(boxOf(first), (Box{0, 0, 29, 19}));
+  // The next line starts below the boxes; its text sits on the box's base line.
+  EXPECT_EQ(piecesOf(br), (std::vector<Box>{{0, 24, 16, 40}}));
+  EXPECT_EQ(boxOf(second), (Box{16, 20, 45, 39}));
 }
 
 TEST_F(BlockBoxes, PercentWidthAndUnsetHeightAtLayout) {

@@ -19,14 +19,22 @@ inline void skipAttributeValue(long& end, const String& attr) {
   _HTMLAttr::parseString(end, attr, skipped);
 }
 
+// The walk over an attribute text of its own (records read from a start
+// tag's text without a node).
 template <typename Read>
-void walkAttributes(const _Tag* tag, Read read) {
-  if (!tag || tag->m_strAttr.isEmpty()) return;
-  const String attr = tag->m_strAttr;
+void walkAttributeText(const String& attr, Read read) {
+  if (attr.isEmpty()) return;
   long pos = 0, end = 0;
   while (_HTMLAttr::getLToken(pos, end, attr)) {
     const String name = attr.subString(pos, end);
     if (!read(name, end, attr)) skipAttributeValue(end, attr);
     pos = end + 1;
   }
+}
+
+template <typename Read>
+void walkAttributes(const _Tag* tag, Read read) {
+  if (!tag || tag->m_strAttr.isEmpty()) return;
+  const String attr = tag->m_strAttr;
+  walkAttributeText(attr, read);
 }

@@ -1,6 +1,8 @@
 #include "layout/tests/support/TreeBuilder.h"
 
 #include "layout/elements/BodyElements.h"
+#include "layout/elements/TagDIV.h"
+#include "layout/frames/FrameElements.h"
 #include "layout/elements/ListElements.h"
 #include "layout/elements/TagHR.h"
 #include "layout/elements/PhraseElements.h"
@@ -32,7 +34,7 @@ TreeBuilder::TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth, bool foc
     : m_doc(doc), m_depth(depth), m_focusStops(focusStops) {
   _Tag* last = insertAt ? insertAt->m_pChild : nullptr;
   while (last && last->m_pNext) last = last->m_pNext;
-  m_levels.push_back({insertAt, last, 0});
+  m_levels.push_back({insertAt, last, 0, 0});
   m_last = last ? last : insertAt;
 }
 
@@ -81,6 +83,7 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
       th->parseAttribute();
       return th;
     }
+    case TAG_DIV: return new _TagDIV(node, doc);
     default: return nullptr;
   }
 }
@@ -156,7 +159,7 @@ _TagBeh* TreeBuilder::open(int id, const char* attr, const char* text) {
   n->setBeh(b);
   linkTableElement(b);
   m_open.push_back(b);
-  for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  applyStyleStack(b);
   // A link outside marquees is a focus stop.
   auto* a = dynamic_cast<_TagA*>(b);
   if (a && m_doc && m_focusStops && a->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
@@ -172,8 +175,16 @@ _TagBeh* TreeBuilder::openContainer(int id, const char* attr, const char* text) 
   }
   _TagBeh* b = open(id, attr, nullptr);
   _Tag* node = b->m_pTag;
-  node->m_text = String(text ? text : "");
-  m_levels.push_back({node, nullptr, m_open.size()});
+  if (id != TAG_DIV) {
+    node->m_text = String(text ? text : "");
+    m_levels.push_back({node, nullptr, m_open.size(), m_levels.back().styleFrom});
+    return b;
+  }
+  // A DIV starts a context of its own: its content follows a placeholder
+  // child, and elements opened before it pass no style into it.
+  m_levels.push_back({node, nullptr, m_open.size(), m_open.size()});
+  _Tag* placeholder = append(kNeutralTag, "", text);
+  placeholder->setBeh(new _TagBeh(placeholder, m_doc));
   return b;
 }
 
@@ -181,8 +192,12 @@ _TagBeh* TreeBuilder::single(int id, const char* attr, const char* text) {
   _Tag* n = append(id, attr, text);
   _TagBeh* b = makeBeh(id, n);
   n->setBeh(b);
-  for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  applyStyleStack(b);
   return b;
+}
+
+void TreeBuilder::applyStyleStack(_TagBeh* b) {
+  for (size_t i = m_levels.back().styleFrom; i < m_open.size(); ++i) m_open[i]->copyStyleTo(b);
 }
 
 _Tag* TreeBuilder::appendClosing(int id, const char* text) {
@@ -223,7 +238,7 @@ _Tag* TreeBuilder::closeAt(size_t i, const char* text, bool withNode) {
 }
 
 _TagBODY* TreeBuilder::body(const char* attr) {
-  auto* first = m_doc ? dynamic_cast<_TagBODY*>(m_doc->m_pBody) : nullptr;
+  _TagBODY* first = m_doc ? m_doc->m_pBody : nullptr;
   if (!first) return nullptr;
   if (!m_bodySeen) {
     // The first BODY start tag: the page's root takes its attributes.
@@ -241,6 +256,27 @@ _TagBODY* TreeBuilder::body(const char* attr) {
   _TagBODY second(&node, m_doc);
   first->mergeAttribute(&second);
   return first;
+}
+
+_TagFrameBeh* TreeBuilder::frameRecord(int id, const char* attr) {
+  _Tag* n = append(id, attr, "");
+  if (id != TAG_FRAMESET) {
+    auto* frame = new _TagFrame(n);
+    n->setObject(frame);
+    frame->parseAttribute();
+    return frame;
+  }
+  auto* set = new _TagFrameSet(n);
+  n->setObject(set);
+  set->parseAttribute();
+  m_levels.push_back({n, nullptr, m_open.size(), m_levels.back().styleFrom});
+  return set;
+}
+
+void TreeBuilder::endFrameset() {
+  if (m_levels.size() < 2 || !m_levels.back().parent || m_levels.back().parent->m_nID != TAG_FRAMESET) return;
+  m_last = m_levels.back().parent;
+  m_levels.pop_back();
 }
 
 void TreeBuilder::text(const char* text) {
