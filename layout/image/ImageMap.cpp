@@ -183,14 +183,17 @@ int _TagAREA::searchFocusImageAreaRegion(zelRect& r, const zelRect& image) const
 
 int _TagAREA::getAreaRegion(zelRect& r, const zelRect& image) const { return boxOf(r, image.left(), image.top()); }
 
+// On the view port (the screen) an outline is drawn and erased; into the
+// page picture it is only drawn, as element focus outlines are.
 int _TagAREA::drawfocusInShape(_DrawInfor* info, bool on, const Point& imageCorner) {
   if (!info || m_nShape == kShapeOther || !m_pShape) return 0;
-  const DrawTarget port(false, reinterpret_cast<void*>(info->m_hViewPort));
+  const DrawTarget port(info);
   port.setValue(kPortRaster, kRasterCopy);
   const long n = _BrowserConfig::m_lFocusBorderSize, ox = info->m_lOffsetX, oy = info->m_lOffsetY;
   const _AreaShape& s = *m_pShape;
   const zelRect& b = s.m_rcBox;
   if (!on) {
+    if (info->toPaintPort()) return 1;
     long l = b.left() - n, t = b.top() - n, w = b.right() - b.left() + 2 * n + 1, h = b.bottom() - b.top() + 2 * n + 1;
     if (m_nShape == kShapePoly) {
       l = b.left() - 1;
@@ -212,14 +215,13 @@ int _TagAREA::drawfocusInShape(_DrawInfor* info, bool on, const Point& imageCorn
     }
     return 1;
   }
-  const zelHVIEWPORT vp = info->m_hViewPort;
-  if (s.m_points.empty()) return 1;
+  const std::vector<Point>& pts = s.m_points;
   for (long i = -1; i <= n - 2; ++i) {
-    const Point& first = s.m_points.front();
-    zelViewPort_MoveTo(vp, at(first.x + ox + i), at(first.y + oy + i));
-    for (size_t k = 1; k < s.m_points.size(); ++k)
-      zelViewPort_LineTo(vp, at(s.m_points[k].x + ox + i), at(s.m_points[k].y + oy + i));
-    if (s.m_points.size() > 2) zelViewPort_LineTo(vp, at(first.x + ox + i), at(first.y + oy + i));
+    auto segment = [&](const Point& p, const Point& q) {
+      port.line(at(p.x + ox + i), at(p.y + oy + i), at(q.x + ox + i), at(q.y + oy + i));
+    };
+    for (size_t k = 1; k < pts.size(); ++k) segment(pts[k - 1], pts[k]);
+    if (pts.size() > 2) segment(pts.back(), pts.front());
   }
   return 1;
 }

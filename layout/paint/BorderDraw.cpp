@@ -1,5 +1,7 @@
 // CSS borders inside a box: solid sides as full-length lines, every other
 // style with mitred corners.
+#include <algorithm>
+
 #include "layout/paint/DrawTarget.h"
 #include "layout/tree/TagBeh.h"
 
@@ -23,22 +25,47 @@ SideStyles stylesOf(const _Style* style) {
   return s;
 }
 
+// The offsets i of a side's lines that lie on the port: line i of a side at
+// base + sign * i is drawn only while that falls in [0, extent).
+struct Range {
+  long long from, to;  // [from, to)
+};
+Range onPort(int width, long long base, int sign, long long extent) {
+  long long lo = sign > 0 ? -base : base - extent + 1, hi = sign > 0 ? extent - base : base + 1;
+  lo = std::max(lo, 0LL);
+  hi = std::min<long long>(hi, width);
+  return {lo, std::max(lo, hi)};
+}
+
+// Lines off the port are skipped, so a huge border costs what shows.
 void drawSides(const DrawTarget& port, const zelRect& box, const SideStyles& st, int top, int left, int right,
-               int bottom, unsigned long cTop, unsigned long cLeft, unsigned long cRight, unsigned long cBottom) {
+               int bottom, unsigned long cTop, unsigned long cLeft, unsigned long cRight, unsigned long cBottom,
+               long long portW, long long portH) {
   const int l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
   port.setValue(kPortFore, static_cast<long>(cTop));
-  for (int i = 0; i < top; ++i)
+  for (Range g = onPort(top, t, 1, portH); g.from < g.to; ++g.from) {
+    const int i = static_cast<int>(g.from);
     st.top == kBorderSolid ? port.line(l, t + i, r, t + i) : port.line(l + i, t + i, r - i, t + i);
+  }
   port.setValue(kPortFore, static_cast<long>(cLeft));
-  for (int i = 0; i < left; ++i)
+  for (Range g = onPort(left, l, 1, portW); g.from < g.to; ++g.from) {
+    const int i = static_cast<int>(g.from);
     st.left == kBorderSolid ? port.line(l + i, t, l + i, b) : port.line(l + i, t + i, l + i, b - i);
+  }
   port.setValue(kPortFore, static_cast<long>(cRight));
-  for (int i = 0; i < right; ++i)
+  for (Range g = onPort(right, r, -1, portW); g.from < g.to; ++g.from) {
+    const int i = static_cast<int>(g.from);
     st.right == kBorderSolid ? port.line(r - i, t, r - i, b) : port.line(r - i, t + i, r - i, b - i);
+  }
   port.setValue(kPortFore, static_cast<long>(cBottom));
-  for (int i = 0; i < bottom; ++i)
+  for (Range g = onPort(bottom, b, -1, portH); g.from < g.to; ++g.from) {
+    const int i = static_cast<int>(g.from);
     st.bottom == kBorderSolid ? port.line(l, b - i, r, b - i) : port.line(l + i, b - i, r - i, b - i);
+  }
 }
+
+// Screens are far smaller than this.
+constexpr long long kViewPortExtent = 1 << 15;
 
 }  // namespace
 
@@ -46,7 +73,7 @@ void _TagBeh::drawBorder(void* port, zelRect* box, int left, int top, int right,
                          unsigned long cLeft, unsigned long cRight, unsigned long cBottom) {
   if (!box) return;
   drawSides(DrawTarget(false, port), *box, stylesOf(m_pStyle.get()), top, left, right, bottom, cTop, cLeft, cRight,
-            cBottom);
+            cBottom, kViewPortExtent, kViewPortExtent);
 }
 
 void _TagBeh::drawBorderMemDC(void* port, zelRect* box, int left, int top, int right, int bottom,
@@ -54,5 +81,7 @@ void _TagBeh::drawBorderMemDC(void* port, zelRect* box, int left, int top, int r
   if (!box) return;
   const DrawTarget target(true, port);
   target.setValue(kPortFill, static_cast<long>(0xFFFFFFFF));
-  drawSides(target, *box, stylesOf(m_pStyle.get()), top, left, right, bottom, cTop, cLeft, cRight, cBottom);
+  const auto* picture = static_cast<const PaintPort*>(port);
+  drawSides(target, *box, stylesOf(m_pStyle.get()), top, left, right, bottom, cTop, cLeft, cRight, cBottom,
+            picture ? picture->Width() : 0, picture ? picture->Height() : 0);
 }

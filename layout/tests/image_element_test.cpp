@@ -132,6 +132,14 @@ TEST_F(Images, WidthAndHspaceParseToLeftPlus69) {
   EXPECT_EQ(img("width=2147483647")->m_lSpecWidth, 1L << 24);
 }
 
+TEST_F(Images, PercentageOfTheLineRunsIn64Bits) {
+  // 2^24 % of a 640-pixel line: 2^24 x 640 overflows 32 bits.
+  _TagIMG* i = img("width=16777216% height=20");
+  build.finish();
+  doc.layoutPage(640);
+  EXPECT_EQ(i->boxWidth(), 16777216L * 640 / 100);
+}
+
 struct BorderCase {
   const char* attr;
   int left, top, right;  // drawn widths
@@ -158,6 +166,16 @@ TEST_F(Images, BorderWidthsAroundThePicture) {
     EXPECT_EQ(at(c.left + 4 + c.right, y), kWhite);
     for (int r = 0; r < c.top; ++r) EXPECT_EQ(at(c.left + 2, r), kLight) << r;
   }
+}
+
+TEST_F(Images, HugeBorderDrawsOnlyWhatThePageShows) {
+  // 2^24 lines a side, nearly all of them off the picture.
+  img("width=10 height=10 border=99999999");
+  build.finish();
+  paint();
+  EXPECT_EQ(at(0, 100), kLight);
+  EXPECT_EQ(at(639, 0), kLight);
+  EXPECT_EQ(at(100, 199), kLight);
 }
 
 TEST_F(Images, MissingPictureShowsFramePlaceholderAndAltText) {

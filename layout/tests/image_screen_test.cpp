@@ -91,4 +91,28 @@ TEST_F(ImageScreen, BorderOnTheScreenTakesThePagePictureColours) {
   EXPECT_EQ(static_cast<uint32_t>(zelPaintPort_GetPixel(port, 1, 20)) & 0xFFFFFF, 0xBFBFBFu);
 }
 
+TEST_F(ImageScreen, PointerHighlightOutlinesTheAreaOrTheImage) {
+  build->open(TAG_A, "href=x.htm");
+  _TagIMG* linked = img("width=40 height=30");
+  build->close(TAG_A);
+  _TagIMG* mapped = img("usemap=#m width=60 height=30 hspace=10");
+  build->open(TAG_MAP, "name=m");
+  build->single(TAG_AREA, "coords=\"5,5,20,20\"");
+  build->finish();
+  _DrawInfor info = show();
+  zelViewPort_SetValue(vp, 0, static_cast<long>(zelWHITE));
+  // Forced on the linked image: its frame, one row up, inverted.
+  EXPECT_EQ(linked->highLight(&info, Point(500, 500), true), 1);
+  EXPECT_EQ(screen(0, 10), 0u);
+  EXPECT_EQ(screen(39, 10), 0u);
+  EXPECT_EQ(screen(20, 28), 0u);
+  EXPECT_EQ(screen(20, 10), kWhite);
+  // Over an area of the mapped image: the area's rectangle.
+  const int ax = mapped->m_rcContent.left(), ay = mapped->m_rcContent.top();
+  EXPECT_EQ(mapped->highLight(&info, Point(ax + 10, ay + 10), false), 0);
+  EXPECT_EQ(screen(ax + 5, ay + 12), 0u);
+  EXPECT_EQ(screen(ax + 20, ay + 12), 0u);
+  EXPECT_EQ(screen(ax + 12, ay + 12), kWhite);
+}
+
 }  // namespace

@@ -16,6 +16,9 @@
 #include "layout/elements/ListElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagHR.h"
+#include "layout/elements/TagDIV.h"
+#include "layout/image/ImageMap.h"
+#include "layout/image/TagIMG.h"
 #include "layout/font/HTMLFont.h"
 #include "layout/table/TableElements.h"
 #include "layout/tests/support/TestDocument.h"
@@ -323,6 +326,67 @@ TEST_F(PagePictures, PortalOfTablesNestedThreeDeep) {
   EXPECT_EQ(inner->m_lBoxX, overPicture->m_lBoxX + 1);
   EXPECT_GT(middle->m_lBoxWidth, inner->m_lBoxWidth);
   compareWith("page-tables");
+}
+
+TEST_F(PagePictures, PicturesFloatsBoxesAndMaps) {
+  doc->createImgLogo();
+  TreeBuilder& b = *build;
+  auto* photo = static_cast<_TagIMG*>(b.single(TAG_IMG, "src=photo.bmp align=left hspace=4 vspace=2 border=2"));
+  auto* beside = b.open(TAG_SPAN, "",
+                        "Text beside a left-floating picture starts at its right and keeps to it until the "
+                        "layout passes the picture's bottom; then the lines take the whole width of the page "
+                        "again, as this sentence shows when it wraps far enough.");
+  b.close(TAG_SPAN);
+  b.single(TAG_BR, "clear=left");
+  auto* missing = static_cast<_TagIMG*>(b.single(TAG_IMG, "src=missing.png width=160 height=60 alt=\"Missing picture\""));
+  b.single(TAG_BR);
+  auto* div = static_cast<_TagDIV*>(
+      b.openContainer(TAG_DIV, "style=\"border:3px solid #cc0000;padding:6px;width:240px\"", "A DIV with a border and padding."));
+  b.close(TAG_DIV);
+  auto* mapped = static_cast<_TagIMG*>(b.single(TAG_IMG, "src=map.bmp usemap=#m hspace=8"));
+  b.open(TAG_MAP, "name=m");
+  b.single(TAG_AREA, "coords=\"8,8,27,23\" href=a.htm");
+  b.close(TAG_MAP);
+  const auto photoBmp = checkerBmp(64, 48, 0x3366CC, 0xFFCC33);
+  const auto mapBmp = checkerBmp(64, 48, 0x33AA55, 0xEEEEEE);
+  ASSERT_TRUE(doc->deliverImage("photo.bmp", std::string(photoBmp.begin(), photoBmp.end())));
+  ASSERT_TRUE(doc->deliverImage("map.bmp", std::string(mapBmp.begin(), mapBmp.end())));
+  paint();
+  // The area's outline, drawn into the page as the focus shows it.
+  zelRect r(0, 0, 0, 0);
+  ASSERT_EQ(mapped->searchFocusRegion(r), 1);
+  _DrawInfor info;
+  zelRect clip(0, 0, kWidth - 1, height - 1);
+  info.m_hPaintPort = port;
+  info.m_pClip = &clip;
+  ASSERT_EQ(mapped->drawFocusRegion(&info, true), 1);
+
+  // The floating picture: a 2-pixel border, then the picture at its corner.
+  const zelRect& pc = photo->m_rcContent;
+  EXPECT_EQ(at(pc.left() - 1, pc.top() + 10), 0xBFBFBFu);
+  EXPECT_EQ(at(pc.left() - 2, pc.top() + 10), 0xBFBFBFu);
+  EXPECT_EQ(at(pc.left() - 3, pc.top() + 10), 0xFFFFFFu);
+  EXPECT_EQ(at(pc.left(), pc.top()), 0xCC6633u);  // the checker's first cell (BBGGRR)
+  // The text beside it starts right of the picture's box, on its top line.
+  const auto* first = static_cast<const _TextObj*>(beside->m_dataList.m_pFirst->m_pObject);
+  EXPECT_EQ(first->left(), photo->m_rcBox.right() + 1);
+  // The missing picture below the float: frame, placeholder at (+4, +4), the
+  // alt text from (+30, +6).
+  const zelRect& mc = missing->m_rcContent;
+  EXPECT_GE(mc.top(), photo->m_rcBox.bottom() + 1);
+  EXPECT_EQ(at(mc.left(), mc.top() + 30), 0xBFBFBFu);
+  EXPECT_EQ(at(mc.left() + 4 + 15, mc.top() + 4 + 10), 0x0000FFu);
+  int inked = 0;
+  for (int y = mc.top() + 6; y < mc.top() + 19; ++y)
+    for (int x = mc.left() + 30; x < mc.left() + 30 + 7 * 15; ++x) inked += at(x, y) != 0xFFFFFFu;
+  EXPECT_GT(inked, 20);
+  for (int y = mc.top() + 6; y < mc.top() + 19; ++y) EXPECT_EQ(at(mc.left() + 29, y), 0xFFFFFFu) << y;
+  // The DIV's red border; the area's outline around its rectangle.
+  EXPECT_EQ(at(div->m_rcBox.left(), (div->m_rcBox.top() + div->m_rcBox.bottom()) / 2), 0x0000CCu);
+  const zelRect& ac = mapped->m_rcContent;
+  EXPECT_EQ(at(ac.left() + 8 - 1, ac.top() + 15), 0x80FFFFu);
+  EXPECT_EQ(at(ac.left() + 27 + 3, ac.top() + 15), 0x80FFFFu);
+  compareWith("page-pictures");
 }
 
 }  // namespace
