@@ -279,6 +279,17 @@ void repaintPasses(benchmark::State& state, Build build) {
   zelPaintPort_Destroy(port);
 }
 
+// Copying bytes once per pass: the floor a drawing is set beside.
+inline void copyLoop(benchmark::State& state, size_t bytes) {
+  std::vector<unsigned char> from(bytes, 1), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  state.counters["us_per_pass"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // The floor of a repaint: copying the bytes of the same page's port once.
 template <typename Build>
 void portMemcpyPasses(benchmark::State& state, Build build) {
@@ -289,14 +300,7 @@ void portMemcpyPasses(benchmark::State& state, Build build) {
     build(b);
   }
   doc.layoutPage(1280);
-  const size_t bytes = static_cast<size_t>(1280) * static_cast<size_t>(doc.pageHeight + 1) * 4;
-  std::vector<unsigned char> from(bytes, 1), to(bytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  state.counters["us_per_pass"] =
-      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  copyLoop(state, static_cast<size_t>(1280) * static_cast<size_t>(doc.pageHeight + 1) * 4);
 }
 
 // The repaint line: the repaint beside the memcpy and their ratio.
