@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CounterReporter.h"
@@ -22,8 +23,8 @@
 #include "layout/tests/support/TestDocument.h"
 #include "layout/tests/support/TreeBuilder.h"
 #include "platform/TempBoxRoot.h"
-#include "toolkit/draw/PaintPort.h"
 #include "toolkit/draw/Font.h"
+#include "toolkit/draw/PaintPort.h"
 #include "toolkit/winsys/WinObj.h"
 
 #ifdef QJN_HAVE_LITEHTML
@@ -232,8 +233,34 @@ void litehtmlRenders(benchmark::State& state, bool sans, const std::string& name
 }
 #endif
 
-// A full repaint of the page built by `build`, laid out 1280 wide, into a
-// port of its size (Liberation Sans).
+// The layout lines: microseconds per pass (min / median over the
+// repetitions), litehtml's, the ratio litehtml / ours, and the text measures
+// of each side in and before the timed part, for each pair of benchmark
+// names (ours, litehtml's) at 640 and 1280.
+inline void printLayoutRatios(const CounterReporter& reporter,
+                              const std::vector<std::pair<std::string, std::string>>& pairs = {
+                                  {"BM_Layout/", "BM_litehtml_Render/"},
+                                  {"BM_LayoutSans/", "BM_litehtml_RenderSans/"}}) {
+  for (const char* width : {"640", "1280"}) {
+    for (const auto& [ours, theirs] : pairs) {
+      const std::string a = ours + width, b = theirs + width;
+      const Spread us = reporter.counter(a), them = reporter.counter(b);
+      if (!us) continue;
+      std::printf("%s: %.1f / %.1f us per pass (min / median)", a.c_str(), us.min, us.median);
+      if (them) {
+        std::printf(", litehtml %.1f / %.1f us, ", them.min, them.median);
+        printRatio(them, us);
+      }
+      const Measures m = measures()[a], t = measures()[b];
+      std::printf("; text measures per pass %.0f (before timing %.0f)", m.perPass, m.untimed);
+      if (them) std::printf(", litehtml %.0f (before timing %.0f)", t.perPass, t.untimed);
+      std::printf("\n");
+    }
+  }
+}
+
+// A full repaint of a page built by `build`, laid out 1280 wide, into a
+// 1280-wide port (Liberation Sans).
 template <typename Build>
 void repaintPasses(benchmark::State& state, Build build) {
   Fonts fonts(true);
@@ -252,17 +279,8 @@ void repaintPasses(benchmark::State& state, Build build) {
   zelPaintPort_Destroy(port);
 }
 
-// The floor of that repaint: copying the port's bytes once.
-template <typename Build>
-void portCopies(benchmark::State& state, Build build) {
-  Fonts fonts(true);
-  TestDocument doc;
-  {
-    TreeBuilder b(&doc, &doc.root);
-    build(b);
-  }
-  doc.layoutPage(1280);
-  const size_t bytes = static_cast<size_t>(1280) * static_cast<size_t>(doc.pageHeight + 1) * 4;
+// Copying bytes once per pass: the floor a drawing is set beside.
+inline void copyLoop(benchmark::State& state, size_t bytes) {
   std::vector<unsigned char> from(bytes, 1), to(bytes);
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), bytes);
@@ -272,36 +290,26 @@ void portCopies(benchmark::State& state, Build build) {
       benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The repaint line: milliseconds and the ratio to the copy.
+// The floor of a repaint: copying the bytes of the same page's port once.
+template <typename Build>
+void portMemcpyPasses(benchmark::State& state, Build build) {
+  Fonts fonts(true);
+  TestDocument doc;
+  {
+    TreeBuilder b(&doc, &doc.root);
+    build(b);
+  }
+  doc.layoutPage(1280);
+  copyLoop(state, static_cast<size_t>(1280) * static_cast<size_t>(doc.pageHeight + 1) * 4);
+}
+
+// The repaint line: the repaint beside the memcpy and their ratio.
 inline void printRepaintRatio(const CounterReporter& reporter) {
   const Spread repaint = reporter.counter("BM_Repaint"), copy = reporter.counter("BM_PortMemcpy");
   std::printf("repaint 1280 wide: %.2f / %.2f ms (min / median), memcpy of the port %.3f / %.3f ms, ",
               repaint.min / 1000, repaint.median / 1000, copy.min / 1000, copy.median / 1000);
   printRatio(repaint, copy);
   std::printf("\n");
-}
-
-// The layout lines: microseconds per pass (min / median over the
-// repetitions), litehtml's, the ratio litehtml / ours, and the text measures
-// of each side in and before the timed part.
-inline void printLayoutRatios(const CounterReporter& reporter) {
-  for (const char* width : {"640", "1280"}) {
-    for (const auto& [ours, theirs] : {std::make_pair("BM_Layout/", "BM_litehtml_Render/"),
-                                       std::make_pair("BM_LayoutSans/", "BM_litehtml_RenderSans/")}) {
-      const std::string a = std::string(ours) + width, b = std::string(theirs) + width;
-      const Spread us = reporter.counter(a), them = reporter.counter(b);
-      if (!us) continue;
-      std::printf("%s: %.1f / %.1f us per pass (min / median)", a.c_str(), us.min, us.median);
-      if (them) {
-        std::printf(", litehtml %.1f / %.1f us, ", them.min, them.median);
-        printRatio(them, us);
-      }
-      const Measures m = measures()[a], t = measures()[b];
-      std::printf("; text measures per pass %.0f (before timing %.0f)", m.perPass, m.untimed);
-      if (them) std::printf(", litehtml %.0f (before timing %.0f)", t.perPass, t.untimed);
-      std::printf("\n");
-    }
-  }
 }
 
 }  // namespace benchkit

@@ -130,45 +130,11 @@ BENCHMARK(BM_litehtml_RenderSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrose
 #endif
 
 // A full repaint of the laid-out page into a 1280-wide port (Liberation Sans).
-void BM_Repaint(benchmark::State& state) {
-  Fonts fonts(true);
-  TestDocument doc;
-  {
-    TreeBuilder b(&doc, &doc.root);
-    buildOurs(b);
-  }
-  doc.layoutPage(1280);
-  const int height = static_cast<int>(doc.pageHeight + 1);
-  PaintPort* port = zelPaintPort_Create(1280, height);
-  for (auto _ : state) doc.drawPaintport(port, 1280, height);
-  state.counters["us_per_pass"] =
-      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["height"] = height;
-  zelPaintPort_Destroy(port);
-}
+void BM_Repaint(benchmark::State& state) { benchkit::repaintPasses(state, buildOurs); }
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
 
-void copyLoop(benchmark::State& state, size_t bytes) {
-  std::vector<unsigned char> from(bytes, 1), to(bytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  state.counters["us_per_pass"] =
-      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // The floor of a repaint: copying the port's bytes once.
-void BM_PortMemcpy(benchmark::State& state) {
-  Fonts fonts(true);
-  TestDocument doc;
-  {
-    TreeBuilder b(&doc, &doc.root);
-    buildOurs(b);
-  }
-  doc.layoutPage(1280);
-  copyLoop(state, static_cast<size_t>(1280) * static_cast<size_t>(doc.pageHeight + 1) * 4);
-}
+void BM_PortMemcpy(benchmark::State& state) { benchkit::portMemcpyPasses(state, buildOurs); }
 BENCHMARK(BM_PortMemcpy)->Unit(benchmark::kMillisecond);
 
 // A 320 x 240 animation of two 100 ms frames made by ImageMagick.
@@ -232,7 +198,7 @@ void BM_AnimationFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameMemcpy(benchmark::State& state) { copyLoop(state, static_cast<size_t>(320) * 240 * 4); }
+void BM_FrameMemcpy(benchmark::State& state) { benchkit::copyLoop(state, static_cast<size_t>(320) * 240 * 4); }
 BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -242,11 +208,7 @@ int main(int argc, char** argv) {
   CounterReporter reporter("us_per_pass", 1e6);
   if (!runRepeated(argc, argv, reporter)) return 1;
   benchkit::printLayoutRatios(reporter);
-  const Spread repaint = reporter.counter("BM_Repaint"), copy = reporter.counter("BM_PortMemcpy");
-  std::printf("repaint 1280 wide: %.2f / %.2f ms (min / median), memcpy of the port %.3f / %.3f ms, ",
-              repaint.min / 1000, repaint.median / 1000, copy.min / 1000, copy.median / 1000);
-  printRatio(repaint, copy);
-  std::printf("\n");
+  benchkit::printRepaintRatio(reporter);
   const Spread frame = reporter.counter("BM_AnimationFrame"), pixels = reporter.counter("BM_FrameMemcpy");
   std::printf("drawImage frame 320 x 240: %.1f / %.1f us (min / median), memcpy of its pixels %.1f / %.1f us, ",
               frame.min, frame.median, pixels.min, pixels.median);

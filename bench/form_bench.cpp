@@ -168,7 +168,7 @@ BENCHMARK(BM_litehtml_RenderSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrose
 // Sans), and the floor: copying the port's bytes once.
 void BM_Repaint(benchmark::State& state) { benchkit::repaintPasses(state, buildOurs); }
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
-void BM_PortMemcpy(benchmark::State& state) { benchkit::portCopies(state, buildOurs); }
+void BM_PortMemcpy(benchmark::State& state) { benchkit::portMemcpyPasses(state, buildOurs); }
 BENCHMARK(BM_PortMemcpy)->Unit(benchmark::kMillisecond);
 
 constexpr size_t kFileBytes = size_t{10} << 20;

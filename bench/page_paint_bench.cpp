@@ -127,11 +127,12 @@ BENCHMARK(BM_litehtml_Render)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_litehtml_RenderSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 #endif
 
-// A full repaint of the laid-out page into a 1280-wide port (Liberation
-// Sans), and the floor: copying the port's bytes once.
+// A full repaint of the laid-out page into a 1280-wide port (Liberation Sans).
 void BM_Repaint(benchmark::State& state) { benchkit::repaintPasses(state, buildOurs); }
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
-void BM_PortMemcpy(benchmark::State& state) { benchkit::portCopies(state, buildOurs); }
+
+// The floor of a repaint: copying the port's bytes once.
+void BM_PortMemcpy(benchmark::State& state) { benchkit::portMemcpyPasses(state, buildOurs); }
 BENCHMARK(BM_PortMemcpy)->Unit(benchmark::kMillisecond);
 
 // One focus move on the simulated 800 x 600 screen: the outline of one link

@@ -58,6 +58,10 @@ class _TagBlockBeh : public _TagBeh {
   long boxHeight() const { return static_cast<long>(m_rcBox.bottom()) - m_rcBox.top() + 1; }
   // Moves the box and the content rectangle together.
   void moveBox(long dx, long dy);
+  // Narrows the line frame beside a left (right) float w wide whose bottom
+  // is c; floating tables narrow their lines the same way.
+  static void narrowBesideLeftFloat(_LayoutStatus* s, long c, long w);
+  static void narrowBesideRightFloat(_LayoutStatus* s, long c, long w);
 
   long m_lSpecWidth = kBoxSizeUnset;
   long m_lSpecHeight = kBoxSizeUnset;
@@ -82,6 +86,4 @@ class _TagBlockBeh : public _TagBeh {
   void closeFloatLine(_LayoutStatus* s, bool alignLeft);
   // Narrows the line frame beside a float placed on the line that starts at y.
   void narrowBesideFloat(_LayoutStatus* s, long y);
-  void narrowBesideLeftFloat(_LayoutStatus* s, long c, long w);
-  void narrowBesideRightFloat(_LayoutStatus* s, long c, long w);
 };

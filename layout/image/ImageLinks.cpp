@@ -59,10 +59,18 @@ void tagMapLinkByImg(_TagMAP* map, const _ObList& imgs) {
 void addImageToResSet(_ObList& imgResSet, const String& base, _TagBeh* element) {
   auto* user = dynamic_cast<_ImageSizeUser*>(element);
   if (!user || user->imageSource().isEmpty()) return;
-  const String url = _URL(base, user->imageSource()).getHref();
-  _ImageRes*& slot = user->imageResource();
-  _ImageRes* old = slot;
-  if (old && old->m_strURL.equals(url)) return;
+  _ImageRes*& link = user->imageResource();
+  const bool first = link == nullptr;
+  _ImageRes* res = addPictureToResSet(imgResSet, base, user->imageSource(), element, link);
+  if (res && first && user->waitsForImageSize()) res->m_fWaitSize = 1;
+}
+
+_ImageRes* addPictureToResSet(_ObList& imgResSet, const String& base, const String& text, _TagBeh* user,
+                              _ImageRes*& link) {
+  if (!user || text.isEmpty()) return nullptr;
+  const String url = _URL(base, text).getHref();
+  _ImageRes* old = link;
+  if (old && old->m_strURL.equals(url)) return old;
   _ImageRes* res = nullptr;
   forEach<_ImageRes>(imgResSet, [&](_ImageRes* r) {
     if (!res && r->m_strURL.equals(url)) res = r;
@@ -72,10 +80,10 @@ void addImageToResSet(_ObList& imgResSet, const String& base, _TagBeh* element) 
     res->m_strURL = url;
     imgResSet.addTail(res);
   }
-  if (old) removeAll(old->m_users, element);
-  else if (user->waitsForImageSize()) res->m_fWaitSize = 1;
-  res->m_users.addTail(element);
-  slot = res;
+  if (old) removeAll(old->m_users, user);
+  res->m_users.addTail(user);
+  link = res;
+  return res;
 }
 
 void applyArrivedImageSizes(_ObList& imgResSet) {

@@ -42,6 +42,11 @@ class _ImageSizeUser {
 // resource, so that the next layout sizes it from the picture. Elements that
 // show no picture are left alone.
 void addImageToResSet(_ObList& imgResSet, const String& base, _TagBeh* element);
+// Registers any element's picture text (a table's, row's or cell's
+// background) the same way; link is the element's resource field. The
+// resource, or null for an empty text.
+_ImageRes* addPictureToResSet(_ObList& imgResSet, const String& base, const String& text, _TagBeh* user,
+                              _ImageRes*& link);
 // Before each layout: every resource of the page image set whose new
 // picture is decoded and not yet applied sizes its users, then loses its
 // mark.

@@ -20,6 +20,7 @@
 #include "layout/image/ImageMap.h"
 #include "layout/image/TagIMG.h"
 #include "layout/font/HTMLFont.h"
+#include "layout/table/TableElements.h"
 #include "layout/tests/support/ApprovedPicture.h"
 #include "layout/tests/support/TestDocument.h"
 #include "layout/tests/support/TreeBuilder.h"
@@ -221,6 +222,75 @@ TEST_F(PagePictures, ListsRulesTilingPositionedTextAndFocus) {
   EXPECT_EQ(at(R, B - 3), 0x7F7F7Fu);
   EXPECT_EQ(at(L - 1, T - 1), 0x80FFFFu);
   compareWith("page-lists");
+}
+
+TEST_F(PagePictures, PortalOfTablesNestedThreeDeep) {
+  const auto bmp = checkerBmp(16, 16, 0xD8E8D8, 0xF0F8F0);
+  ASSERT_EQ(image.createByBMP(bmp.data(), static_cast<long>(bmp.size())), 1);
+  TreeBuilder& b = *build;
+  auto* outer = static_cast<_TagTABLE*>(b.openContainer(TAG_TABLE, "width=600 border=2 cellpadding=4 bgcolor=#f0f0e0"));
+  b.row();
+  auto* head = static_cast<_TagTD*>(b.cell(TAG_TH, "colspan=2 bgcolor=#203060 style=\"color:#ffffff\"", "Portal"));
+  b.row();
+  auto* menu = static_cast<_TagTD*>(b.cell(TAG_TD, "width=30% valign=top bgcolor=#e0e8ff"));
+  for (const char* item : {"News", "Weather", "Films"}) {
+    b.open(TAG_A, "href=x.htm", item);
+    b.close(TAG_A);
+    b.single(TAG_BR);
+  }
+  b.cell(TAG_TD);
+  auto* middle = static_cast<_TagTABLE*>(b.openContainer(TAG_TABLE, "width=100% border=1 background=bg.bmp"));
+  b.row("bgcolor=#ffffe0");
+  auto* today = static_cast<_TagTD*>(b.cell(TAG_TD, "", "Today"));
+  b.cell(TAG_TD, "align=right");
+  b.open(TAG_A, "href=more.htm", "More");
+  b.close(TAG_A);
+  b.row();
+  auto* overPicture = static_cast<_TagTD*>(b.cell(TAG_TD, "colspan=2 height=90"));
+  auto* inner = static_cast<_TagTABLE*>(b.openContainer(TAG_TABLE, "width=80% border=1 cellspacing=4 bgcolor=#ffffff"));
+  b.row();
+  b.cell(TAG_TD, "", "Item one");
+  b.cell(TAG_TD, "width=60 align=right", "9.99");
+  b.row();
+  b.cell(TAG_TD, "nowrap", "Item two, longer");
+  b.cell(TAG_TD, "align=right", "4.50");
+  b.close(TAG_TABLE);
+  b.close(TAG_TABLE);
+  b.row();
+  b.cell(TAG_TD, "colspan=2 align=center", "Footer text");
+  b.close(TAG_TABLE, "After the tables");
+  doc->imageResource("bg.bmp")->m_pImage = &image;
+  paint();
+  doc->imageResource("bg.bmp")->m_pImage = nullptr;
+  // The outer table: 600 wide, raised border of 2; cells sunken, 1 pixel.
+  const int L = static_cast<int>(outer->m_lBoxX), T = static_cast<int>(outer->m_lBoxY);
+  const int R = L + static_cast<int>(outer->m_lBoxWidth) - 1, B = T + static_cast<int>(outer->m_lBoxHeight) - 1;
+  EXPECT_EQ(outer->m_lBoxWidth, 600);
+  EXPECT_EQ(at(L, T + 10), 0xBFBFBFu);
+  EXPECT_EQ(at(L + 1, T + 10), 0xBFBFBFu);
+  EXPECT_EQ(at(R, T + 10), 0x7F7F7Fu);
+  EXPECT_EQ(at(L + 10, B), 0x7F7F7Fu);
+  const int hx = static_cast<int>(head->m_lBoxX), hy = static_cast<int>(head->m_lBoxY);
+  EXPECT_EQ(at(hx, hy + 5), 0x7F7F7Fu);
+  EXPECT_EQ(at(hx + static_cast<int>(head->m_lBoxWidth) - 1, hy + 5), 0xBFBFBFu);
+  // Header and menu cells fill their colours (0xBBGGRR); the spacing shows
+  // the table's colour.
+  EXPECT_EQ(at(hx + 2, hy + 2), 0x603020u);
+  EXPECT_EQ(at(static_cast<int>(menu->m_lBoxX) + 2, static_cast<int>(menu->m_lBoxY) + 2), 0xFFE8E0u);
+  EXPECT_EQ(at(hx - 1, hy + 5), 0xE0F0F0u);
+  // The middle table's row colour fills its cells; the cell without one
+  // shows the picture, the inner table its own white.
+  EXPECT_EQ(at(static_cast<int>(today->m_lBoxX) + 2, static_cast<int>(today->m_lBoxY) + 2), 0xE0FFFFu);
+  const int px = static_cast<int>(overPicture->m_lBoxX) + 2, py = static_cast<int>(overPicture->m_lBoxY) + 2;
+  EXPECT_NE(at(px, py), 0xE0F0F0u);
+  EXPECT_NE(at(px, py), 0xFFFFFFu);
+  EXPECT_EQ(at(static_cast<int>(inner->m_lBoxX) + 2, static_cast<int>(inner->m_lBoxY) + 2), 0xFFFFFFu);
+  // 80 % of the cell's content: the middle table has no padding, its cells
+  // a border of 1 a side.
+  EXPECT_EQ(inner->m_lBoxWidth, (overPicture->m_lBoxWidth - 2) * 80 / 100);
+  EXPECT_EQ(inner->m_lBoxX, overPicture->m_lBoxX + 1);
+  EXPECT_GT(middle->m_lBoxWidth, inner->m_lBoxWidth);
+  compareWith("page-tables");
 }
 
 TEST_F(PagePictures, PicturesFloatsBoxesAndMaps) {

@@ -13,6 +13,7 @@
 #include "layout/image/ImageLinks.h"
 #include "layout/image/ImgLogo.h"
 #include "layout/image/TagIMG.h"
+#include "layout/table/TableElements.h"
 #include "toolkit/draw/Bitmap.h"
 #include "webbase/url/URL.h"
 #include "toolkit/draw/PaintPort.h"
@@ -78,6 +79,19 @@ void unlinkForms(_TagBeh* b) {
   }
 }
 
+// The picture url of an element of the page image set and its resource link.
+struct PictureLink {
+  const String* url = nullptr;
+  _ImageRes** res = nullptr;
+};
+
+PictureLink pictureLinkOf(_TagBeh* b) {
+  if (auto* t = dynamic_cast<_TagTABLE*>(b)) return {&t->m_strBackground, &t->m_pBackImage};
+  if (auto* r = dynamic_cast<_TagTR*>(b)) return {&r->m_strBackground, &r->m_pBackImage};
+  if (auto* c = dynamic_cast<_TagTD*>(b)) return {&c->m_strBackground, &c->m_pBackImage};
+  return {};
+}
+
 }  // namespace
 
 TestDocument::TestDocument() {
@@ -105,6 +119,8 @@ TestDocument::~TestDocument() {
 
 void TestDocument::addToImgResSet(_TagBeh* element) {
   addImageToResSet(m_imgResSet, m_strBaseURL, element);
+  const PictureLink link = pictureLinkOf(element);
+  if (link.url) addPictureToResSet(m_imgResSet, m_strBaseURL, *link.url, element, *link.res);
 }
 
 void TestDocument::createImgLogo() {
@@ -147,8 +163,12 @@ void TestDocument::removeTagTree(_Tag* first) {
         for (auto* res : {b->m_pStyle ? b->m_pStyle->m_info.m_pBackgroundImage : nullptr,
                           b->m_pStyle ? b->m_pStyle->m_info.m_pListStyleImage : nullptr})
           if (res) removeFromList(res->m_users, b);
+        const PictureLink link = pictureLinkOf(b);
+        if (link.res && *link.res) removeFromList((*link.res)->m_users, b);
       }
     }
+    // A table's caption goes with it, its elements off the lists too.
+    if (auto* table = dynamic_cast<_TagTABLE*>(n->getBeh())) removeTagTree(table->takeCaption());
     delete n;
   });
 }
@@ -169,6 +189,7 @@ void TestDocument::addToImgCSSResSet(_Style* style, const String& base) {
 }
 
 _HTMLParser* TestDocument::newParser() { return new TestParser(this); }
+
 
 int TestDocument::depthOf(const _Tag* node) {
   int depth = 0;

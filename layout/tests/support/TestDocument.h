@@ -9,6 +9,7 @@
 
 #include "layout/tests/support/BrowserDouble.h"
 #include "layout/tests/support/TreeBuilder.h"
+#include "layout/tree/BrowserConfig.h"
 #include "layout/tree/HTMLDocument.h"
 #include "layout/paint/DrawInfor.h"
 #include "webbase/image/Image.h"

@@ -6,6 +6,7 @@
 #include "layout/elements/ListElements.h"
 #include "layout/elements/TagHR.h"
 #include "layout/elements/PhraseElements.h"
+#include "layout/table/TableElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
 #include "layout/forms/TagFORM.h"
@@ -16,6 +17,10 @@
 #include "layout/image/ImageMap.h"
 #include "layout/image/TagIMG.h"
 #include "webbase/markup/TagNames.h"
+
+namespace {
+bool isRowOrCell(int id) { return id == TAG_TR || id == TAG_TD || id == TAG_TH; }
+}  // namespace
 
 bool isBlockLevel(int id) {
   switch (id) {
@@ -29,7 +34,8 @@ bool isBlockLevel(int id) {
   }
 }
 
-TreeBuilder::TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth) : m_doc(doc), m_depth(depth) {
+TreeBuilder::TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth, bool focusStops)
+    : m_doc(doc), m_depth(depth), m_focusStops(focusStops) {
   _Tag* last = insertAt ? insertAt->m_pChild : nullptr;
   while (last && last->m_pNext) last = last->m_pNext;
   m_levels.push_back({insertAt, last, 0, 0});
@@ -75,6 +81,16 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
     case TAG_INPUT: return new _TagINPUT(node, doc);
     case TAG_SELECT: return new _TagSELECT(node, doc);
     case TAG_TEXTAREA: return new _TagTEXTAREA(node, doc);
+    case TAG_TABLE: return new _TagTABLE(node, doc);
+    case TAG_TR: return new _TagTR(node, doc);
+    case TAG_TD: return new _TagTD(node, doc);
+    case TAG_TH: {
+      auto* th = new _TagTH(node, doc);
+      th->m_font.m_nFlags |= kFontBold;
+      th->m_nAlign = kAlignCenter;
+      th->parseAttribute();
+      return th;
+    }
     case TAG_DIV: return new _TagDIV(node, doc);
     default: return nullptr;
   }
@@ -149,12 +165,13 @@ _TagBeh* TreeBuilder::open(int id, const char* attr, const char* text) {
   _Tag* n = append(id, attr, text);
   _TagBeh* b = makeBeh(id, n);
   n->setBeh(b);
+  linkTableElement(b);
   m_open.push_back(b);
   applyStyleStack(b);
   joinForms(b);
   // A link outside marquees is a focus stop.
   auto* a = dynamic_cast<_TagA*>(b);
-  if (a && m_doc && a->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
+  if (a && m_doc && m_focusStops && a->m_fHasHref && !b->m_pMarquee) m_doc->m_focusList.addTail(b);
   return b;
 }
 
@@ -213,7 +230,8 @@ void TreeBuilder::joinForms(_TagBeh* b) {
     if (input) input->init();
   }
   m_doc->m_formFieldList.addTail(field);
-  if (!input || (input->m_nType != kInputHidden && (input->m_pCtrl || input->m_nType == kInputImage)))
+  // Nothing inside a caption is shown, so nothing there takes the focus.
+  if (m_focusStops && (!input || (input->m_nType != kInputHidden && (input->m_pCtrl || input->m_nType == kInputImage))))
     m_doc->m_focusList.addTail(field);
   if (input && input->m_nType == kInputImage) m_doc->addToImgResSet(input);
 }
@@ -236,20 +254,22 @@ _Tag* TreeBuilder::close(int id, const char* text) {
   if (id == TAG_FORM) m_openForm = nullptr;
   for (size_t i = m_open.size(); i-- > 0;) {
     if (m_open[i]->tagID() != id) continue;
-    // What was opened inside it ends first.
-    while (m_open.size() > i + 1) closeAt(m_open.size() - 1, "");
+    // What was opened inside it ends first (rows and cells without a node,
+    // as their end tags make none).
+    while (m_open.size() > i + 1) closeAt(m_open.size() - 1, "", !isRowOrCell(m_open.back()->tagID()));
     return closeAt(i, text);
   }
   return nullptr;
 }
 
-_Tag* TreeBuilder::closeAt(size_t i, const char* text) {
+_Tag* TreeBuilder::closeAt(size_t i, const char* text, bool withNode) {
   _TagBeh* b = m_open[i];
   while (m_levels.size() > 1 && m_levels.back().openAtStart > i) {
     m_last = m_levels.back().parent;
     m_levels.pop_back();
   }
   m_open.erase(m_open.begin() + static_cast<long>(i));
+  if (!withNode) return nullptr;
   _Tag* closing = appendClosing(b->tagID(), text);
   b->m_pCloseTag = closing;
   // Lists number their items when their end tag is read.
@@ -309,4 +329,58 @@ void TreeBuilder::text(const char* text) {
 
 void TreeBuilder::finish() {
   while (!m_open.empty()) close(m_open.back()->tagID());
+}
+
+long TreeBuilder::newestOpen(int id) const {
+  for (size_t i = m_open.size(); i-- > 0;)
+    if (m_open[i]->tagID() == id) return static_cast<long>(i);
+  return -1;
+}
+
+void TreeBuilder::linkTableElement(_TagBeh* b) {
+  if (auto* cell = dynamic_cast<_TagTD*>(b)) {
+    const long row = newestOpen(TAG_TR);
+    cell->m_pRow = row >= 0 ? dynamic_cast<_TagTR*>(m_open[static_cast<size_t>(row)]) : nullptr;
+    cell->inheritCSSstyle();
+    if (cell->m_fHasBackground && m_doc) m_doc->addToImgResSet(cell);
+  } else if (auto* tr = dynamic_cast<_TagTR*>(b)) {
+    if (tr->m_fHasBackground && m_doc) m_doc->addToImgResSet(tr);
+  } else if (auto* table = dynamic_cast<_TagTABLE*>(b)) {
+    if (table->m_fHasBackground && m_doc) m_doc->addToImgResSet(table);
+  }
+}
+
+void TreeBuilder::end(int id) {
+  const long i = newestOpen(id);
+  if (i < 0) return;
+  while (static_cast<long>(m_open.size()) > i + 1) closeAt(m_open.size() - 1, "", !isRowOrCell(m_open.back()->tagID()));
+  closeAt(static_cast<size_t>(i), "", false);
+}
+
+_TagBeh* TreeBuilder::row(const char* attr) {
+  const long table = newestOpen(TAG_TABLE);
+  const long open = newestOpen(TAG_TR);
+  if (open > table) end(TAG_TR);
+  return openContainer(TAG_TR, attr);
+}
+
+_TagBeh* TreeBuilder::cell(int id, const char* attr, const char* text) {
+  const long row = newestOpen(TAG_TR);
+  for (int c : {TAG_TD, TAG_TH})
+    if (newestOpen(c) > row) end(c);
+  return openContainer(id, attr, text);
+}
+
+_Tag* TreeBuilder::caption(const char* attr) {
+  const long i = newestOpen(TAG_TABLE);
+  auto* table = i >= 0 ? dynamic_cast<_TagTABLE*>(m_open[static_cast<size_t>(i)]) : nullptr;
+  if (!table || table->caption()) return nullptr;
+  auto* node = new _Tag;
+  node->m_nID = TAG_CAPTION;
+  node->m_strAttr = String(attr ? attr : "");
+  auto* placeholder = new _Tag;
+  placeholder->setBeh(new _TagBeh(placeholder, m_doc));
+  node->addChild(placeholder);
+  table->setCaption(node);
+  return node;
 }

@@ -25,7 +25,9 @@ using BehFactory = std::function<_TagBeh*(int id, _Tag* node, _HTMLDocument* doc
 class TreeBuilder {
  public:
   // New nodes become the children of insertAt (depth counts from depth).
-  TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth = 0);
+  // Without focus stops, links built here never join the focus list (a
+  // table caption's content).
+  TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth = 0, bool focusStops = true);
 
   // A flat element: its content follows it up to its closing node.
   _TagBeh* open(int id, const char* attr = "", const char* text = "");
@@ -52,6 +54,20 @@ class TreeBuilder {
   // Closes what is still open, as the parser does at the end of its input.
   void finish();
 
+  // Tables as the parser nests them: a row ends the open cell and row of
+  // the newest table, a cell the open cell of the newest row; their end
+  // tags make no node. A cell gets its row, the row's class and its
+  // background registered; a TH is bold and centred before its attributes
+  // are read again.
+  _TagBeh* row(const char* attr = "");
+  _TagBeh* cell(int id, const char* attr = "", const char* text = "");
+  // Ends the newest open element of the id without a closing node.
+  void end(int id);
+  // The newest open table's CAPTION node (its placeholder first); content
+  // goes in with a builder on it without focus stops. Null when that table
+  // holds a caption already or no table is open.
+  _Tag* caption(const char* attr = "");
+
   void setFactory(BehFactory f) { m_factory = std::move(f); }
   _Tag* lastNode() const { return m_last; }
   int depth() const { return m_depth + static_cast<int>(m_levels.size()) - 1; }
@@ -73,7 +89,9 @@ class TreeBuilder {
   // and joins the document's forms; a field joins the open form, then the
   // document's fields and, when it can take the focus, the focus list.
   void joinForms(_TagBeh* b);
-  _Tag* closeAt(size_t index, const char* text);
+  _Tag* closeAt(size_t index, const char* text, bool withNode = true);
+  void linkTableElement(_TagBeh* b);
+  long newestOpen(int id) const;
 
   _HTMLDocument* m_doc;
   int m_depth;
@@ -83,6 +101,7 @@ class TreeBuilder {
   BehFactory m_factory;
   bool m_bodySeen = false;
   _TagFORM* m_openForm = nullptr;
+  bool m_focusStops = true;
 };
 
 // The element class of a tag id; null for the plain behaviour.
