@@ -19,10 +19,11 @@ inline void skipAttributeValue(long& end, const String& attr) {
   _HTMLAttr::parseString(end, attr, skipped);
 }
 
+// The walk over an attribute text of its own (records read from a start
+// tag's text without a node).
 template <typename Read>
-void walkAttributeText(const String& text, Read read) {
-  if (text.isEmpty()) return;
-  const String attr = text;
+void walkAttributeText(const String& attr, Read read) {
+  if (attr.isEmpty()) return;
   long pos = 0, end = 0;
   while (_HTMLAttr::getLToken(pos, end, attr)) {
     const String name = attr.subString(pos, end);
@@ -33,5 +34,7 @@ void walkAttributeText(const String& text, Read read) {
 
 template <typename Read>
 void walkAttributes(const _Tag* tag, Read read) {
-  if (tag) walkAttributeText(tag->m_strAttr, read);
+  if (!tag || tag->m_strAttr.isEmpty()) return;
+  const String attr = tag->m_strAttr;
+  walkAttributeText(attr, read);
 }

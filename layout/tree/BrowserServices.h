@@ -1,8 +1,8 @@
 // What the page model calls up into the browser: notifications to a view's
-// window, the current page-load transaction, the script bridge and the
-// document view's geometry, window and paint port. Declared here, defined by
-// the browser; tests link a recording double and the program a stand-in
-// until the browser exists.
+// window, the current page-load transaction and the script bridge, declared
+// here and defined by the browser (tests link a recording double and the
+// program a stand-in until the browser exists); and the document view's
+// geometry, window and paint port, read from the view (tree/HtmlView.h).
 #pragma once
 
 #include <cstdint>

@@ -18,11 +18,6 @@ int zel_jsProcess(void* context, const char* text, long length) {
   return 1;
 }
 void brjs_removeDocElementObject(void* handle) { browserDouble().releasedScriptObjects.push_back(handle); }
-zelRect htmlViewRect(const _HtmlView* view) { return view ? view->rect : zelRect(); }
-zelRect htmlViewPageRect(const _HtmlView* view) { return view ? view->pageRect : zelRect(); }
-void* htmlViewWindow(const _HtmlView* view) { return view ? view->window : nullptr; }
-PaintPort* htmlViewPaintPort(const _HtmlView*) { return nullptr; }
-
 intptr_t g_nBrowserINVOKE_NOTIFY_AP = 0;
 int brMessageDlg(zelRect rect, const char* title, const char* text, int kind, char*, char*) {
   browserDouble().dialogs.push_back({rect, title ? title : "", text ? text : "", kind});

@@ -7,13 +7,25 @@
 #include <vector>
 
 #include "layout/tree/BrowserServices.h"
+#include "layout/tree/HtmlView.h"
 #include "toolkit/core/Geometry.h"
 
-class _HtmlView {
+// The document view of the tests: a 640 x 480 view showing the page from
+// its top; it records the image loads it is asked for and answers them with
+// loadResult.
+class TestView : public _HtmlView {
  public:
-  zelRect rect{0, 0, 639, 479};
-  zelRect pageRect{0, 0, 639, 479};
-  void* window = reinterpret_cast<void*>(0x1234);
+  TestView() {
+    m_rcView = zelRect(0, 0, 639, 479);
+    m_rcPage = zelRect(0, 0, 639, 479);
+    m_hWindow = reinterpret_cast<void*>(0x1234);
+  }
+  int loadTagImage(_TagBeh* element) override {
+    loads.push_back(element);
+    return loadResult;
+  }
+  std::vector<_TagBeh*> loads;
+  int loadResult = 1;
 };
 
 struct PostedMessage {
