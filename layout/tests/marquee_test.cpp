@@ -13,6 +13,7 @@
 #include "layout/elements/MarqueeTimer.h"
 #include "layout/elements/TagMARQUEE.h"
 #include "layout/tests/support/LayoutTestKit.h"
+#include "layout/tests/support/SimScreen.h"
 #include "platform/Clock.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/winsys/Timer.h"
@@ -292,6 +293,56 @@ TEST_F(Marquees, RemovingARunningMarqueeTakesItOffTheTimer) {
   doc.drawPaintport(port, 640, 480);
   g_clock += 100;
   tick();
+}
+
+class MarqueeScreen : public SimScreen {
+ protected:
+  void TearDown() override {
+    _Timer::SetClockForTest(nullptr);
+    SimScreen::TearDown();
+  }
+};
+
+// Each step shows on the screen what it put into the page picture: the
+// content at its new place and the page where the content was.
+TEST_F(MarqueeScreen, EveryStepShowsOnTheScreenWhatThePagePictureHolds) {
+  struct Case {
+    const char* attr;
+  } cases[] = {{"width=200 scrollamount=3"}, {"width=200 scrollamount=1 direction=right"},
+               {"width=200 height=40 scrollamount=1 direction=up"}, {"width=200 behavior=alternate scrollamount=7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attr);
+    g_clock = 5000;
+    _Timer::SetClockForTest(testClock);
+    TestDocument page;
+    page.m_pBody->m_nBgColor = 0x00FF00;
+    TreeBuilder b(&page, &page.root);
+    auto* m = static_cast<_TagMARQUEE*>(b.openContainer(TAG_MARQUEE, c.attr, "ABCD"));
+    b.close(TAG_MARQUEE, "after");
+    b.finish();
+    page.layoutPage(640);
+    PaintPort* port = zelPaintPort_Create(640, 100);
+    page.view.m_pPaintPort = port;
+    page.drawPaintport(port, 640, 100);
+    zelViewPort_MoveTo(vp, 0, 0);
+    zelViewPort_TailorBitmap(vp, 0, 0, 640, 100, port);
+    const auto window = reinterpret_cast<zelHVIEW>(static_cast<Pane*>(view));
+    const int64_t startX = m->m_lOffsetX, startY = m->m_lOffsetY;
+    for (int step = 0; step < 40; ++step, g_clock += 100) {
+      drawMarquee(&page, zelRect(0, 0, 639, 99), window);
+      // A row through the content (the box's middle when it moves upward).
+      const long y = (m->m_rcBox.top() + m->m_rcBox.bottom()) / 2;
+      for (long x = m->m_rcBox.left(); x <= m->m_rcBox.right(); ++x) {
+        const uint32_t inPage = static_cast<uint32_t>(zelPaintPort_GetPixel(port, x, y)) & 0xFFFFFF;
+        const uint32_t v = screen(static_cast<int>(x), static_cast<int>(y));
+        const uint32_t shown = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+        ASSERT_EQ(shown, inPage) << "step " << step << " at " << x << "," << y;
+      }
+    }
+    EXPECT_TRUE(m->m_lLoopCount > 0 || m->m_lOffsetX != startX || m->m_lOffsetY != startY);
+    page.view.m_pPaintPort = nullptr;
+    zelPaintPort_Destroy(port);
+  }
 }
 
 }  // namespace
