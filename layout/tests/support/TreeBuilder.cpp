@@ -9,6 +9,7 @@
 #include "layout/table/TableElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
+#include "layout/elements/TagMARQUEE.h"
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagINPUT.h"
 #include "layout/forms/TagSELECT.h"
@@ -92,6 +93,7 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
       return th;
     }
     case TAG_DIV: return new _TagDIV(node, doc);
+    case TAG_MARQUEE: return new _TagMARQUEE(node, doc);
     default: return nullptr;
   }
 }
@@ -184,6 +186,7 @@ _TagBeh* TreeBuilder::openContainer(int id, const char* attr, const char* text) 
   }
   _TagBeh* b = open(id, attr, nullptr);
   _Tag* node = b->m_pTag;
+  if (id == TAG_MARQUEE) return openMarquee(b, text);
   if (id != TAG_DIV) {
     node->m_text = String(text ? text : "");
     m_levels.push_back({node, nullptr, m_open.size(), m_levels.back().styleFrom});
@@ -238,6 +241,7 @@ void TreeBuilder::joinForms(_TagBeh* b) {
 
 void TreeBuilder::applyStyleStack(_TagBeh* b) {
   for (size_t i = m_levels.back().styleFrom; i < m_open.size(); ++i) m_open[i]->copyStyleTo(b);
+  applyOpenMarquee(b);
 }
 
 _Tag* TreeBuilder::appendClosing(int id, const char* text) {
@@ -383,4 +387,25 @@ _Tag* TreeBuilder::caption(const char* attr) {
   node->addChild(placeholder);
   table->setCaption(node);
   return node;
+}
+
+_TagBeh* TreeBuilder::openMarquee(_TagBeh* marquee, const char* text) {
+  _Tag* node = marquee->m_pTag;
+  if (m_doc) m_doc->m_tagMarqueeList.addTail(node);
+  // The content follows a placeholder child; the style stack goes on inside.
+  m_levels.push_back({node, nullptr, m_open.size(), m_levels.back().styleFrom});
+  _Tag* placeholder = append(kNeutralTag, "", text);
+  auto* p = new _TagBeh(placeholder, m_doc);
+  placeholder->setBeh(p);
+  applyStyleStack(p);
+  return marquee;
+}
+
+void TreeBuilder::applyOpenMarquee(_TagBeh* b) {
+  // The innermost open MARQUEE reaches also into DIVs nested in it.
+  for (size_t i = m_open.size(); i-- > 0;)
+    if (auto* m = dynamic_cast<_TagMARQUEE*>(m_open[i])) {
+      m->copyStyleTo(b);
+      return;
+    }
 }

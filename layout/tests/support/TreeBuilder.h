@@ -31,7 +31,7 @@ class TreeBuilder {
 
   // A flat element: its content follows it up to its closing node.
   _TagBeh* open(int id, const char* attr = "", const char* text = "");
-  // A container (DIV, TD, lists): its content is its child chain.
+  // A container (DIV, MARQUEE, TD, lists): its content is its child chain.
   _TagBeh* openContainer(int id, const char* attr = "", const char* text = "");
   // An element without content or closing node (BR, IMG).
   _TagBeh* single(int id, const char* attr = "", const char* text = "");
@@ -92,6 +92,11 @@ class TreeBuilder {
   _Tag* closeAt(size_t index, const char* text, bool withNode = true);
   void linkTableElement(_TagBeh* b);
   long newestOpen(int id) const;
+  // A MARQUEE: joins the document's marquees; its content follows a
+  // placeholder child.
+  _TagBeh* openMarquee(_TagBeh* marquee, const char* text);
+  // copyStyleTo of the innermost open MARQUEE, whatever context it is in.
+  void applyOpenMarquee(_TagBeh* b);
 
   _HTMLDocument* m_doc;
   int m_depth;
