@@ -271,7 +271,7 @@ void _HTMLAttr::parseString(long& pos, const String& text, String& out) {
     out = String();
     return;
   }
-  out = text.subString(pos, end);
+  out.viewOf(text, pos, end);
   pos = end;
 }
 

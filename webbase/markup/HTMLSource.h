@@ -60,6 +60,9 @@ class _HTMLSource : public _Object {
   // text()[from, to): a view sharing m_strSource, or a copy of appended text,
   // whose buffer is reused.
   String slice(long from, long to) const;
+  // out = slice(from, to), moving out's bounds alone when it already views
+  // this page.
+  void sliceInto(long from, long to, String& out) const;
   // Bytes keepUnreadAndAppend has copied in all: appended, moved to the
   // front, or moved by the buffer's growth.
   size_t bytesCopied() const { return m_uBytesCopied; }

@@ -49,11 +49,6 @@ Buffer_Rep* String::newRep(int32_t n) {
   return rep;
 }
 
-String::String(const String& other)
-    : m_pRep(other.m_pRep), m_lBegin(other.m_lBegin), m_lEnd(other.m_lEnd) {
-  if (m_pRep) m_pRep->m_lCount.fetch_add(1, std::memory_order_relaxed);
-}
-
 String::String(const char* text, long begin, long end) {
   if (!text) return;
   long start;
@@ -112,14 +107,6 @@ String::String(char* storage, long start, long limit, bool /*flag*/) {
   m_lEnd = static_cast<int32_t>(len);
 }
 
-String::~String() { release(); }
-
-void String::release() {
-  if (!m_pRep) return;
-  if (m_pRep->m_lCount.fetch_sub(1, std::memory_order_acq_rel) <= 1) delete m_pRep;
-  m_pRep = nullptr;
-}
-
 String& String::operator=(String&& other) noexcept {
   if (this == &other) return *this;
   release();
@@ -173,6 +160,22 @@ String String::subString(long from, long to) const {
   view.m_lEnd = static_cast<int32_t>(end < m_lEnd ? end : m_lEnd);
   if (view.m_lEnd < view.m_lBegin) view.m_lEnd = view.m_lBegin;
   return view;
+}
+
+void String::viewOf(const String& base, long from, long to) {
+  // Everything is read from base before this changes: base may be this.
+  const int64_t begin = base.m_lBegin + static_cast<int64_t>(from < 0 ? 0 : from);
+  const int64_t end = base.m_lBegin + static_cast<int64_t>(to < 0 ? 0 : to);
+  const int32_t last = base.m_lEnd;
+  Buffer_Rep* rep = base.m_pRep;
+  if (rep != m_pRep) {
+    if (rep) rep->m_lCount.fetch_add(1, std::memory_order_relaxed);
+    release();
+    m_pRep = rep;
+  }
+  m_lBegin = static_cast<int32_t>(begin < last ? begin : last);
+  m_lEnd = static_cast<int32_t>(end < last ? end : last);
+  if (m_lEnd < m_lBegin) m_lEnd = m_lBegin;
 }
 
 int String::equals(const String& other) const {
