@@ -72,4 +72,7 @@ inline long findByte(const char* s, long from, long len, char b) {
   return at ? static_cast<const char*>(at) - s : len;
 }
 
+// High bits flagging the bytes of w below n (n at most 128).
+inline uint64_t bytesBelow(uint64_t w, unsigned char n) { return (w - kOnes * n) & ~w & kHighs; }
+
 }  // namespace bytescan

@@ -40,11 +40,6 @@ long firstCommentClose(const char* s, long from, long limit) {
 _HTMLSource::_HTMLSource(const String& text, TagName2IDFunc resolver)
     : m_strSource(text), m_pfnName2ID(resolver) {}
 
-int _HTMLSource::isEmpty() const {
-  const long len = textLength();
-  return (m_lTagStart >= len || m_lTagEnd >= len) ? 1 : 0;
-}
-
 int _HTMLSource::getNextTag(_TagInfor* tag) {
   if (!tag) {
     _TagInfor scratch;

@@ -29,7 +29,10 @@ class _HTMLSource : public _Object {
   ~_HTMLSource() override = default;
 
   // True once the scan position or the token end has reached the text end.
-  int isEmpty() const;
+  int isEmpty() const {
+    const long len = textLength();
+    return (m_lTagStart >= len || m_lTagEnd >= len) ? 1 : 0;
+  }
 
   // 1 with the next token (positions set, m_nTagID and m_fClose written);
   // 0 at the end of the text, where [m_lTextStart, m_lTagStart) is the text

@@ -162,22 +162,6 @@ String String::subString(long from, long to) const {
   return view;
 }
 
-void String::viewOf(const String& base, long from, long to) {
-  // Everything is read from base before this changes: base may be this.
-  const int64_t begin = base.m_lBegin + static_cast<int64_t>(from < 0 ? 0 : from);
-  const int64_t end = base.m_lBegin + static_cast<int64_t>(to < 0 ? 0 : to);
-  const int32_t last = base.m_lEnd;
-  Buffer_Rep* rep = base.m_pRep;
-  if (rep != m_pRep) {
-    if (rep) rep->m_lCount.fetch_add(1, std::memory_order_relaxed);
-    release();
-    m_pRep = rep;
-  }
-  m_lBegin = static_cast<int32_t>(begin < last ? begin : last);
-  m_lEnd = static_cast<int32_t>(end < last ? end : last);
-  if (m_lEnd < m_lBegin) m_lEnd = m_lBegin;
-}
-
 int String::equals(const String& other) const {
   if (length() != other.length()) return 0;
   if (isEmpty()) return 1;

@@ -90,7 +90,21 @@ class String {
   // Becomes base.subString(from, to). When this string already shares
   // base's representation only the bounds move: a tokenizer handing out
   // views of one page into the same token costs no counter changes.
-  void viewOf(const String& base, long from, long to);
+  void viewOf(const String& base, long from, long to) {
+    // Everything is read from base before this changes: base may be this.
+    const int64_t begin = base.m_lBegin + static_cast<int64_t>(from < 0 ? 0 : from);
+    const int64_t end = base.m_lBegin + static_cast<int64_t>(to < 0 ? 0 : to);
+    const int32_t last = base.m_lEnd;
+    Buffer_Rep* rep = base.m_pRep;
+    if (rep != m_pRep) {
+      if (rep) rep->m_lCount.fetch_add(1, std::memory_order_relaxed);
+      release();
+      m_pRep = rep;
+    }
+    m_lBegin = static_cast<int32_t>(begin < last ? begin : last);
+    m_lEnd = static_cast<int32_t>(end < last ? end : last);
+    if (m_lEnd < m_lBegin) m_lEnd = m_lBegin;
+  }
 
   Buffer_Rep* getRep() const { return m_pRep; }
   int32_t getBegin() const { return m_lBegin; }
