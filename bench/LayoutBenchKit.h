@@ -210,11 +210,13 @@ void layoutPasses(benchmark::State& state, bool sans, const std::string& name, B
 
 #ifdef QJN_HAVE_LITEHTML
 // litehtml's render of the page, parsed before timing: its text is measured
-// while it parses, so those measures are counted apart.
-inline void litehtmlRenders(benchmark::State& state, bool sans, const std::string& name, const std::string& page,
-                            const char* masterCss) {
+// while it parses, so those measures are counted apart. A page with pictures
+// passes a container that also answers their sizes.
+template <typename Container = CellContainer>
+void litehtmlRenders(benchmark::State& state, bool sans, const std::string& name, const std::string& page,
+                     const char* masterCss) {
   Fonts fonts(sans);
-  CellContainer container(sans);
+  Container container(sans);
   litehtml::context ctx;
   ctx.load_master_stylesheet(masterCss);
   auto doc = litehtml::document::createFromString(page.c_str(), &container, &ctx);

@@ -230,7 +230,7 @@ void BM_MultipartFile(benchmark::State& state) {
   }
   TestDocument doc;
   doc.trusted = true;
-  doc.view.window = box.window();
+  doc.view.m_hWindow = box.window();
   _TagFORM* form = nullptr;
   {
     TreeBuilder b(&doc, &doc.root);

@@ -73,6 +73,34 @@ void DrawTarget::imagePart(_Image* image, long x, long y, long w, long h) const 
   zelViewPort_TailorBitmap(m_hView, 0, 0, static_cast<int>(w), static_cast<int>(h), image->getBitmapHandle());
 }
 
+void DrawTarget::bitmap(Bitmap* bitmap, long x, long y) const {
+  if (!bitmap) return;
+  if (m_fPaint) {
+    zelPaintPort_MoveTo(m_pPaint, static_cast<int>(x), static_cast<int>(y));
+    zelPaintPort_Bitmap(m_pPaint, bitmap);
+  } else {
+    zelViewPort_MoveTo(m_hView, static_cast<int>(x), static_cast<int>(y));
+    zelViewPort_Bitmap(m_hView, bitmap);
+  }
+}
+
+void DrawTarget::stillImage(_Image* image, long x, long y, long w, long h) const {
+  const _BitmapNode* first = image ? image->m_pHead : nullptr;
+  if (!first || !first->m_hBitmap) return;
+  const long key = first->m_fTransparent ? first->m_nTransIndex : -1;
+  if (m_fPaint) {
+    zelPaintPort_MoveTo(m_pPaint, static_cast<int>(x), static_cast<int>(y));
+    zelPaintPort_SetValue(m_pPaint, kPortKey, key);
+    zelPaintPort_StretchBitmap(m_pPaint, static_cast<int>(w), static_cast<int>(h), first->m_hBitmap);
+    zelPaintPort_SetValue(m_pPaint, kPortKey, -1);
+  } else {
+    zelViewPort_MoveTo(m_hView, static_cast<int>(x), static_cast<int>(y));
+    zelViewPort_SetValue(m_hView, kPortKey, key);
+    zelViewPort_StretchBitmap(m_hView, static_cast<int>(w), static_cast<int>(h), first->m_hBitmap);
+    zelViewPort_SetValue(m_hView, kPortKey, -1);
+  }
+}
+
 bool intersectsClip(const zelRect& piece, const zelRect* clip) {
   return clip && piece.left() <= clip->right() && piece.right() >= clip->left() && piece.top() <= clip->bottom() &&
          piece.bottom() >= clip->top();

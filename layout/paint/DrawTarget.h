@@ -6,9 +6,10 @@
 #include "toolkit/draw/PaintPort.h"
 
 class _Image;
+class Bitmap;
 
 // Port value keys.
-enum : int { kPortFore = 0, kPortBack = 1, kPortFill = 2, kPortRaster = 5, kPortFontStyle = 6 };
+enum : int { kPortFore = 0, kPortBack = 1, kPortFill = 2, kPortRaster = 5, kPortFontStyle = 6, kPortKey = 7 };
 
 class DrawTarget {
  public:
@@ -32,6 +33,10 @@ class DrawTarget {
   // A whole picture, or its top-left part of w x h, with its top-left at (x, y).
   void image(_Image* image, long x, long y, long w, long h) const;
   void imagePart(_Image* image, long x, long y, long w, long h) const;
+  // A bitmap at its own size with its top-left at (x, y).
+  void bitmap(Bitmap* bitmap, long x, long y) const;
+  // The picture's first frame scaled to w x h, without composing frames.
+  void stillImage(_Image* image, long x, long y, long w, long h) const;
 
  private:
   bool m_fPaint;
@@ -43,3 +48,6 @@ class DrawTarget {
 // intersects nothing.
 bool intersectsClip(const zelRect& piece, const zelRect* clip);
 inline bool intersectsClipBox(const zelRect& box, const zelRect* clip) { return intersectsClip(box, clip); }
+// Copies the page picture's area at (sx, sy) to (x, y) on the context's view
+// port: what erases a focus outline.
+void copyFromPage(const _DrawInfor* info, long x, long y, long sx, long sy, long w, long h);

@@ -5,6 +5,7 @@
 #include "layout/elements/TagA.h"
 #include "layout/paint/DrawInfor.h"
 #include "layout/paint/DrawTarget.h"
+#include "layout/paint/BorderSides.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/HTMLDocument.h"
 #include "layout/tree/TagBeh.h"
@@ -65,25 +66,11 @@ uint32_t foregroundOf(const _TagBeh& e, const _DrawInfor* info) {
   return _BrowserConfig::dwDefauleTextColor;
 }
 
-int sideWidth(int16_t side, int16_t all) {
-  const int16_t w = side != kStyleUnset16 ? side : all;
-  return w == kStyleUnset16 || w < 0 ? 0 : w;
-}
-
-uint32_t sideColour(uint32_t side, uint32_t all, uint32_t fallback) {
-  if (side != kStyleNoColor) return side;
-  return all != kStyleNoColor ? all : fallback;
-}
-
 // The border of the enclosing link's style around the union of the pieces.
 void drawLinkBorder(_TagBeh& e, _DrawInfor* info) {
   if (e.tagID() == TAG_IMG || !e.m_pLink || !e.m_pLink->m_pStyle) return;
-  const _StyleInfo& a = e.m_pLink->m_pStyle->m_info;
-  const int top = sideWidth(a.m_nBorderTopWidth, a.m_nBorderWidth);
-  const int left = sideWidth(a.m_nBorderLeftWidth, a.m_nBorderWidth);
-  const int right = sideWidth(a.m_nBorderRightWidth, a.m_nBorderWidth);
-  const int bottom = sideWidth(a.m_nBorderBottomWidth, a.m_nBorderWidth);
-  if (top <= 0 && left <= 0 && right <= 0 && bottom <= 0) return;
+  const BorderSides border = borderSidesOf(e.m_pLink->m_pStyle->m_info);
+  if (!border.onAnySide()) return;
   void* pos = e.m_dataList.m_pFirst;
   auto* first = static_cast<const _TextObj*>(e.m_dataList.getNext(pos));
   long l = first->left(), t = first->top(), r = first->right(), b = first->bottom();
@@ -96,15 +83,7 @@ void drawLinkBorder(_TagBeh& e, _DrawInfor* info) {
   }
   zelRect box(static_cast<int>(l + info->m_lOffsetX), static_cast<int>(t + info->m_lOffsetY),
               static_cast<int>(r + info->m_lOffsetX), static_cast<int>(b + info->m_lOffsetY));
-  const unsigned long cTop = sideColour(a.m_dwBorderTopColor, a.m_dwBorderColor, 0xBFBFBF);
-  const unsigned long cLeft = sideColour(a.m_dwBorderLeftColor, a.m_dwBorderColor, 0xBFBFBF);
-  const unsigned long cRight = sideColour(a.m_dwBorderRightColor, a.m_dwBorderColor, 0x7F7F7F);
-  const unsigned long cBottom = sideColour(a.m_dwBorderBottomColor, a.m_dwBorderColor, 0x7F7F7F);
-  if (info->toPaintPort())
-    e.drawBorderMemDC(info->m_hPaintPort, &box, left, top, right, bottom, cTop, cLeft, cRight, cBottom);
-  else
-    e.drawBorder(reinterpret_cast<void*>(info->m_hViewPort), &box, left, top, right, bottom, cTop, cLeft, cRight,
-                 cBottom);
+  drawBorderSides(e, info, box, border);
 }
 
 }  // namespace

@@ -9,14 +9,6 @@ namespace {
 constexpr long kRasterCopy = 0;
 constexpr long kRasterXor = 3;
 
-// Copies the page picture's area at (sx, sy) to (x, y) on the screen.
-void copyFromPage(const _DrawInfor* info, long x, long y, long sx, long sy, long w, long h) {
-  if (!info->m_hPaintPort || w <= 0 || h <= 0) return;
-  zelViewPort_MoveTo(info->m_hViewPort, static_cast<int>(x), static_cast<int>(y));
-  zelViewPort_TailorBitmap(info->m_hViewPort, static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(w),
-                           static_cast<int>(h), info->m_hPaintPort);
-}
-
 // Outlines are frames only: no fill left over from an earlier call.
 void outlinePen(const DrawTarget& port) {
   port.setValue(kPortFill, static_cast<long>(zelTRANSPARENT));
@@ -24,6 +16,13 @@ void outlinePen(const DrawTarget& port) {
 }
 
 }  // namespace
+
+void copyFromPage(const _DrawInfor* info, long x, long y, long sx, long sy, long w, long h) {
+  if (!info->m_hPaintPort || w <= 0 || h <= 0) return;
+  zelViewPort_MoveTo(info->m_hViewPort, static_cast<int>(x), static_cast<int>(y));
+  zelViewPort_TailorBitmap(info->m_hViewPort, static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(w),
+                           static_cast<int>(h), info->m_hPaintPort);
+}
 
 void _TagBeh::highLight(_DrawInfor* info) {
   if (!info) return;

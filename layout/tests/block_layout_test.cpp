@@ -138,7 +138,9 @@ TEST_F(Blocks, TreesAtTheDepthLimit) {
   for (int i = 0; i < 257; ++i) build.openContainer(TAG_DIV, "", "a");
   build.text("deep");
   int depth = 0;
-  for (_Tag* n = doc.root.m_pChild; n && n->m_nID == TAG_DIV; n = n->m_pChild) ++depth;
+  // Each DIV's content follows its placeholder child.
+  for (_Tag* n = doc.root.m_pChild; n && n->m_nID == TAG_DIV; n = n->m_pChild ? n->m_pChild->m_pNext : nullptr)
+    ++depth;
   EXPECT_EQ(depth, 256);
   build.finish();
   doc.layoutPage(640);

@@ -151,7 +151,7 @@ TEST_F(Tree, InnerHTMLPostsRelayoutOnceAndImagesEachTime) {
   EXPECT_EQ(posted[1].p1, 7);
   EXPECT_EQ(posted[2].id, BROWSER_LOADIMAGE_NOTIFY);
   EXPECT_EQ(posted[2].p1, 8);
-  EXPECT_EQ(posted[0].handle, doc.view.window);
+  EXPECT_EQ(posted[0].handle, doc.view.m_hWindow);
   // Null markup emptied the content: the closing node follows directly.
   EXPECT_EQ(span->m_pTag->m_pNext, span->m_pCloseTag);
 }

@@ -53,7 +53,7 @@ class FormLists : public FormPage {
       desktop->Add(page);
       page->setVisible(true);
     }
-    doc->view.window = static_cast<Pane*>(page);
+    doc->view.m_hWindow = static_cast<Pane*>(page);
   }
   void TearDown() override {
     FormPage::TearDown();

@@ -56,7 +56,7 @@ TEST_F(PagePaint, PageFillAndTextColourFromTheBody) {
 TEST_F(PagePaint, SecondBodySetsWhatTheFirstLeftUnset) {
   build.body("text=#0000ff");
   build.body("bgcolor=#00ff00 leftmargin=7");
-  auto* body = static_cast<_TagBODY*>(doc.m_pBody);
+  _TagBODY* body = doc.m_pBody;
   EXPECT_EQ(body->m_nBgColor, 0x00FF00);
   EXPECT_EQ(body->m_nTextColor, 0xFF0000);
   EXPECT_EQ(body->m_nMarginWidth, 7);

@@ -7,6 +7,7 @@
 
 #include "layout/tree/Tag.h"
 #include "webbase/markup/HTMLAttr.h"
+#include "webbase/markup/HTMLSource.h"
 
 // Steps over "= value" after a name; nothing when no "=" follows.
 inline void skipAttributeValue(long& end, const String& attr) {
@@ -19,10 +20,11 @@ inline void skipAttributeValue(long& end, const String& attr) {
   _HTMLAttr::parseString(end, attr, skipped);
 }
 
+// The walk over an attribute text of its own (records read from a start
+// tag's text without a node).
 template <typename Read>
-void walkAttributeText(const String& text, Read read) {
-  if (text.isEmpty()) return;
-  const String attr = text;
+void walkAttributeText(const String& attr, Read read) {
+  if (attr.isEmpty()) return;
   long pos = 0, end = 0;
   while (_HTMLAttr::getLToken(pos, end, attr)) {
     const String name = attr.subString(pos, end);
@@ -33,5 +35,14 @@ void walkAttributeText(const String& text, Read read) {
 
 template <typename Read>
 void walkAttributes(const _Tag* tag, Read read) {
-  if (tag) walkAttributeText(tag->m_strAttr, read);
+  if (!tag || tag->m_strAttr.isEmpty()) return;
+  const String attr = tag->m_strAttr;
+  walkAttributeText(attr, read);
+}
+
+// The attribute text of the start tag a source just read: after its name up
+// to '>'.
+inline String startTagAttributes(const _HTMLSource& src) {
+  const long from = src.m_lTagStart + 1 + src.m_lNameLen;
+  return from < src.m_lTagEnd ? src.slice(from, src.m_lTagEnd) : String();
 }

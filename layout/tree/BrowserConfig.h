@@ -39,4 +39,9 @@ class _ImageRes : public _Object {
   _ObList m_users;             // element behaviours, not owned
   // A newly decoded picture not yet applied to its users' sizes.
   uint8_t m_fWaitSize = 0;
+  // When the animation's elapsed time was last advanced (the timer clock's
+  // milliseconds): its users share the picture, so one moment's draws
+  // advance it once.
+  uint32_t m_dwAdvancedAt = 0;
+  uint8_t m_fAdvanced = 0;
 };

@@ -1,8 +1,8 @@
 // What the page model calls up into the browser: notifications to a view's
-// window, the current page-load transaction, the script bridge and the
-// document view's geometry, window and paint port. Declared here, defined by
-// the browser; tests link a recording double and the program a stand-in
-// until the browser exists.
+// window, the current page-load transaction and the script bridge, declared
+// here and defined by the browser (tests link a recording double and the
+// program a stand-in until the browser exists); and the document view's
+// geometry, window and paint port, read from the view (tree/HtmlView.h).
 #pragma once
 
 #include <cstdint>
@@ -54,3 +54,11 @@ intptr_t browserToolbarPanel();
 // Takes the browser back to the previous page (BROWSER_COMMAND_NOTIFY with
 // p1 -1, p2 3 to the toolbar panel); nothing without a toolbar panel.
 void browserGoBack();
+
+class _PlugView;
+// A new plug-in view of the kind (3 media player, 11 RSS; null for any
+// other kind, or when the browser makes none). The caller owns it.
+_PlugView* createPlugin(int kind);
+// A new empty document view for an inline frame, owned by the caller; null
+// when the browser makes none.
+_HtmlView* newHtmlView();

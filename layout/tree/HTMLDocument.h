@@ -7,11 +7,13 @@
 
 #include "layout/css/StyleChain.h"
 #include "layout/css/StyleSheetReader.h"
+#include "layout/tree/MetaInfor.h"
 #include "webbase/text/ObList.h"
 #include "webbase/text/String.h"
 
 class _Tag;
 class _TagBeh;
+class _TagBODY;
 class _HtmlView;
 
 // Builds the nodes of markup as the children of an insertion point.
@@ -20,12 +22,6 @@ class _HTMLParser : public _Object {
   ~_HTMLParser() override = default;
   virtual void initParse(const String& text, _Tag* insertAt) = 0;
   virtual void parse() = 0;
-};
-
-struct _MetaInfor {
-  int m_nCharset = 0;  // 6 = utf-8
-  long m_lRefreshDelay = -1;
-  String m_strRefreshURL;
 };
 
 class _HTMLDocument : public _CSSImageRegistry {
@@ -48,6 +44,11 @@ class _HTMLDocument : public _CSSImageRegistry {
   // without "." or ".." or a symbolic link, in trusted frames only. Only
   // trusted pages get setup forms, setting values and file uploads.
   virtual bool isTrusted() const = 0;
+  // A slot of the top page's views for a view this document's element is
+  // about to make (false: the page holds all it may, or this document lies
+  // too deep); each slot taken is given back when its view goes.
+  virtual bool takeViewSlot() = 0;
+  virtual void giveBackViewSlot() = 0;
 
   void* m_pJSContext = nullptr;
   _StyleChain m_styleChain;
@@ -56,11 +57,21 @@ class _HTMLDocument : public _CSSImageRegistry {
   uint8_t m_fNeedLayout = 0;
   String m_strBaseURL;
   _MetaInfor m_metaInfo;
-  _TagBeh* m_pBody = nullptr;
+  _TagBODY* m_pBody = nullptr;
   long m_lExtraRight = 0;
   long m_lExtraBottom = 0;
   _ObList m_focusList;
   _ObList m_formFieldList;
   _ObList m_formList;
   void* m_hImageLogo = nullptr;
+  // The page image set (resources owned by the document), the IMG and MAP
+  // behaviours in document order.
+  _ObList m_imgResSet;
+  _ObList m_tagImgList;
+  _ObList m_tagMapList;
+  // Nodes of the inline frames, of EMBED, VIDEO and BGSOUND, and of OBJECT,
+  // in document order (not owned).
+  _ObList m_iframeList;
+  _ObList m_embedList;
+  _ObList m_objectList;
 };

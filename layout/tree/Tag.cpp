@@ -1,5 +1,6 @@
 #include "layout/tree/Tag.h"
 
+#include "layout/frames/FrameElements.h"
 #include "layout/tree/TagBeh.h"
 #include "webbase/markup/TagNames.h"
 
@@ -25,7 +26,7 @@ void _Tag::setObject(_Object* object) {
 
 _TagFrameBeh* _Tag::getFrameBeh() const {
   if (m_fElement || (m_nID != TAG_FRAMESET && m_nID != TAG_FRAME)) return nullptr;
-  return reinterpret_cast<_TagFrameBeh*>(m_pObj);
+  return dynamic_cast<_TagFrameBeh*>(m_pObj);
 }
 
 _Tag* _Tag::chainParent() const {

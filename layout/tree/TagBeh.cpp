@@ -5,6 +5,7 @@
 
 #include "layout/css/StyleResolver.h"
 #include "layout/elements/TagA.h"
+#include "layout/flow/LayoutStatus.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
 #include "layout/tree/HTMLDocument.h"
@@ -121,10 +122,12 @@ void _TagBeh::movePosition(const Point& d) {
   void* pos = m_dataList.m_pFirst;
   while (pos) {
     auto* piece = static_cast<_TextObj*>(m_dataList.getNext(pos));
-    piece->left() += d.x;
-    piece->right() += d.x;
-    piece->top() += d.y;
-    piece->bottom() += d.y;
+    // Moves add up over nested boxes: held in the page range.
+    auto shift = [](int32_t& v, long by) { v = static_cast<int32_t>(clampPage(static_cast<long long>(v) + by)); };
+    shift(piece->left(), d.x);
+    shift(piece->right(), d.x);
+    shift(piece->top(), d.y);
+    shift(piece->bottom(), d.y);
   }
 }
 

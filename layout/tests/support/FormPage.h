@@ -26,7 +26,7 @@ class FormPage : public SimScreen {
     ASSERT_NO_FATAL_FAILURE(SimScreen::SetUp());
     browserDouble().reset();
     doc = std::make_unique<TestDocument>();
-    doc->view.window = static_cast<Pane*>(view);
+    doc->view.m_hWindow = static_cast<Pane*>(view);
     build = std::make_unique<TreeBuilder>(doc.get(), &doc->root);
   }
   void TearDown() override {

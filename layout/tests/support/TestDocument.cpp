@@ -9,6 +9,12 @@
 #include "layout/flow/LayoutStatus.h"
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagFORMFIELD.h"
+#include "layout/paint/ZindexPasses.h"
+#include "layout/image/ImageLinks.h"
+#include "layout/image/ImgLogo.h"
+#include "layout/image/TagIMG.h"
+#include "toolkit/draw/Bitmap.h"
+#include "webbase/url/URL.h"
 #include "toolkit/draw/PaintPort.h"
 #include "layout/tree/BrowserConfig.h"
 #include "webbase/markup/TagNames.h"
@@ -78,8 +84,8 @@ TestDocument::TestDocument() {
   m_pView = &view;
   m_strBaseURL = String("http://box/page.htm");
   root.m_nID = TAG_BODY;
-  root.setBeh(new _TagBODY(&root, this));
-  m_pBody = root.getBeh();
+  m_pBody = new _TagBODY(&root, this);
+  root.setBeh(m_pBody);
 }
 
 TestDocument::~TestDocument() {
@@ -90,16 +96,59 @@ TestDocument::~TestDocument() {
   m_focusList.removeAll();
   m_formFieldList.removeAll();
   m_formList.removeAll();
+  m_tagImgList.removeAll();
+  m_tagMapList.removeAll();
+  m_iframeList.removeAll();
+  m_embedList.removeAll();
+  m_objectList.removeAll();
+  while (_Object* res = m_imgResSet.removeHead()) delete res;
+  for (auto& picture : pictures) picture->remove();
+  if (m_hImageLogo) zelBitmap_Release(static_cast<Bitmap*>(m_hImageLogo));
+}
+
+void TestDocument::addToImgResSet(_TagBeh* element) {
+  addImageToResSet(m_imgResSet, m_strBaseURL, dynamic_cast<_TagIMG*>(element));
+}
+
+void TestDocument::createImgLogo() {
+  if (!m_hImageLogo) m_hImageLogo = createImgLogoBitmap();
+}
+
+_ImageRes* TestDocument::imageResource(const char* url) const {
+  const String absolute = _URL(m_strBaseURL, String(url)).getHref();
+  for (_ListNode* n = m_imgResSet.m_pFirst; n; n = n->m_pNext) {
+    auto* res = static_cast<_ImageRes*>(n->m_pObject);
+    if (res->m_strURL.equals(absolute)) return res;
+  }
+  return nullptr;
+}
+
+bool TestDocument::deliverImage(const char* url, const std::string& bytes) {
+  _ImageRes* res = imageResource(url);
+  if (!res) return false;
+  auto picture = std::make_unique<_Image>();
+  if (!picture->create(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<long>(bytes.size()))) {
+    picture->remove();
+    return false;
+  }
+  res->m_pImage = picture.get();
+  res->m_fWaitSize = 1;
+  pictures.push_back(std::move(picture));
+  m_fNeedLayout = 1;
+  return true;
 }
 
 void TestDocument::removeTagTree(_Tag* first) {
   forEachTagFrom(first, [&](_Tag* n) {
     if (!dying) {
+      // No tick, move or view creation reaches a removed element.
+      for (_ObList* nodes : {&m_iframeList, &m_embedList, &m_objectList}) removeFromList(*nodes, n);
       if (_TagBeh* b = n->getBeh()) {
         unlinkForms(b);
         removeFromList(m_focusList, b);
         removeFromList(m_formFieldList, b);
         removeFromList(m_formList, b);
+        forgetImageElement(*this, b);
         for (auto* res : {b->m_pStyle ? b->m_pStyle->m_info.m_pBackgroundImage : nullptr,
                           b->m_pStyle ? b->m_pStyle->m_info.m_pListStyleImage : nullptr})
           if (res) removeFromList(res->m_users, b);
@@ -134,8 +183,12 @@ int TestDocument::depthOf(const _Tag* node) {
 
 void TestDocument::layoutPage(long width) {
   // The page starts at the BODY's margins.
-  const auto* body = dynamic_cast<const _TagBODY*>(m_pBody);
+  const _TagBODY* body = m_pBody;
   const long x = body ? body->m_nMarginWidth : 0, y = body ? body->m_nMarginHeight : 0;
+  // Positioned DIVs raise the extents again in every pass.
+  m_lExtraRight = 0;
+  m_lExtraBottom = 0;
+  applyArrivedImageSizes(m_imgResSet);
   _LayoutStatus s;
   s.m_lX = x;
   s.m_lY = y;
@@ -155,15 +208,12 @@ void TestDocument::layoutPage(long width) {
 
 namespace {
 
-constexpr uint8_t kVisibilityHidden = 2;
 constexpr uint32_t kUnset = 0xFFFFFE;
-
-bool hiddenByVisibility(const _TagBeh* b) { return b->m_pStyle && b->m_pStyle->m_info.m_nVisibility == kVisibilityHidden; }
 
 }  // namespace
 
 void TestDocument::drawPaintport(PaintPort* port, long width, long height) {
-  auto* body = dynamic_cast<_TagBODY*>(m_pBody);
+  _TagBODY* body = m_pBody;
   const _StyleInfo* st = body && body->m_pStyle ? &body->m_pStyle->m_info : nullptr;
   uint32_t background = kUnset;
   if (st && st->m_dwBackgroundColor != kStyleNoColor)
@@ -188,21 +238,7 @@ void TestDocument::drawPaintport(PaintPort* port, long width, long height) {
   zelPaintPort_SetValue(port, 0, static_cast<long>(info.m_dwTextColor != kUnset ? info.m_dwTextColor
                                                                                  : _BrowserConfig::dwDefauleTextColor));
   if (_TagBeh* r = root.getBeh()) r->draw(&info);
-  std::vector<long> passes = zindex;
-  std::sort(passes.begin(), passes.end());
-  auto drawChildren = [&](bool byLayer, long layer) {
-    for (_Tag* c = root.m_pChild; c; c = c->m_pNext) {
-      _TagBeh* b = c->getBeh();
-      if (!b || hiddenByVisibility(b)) continue;
-      const long z = b->m_pStyle ? b->m_pStyle->m_info.m_nZIndex : 0;
-      if (!byLayer || z == layer) b->draw(&info);
-    }
-  };
-  if (passes.empty()) {
-    drawChildren(false, 0);
-  } else {
-    for (long layer : passes) drawChildren(true, layer);
-  }
+  drawInZindexPasses(this, root.m_pChild, &info);
 }
 
 bool TestDocument::viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, zelRect& clip,
@@ -211,7 +247,7 @@ bool TestDocument::viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPor
   const long left = std::max<long>(visible.left(), 0), top = std::max<long>(visible.top(), 0);
   if (right < left || bottom < top) return false;
   clip = zelRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom));
-  auto* body = dynamic_cast<_TagBODY*>(m_pBody);
+  _TagBODY* body = m_pBody;
   info = _DrawInfor();
   info.m_lOffsetX = -visible.left();
   info.m_lOffsetY = -visible.top();

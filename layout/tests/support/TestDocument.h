@@ -10,7 +10,9 @@
 #include "layout/tests/support/BrowserDouble.h"
 #include "layout/tests/support/TreeBuilder.h"
 #include "layout/tree/HTMLDocument.h"
+#include "layout/tree/ViewSlots.h"
 #include "layout/paint/DrawInfor.h"
+#include "webbase/image/Image.h"
 
 class TestDocument : public _HTMLDocument {
  public:
@@ -23,10 +25,14 @@ class TestDocument : public _HTMLDocument {
   const long* pZindex() const override { return zindex.data(); }
   int nZindex() const override { return static_cast<int>(zindex.size()); }
   void addToImgCSSResSet(_Style* style, const String& base) override;
-  void addToImgResSet(_TagBeh*) override {}
-  void createImgLogo() override {}
+  void addToImgResSet(_TagBeh* element) override;
+  // Makes the shared missing-image placeholder once.
+  void createImgLogo() override;
   _HTMLParser* newParser() override;
   bool isTrusted() const override { return trusted; }
+  // Counts as the top page would, for a document viewDepth deep.
+  bool takeViewSlot() override { return viewSlots.take(viewDepth); }
+  void giveBackViewSlot() override { viewSlots.giveBack(); }
 
   void read(const char* sheet) { parseStyleSheet(String(sheet), m_styleChain, m_strBaseURL, this); }
   // Lays the root out as the page: a state at (0, 0) of the given width.
@@ -45,11 +51,19 @@ class TestDocument : public _HTMLDocument {
   int drawFocus(_TagBeh* element, const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, bool on);
   // The pressed state of an element inside a link with an href.
   void highLightTarget(_TagBeh* element, const zelRect& visible, zelHVIEWPORT vp);
+  // The picture of a registered URL (resolved like the page's) arrives:
+  // decoded into the resource, marked new for the next layout. False when
+  // no resource has the URL or the bytes do not decode.
+  bool deliverImage(const char* url, const std::string& bytes);
+  _ImageRes* imageResource(const char* url) const;
   // Depth of a node in containers.
   static int depthOf(const _Tag* node);
 
+  // Before the root: the elements give their slots back as the tree goes.
+  _ViewSlots viewSlots;
+  int viewDepth = 0;
   _Tag root;  // the BODY container
-  _HtmlView view;
+  TestView view;
   std::vector<long> zindex;
   struct ImageRegistration {
     _Style* rule;
@@ -63,6 +77,8 @@ class TestDocument : public _HTMLDocument {
   bool trusted = false;
   long pageHeight = 0;
   long pageWidth = 0;
+  // Decoded pictures of the page's resources (freed with the document).
+  std::vector<std::unique_ptr<_Image>> pictures;
   // Frame bottoms read from the page state before it was deleted.
   std::vector<long> leftFrameBottoms;
 };

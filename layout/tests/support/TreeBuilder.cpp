@@ -1,15 +1,22 @@
 #include "layout/tests/support/TreeBuilder.h"
 
 #include "layout/elements/BodyElements.h"
+#include "layout/elements/TagDIV.h"
+#include "layout/frames/FrameElements.h"
 #include "layout/elements/ListElements.h"
 #include "layout/elements/TagHR.h"
 #include "layout/elements/PhraseElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
+#include "layout/embed/EmbedElements.h"
+#include "layout/frames/TagIFRAME.h"
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagINPUT.h"
 #include "layout/forms/TagSELECT.h"
 #include "layout/forms/TagTEXTAREA.h"
+#include "layout/image/ImageLinks.h"
+#include "layout/image/ImageMap.h"
+#include "layout/image/TagIMG.h"
 #include "webbase/markup/TagNames.h"
 
 bool isBlockLevel(int id) {
@@ -27,7 +34,7 @@ bool isBlockLevel(int id) {
 TreeBuilder::TreeBuilder(_HTMLDocument* doc, _Tag* insertAt, int depth) : m_doc(doc), m_depth(depth) {
   _Tag* last = insertAt ? insertAt->m_pChild : nullptr;
   while (last && last->m_pNext) last = last->m_pNext;
-  m_levels.push_back({insertAt, last, 0});
+  m_levels.push_back({insertAt, last, 0, 0});
   m_last = last ? last : insertAt;
 }
 
@@ -70,6 +77,13 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
     case TAG_INPUT: return new _TagINPUT(node, doc);
     case TAG_SELECT: return new _TagSELECT(node, doc);
     case TAG_TEXTAREA: return new _TagTEXTAREA(node, doc);
+    case TAG_DIV: return new _TagDIV(node, doc);
+    case TAG_IFRAME: return new _TagIFRAME(node, doc);
+    case TAG_EMBED: return new _TagEMBED(node, doc);
+    case TAG_OBJECT: return new _TagOBJECT(node, doc);
+    case TAG_VIDEO: return new _TagVIDEO(node, doc);
+    case TAG_APPLET: return new _TagAPPLET(node, doc);
+    case TAG_BGSOUND: return new _TagBgSound(node, doc);
     default: return nullptr;
   }
 }
@@ -81,7 +95,45 @@ _TagBeh* TreeBuilder::makeBeh(int id, _Tag* node) {
   if (id == TAG_A) {
     return new _TagA(node, m_doc, m_doc ? m_doc->m_strBaseURL : String());
   }
+  if (_TagBeh* b = makeImageElement(id, node)) return b;
   return new _TagBeh(node, m_doc);
+}
+
+// Maps, their areas and images, entered in the document's lists and linked
+// as the page's parser does.
+_TagBeh* TreeBuilder::makeImageElement(int id, _Tag* node) {
+  if (id == TAG_MAP) {
+    auto* map = new _TagMAP(node, m_doc);
+    if (m_doc) {
+      m_doc->m_tagMapList.addTail(map);
+      tagMapLinkByImg(map, m_doc->m_tagImgList);
+    }
+    return map;
+  }
+  if (id == TAG_AREA) {
+    _TagMAP* open = nullptr;
+    for (_TagBeh* b : m_open)
+      if (auto* m = dynamic_cast<_TagMAP*>(b)) open = m;
+    if (!open) {
+      // Outside a map an area is no element.
+      node->m_nID = kNeutralTag;
+      return nullptr;
+    }
+    auto* area = new _TagAREA(node, m_doc, m_doc ? m_doc->m_strBaseURL : String());
+    open->addArea(area);
+    return area;
+  }
+  if (id == TAG_IMG) {
+    auto* img = new _TagIMG(node, m_doc);
+    if (m_doc) {
+      m_doc->addToImgResSet(img);
+      m_doc->m_tagImgList.addTail(img);
+      tagImgLinkToMap(img, m_doc->m_tagMapList);
+      m_doc->m_focusList.addTail(img);
+    }
+    return img;
+  }
+  return nullptr;
 }
 
 _Tag* TreeBuilder::append(int id, const char* attr, const char* text) {
@@ -106,7 +158,7 @@ _TagBeh* TreeBuilder::open(int id, const char* attr, const char* text) {
   _TagBeh* b = makeBeh(id, n);
   n->setBeh(b);
   m_open.push_back(b);
-  for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  applyStyleStack(b);
   joinForms(b);
   // A link outside marquees is a focus stop.
   auto* a = dynamic_cast<_TagA*>(b);
@@ -123,8 +175,16 @@ _TagBeh* TreeBuilder::openContainer(int id, const char* attr, const char* text) 
   }
   _TagBeh* b = open(id, attr, nullptr);
   _Tag* node = b->m_pTag;
-  node->m_text = String(text ? text : "");
-  m_levels.push_back({node, nullptr, m_open.size()});
+  if (id != TAG_DIV) {
+    node->m_text = String(text ? text : "");
+    m_levels.push_back({node, nullptr, m_open.size(), m_levels.back().styleFrom});
+    return b;
+  }
+  // A DIV starts a context of its own: its content follows a placeholder
+  // child, and elements opened before it pass no style into it.
+  m_levels.push_back({node, nullptr, m_open.size(), m_open.size()});
+  _Tag* placeholder = append(kNeutralTag, "", text);
+  placeholder->setBeh(new _TagBeh(placeholder, m_doc));
   return b;
 }
 
@@ -132,7 +192,7 @@ _TagBeh* TreeBuilder::single(int id, const char* attr, const char* text) {
   _Tag* n = append(id, attr, text);
   _TagBeh* b = makeBeh(id, n);
   n->setBeh(b);
-  for (_TagBeh* outer : m_open) outer->copyStyleTo(b);
+  applyStyleStack(b);
   joinForms(b);
   return b;
 }
@@ -164,6 +224,32 @@ void TreeBuilder::joinForms(_TagBeh* b) {
   if (!input || (input->m_nType != kInputHidden && (input->m_pCtrl || input->m_nType == kInputImage)))
     m_doc->m_focusList.addTail(field);
   if (input && input->m_nType == kInputImage) m_doc->addToImgResSet(input);
+}
+
+_TagBeh* TreeBuilder::embedded(int id, const char* attr, const char* raw, const char* after) {
+  _Tag* n = append(id, attr, id == TAG_OBJECT ? raw : "");
+  _TagBeh* b = makeBeh(id, n);
+  n->setBeh(b);
+  // EMBED, OBJECT, VIDEO and BGSOUND take no style from the open elements.
+  if (id == TAG_IFRAME || id == TAG_APPLET) applyStyleStack(b);
+  if (m_doc && b) {
+    if (id == TAG_IFRAME) {
+      m_doc->m_iframeList.addTail(n);
+      m_doc->m_focusList.addTail(b);
+    }
+    if (id == TAG_EMBED || id == TAG_VIDEO || id == TAG_BGSOUND) m_doc->m_embedList.addTail(n);
+    if (id == TAG_OBJECT) m_doc->m_objectList.addTail(n);
+  }
+  if (id == TAG_IFRAME) {
+    appendClosing(id, after);
+  } else {
+    append(kNeutralTag, "", after);
+  }
+  return b;
+}
+
+void TreeBuilder::applyStyleStack(_TagBeh* b) {
+  for (size_t i = m_levels.back().styleFrom; i < m_open.size(); ++i) m_open[i]->copyStyleTo(b);
 }
 
 _Tag* TreeBuilder::appendClosing(int id, const char* text) {
@@ -203,7 +289,7 @@ _Tag* TreeBuilder::closeAt(size_t i, const char* text) {
 }
 
 _TagBODY* TreeBuilder::body(const char* attr) {
-  auto* first = m_doc ? dynamic_cast<_TagBODY*>(m_doc->m_pBody) : nullptr;
+  _TagBODY* first = m_doc ? m_doc->m_pBody : nullptr;
   if (!first) return nullptr;
   if (!m_bodySeen) {
     // The first BODY start tag: the page's root takes its attributes.
@@ -221,6 +307,27 @@ _TagBODY* TreeBuilder::body(const char* attr) {
   _TagBODY second(&node, m_doc);
   first->mergeAttribute(&second);
   return first;
+}
+
+_TagFrameBeh* TreeBuilder::frameRecord(int id, const char* attr) {
+  _Tag* n = append(id, attr, "");
+  if (id != TAG_FRAMESET) {
+    auto* frame = new _TagFrame(n);
+    n->setObject(frame);
+    frame->parseAttribute();
+    return frame;
+  }
+  auto* set = new _TagFrameSet(n);
+  n->setObject(set);
+  set->parseAttribute();
+  m_levels.push_back({n, nullptr, m_open.size(), m_levels.back().styleFrom});
+  return set;
+}
+
+void TreeBuilder::endFrameset() {
+  if (m_levels.size() < 2 || !m_levels.back().parent || m_levels.back().parent->m_nID != TAG_FRAMESET) return;
+  m_last = m_levels.back().parent;
+  m_levels.pop_back();
 }
 
 void TreeBuilder::text(const char* text) {

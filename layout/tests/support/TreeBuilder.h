@@ -1,7 +1,8 @@
 // Builds page trees for the layout tests the way the document's parser does:
 // node, behaviour, copyStyleTo on the open elements (oldest first, the new
 // one last), closing nodes after flat content and after containers, and the
-// line-break marks of block-level elements. Containers nest their content;
+// line-break marks of block-level elements. Containers nest their content
+// (a DIV behind a placeholder child, with a style stack of its own);
 // deeper than kMaxTreeDepth containers, start tags become neutral nodes.
 #pragma once
 
@@ -16,6 +17,7 @@
 class TestDocument;
 class _TagFORM;
 class _TagBODY;
+class _TagFrameBeh;
 
 // Makes the behaviour of a new element; null for the standard classes.
 using BehFactory = std::function<_TagBeh*(int id, _Tag* node, _HTMLDocument* doc)>;
@@ -35,12 +37,21 @@ class TreeBuilder {
   // text when the element is made; a plain follower node carries the text
   // after the end tag.
   _TagBeh* rawField(int id, const char* raw, const char* attr = "", const char* after = "");
+  // IFRAME, EMBED, OBJECT, VIDEO, APPLET or BGSOUND as the parser makes
+  // them: OBJECT with its raw content as the node's text, the element on
+  // the document's list; after IFRAME an end node, after the others a bare
+  // node (no behaviour) that carries the text after it unshown.
+  _TagBeh* embedded(int id, const char* attr = "", const char* raw = "", const char* after = "");
   // Closes the newest open element of the id; the text follows the closing
   // tag. Nothing when none is open.
   _Tag* close(int id, const char* text = "");
   // A BODY start tag: the first gives the document's BODY its attributes, a
   // later one is merged into it. Null when the document has no BODY.
   _TagBODY* body(const char* attr);
+  // A FRAMESET (the records after it are its children until endFrameset) or
+  // a FRAME: a node with its parsed record in the slot.
+  _TagFrameBeh* frameRecord(int id, const char* attr = "");
+  void endFrameset();
   // Text after the last node (or the insertion point's own text).
   void text(const char* text);
   // Closes what is still open, as the parser does at the end of its input.
@@ -55,9 +66,13 @@ class TreeBuilder {
     _Tag* parent;
     _Tag* last;
     size_t openAtStart;
+    size_t styleFrom;  // the first open element that passes its style inward
   };
   _Tag* append(int id, const char* attr, const char* text);
   _TagBeh* makeBeh(int id, _Tag* node);
+  // copyStyleTo of the open elements of the current context, oldest first.
+  void applyStyleStack(_TagBeh* b);
+  _TagBeh* makeImageElement(int id, _Tag* node);
   _Tag* appendClosing(int id, const char* text);
   // Forms and fields as the parser joins them: a FORM becomes the open form
   // and joins the document's forms; a field joins the open form, then the

@@ -1,0 +1,109 @@
+#include "layout/image/ImageLinks.h"
+
+#include "layout/image/ImageMap.h"
+#include "layout/image/TagIMG.h"
+#include "layout/tree/BrowserConfig.h"
+#include "layout/tree/HTMLDocument.h"
+#include "webbase/image/Image.h"
+#include "webbase/url/URL.h"
+
+namespace {
+
+template <typename T, typename F>
+void forEach(const _ObList& list, F f) {
+  for (_ListNode* n = list.m_pFirst; n;) {
+    _ListNode* next = n->m_pNext;
+    f(static_cast<T*>(n->m_pObject));
+    n = next;
+  }
+}
+
+void removeAll(_ObList& list, _Object* o) {
+  while (void* pos = list.getObjPosition(o)) list.removeAt(pos);
+}
+
+}  // namespace
+
+bool usemapKey(const String& usemap, String& key) {
+  const long hash = usemap.indexOf('#');
+  if (hash < 0) return false;
+  key = usemap.subString(hash + 1, usemap.length());
+  return true;
+}
+
+void tagImgLinkToMap(_TagIMG* img, const _ObList& maps) {
+  String key;
+  if (!img || !usemapKey(img->m_strUseMap, key)) return;
+  for (_ListNode* n = maps.m_pFirst; n; n = n->m_pNext) {
+    auto* map = static_cast<_TagMAP*>(n->m_pObject);
+    if (!map->m_strName.isEmpty() && map->m_strName.equals(key)) {
+      img->m_pMap = map;
+      return;
+    }
+  }
+}
+
+void tagMapLinkByImg(_TagMAP* map, const _ObList& imgs) {
+  if (!map) return;
+  for (_ListNode* n = imgs.m_pFirst; n; n = n->m_pNext) {
+    auto* img = static_cast<_TagIMG*>(n->m_pObject);
+    String key;
+    if (img->m_strUseMap.isEmpty() || img->m_pMap || !usemapKey(img->m_strUseMap, key)) continue;
+    if (key.equals(map->m_strName)) {
+      img->m_pMap = map;
+      return;
+    }
+  }
+}
+
+void addImageToResSet(_ObList& imgResSet, const String& base, _TagIMG* img) {
+  if (!img || img->m_strSrc.isEmpty()) return;
+  const String url = _URL(base, img->m_strSrc).getHref();
+  _ImageRes* old = img->m_pImageRes;
+  if (old && old->m_strURL.equals(url)) return;
+  _ImageRes* res = nullptr;
+  forEach<_ImageRes>(imgResSet, [&](_ImageRes* r) {
+    if (!res && r->m_strURL.equals(url)) res = r;
+  });
+  if (!res) {
+    res = new _ImageRes;
+    res->m_strURL = url;
+    imgResSet.addTail(res);
+  }
+  if (old) removeAll(old->m_users, img);
+  else if (!img->m_fWidthKnown || !img->m_fHeightKnown) res->m_fWaitSize = 1;
+  res->m_users.addTail(img);
+  img->m_pImageRes = res;
+}
+
+void applyArrivedImageSizes(_ObList& imgResSet) {
+  forEach<_ImageRes>(imgResSet, [](_ImageRes* res) {
+    const _Image* image = res->m_pImage;
+    if (!res->m_fWaitSize || !image || !image->isValid()) return;
+    forEach<_TagBeh>(res->m_users, [&](_TagBeh* user) {
+      if (auto* sized = dynamic_cast<_ImageSizeUser*>(user)) sized->setSizeFromImage(image->m_lWidth, image->m_lHeight);
+    });
+    res->m_fWaitSize = 0;
+  });
+}
+
+void forgetImageElement(_HTMLDocument& doc, _TagBeh* element) {
+  if (auto* img = dynamic_cast<_TagIMG*>(element)) {
+    removeAll(doc.m_tagImgList, img);
+    if (_ImageRes* res = img->m_pImageRes) {
+      img->m_pImageRes = nullptr;
+      removeAll(res->m_users, img);
+      if (!res->m_users.m_pFirst) {
+        removeAll(doc.m_imgResSet, res);
+        delete res;
+      }
+    }
+  } else if (auto* map = dynamic_cast<_TagMAP*>(element)) {
+    removeAll(doc.m_tagMapList, map);
+    forEach<_TagIMG>(doc.m_tagImgList, [&](_TagIMG* i) {
+      if (i->m_pMap == map) i->m_pMap = nullptr;
+    });
+  } else if (auto* area = dynamic_cast<_TagAREA*>(element)) {
+    forEach<_TagMAP>(doc.m_tagMapList, [&](_TagMAP* m) { m->removeArea(area); });
+  }
+}
