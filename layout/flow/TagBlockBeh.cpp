@@ -137,6 +137,7 @@ _TagBlockBeh::Entry _TagBlockBeh::enterLine(_LayoutStatus* s) {
   }
   m_fStarted = 1;
   m_fDeferred = 0;
+  if (void* pos = s->m_pendingFloats.getObjPosition(this)) s->m_pendingFloats.removeAt(pos);
   if (isFloat()) return Entry::Float;
   m_fBoxCurrent = 1;
   return Entry::Inline;
@@ -195,7 +196,12 @@ void _TagBlockBeh::reInitLayoutStatus(_LayoutStatus* s, long height) {
   _TagBeh::reInitLayoutStatus(s, height);
   s->m_fPlacingFloats = placing;
   if (m_fBoxCurrent && isFloat()) narrowBesideFloat(s, y);
+  const bool waiting = m_fDeferred && s->m_pendingFloats.getObjPosition(this);
   placePendingFloats(s);
+  // The walk stops at this float and takes it off the list: when its own
+  // text ended the line it waited on, nothing would place it any more, so
+  // it keeps waiting, first in line.
+  if (waiting && m_fDeferred && !s->m_pendingFloats.getObjPosition(this)) s->m_pendingFloats.addHead(this);
 }
 
 void _TagBlockBeh::narrowBesideFloat(_LayoutStatus* s, long y) {

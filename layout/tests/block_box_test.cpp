@@ -83,6 +83,20 @@ TEST_F(BlockBoxes, LeftFloatMetMidLineStartsTheNextLineAtItsRight) {
   EXPECT_EQ(f->m_fDeferred, 0);
 }
 
+TEST_F(BlockBoxes, FloatWhoseTextEndsTheLineItWaitedOnIsStillPlaced) {
+  build.open(TAG_SPAN, "", "aaaaaa");
+  _TagBlockBeh* f = box(" width=30 height=40 align=left", "bbbbbb");
+  _TagBeh* after = build.open(TAG_SPAN, "", "cc");
+  for (int pass = 0; pass < 2; ++pass) {
+    doc.layoutPage(96);
+    EXPECT_EQ(piecesOf(f), (std::vector<Box>{{48, 0, 96, 16}}));
+    EXPECT_EQ(piecesOf(after), (std::vector<Box>{{0, 16, 16, 32}}));
+    // Placed at the start of the next line that begins.
+    EXPECT_EQ(boxOf(f), (Box{0, 32, 29, 71}));
+    EXPECT_EQ(f->m_fDeferred, 0);
+  }
+}
+
 TEST_F(BlockBoxes, RightFloatFillsItsLineAndNarrowsTheNextOnes) {
   _TagBlockBeh* f = box(" width=50 height=40 align=right");
   _TagBeh* words = build.open(TAG_SPAN, "", "aaaaaaaaaa bbbbbbbbbb cccccccccc dddddddddd eeeeeeeeee");

@@ -193,6 +193,8 @@ TEST_F(Divs, FloatingDivsNestedToTheDepthLimit) {
   for (_Tag* n = doc.root.m_pChild; n && n->m_nID == TAG_DIV; n = n->m_pChild ? n->m_pChild->m_pNext : nullptr)
     ++depth;
   EXPECT_EQ(depth, kMaxTreeDepth);
+  // Bare DIVs: the rule alone floats them.
+  EXPECT_EQ(static_cast<_TagDIV*>(doc.root.m_pChild->getBeh())->m_nImgAlign, kImgAlignLeft);
   // Each float waits beside its placeholder's text: laid out once there,
   // not twice per level.
   doc.layoutPage(640);
