@@ -3,6 +3,7 @@
 // library derives the real ones; the layout tests a stand-in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "layout/css/StyleChain.h"
@@ -74,4 +75,8 @@ class _HTMLDocument : public _CSSImageRegistry {
   _ObList m_iframeList;
   _ObList m_embedList;
   _ObList m_objectList;
+  // The MARQUEE nodes the marquee timer walks, in document order; and the
+  // pixels their content and background ports hold together.
+  _ObList m_tagMarqueeList;
+  size_t m_nMarqueePixels = 0;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "layout/elements/BodyElements.h"
+#include "layout/elements/MarqueeTimer.h"
 #include "layout/elements/TagA.h"
 #include "layout/flow/LayoutStatus.h"
 #include "layout/forms/TagFORM.h"
@@ -101,6 +102,7 @@ TestDocument::~TestDocument() {
   m_iframeList.removeAll();
   m_embedList.removeAll();
   m_objectList.removeAll();
+  m_tagMarqueeList.removeAll();
   while (_Object* res = m_imgResSet.removeHead()) delete res;
   for (auto& picture : pictures) picture->remove();
   if (m_hImageLogo) zelBitmap_Release(static_cast<Bitmap*>(m_hImageLogo));
@@ -149,6 +151,7 @@ void TestDocument::removeTagTree(_Tag* first) {
         removeFromList(m_formFieldList, b);
         removeFromList(m_formList, b);
         forgetImageElement(*this, b);
+        forgetMarqueeNode(this, n);
         for (auto* res : {b->m_pStyle ? b->m_pStyle->m_info.m_pBackgroundImage : nullptr,
                           b->m_pStyle ? b->m_pStyle->m_info.m_pListStyleImage : nullptr})
           if (res) removeFromList(res->m_users, b);

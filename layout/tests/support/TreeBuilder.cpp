@@ -10,6 +10,7 @@
 #include "layout/elements/TagBR.h"
 #include "layout/embed/EmbedElements.h"
 #include "layout/frames/TagIFRAME.h"
+#include "layout/elements/TagMARQUEE.h"
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagINPUT.h"
 #include "layout/forms/TagSELECT.h"
@@ -84,6 +85,7 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
     case TAG_VIDEO: return new _TagVIDEO(node, doc);
     case TAG_APPLET: return new _TagAPPLET(node, doc);
     case TAG_BGSOUND: return new _TagBgSound(node, doc);
+    case TAG_MARQUEE: return new _TagMARQUEE(node, doc);
     default: return nullptr;
   }
 }
@@ -175,6 +177,7 @@ _TagBeh* TreeBuilder::openContainer(int id, const char* attr, const char* text) 
   }
   _TagBeh* b = open(id, attr, nullptr);
   _Tag* node = b->m_pTag;
+  if (id == TAG_MARQUEE) return openMarquee(b, text);
   if (id != TAG_DIV) {
     node->m_text = String(text ? text : "");
     m_levels.push_back({node, nullptr, m_open.size(), m_levels.back().styleFrom});
@@ -250,6 +253,7 @@ _TagBeh* TreeBuilder::embedded(int id, const char* attr, const char* raw, const 
 
 void TreeBuilder::applyStyleStack(_TagBeh* b) {
   for (size_t i = m_levels.back().styleFrom; i < m_open.size(); ++i) m_open[i]->copyStyleTo(b);
+  applyOpenMarquee(b);
 }
 
 _Tag* TreeBuilder::appendClosing(int id, const char* text) {
@@ -339,4 +343,25 @@ void TreeBuilder::text(const char* text) {
 
 void TreeBuilder::finish() {
   while (!m_open.empty()) close(m_open.back()->tagID());
+}
+
+_TagBeh* TreeBuilder::openMarquee(_TagBeh* marquee, const char* text) {
+  _Tag* node = marquee->m_pTag;
+  if (m_doc) m_doc->m_tagMarqueeList.addTail(node);
+  // The content follows a placeholder child; the style stack goes on inside.
+  m_levels.push_back({node, nullptr, m_open.size(), m_levels.back().styleFrom});
+  _Tag* placeholder = append(kNeutralTag, "", text);
+  auto* p = new _TagBeh(placeholder, m_doc);
+  placeholder->setBeh(p);
+  applyStyleStack(p);
+  return marquee;
+}
+
+void TreeBuilder::applyOpenMarquee(_TagBeh* b) {
+  // The innermost open MARQUEE reaches also into DIVs nested in it.
+  for (size_t i = m_open.size(); i-- > 0;)
+    if (auto* m = dynamic_cast<_TagMARQUEE*>(m_open[i])) {
+      m->copyStyleTo(b);
+      return;
+    }
 }

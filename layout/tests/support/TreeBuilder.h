@@ -29,7 +29,7 @@ class TreeBuilder {
 
   // A flat element: its content follows it up to its closing node.
   _TagBeh* open(int id, const char* attr = "", const char* text = "");
-  // A container (DIV, TD, lists): its content is its child chain.
+  // A container (DIV, MARQUEE, TD, lists): its content is its child chain.
   _TagBeh* openContainer(int id, const char* attr = "", const char* text = "");
   // An element without content or closing node (BR, IMG).
   _TagBeh* single(int id, const char* attr = "", const char* text = "");
@@ -79,6 +79,11 @@ class TreeBuilder {
   // document's fields and, when it can take the focus, the focus list.
   void joinForms(_TagBeh* b);
   _Tag* closeAt(size_t index, const char* text);
+  // A MARQUEE: joins the document's marquees; its content follows a
+  // placeholder child.
+  _TagBeh* openMarquee(_TagBeh* marquee, const char* text);
+  // copyStyleTo of the innermost open MARQUEE, whatever context it is in.
+  void applyOpenMarquee(_TagBeh* b);
 
   _HTMLDocument* m_doc;
   int m_depth;
