@@ -85,7 +85,7 @@ struct MarqueePage {
     const long cell = contentWidthOf("x");
     if (cell <= 0) return;
     build(std::string(static_cast<size_t>(kContentWidth / cell), 'x'));
-    ready = marquee && marquee->m_pContentPort && marquee->m_lContentWidth >= kScreenW;
+    ready = marquee && marquee->m_pContentPort && marquee->m_lContentWidth >= kScreenW && info.m_hViewPort;
   }
   ~MarqueePage() {
     if (info.m_hViewPort) zelViewPort_Destroy(info.m_hViewPort);

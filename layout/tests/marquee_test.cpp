@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/MarqueeTimer.h"
@@ -175,17 +176,33 @@ TEST_F(Marquees, SlideWithThreeLoopsEndsShowingNoContent) {
 }
 
 TEST_F(Marquees, StepsGoOnAcrossTheClockWrap) {
-  _TagMARQUEE* m = marquee("");
-  show();
-  g_clock = 0xFFFFFFF0u;
-  tick();
-  EXPECT_EQ(m->m_lOffsetX, kPageWidth - 32);
-  g_clock = 0xFFFFFFF0u + 85;  // wrapped: 0x45
-  tick();
-  EXPECT_EQ(m->m_lOffsetX, kPageWidth - 32);
-  g_clock = 0xFFFFFFF0u + 86;
-  tick();
-  EXPECT_EQ(m->m_lOffsetX, kPageWidth - 64);
+  struct Tick {
+    uint32_t at;
+    bool steps;
+  };
+  const std::vector<std::vector<Tick>> runs = {
+      // Due past the wrap: neither early before it nor at the due time.
+      {{0xFFFFFFC0u, true}, {0xFFFFFFF0u, false}, {0x15u, false}, {0x16u, true}},
+      // Due before the wrap, the next tick after it.
+      {{0xFFFFFF00u, true}, {0x10u, true}, {0x65u, false}, {0x66u, true}},
+  };
+  for (const auto& run : runs) {
+    TestDocument page;
+    page.view.m_pPaintPort = port;
+    TreeBuilder b(&page, &page.root);
+    auto* m = static_cast<_TagMARQUEE*>(b.openContainer(TAG_MARQUEE, "", "ABCD"));
+    b.close(TAG_MARQUEE);
+    b.finish();
+    page.layoutPage(kPageWidth);
+    page.drawPaintport(port, 640, 480);
+    for (const Tick& t : run) {
+      const int64_t x = m->m_lOffsetX;
+      g_clock = t.at;
+      drawMarquee(&page, zelRect(0, 0, 639, 479), 0);
+      EXPECT_EQ(m->m_lOffsetX != x, t.steps) << std::hex << t.at;
+    }
+    page.view.m_pPaintPort = nullptr;
+  }
 }
 
 TEST_F(Marquees, StepsGoOnWithTheRealClockWhenTheWallClockGoesBack) {
