@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "CounterReporter.h"
-#include "bench/EmbedPageBench.h"
 #include "layout/elements/TagMARQUEE.h"
 #include "layout/font/HTMLFont.h"
 #include "layout/paint/DrawInfor.h"
@@ -188,7 +187,6 @@ BENCHMARK(BM_MarqueeStep_memcpy)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   CounterReporter reporter("us_per_step", 1e6);
   if (!runRepeated(argc, argv, reporter)) return 1;
-  benchkit::printLayoutRatios(reporter);
   const Spread step = reporter.counter("BM_MarqueeStep");
   const Spread copy = reporter.counter("BM_MarqueeStep_memcpy");
   if (step && copy && copy.median > 0) {

@@ -1,17 +1,22 @@
-// The layout half of the marquee benchmark: a generated page of text with
-// MARQUEEs, inline frames and OBJECTs (each a box of its own size in the
-// line), built once, laid out by ours alone beside litehtml's render(width)
-// alone at 640 and 1280, where those elements are inline blocks of the same
-// sizes and the text has the same cell widths (or Liberation Sans). Included
-// first, so these passes run before the marquee's screen exists.
-#pragma once
+// The layout half beside the marquee step (a program of its own: the step
+// benchmark's simulated screen and these passes' font set-ups must not
+// share a process): a generated page of text with MARQUEEs, frames
+// and OBJECTs (each a box of its own size in the line), built once, laid out
+// by ours alone beside litehtml's render(width) alone at 640 and 1280, where
+// those elements are blocks of the same sizes and the text has the
+// same cell widths (or Liberation Sans). Figures: microseconds per pass and
+// the ratios.
+#include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
+
+#include "CounterReporter.h"
 
 #include "bench/LayoutBenchKit.h"
 #include "webbase/markup/TagNames.h"
 
-namespace embedbench {
+namespace {
 
 using benchkit::words;
 
@@ -24,9 +29,9 @@ constexpr Box kMarquee{400, 32};
 constexpr Box kFrame{300, 150};
 constexpr Box kObject{320, 240};
 
-inline std::string sized(Box b) { return "width=" + std::to_string(b.width) + " height=" + std::to_string(b.height); }
+std::string sized(Box b) { return "width=" + std::to_string(b.width) + " height=" + std::to_string(b.height); }
 
-inline void buildOurs(TreeBuilder& b) {
+void buildOurs(TreeBuilder& b) {
   for (int i = 0; i < kBlocks; ++i) {
     b.open(TAG_P, "", words(30, i).c_str());
     switch (i % 3) {
@@ -46,12 +51,12 @@ inline void buildOurs(TreeBuilder& b) {
   b.finish();
 }
 
-inline std::string htmlBox(Box b, const std::string& inside = "") {
+std::string htmlBox(Box b, const std::string& inside = "") {
   return "<span style='display:inline-block;overflow:hidden;width:" + std::to_string(b.width) +
          "px;height:" + std::to_string(b.height) + "px'>" + inside + "</span>";
 }
 
-inline std::string htmlPage() {
+std::string htmlPage() {
   std::string h = "<html><body>";
   for (int i = 0; i < kBlocks; ++i) {
     h += "<p>" + words(30, i);
@@ -65,36 +70,36 @@ inline std::string htmlPage() {
   return h + "</body></html>";
 }
 
-// The program's reporter keeps the counter us_per_step: here the time of
-// one layout pass.
-inline void keepPassTime(benchmark::State& state) { state.counters["us_per_step"] = state.counters["us_per_pass"]; }
-
-inline void BM_Layout(benchmark::State& state) {
+void BM_Layout(benchmark::State& state) {
   benchkit::layoutPasses(state, false, "BM_Layout/", buildOurs);
-  keepPassTime(state);
 }
-inline void BM_LayoutSans(benchmark::State& state) {
+void BM_LayoutSans(benchmark::State& state) {
   benchkit::layoutPasses(state, true, "BM_LayoutSans/", buildOurs);
-  keepPassTime(state);
 }
 BENCHMARK(BM_Layout)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 
 #ifdef QJN_HAVE_LITEHTML
 constexpr const char* kMasterCss =
-    "html, body, p, div { display: block } p { margin: 8px 0 } span { display: inline }"
+    "html, body, p, div { display: block } p { margin: 8px 0 } span { display: }"
     "head, script, style { display: none }";
 
-inline void BM_litehtml_Render(benchmark::State& state) {
+void BM_litehtml_Render(benchmark::State& state) {
   benchkit::litehtmlRenders(state, false, "BM_litehtml_Render/", htmlPage(), kMasterCss);
-  keepPassTime(state);
 }
-inline void BM_litehtml_RenderSans(benchmark::State& state) {
+void BM_litehtml_RenderSans(benchmark::State& state) {
   benchkit::litehtmlRenders(state, true, "BM_litehtml_RenderSans/", htmlPage(), kMasterCss);
-  keepPassTime(state);
 }
 BENCHMARK(BM_litehtml_Render)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_litehtml_RenderSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 #endif
 
-}  // namespace embedbench
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::printf("page: %zu bytes of markup\n", htmlPage().size());
+  CounterReporter reporter("us_per_pass", 1e6);
+  if (!runRepeated(argc, argv, reporter)) return 1;
+  benchkit::printLayoutRatios(reporter);
+  return 0;
+}
