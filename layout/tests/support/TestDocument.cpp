@@ -113,6 +113,9 @@ TestDocument::~TestDocument() {
   m_formList.removeAll();
   m_tagImgList.removeAll();
   m_tagMapList.removeAll();
+  m_iframeList.removeAll();
+  m_embedList.removeAll();
+  m_objectList.removeAll();
   m_tagMarqueeList.removeAll();
   while (_Object* res = m_imgResSet.removeHead()) delete res;
   for (auto& picture : pictures) picture->remove();
@@ -156,6 +159,8 @@ bool TestDocument::deliverImage(const char* url, const std::string& bytes) {
 void TestDocument::removeTagTree(_Tag* first) {
   forEachTagFrom(first, [&](_Tag* n) {
     if (!dying) {
+      // No tick, move or view creation reaches a removed element.
+      for (_ObList* nodes : {&m_iframeList, &m_embedList, &m_objectList}) removeFromList(*nodes, n);
       if (_TagBeh* b = n->getBeh()) {
         unlinkForms(b);
         removeFromList(m_focusList, b);

@@ -9,6 +9,8 @@
 #include "layout/table/TableElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
+#include "layout/embed/EmbedElements.h"
+#include "layout/frames/TagIFRAME.h"
 #include "layout/elements/TagMARQUEE.h"
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagINPUT.h"
@@ -93,6 +95,12 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
       return th;
     }
     case TAG_DIV: return new _TagDIV(node, doc);
+    case TAG_IFRAME: return new _TagIFRAME(node, doc);
+    case TAG_EMBED: return new _TagEMBED(node, doc);
+    case TAG_OBJECT: return new _TagOBJECT(node, doc);
+    case TAG_VIDEO: return new _TagVIDEO(node, doc);
+    case TAG_APPLET: return new _TagAPPLET(node, doc);
+    case TAG_BGSOUND: return new _TagBgSound(node, doc);
     case TAG_MARQUEE: return new _TagMARQUEE(node, doc);
     default: return nullptr;
   }
@@ -237,6 +245,28 @@ void TreeBuilder::joinForms(_TagBeh* b) {
   if (m_focusStops && (!input || (input->m_nType != kInputHidden && (input->m_pCtrl || input->m_nType == kInputImage))))
     m_doc->m_focusList.addTail(field);
   if (input && input->m_nType == kInputImage) m_doc->addToImgResSet(input);
+}
+
+_TagBeh* TreeBuilder::embedded(int id, const char* attr, const char* raw, const char* after) {
+  _Tag* n = append(id, attr, id == TAG_OBJECT ? raw : "");
+  _TagBeh* b = makeBeh(id, n);
+  n->setBeh(b);
+  // EMBED, OBJECT, VIDEO and BGSOUND take no style from the open elements.
+  if (id == TAG_IFRAME || id == TAG_APPLET) applyStyleStack(b);
+  if (m_doc && b) {
+    if (id == TAG_IFRAME) {
+      m_doc->m_iframeList.addTail(n);
+      m_doc->m_focusList.addTail(b);
+    }
+    if (id == TAG_EMBED || id == TAG_VIDEO || id == TAG_BGSOUND) m_doc->m_embedList.addTail(n);
+    if (id == TAG_OBJECT) m_doc->m_objectList.addTail(n);
+  }
+  if (id == TAG_IFRAME) {
+    appendClosing(id, after);
+  } else {
+    append(kNeutralTag, "", after);
+  }
+  return b;
 }
 
 void TreeBuilder::applyStyleStack(_TagBeh* b) {

@@ -39,6 +39,11 @@ class TreeBuilder {
   // text when the element is made; a plain follower node carries the text
   // after the end tag.
   _TagBeh* rawField(int id, const char* raw, const char* attr = "", const char* after = "");
+  // IFRAME, EMBED, OBJECT, VIDEO, APPLET or BGSOUND as the parser makes
+  // them: OBJECT with its raw content as the node's text, the element on
+  // the document's list; after IFRAME an end node, after the others a bare
+  // node (no behaviour) that carries the text after it unshown.
+  _TagBeh* embedded(int id, const char* attr = "", const char* raw = "", const char* after = "");
   // Closes the newest open element of the id; the text follows the closing
   // tag. Nothing when none is open.
   _Tag* close(int id, const char* text = "");
