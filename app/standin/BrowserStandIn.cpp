@@ -12,3 +12,5 @@ int Update() { return 0; }
 intptr_t browserWinView() { return 0; }
 void browserWinSetShown(int) {}
 intptr_t browserToolbarPanel() { return 0; }
+_PlugView* createPlugin(int) { return nullptr; }
+_HtmlView* newHtmlView() { return nullptr; }

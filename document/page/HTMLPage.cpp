@@ -6,6 +6,9 @@
 #include "document/page/PageTrust.h"
 #include "layout/css/StyleInfo.h"
 #include "layout/elements/BodyElements.h"
+#include "layout/elements/MarqueeTimer.h"
+#include "layout/table/TableElements.h"
+#include "layout/tree/PageViews.h"
 #include "layout/flow/PageLayout.h"
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagFORMFIELD.h"
@@ -76,9 +79,9 @@ _HTMLPage::~_HTMLPage() {
   m_formFieldList.removeAll();
   m_tagImgList.removeAll();
   m_tagMapList.removeAll();
-  m_tagIFrameList.removeAll();
-  m_tagEmbedList.removeAll();
-  m_tagObjectList.removeAll();
+  m_iframeList.removeAll();
+  m_embedList.removeAll();
+  m_objectList.removeAll();
   m_tagMarqueeList.removeAll();
   m_zindex.clear();
   _Tag* root = m_pRootTag;
@@ -170,27 +173,21 @@ void _HTMLPage::drawPaintport(PaintPort* port, int width, int height) {
   paintPage(this, m_pRootTag, port, width, height);
 }
 
-// The marquee timer lands with the MARQUEE element: until then no page has
-// marquees to step.
-long _HTMLPage::getMarqueeTimeout() const { return 100; }
+long _HTMLPage::getMarqueeTimeout() const { return ::getMarqueeTimeout(this); }
 
-void _HTMLPage::drawMarquee(zelRect&, zelHVIEW) {}
+void _HTMLPage::drawMarquee(zelRect& visible, zelHVIEW window) { ::drawMarquee(this, visible, window); }
 
 bool _HTMLPage::hasCtrl() const {
-  return m_formFieldList.m_pFirst || m_tagIFrameList.m_pFirst || m_tagEmbedList.m_pFirst ||
-         m_tagObjectList.m_pFirst;
+  return m_formFieldList.m_pFirst || m_iframeList.m_pFirst || m_embedList.m_pFirst || m_objectList.m_pFirst;
 }
 
 void _HTMLPage::moveCtrl(long x, long y, const zelRect& visible) {
-  const long dx = x - visible.left(), dy = y - visible.top();
-  for (_ListNode* n = m_formFieldList.m_pFirst; n; n = n->m_pNext)
-    static_cast<_TagFORMFIELD*>(n->m_pObject)->moveCtrl(dx, dy);
+  moveControls(this, x - visible.left(), y - visible.top());
 }
 
 int _HTMLPage::createEmbed() { return 0; }
 
-// Plug-in views come with the OBJECT and EMBED elements.
-void _HTMLPage::createHtmlOBJ() {}
+void _HTMLPage::createHtmlOBJ() { createPlugViews(this, m_hWindow); }
 
 void _HTMLPage::addToZindex(int z) {
   if (z == 0) return;
@@ -242,21 +239,9 @@ _HTMLPage* _HTMLPage::topPage() {
   return top;
 }
 
-bool _HTMLPage::takeViewSlot(const char* tag) {
-  _HTMLPage* top = topPage();
-  if (m_nDepth >= kMaxDepth || top->m_nViews >= kMaxViews) {
-    std::printf("view limit reached, not shown: %s\n", tag ? tag : "");
-    std::fflush(stdout);
-    return false;
-  }
-  ++top->m_nViews;
-  return true;
-}
+bool _HTMLPage::takeViewSlot() { return topPage()->m_viewSlots.take(m_nDepth); }
 
-void _HTMLPage::giveBackViewSlot() {
-  _HTMLPage* top = topPage();
-  if (top->m_nViews > 0) --top->m_nViews;
-}
+void _HTMLPage::giveBackViewSlot() { topPage()->m_viewSlots.giveBack(); }
 
 // Upkeep depends on the dying mark alone: a tree replaced before the page
 // knew its kind still leaves its elements listed otherwise.
@@ -264,15 +249,16 @@ void _HTMLPage::removeTagTree(_Tag* first) {
   forEachTagFrom(first, [&](_Tag* n) {
     if (!m_fDying) forgetElement(n, n->getBeh());
     if (n == m_pRootTag) m_pRootTag = nullptr;
+    // A table's caption goes with it, its elements off the lists too.
+    if (auto* table = dynamic_cast<_TagTABLE*>(n->getBeh())) removeTagTree(table->takeCaption());
     delete n;
   });
 }
 
 void _HTMLPage::forgetElement(_Tag* node, _TagBeh* element) {
-  removeFrom(m_tagIFrameList, node);
-  removeFrom(m_tagEmbedList, node);
-  removeFrom(m_tagObjectList, node);
-  removeFrom(m_tagMarqueeList, node);
+  // No tick, move or view creation reaches a removed element.
+  for (_ObList* nodes : {&m_iframeList, &m_embedList, &m_objectList}) removeFrom(*nodes, node);
+  forgetMarqueeNode(this, node);
   if (node == m_pFoundTag) m_pFoundTag = nullptr;
   if (!element) return;
   if (element == m_pBody) m_pBody = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout/tree/HTMLDocument.h"
+#include "layout/tree/ViewSlots.h"
 #include "toolkit/core/Geometry.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/draw/ViewPort.h"
@@ -35,9 +36,6 @@ class _HTMLPage : public _HTMLDocument {
   static constexpr uint8_t kKindUndecided = 255;
   static constexpr uint8_t kKindBody = 2;
   static constexpr uint8_t kKindFrameset = 80;
-  // Views one top page may make in all, and how deep pages may nest.
-  static constexpr int kMaxViews = 64;
-  static constexpr int kMaxDepth = 8;
 
   _HTMLPage(_HtmlView* view, const String& text, const String& url, const String& contentType,
             _HTMLPage* outer = nullptr, PageKind kind = PageKind::Html);
@@ -74,10 +72,10 @@ class _HTMLPage : public _HTMLDocument {
   void createHtmlOBJ();
   _HTMLParser* newParser() override;
   bool isTrusted() const override { return m_fTrusted; }
-  // A view slot of the top page; false (and the line naming tag printed)
-  // past kMaxViews in all or below kMaxDepth pages.
-  bool takeViewSlot(const char* tag);
-  void giveBackViewSlot();
+  // A view slot of the top page: false past kMaxPageViews in all or
+  // kMaxViewDepth pages deep (the element then prints reportViewLimit).
+  bool takeViewSlot() override;
+  void giveBackViewSlot() override;
   _HTMLPage* outerPage() const { return m_pOuter; }
   _HTMLPage* topPage();
   int depth() const { return m_nDepth; }
@@ -136,7 +134,9 @@ class _HTMLPage : public _HTMLDocument {
   // the chain's first and last rule), the running parsers, the view, the
   // layout request, the base URL, the meta record, BODY, the positioned
   // boxes' extents of a pass (m_lExtraRight, m_lExtraBottom), the focus,
-  // form field, form, IMG and MAP lists and the page image set.
+  // form field, form, IMG and MAP lists, the page image set and the node
+  // lists of inline frames (m_iframeList), EMBED, VIDEO and BGSOUND
+  // (m_embedList), OBJECT (m_objectList) and MARQUEE (m_tagMarqueeList).
   zelRect m_rcFocus{0, 0, 0, 0};
   _TagBeh* m_pPrevFocus = nullptr;
   _TagBeh* m_pCurFocus = nullptr;
@@ -154,10 +154,6 @@ class _HTMLPage : public _HTMLDocument {
   _Tag* m_pRootTag = nullptr;
   uint8_t m_nContentKind = kKindUndecided;
   _ObList m_imgCSSResSet;    // owned
-  _ObList m_tagIFrameList;   // nodes
-  _ObList m_tagEmbedList;    // nodes of EMBED, VIDEO and BGSOUND
-  _ObList m_tagObjectList;   // nodes
-  _ObList m_tagMarqueeList;  // nodes
   long m_lXctID = 0;
   String m_strSearchKey;
   _Tag* m_pFoundTag = nullptr;
@@ -173,7 +169,7 @@ class _HTMLPage : public _HTMLDocument {
   bool m_fTrusted;
   int m_nDepth;
   // Views made by this page and the pages inside it (kept on the top page).
-  int m_nViews = 0;
+  _ViewSlots m_viewSlots;
   // The distinct z-index values with 0 among them once any is set; the
   // array the TD and DIV drawing read, refreshed when a value came.
   std::set<long> m_zindex;

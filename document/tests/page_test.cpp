@@ -159,13 +159,35 @@ TEST(Page, TheViewsPageGetsAScriptContextReleasedAfterTheTree) {
   EXPECT_EQ(page_double::contextsReleased, released + 1);
 }
 
+TEST(Page, MarqueeTimerPeriodAndRemovedMarquees) {
+  struct Case {
+    std::vector<const char*> delays;
+    long ticks;
+  } cases[] = {{{"scrolldelay=60", "scrolldelay=85"}, 6}, {{}, 100}};
+  for (const auto& c : cases) {
+    TestPage t;
+    _TagBeh* div = t.build.openContainer(TAG_DIV, "", "");
+    for (const char* attr : c.delays) {
+      t.build.openContainer(TAG_MARQUEE, attr, "x");
+      t.build.close(TAG_MARQUEE);
+    }
+    t.build.close(TAG_DIV);
+    t.build.finish();
+    EXPECT_EQ(t.page.getMarqueeTimeout(), c.ticks);
+    _Tag* children = div->m_pTag->m_pChild;
+    div->m_pTag->m_pChild = nullptr;
+    t.page.removeTagTree(children);
+    EXPECT_EQ(t.page.m_tagMarqueeList.m_pFirst, nullptr);
+    EXPECT_EQ(t.page.getMarqueeTimeout(), 100);
+  }
+}
+
 TEST(Page, SmallAccessors) {
   TestPage t;
   EXPECT_EQ(t.page.setXctID(42), 42);
   EXPECT_EQ(t.page.getXctID(), 42);
   EXPECT_EQ(t.page.getBodyDefaultFontSize(), 0);
   EXPECT_EQ(t.page.getBodyDefaultAlign(), 1);
-  EXPECT_EQ(t.page.getMarqueeTimeout(), 100);
   EXPECT_FALSE(t.page.hasCtrl());
   EXPECT_EQ(t.page.isValidTag(t.page.m_pBody, 4), 0);
   EXPECT_EQ(t.page.m_strBaseURL.equals(String("http://box/page.htm")), true);

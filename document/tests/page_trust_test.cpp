@@ -8,11 +8,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/page/HTMLPage.h"
-#include "layout/tree/BrowserConfig.h"
-#include "platform/TempBoxRoot.h"
 #include "document/page/PageTrust.h"
+#include "layout/tree/BrowserConfig.h"
+#include "layout/tree/ViewSlots.h"
+#include "platform/TempBoxRoot.h"
 
 namespace {
 
@@ -88,20 +90,28 @@ TEST(PageRefusal, OneLineNamesWhatWasRefused) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "refused on an untrusted page: setup://save\n");
 }
 
+// As an element asks: a slot, else the line naming it.
+bool makeView(_HTMLPage& page, const char* tag) {
+  if (page.takeViewSlot()) return true;
+  reportViewLimit(tag);
+  return false;
+}
+
 TEST(PageViews, ATopPageMakesAtMost64ViewsInAll) {
   _HTMLPage top(nullptr, String(""), String("http://box/"), String());
   _HTMLPage inner(nullptr, String(""), String("http://box/f.htm"), String(), &top);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   int made = 0;
-  for (int i = 0; i < 70; ++i) made += (i % 2 ? inner : top).takeViewSlot("OBJECT") ? 1 : 0;
-  const std::string out = testing::internal::GetCapturedStdout();
+  for (int i = 0; i < 70; ++i) made += makeView(i % 2 ? inner : top, "OBJECT") ? 1 : 0;
+  const std::string out = testing::internal::GetCapturedStderr();
   EXPECT_EQ(made, 64);
   std::string six;
   for (int i = 0; i < 6; ++i) six += "view limit reached, not shown: OBJECT\n";
   EXPECT_EQ(out, six);
-  // A view that goes gives its slot back.
+  // A view that goes gives its slot back, to the top page.
   inner.giveBackViewSlot();
-  EXPECT_TRUE(top.takeViewSlot("EMBED"));
+  EXPECT_TRUE(top.takeViewSlot());
+  EXPECT_FALSE(inner.takeViewSlot());
 }
 
 TEST(PageViews, TheNinthPageDeepMakesNone) {
@@ -109,10 +119,10 @@ TEST(PageViews, TheNinthPageDeepMakesNone) {
   for (int depth = 0; depth < 9; ++depth)
     pages.push_back(std::make_unique<_HTMLPage>(nullptr, String(""), String("http://box/"), String(),
                                                 pages.empty() ? nullptr : pages.back().get()));
-  EXPECT_TRUE(pages[7]->takeViewSlot("IFRAME"));
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(pages[8]->takeViewSlot("IFRAME"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "view limit reached, not shown: IFRAME\n");
+  EXPECT_TRUE(pages[7]->takeViewSlot());
+  EXPECT_FALSE(pages[8]->takeViewSlot());
+  // Pages go innermost first, as views delete them.
+  while (!pages.empty()) pages.pop_back();
 }
 
 }  // namespace

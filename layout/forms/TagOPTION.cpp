@@ -20,12 +20,6 @@ std::string decoded(const char* text, long n) {
   return d ? std::string(d.get()) : std::string();
 }
 
-// The attribute text of the start tag just read: after its name up to '>'.
-String startTagAttributes(const _HTMLSource& src) {
-  const long from = src.m_lTagStart + 1 + src.m_lNameLen;
-  return from < src.m_lTagEnd ? src.slice(from, src.m_lTagEnd) : String();
-}
-
 class OptionReader {
  public:
   OptionReader(bool rightToLeft, _TagSELECT* owner, _ObList& options)

@@ -7,6 +7,7 @@
 
 #include "layout/tree/Tag.h"
 #include "webbase/markup/HTMLAttr.h"
+#include "webbase/markup/HTMLSource.h"
 
 // Steps over "= value" after a name; nothing when no "=" follows.
 inline void skipAttributeValue(long& end, const String& attr) {
@@ -36,4 +37,11 @@ void walkAttributeText(const String& text, Read read) {
 template <typename Read>
 void walkAttributes(const _Tag* tag, Read read) {
   if (tag) walkAttributeText(tag->m_strAttr, read);
+}
+
+// The attribute text of the start tag a source just read: after its name up
+// to '>'.
+inline String startTagAttributes(const _HTMLSource& src) {
+  const long from = src.m_lTagStart + 1 + src.m_lNameLen;
+  return from < src.m_lTagEnd ? src.slice(from, src.m_lTagEnd) : String();
 }

@@ -54,3 +54,11 @@ intptr_t browserToolbarPanel();
 // Takes the browser back to the previous page (BROWSER_COMMAND_NOTIFY with
 // p1 -1, p2 3 to the toolbar panel); nothing without a toolbar panel.
 void browserGoBack();
+
+class _PlugView;
+// A new plug-in view of the kind (3 media player, 11 RSS; null for any
+// other kind, or when the browser makes none). The caller owns it.
+_PlugView* createPlugin(int kind);
+// A new empty document view for an inline frame, owned by the caller; null
+// when the browser makes none.
+_HtmlView* newHtmlView();

@@ -3,6 +3,7 @@
 // library derives the real ones; the layout tests a stand-in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "layout/css/StyleChain.h"
@@ -46,6 +47,11 @@ class _HTMLDocument : public _CSSImageRegistry {
   // without "." or ".." or a symbolic link, in trusted frames only. Only
   // trusted pages get setup forms, setting values and file uploads.
   virtual bool isTrusted() const = 0;
+  // A slot of the top page's views for a view this document's element is
+  // about to make (false: the page holds all it may, or this document lies
+  // too deep); each slot taken is given back when its view goes.
+  virtual bool takeViewSlot() = 0;
+  virtual void giveBackViewSlot() = 0;
 
   void* m_pJSContext = nullptr;
   _StyleChain m_styleChain;
@@ -66,4 +72,13 @@ class _HTMLDocument : public _CSSImageRegistry {
   _ObList m_imgResSet;
   _ObList m_tagImgList;
   _ObList m_tagMapList;
+  // Nodes of the inline frames, of EMBED, VIDEO and BGSOUND, and of OBJECT,
+  // in document order (not owned).
+  _ObList m_iframeList;
+  _ObList m_embedList;
+  _ObList m_objectList;
+  // The MARQUEE nodes the marquee timer walks, in document order; and the
+  // pixels their content and background ports hold together.
+  _ObList m_tagMarqueeList;
+  size_t m_nMarqueePixels = 0;
 };

@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/BoxRoot.h"
 #include "platform/FbDevice.h"
@@ -20,7 +22,10 @@
 #include "signage/vod/VodMenuState.h"
 #include "signage/vod/XmlUI.h"
 #include "toolkit/device/HardwareInit.h"
+#include "toolkit/draw/Colors.h"
+#include "toolkit/draw/Display.h"
 #include "toolkit/draw/Font.h"
+#include "toolkit/draw/PaintPort.h"
 #include "toolkit/tests/support/BoxRootWorkdir.h"
 #include "toolkit/winsys/Desktop.h"
 #include "toolkit/winsys/RemoteDepute.h"
@@ -192,6 +197,133 @@ TEST_F(VodScreen, RowTitlesAreCutAt128Bytes) {
   EXPECT_EQ(vodtest::row(page.get(), 0)->m_nTitleWidth, cut);
   EXPECT_EQ(page->m_pVodUI->m_nMaxTitleWidth, cut);
   EXPECT_EQ(vodtest::row(page.get(), 1)->m_nTitleWidth, zelFont_GetTextWidth(nullptr, "short", -1, 32, 32, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Arrow keys draw the shown menu straight onto the screen and bring the
+// canvas up to date only when it is read: after every key the screen shows
+// what the canvas holds, the canvas holds what keys drawn through it with
+// the view hidden leave there, and repainting the view from the canvas
+// changes nothing on the screen.
+_RSSChannelVODUI_IMG* iconOf(_RSSChannelVODUI* menu, int r, int c) {
+  _ObList& rows = menu->m_listRows;
+  auto* row = static_cast<_RSSChannelVODUI_ROW*>(rows.getAt(rows.getIDPosition(r)));
+  return static_cast<_RSSChannelVODUI_IMG*>(row->m_listIcons.getAt(row->m_listIcons.getIDPosition(c)));
+}
+
+class VodKeysOnScreen : public VodScreen {
+ protected:
+  static constexpr int kPixels = 1280 * 720;
+
+  // Rows of 12, 3, 7, 1 and 5 icons; the row of 5 has no titles, so titles
+  // of the row before stay where it leaves them. Icon (2, 1) has no picture
+  // yet (a placeholder), icon (0, 5) holds the transparent value.
+  std::unique_ptr<_RSSChannelVODUI> makeMenu() {
+    // No picture addresses: nothing is fetched.
+    std::string text = "<ylm><vod>";
+    const int rows[] = {12, 3, 7, 1, 5};
+    for (int r = 0; r < 5; ++r) {
+      text += "<frame title=\"row" + std::to_string(r) + "\">";
+      for (int c = 0; c < rows[r]; ++c) {
+        const std::string title = r == 4 ? "" : "t" + std::to_string(r) + "_" + std::to_string(c);
+        text += "<icon href=\"http://127.0.0.1/v.ts\">" + title + "</icon>";
+      }
+      text += "</frame>";
+    }
+    text += "</vod></ylm>";
+    auto page = vodtest::page(text);
+    std::unique_ptr<_RSSChannelVODUI> menu(page->m_pVodUI);
+    page->m_pVodUI = nullptr;
+    page.reset();
+    _RSSChannelVOD_YLM holder;
+    holder.m_pVodUI = menu.get();
+    vodtest::paintIcons(&holder, g_pRSSChannelUIControl->m_nColWidth, g_pRSSChannelUIControl->m_nRowHeight);
+    holder.m_pVodUI = nullptr;
+    _RSSChannelVODUI_IMG* placeholder = iconOf(menu.get(), 2, 1);
+    zelPaintPort_Destroy(placeholder->m_pImagePort);
+    placeholder->m_pImagePort = nullptr;
+    PaintPort* holed = iconOf(menu.get(), 0, 5)->m_pImagePort;
+    holed->pixels()[30 * holed->Width() + 40] = zelBITMAP_TRANSPARENT;
+    return menu;
+  }
+
+  void showMenu(std::unique_ptr<_RSSChannelVODUI> menu) {
+    channel_xml_vodui_initial(nullptr, menu.get());
+    menu_ = std::move(menu);
+  }
+
+  std::vector<uint32_t> canvas() {
+    std::lock_guard<std::mutex> lock(vodMenuLock());
+    g_pRSSChannelUIControl->syncCanvas();
+    const uint32_t* p = g_pRSSChannelUIControl->m_pPaintPort->pixels();
+    return std::vector<uint32_t>(p, p + kPixels);
+  }
+  size_t owed() {
+    std::lock_guard<std::mutex> lock(vodMenuLock());
+    return g_pRSSChannelUIControl->canvasOwed();
+  }
+  std::vector<uint32_t> screen() {
+    std::vector<uint32_t> words(kPixels, 0xDEADBEEF);
+    int fd = open(root_.host("/dev/fb0").c_str(), O_RDONLY);
+    if (fd >= 0) {
+      if (pread(fd, words.data(), kPixels * 4, 0) != kPixels * 4) words.assign(kPixels, 0xDEADBEEF);
+      close(fd);
+    }
+    return words;
+  }
+  // Pixels where the screen does not show the canvas; the bands a key
+  // clears on the screen itself are black in the screen's own words.
+  static int differences(const std::vector<uint32_t>& screen, const std::vector<uint32_t>& canvas,
+                         bool clearedBlack) {
+    int n = 0;
+    for (int i = 0; i < kPixels; ++i) {
+      const uint32_t want = zelColorToPixel(canvas[i]);
+      if (screen[i] == want) continue;
+      if (clearedBlack && screen[i] == 0 && canvas[i] == zelBLACK) continue;
+      ++n;
+    }
+    return n;
+  }
+  // The picture of icon (2, 1) arrives before this key.
+  static constexpr size_t kPictureAt = 9;
+  void arrive() {
+    const std::string png = vodtest::solidPng(40, 30, "#00ff00");
+    std::lock_guard<std::mutex> lock(vodMenuLock());
+    setIconPicture(iconOf(menu_.get(), 2, 1), png.data(), static_cast<int>(png.size()));
+  }
+};
+
+TEST_F(VodKeysOnScreen, KeysLeaveTheCanvasAsKeysThroughTheCanvasDo) {
+  const int keys[] = {2, 3, 3, 4, 2, 2, 3, 1, 2, 4, 4, 2, 2, 2, 3, 3, 3, 1, 1, 4, 2, 3, 2, 2, 2, 1, 3};
+  std::vector<std::vector<uint32_t>> shown, hidden;
+
+  showMenu(makeMenu());
+  ASSERT_TRUE(zelXMLUI_Is_Shown());
+  int straight = 0;
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    if (i == kPictureAt) arrive();
+    zelXMLUI_key(keys[i]);
+    straight += owed() > 0;
+    const std::vector<uint32_t> words = screen();
+    shown.push_back(canvas());
+    EXPECT_EQ(differences(words, shown.back(), true), 0) << "key " << i;
+  }
+  EXPECT_GT(straight, 20);
+  zelXMLUI_Draw();
+  EXPECT_EQ(differences(screen(), shown.back(), false), 0);
+
+  showMenu(makeMenu());
+  zelXMLUI_Set_Visible(false, true);
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    if (i == kPictureAt) arrive();
+    zelXMLUI_key(keys[i]);
+    EXPECT_EQ(owed(), 0u);
+    hidden.push_back(canvas());
+  }
+  for (size_t i = 0; i < std::size(keys); ++i) EXPECT_TRUE(shown[i] == hidden[i]) << "key " << i;
 }
 
 }  // namespace

@@ -114,8 +114,36 @@ bool _RSSChannelVODUI_Control::columnSlotOf(const _RSSChannelVODUI_ROW* row, int
   return slot >= 0 && slot < kColumnSlots;
 }
 
+PaintPort* _RSSChannelVODUI_Control::canvas() {
+  m_pending.play();
+  return m_pPaintPort;
+}
+
+void _RSSChannelVODUI_Control::syncCanvas() { m_pending.play(); }
+
+void _RSSChannelVODUI_Control::releasePictures() {
+  m_pending.play();
+  m_pending.forgetPictures();
+}
+
+bool _RSSChannelVODUI_Control::drawStraight(Bitmap* picture, int sx, int sy, int w, int h, int x, int y) {
+  if (!m_bStraight || !picture) return false;
+  // An empty part (a title without text is a canvas of no width) draws
+  // nothing on the canvas, and its rectangle on the screen is empty too.
+  if (w <= 0 || h <= 0) return true;
+  if (!m_pending.takes(*picture, sx, sy, w, h, x, y, m_nScreenWidth, m_nScreenHeight)) {
+    return false;
+  }
+  zelXMLUI_Draw_Picture(x, y, picture, sx, sy, w, h);
+  m_pending.addPicture(picture, sx, sy, w, h, x, y);
+  return true;
+}
+
 void _RSSChannelVODUI_Control::clearPaintPort() {
   if (!m_pPaintPort) return;
+  // Painted over whole: nothing owed matters any more.
+  m_pending.dropOwed();
+  m_pending.forgetPictures();
   zelPaintPort_FillBackground(m_pPaintPort, static_cast<int>(zelBLACK));
   int l = 0, t = 0, r = 0, b = 0;
   getPosition(1, kCentreColumn, l, t, r, b);
@@ -123,9 +151,14 @@ void _RSSChannelVODUI_Control::clearPaintPort() {
 }
 
 void _RSSChannelVODUI_Control::clearBand(int l, int t, int r, int b, bool toScreen) {
-  zelPaintPort_SetValue(m_pPaintPort, 2, static_cast<long>(zelBLACK));
-  zelPaintPort_SetValue(m_pPaintPort, 0, static_cast<long>(zelBLACK));
-  zelPaintPort_Rectangle(m_pPaintPort, l, t, r, b);
+  if (toScreen && m_bStraight) {
+    m_pending.addClear(l, t, r, b);
+  } else {
+    PaintPort* port = canvas();
+    zelPaintPort_SetValue(port, 2, static_cast<long>(zelBLACK));
+    zelPaintPort_SetValue(port, 0, static_cast<long>(zelBLACK));
+    zelPaintPort_Rectangle(port, l, t, r, b);
+  }
   if (toScreen) zelXMLUI_Draw_Clear(l, t, r, b);
 }
 
@@ -176,8 +209,16 @@ void _RSSChannelVODUI_Control::drawRowTitleToPaintPort(int rowIndex, _RSSChannel
   getPosition(slot, 0, l, t, r, b);
   const int x = l + 32;
   const int y = slot == 1 ? t - 38 : t - 72;
-  zelPaintPort_MoveTo(m_pPaintPort, x, y);
-  zelPaintPort_Bitmap(m_pPaintPort, row->m_pTitlePort);
+  PaintPort* title = row->m_pTitlePort;
+  // A title the font gave no width (a canvas without pixels) draws nothing
+  // on the canvas and copies an empty rectangle.
+  if (!title->Data() && row->m_nTitleWidth <= 0) return;
+  if (toScreen && title->Width() == row->m_nTitleWidth && title->Height() == 38 &&
+      drawStraight(title, 0, 0, row->m_nTitleWidth, 38, x, y)) {
+    return;
+  }
+  zelPaintPort_MoveTo(canvas(), x, y);
+  zelPaintPort_Bitmap(m_pPaintPort, title);
   if (toScreen) zelXMLUI_Draw_Bitmap(x, y, row->m_nTitleWidth, 38);
 }
 
@@ -192,8 +233,13 @@ void _RSSChannelVODUI_Control::drawImageTitleToPaintPort(_RSSChannelVODUI_IMG* i
   getPosition(rowSlot, colSlot, l, t, r, b);
   const int x = l;
   const int y = rowSlot == 2 ? t - 24 : b + 4;
-  zelPaintPort_MoveTo(m_pPaintPort, x, y);
-  zelPaintPort_Bitmap(m_pPaintPort, icon->m_pTitlePort);
+  PaintPort* title = icon->m_pTitlePort;
+  if (toScreen && title->Width() == m_nColWidth && title->Height() == 24 &&
+      drawStraight(title, 0, 0, m_nColWidth, 24, x, y)) {
+    return;
+  }
+  zelPaintPort_MoveTo(canvas(), x, y);
+  zelPaintPort_Bitmap(m_pPaintPort, title);
   if (toScreen) zelXMLUI_Draw_Bitmap(x, y, m_nColWidth, 24);
 }
 
@@ -228,14 +274,16 @@ void _RSSChannelVODUI_Control::drawImgToPaintPort(_RSSChannelVODUI_IMG* icon, bo
     w -= 10;
     h -= 10;
   }
+  if (toScreen && drawStraight(icon->m_pImagePort, srcX, srcY, w, h, l, t)) return;
+  PaintPort* port = canvas();
   if (icon->m_pImagePort) {
-    zelPaintPort_MoveTo(m_pPaintPort, l, t);
-    zelPaintPort_TailorBitmap(m_pPaintPort, srcX, srcY, w, h, icon->m_pImagePort);
+    zelPaintPort_MoveTo(port, l, t);
+    zelPaintPort_TailorBitmap(port, srcX, srcY, w, h, icon->m_pImagePort);
   } else {
-    zelPaintPort_SetValue(m_pPaintPort, 2, static_cast<long>(zelBLACK));
-    zelPaintPort_SetValue(m_pPaintPort, 0, static_cast<long>(zelBLACK));
-    zelPaintPort_Rectangle(m_pPaintPort, l, t, l + w, t + h);
-    drawFrameLines(m_pPaintPort, l, t, l + w - 1, t + h - 1, colSlot == 0 ? 0 : 3, rowSlot == 0 ? 0 : 3,
+    zelPaintPort_SetValue(port, 2, static_cast<long>(zelBLACK));
+    zelPaintPort_SetValue(port, 0, static_cast<long>(zelBLACK));
+    zelPaintPort_Rectangle(port, l, t, l + w, t + h);
+    drawFrameLines(port, l, t, l + w - 1, t + h - 1, colSlot == 0 ? 0 : 3, rowSlot == 0 ? 0 : 3,
                    colSlot == kColumnSlots - 1 ? 0 : 3, rowSlot == 2 ? 0 : 3, zelWHITE);
   }
   if (toScreen) zelXMLUI_Draw_Bitmap(l, t, w, h);
@@ -269,7 +317,8 @@ void _RSSChannelVODUI_Control::drawLogo(bool toScreen) {
   if (!logo || !logo->m_pImage || !m_pPaintPort) return;
   Bitmap* bitmap = logo->m_pImage->getBitmapHandle();
   if (!bitmap) return;
-  zelPaintPort_MoveTo(m_pPaintPort, logo->m_nX, logo->m_nY);
+  if (toScreen && drawStraight(bitmap, 0, 0, bitmap->Width(), bitmap->Height(), logo->m_nX, logo->m_nY)) return;
+  zelPaintPort_MoveTo(canvas(), logo->m_nX, logo->m_nY);
   zelPaintPort_Bitmap(m_pPaintPort, bitmap);
   if (toScreen) zelXMLUI_Draw_Bitmap(logo->m_nX, logo->m_nY, bitmap->Width(), bitmap->Height());
 }
@@ -304,6 +353,13 @@ void _RSSChannelVODUI_Control::onKey(int key) {
   std::lock_guard<std::mutex> lock(vodMenuLock());
   _RSSChannelVODUI* menu = curMenu();
   if (!menu || !menu->m_posCurRow) return;
+  // While the view shows the menu, the key draws straight onto it and the
+  // canvas is brought up to date when it is next read.
+  struct Straight {
+    bool& flag;
+    ~Straight() { flag = false; }
+  } straight{m_bStraight};
+  m_bStraight = zelXMLUI_Is_Shown();
   const _ObList& rows = menu->m_listRows;
   const int count = rows.m_nCount;
   if (key == 1 || key == 2) {
@@ -341,7 +397,7 @@ _URL* _RSSChannelVODUI_Control::getCurLink() {
 }
 
 void _RSSChannelVODUI_Control::drawTo(void* viewPort) {
-  if (!m_pPaintPort) return;
+  if (!canvas()) return;
   const auto vp = reinterpret_cast<zelHVIEWPORT>(viewPort);
   zelViewPort_MoveTo(vp, 0, 0);
   zelViewPort_Bitmap(vp, m_pPaintPort);

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "signage/documents/ChannelRecords.h"
+#include "signage/vod/PendingCanvas.h"
 
 struct udptcpvod_connect_request;
 struct udptcpvod_connect_result;
@@ -14,6 +16,7 @@ struct udptcpvod_connect_result;
 // The QJTCP handshake the purchase dialog asks the server with.
 using VodHandshake = int (*)(const udptcpvod_connect_request*, udptcpvod_connect_result*);
 
+class Bitmap;
 class PaintPort;
 
 class _RSSChannelVODUI_Control {
@@ -41,6 +44,15 @@ class _RSSChannelVODUI_Control {
   // The selected icon's own link, null without a selection.
   _URL* getCurLink();
   void drawTo(void* viewPort);
+  // Brings the canvas up to date with what arrow keys drew straight onto
+  // the shown menu; everything that reads or draws the canvas from outside
+  // calls it first (the menu's own drawing does so itself).
+  void syncCanvas();
+  // Pictures and titles of the page shown are about to be deleted or made
+  // anew: the canvas takes what it is owed first.
+  void releasePictures();
+  // Parts the canvas is owed (none once it is up to date).
+  size_t canvasOwed() { return m_pending.owed(); }
 
   // The purchase dialog.
   int doConfirmPlay(VodHandshake handshake);
@@ -74,6 +86,16 @@ class _RSSChannelVODUI_Control {
   bool drawable() const;
   void clearBand(int l, int t, int r, int b, bool toScreen);
   void drawLogo(bool toScreen);
+  // The part (sx, sy, w, h) of a picture drawn at (x, y) by an arrow key
+  // straight onto the shown menu and owed to the canvas; false when it has
+  // to go through the canvas.
+  bool drawStraight(Bitmap* picture, int sx, int sy, int w, int h, int x, int y);
+  // The canvas, up to date, for drawing on it.
+  PaintPort* canvas();
+
+  PendingCanvas m_pending{m_pPaintPort};
+  // Set while an arrow key redraws the menu its view shows.
+  bool m_bStraight = false;
 };
 
 // Places a list element on a window of `count` positions centred on

@@ -44,6 +44,8 @@ void deleteImage(_Image*& image) {
 void createMenuTitles(_RSSChannelVODUI* menu) {
   if (!menu) return;
   _RSSChannelVODUI_Control* control = g_pRSSChannelUIControl;
+  // The title canvases made before are deleted below.
+  if (control) control->releasePictures();
   int k = 0;
   for (_ListNode* rn = menu->m_listRows.m_pFirst; rn; rn = rn->m_pNext, ++k) {
     auto* row = static_cast<_RSSChannelVODUI_ROW*>(rn->m_pObject);

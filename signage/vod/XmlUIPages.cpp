@@ -268,6 +268,7 @@ int setLogoPicture(_RSSChannelLOGO_IMG* logo, const void* data, int length) {
   if (!control) return 1;
   Bitmap* bitmap = logo->m_pImage->getBitmapHandle();
   if (!bitmap) return 1;
+  control->syncCanvas();
   zelPaintPort_MoveTo(control->m_pPaintPort, logo->m_nX, logo->m_nY);
   zelPaintPort_Bitmap(control->m_pPaintPort, bitmap);
   zelXMLUI_Draw_Bitmap(logo->m_nX, logo->m_nY, bitmap->Width(), bitmap->Height());
@@ -281,6 +282,7 @@ void loadPagePictures(_RSSChannelVOD_YLM* page) {
       Bitmap* bitmap = logo->m_pImage->getBitmapHandle();
       _RSSChannelVODUI_Control* control = g_pRSSChannelUIControl;
       if (bitmap && control) {
+        control->syncCanvas();
         zelPaintPort_MoveTo(control->m_pPaintPort, logo->m_nX, logo->m_nY);
         zelPaintPort_Bitmap(control->m_pPaintPort, bitmap);
         zelXMLUI_Draw_Bitmap(logo->m_nX, logo->m_nY, bitmap->Width(), bitmap->Height());
@@ -402,6 +404,7 @@ void channel_xml_vodui_initial(_RSSChannelXML* list, _RSSChannelVODUI* menu) {
     std::lock_guard<std::mutex> lock(vodMenuLock());
     _RSSChannelVODUI_Control* control = g_pRSSChannelUIControl;
     if (control && control->m_pHomePage) {
+      control->releasePictures();
       if (control->m_pCurPage != control->m_pHomePage) delete control->m_pCurPage;
       delete control->m_pHomePage;
       control->m_pCurPage = nullptr;
@@ -482,6 +485,7 @@ void zelXMLUI_BackLoad() {
 namespace {
 
 void destroyPages(_RSSChannelVODUI_Control* control) {
+  control->releasePictures();
   replaceLoads();
   if (control->m_pCurPage != control->m_pHomePage) delete control->m_pCurPage;
   control->m_pCurPage = nullptr;

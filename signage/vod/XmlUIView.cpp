@@ -73,6 +73,18 @@ void zelXMLUI_Draw_Bitmap(int x, int y, int w, int h) {
   zelViewPort_TailorBitmap(g_hXMLUIViewPort, x, y, w, h, control->m_pPaintPort);
 }
 
+void zelXMLUI_Draw_Picture(int x, int y, Bitmap* picture, int sx, int sy, int w, int h) {
+  std::lock_guard<std::mutex> lock(viewLock());
+  if (!s_bViewMade || !g_bXMLUIShown || !picture) return;
+  zelViewPort_MoveTo(g_hXMLUIViewPort, x, y);
+  zelViewPort_TailorBitmap(g_hXMLUIViewPort, sx, sy, w, h, picture);
+}
+
+bool zelXMLUI_Is_Shown() {
+  std::lock_guard<std::mutex> lock(viewLock());
+  return s_bViewMade && g_bXMLUIShown && g_hXMLUIViewPort;
+}
+
 void zelXMLUI_Draw_Clear(int l, int t, int r, int b) {
   std::lock_guard<std::mutex> lock(viewLock());
   if (!s_bViewMade || !g_bXMLUIShown || !g_hXMLUIViewPort) return;

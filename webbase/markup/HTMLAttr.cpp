@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "webbase/markup/ByteScan.h"
 #include "webbase/markup/HTMLCDATA.h"
 #include "webbase/markup/HTMLCharSet.h"
 #include "webbase/text/StdTool.h"
@@ -162,6 +163,20 @@ int _HTMLAttr::getLToken(long& pos, long& end, const String& text) {
     return 0;
   }
   end = pos + 1;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Every byte that stops a name is below "=" + 1: a word without such a
+  // byte is name throughout.
+  while (end + 8 <= len) {
+    const uint64_t low = bytescan::bytesBelow(bytescan::load(s + end), '=' + 1);
+    if (!low) {
+      end += 8;
+      continue;
+    }
+    end += __builtin_ctzll(low) >> 3;
+    if (stopsName(s[end])) return 1;
+    ++end;
+  }
+#endif
   while (end < len && !stopsName(s[end])) ++end;
   return 1;
 }
@@ -271,7 +286,7 @@ void _HTMLAttr::parseString(long& pos, const String& text, String& out) {
     out = String();
     return;
   }
-  out = text.subString(pos, end);
+  out.viewOf(text, pos, end);
   pos = end;
 }
 

@@ -54,31 +54,44 @@ int _HTMLSourStream::getNextTag(_TagInfor* tag) {
     _TagInfor scratch;
     return getNextTag(&scratch);
   }
-  tag->m_strText = String();
-  tag->m_strAttr = String();
+  // The token's texts are views of the page the tag held already (from the
+  // token before): their bounds move without counter changes, and a text the
+  // token lacks becomes an empty view.
+  bool textSet = false;
   _HTMLSource* order[2];
   const int chunks = chunksInReadOrder(order);
-  if (chunks == 0) return 0;
+  if (chunks == 0) {
+    tag->m_strText = String();
+    tag->m_strAttr = String();
+    return 0;
+  }
   for (int c = 0; c < chunks; ++c) {
     _HTMLSource* src = order[c];
     if (src->isEmpty()) continue;
     const int found = src->getNextTag(tag);
     // Trailing text of the inserted chunk and leading text of the page join.
     if (src->m_lTextStart < src->m_lTagStart) {
-      String text = src->slice(src->m_lTextStart, src->m_lTagStart);
-      if (tag->m_strText.isEmpty())
-        tag->m_strText = std::move(text);
-      else
-        tag->m_strText += text;
+      if (!textSet || tag->m_strText.isEmpty()) {
+        src->sliceInto(src->m_lTextStart, src->m_lTagStart, tag->m_strText);
+      } else {
+        tag->m_strText += src->slice(src->m_lTextStart, src->m_lTagStart);
+      }
+      textSet = true;
     }
     if (!found) continue;
-    if (src->m_lNameLen > 0) {
-      const long from = src->m_lTagStart + src->m_lNameLen + 1 + (tag->m_fClose ? 1 : 0);
-      if (from < src->m_lTagEnd) tag->m_strAttr = src->slice(from, src->m_lTagEnd);
+    if (!textSet) tag->m_strText.viewOf(tag->m_strText, 0, 0);
+    const long from = src->m_lTagStart + src->m_lNameLen + 1 + (tag->m_fClose ? 1 : 0);
+    if (src->m_lNameLen > 0 && from < src->m_lTagEnd) {
+      src->sliceInto(from, src->m_lTagEnd, tag->m_strAttr);
+    } else {
+      tag->m_strAttr.viewOf(tag->m_strAttr, 0, 0);
     }
     return 1;
   }
   deleteChunks();
+  // The text after the last token stays with the end.
+  if (!textSet) tag->m_strText = String();
+  tag->m_strAttr = String();
   tag->m_nTagID = TAG_STREAM_END;
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "webbase/markup/ByteScan.h"
+
 namespace {
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -33,22 +35,10 @@ long firstCommentClose(const char* s, long from, long limit) {
   return close < 0 ? 0 : close;
 }
 
-// A byte of 0x80 or more takes its trail byte with it, and so does a
-// backslash: either may hide the closing quote.
-inline long stepInQuote(const char* s, long i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  return (c == '\\' || c >= 0x80) ? i + 2 : i + 1;
-}
-
 }  // namespace
 
 _HTMLSource::_HTMLSource(const String& text, TagName2IDFunc resolver)
     : m_strSource(text), m_pfnName2ID(resolver) {}
-
-int _HTMLSource::isEmpty() const {
-  const long len = textLength();
-  return (m_lTagStart >= len || m_lTagEnd >= len) ? 1 : 0;
-}
 
 int _HTMLSource::getNextTag(_TagInfor* tag) {
   if (!tag) {
@@ -78,12 +68,11 @@ int _HTMLSource::getNextTag(_TagInfor* tag) {
   // A "<" starts a token only before "/", "!", "?", "%" or a letter.
   long i = m_lTagStart;
   for (;;) {
-    const void* lt = (i < len - 1) ? memchr(s + i, '<', static_cast<size_t>(len - 1 - i)) : nullptr;
-    if (!lt) {
+    i = i < len - 1 ? bytescan::findByte(s, i, len - 1, '<') : len - 1;
+    if (i >= len - 1) {
       m_lTagStart = m_lTagEnd = len;
       return 0;
     }
-    i = static_cast<const char*>(lt) - s;
     const char c = s[i + 1];
     if (c == '/' || c == '!' || c == '?' || c == '%' || isLetter(c)) break;
     ++i;
@@ -128,18 +117,15 @@ int _HTMLSource::getNextTag(_TagInfor* tag) {
   // (a quote counts only right after "=" and its blanks).
   long gt = -1;
   long j = i + 1;
-  long limit = -1;  // the next ">" from j on, or len when there is none
   for (;;) {
-    if (limit < j) {
-      const void* close = j < len ? memchr(s + j, '>', static_cast<size_t>(len - j)) : nullptr;
-      limit = close ? static_cast<const char*>(close) - s : len;
-    }
-    const void* eq = j < limit ? memchr(s + j, '=', static_cast<size_t>(limit - j)) : nullptr;
-    if (!eq) {
-      if (limit < len) gt = limit;
+    // The next "=" or ">": a ">" before any "=" ends the tag.
+    const long at = bytescan::findEqualsOrClose(s, j, len);
+    if (at >= len) break;
+    if (s[at] == '>') {
+      gt = at;
       break;
     }
-    j = static_cast<const char*>(eq) - s + 1;
+    j = at + 1;
     while (j < len && isBlank(s[j])) ++j;
     if (j >= len) break;
     if (s[j] == '>') {
@@ -151,7 +137,13 @@ int _HTMLSource::getNextTag(_TagInfor* tag) {
       continue;
     }
     ++j;
-    while (j < len && s[j] != '"') j = stepInQuote(s, j);
+    // Plain bytes are passed a word at a time; a byte of 0x80 or more and a
+    // backslash take the byte after them along, which may hide the quote.
+    for (;;) {
+      j = bytescan::findQuoteStop(s, j, len);
+      if (j >= len || s[j] == '"') break;
+      j += 2;
+    }
     if (j >= len) {
       gt = len;  // a value left open runs to the end, and so does the tag
       break;
@@ -352,6 +344,14 @@ void _HTMLSource::keepUnreadAndAppend(const char* more, long n) {
   m_fFreshScan = true;
   m_lNoBlockEnd[0] = m_lNoBlockEnd[1] = -1;
   m_lNoBlockEndLen = -1;
+}
+
+void _HTMLSource::sliceInto(long from, long to, String& out) const {
+  if (m_fGrowing) {
+    out = slice(from, to);
+  } else {
+    out.viewOf(m_strSource, from, to);
+  }
 }
 
 String _HTMLSource::slice(long from, long to) const {

@@ -29,7 +29,10 @@ class _HTMLSource : public _Object {
   ~_HTMLSource() override = default;
 
   // True once the scan position or the token end has reached the text end.
-  int isEmpty() const;
+  int isEmpty() const {
+    const long len = textLength();
+    return (m_lTagStart >= len || m_lTagEnd >= len) ? 1 : 0;
+  }
 
   // 1 with the next token (positions set, m_nTagID and m_fClose written);
   // 0 at the end of the text, where [m_lTextStart, m_lTagStart) is the text
@@ -60,6 +63,9 @@ class _HTMLSource : public _Object {
   // text()[from, to): a view sharing m_strSource, or a copy of appended text,
   // whose buffer is reused.
   String slice(long from, long to) const;
+  // out = slice(from, to), moving out's bounds alone when it already views
+  // this page.
+  void sliceInto(long from, long to, String& out) const;
   // Bytes keepUnreadAndAppend has copied in all: appended, moved to the
   // front, or moved by the buffer's growth.
   size_t bytesCopied() const { return m_uBytesCopied; }

@@ -12,7 +12,7 @@ struct TagRow {
 
 // Grouped by first letter, letters in alphabetical order; the last row is
 // empty.
-const TagRow kTagRows[84] = {
+constexpr TagRow kTagRows[84] = {
     {"A", 16}, {"ADDRESS", 68}, {"APPLET", 23}, {"AREA", 78},
     {"B", 29}, {"BASE", 7}, {"BASEFONT", 85}, {"BDO", 43}, {"BGSOUND", 26}, {"BIG", 30},
     {"BLOCKQUOTE", 65}, {"BODY", 2}, {"BR", 19},
@@ -58,6 +58,41 @@ LetterStarts g_letterStart = runningSums();
 
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+// The rows of each first letter and name length, in table order (so the
+// first row of a name still wins): a name is compared with the one or two
+// rows of its own length instead of every row of its letter. Constant like
+// the letter starts above.
+constexpr int kLongestName = static_cast<int>(sizeof(TagRow::name)) - 1;
+constexpr int kBuckets = 26 * (kLongestName + 1);
+
+struct LengthBuckets {
+  uint8_t start[kBuckets + 1];
+  uint8_t rows[kRowsInUse];
+};
+
+constexpr int nameLength(const TagRow& row) {
+  int n = 0;
+  while (n <= kLongestName && row.name[n] != '\0') ++n;
+  return n;
+}
+
+constexpr int bucketOf(int letter, int length) { return letter * (kLongestName + 1) + length; }
+
+constexpr LengthBuckets lengthBuckets() {
+  LengthBuckets b{};
+  int counts[kBuckets] = {};
+  for (int r = 0; r < kRowsInUse; ++r) ++counts[bucketOf(kTagRows[r].name[0] - 'A', nameLength(kTagRows[r]))];
+  for (int i = 0; i < kBuckets; ++i) b.start[i + 1] = static_cast<uint8_t>(b.start[i] + counts[i]);
+  int filled[kBuckets] = {};
+  for (int r = 0; r < kRowsInUse; ++r) {
+    const int i = bucketOf(kTagRows[r].name[0] - 'A', nameLength(kTagRows[r]));
+    b.rows[b.start[i] + filled[i]++] = static_cast<uint8_t>(r);
+  }
+  return b;
+}
+
+constexpr LengthBuckets kLengthBuckets = lengthBuckets();
+
 }  // namespace
 
 int initPaser() {
@@ -74,14 +109,11 @@ int tagName2ID(const char* name, long length) {
   if (!name || length <= 0) return -1;
   const char first = upper(name[0]);
   if (first < 'A' || first > 'Z') return -1;
-  const int letter = first - 'A';
-  const int from = g_letterStart.at[letter];
-  for (int r = from; r < from + kRowsPerLetter[letter]; ++r) {
-    const TagRow& row = kTagRows[r];
-    // Names are NUL-padded: the row's name has exactly `length` bytes.
-    if (length >= static_cast<long>(sizeof row.name) || row.name[length] != '\0' || row.name[length - 1] == '\0')
-      continue;
-    long k = 0;
+  if (length > kLongestName) return -1;
+  const int bucket = bucketOf(first - 'A', static_cast<int>(length));
+  for (int i = kLengthBuckets.start[bucket]; i < kLengthBuckets.start[bucket + 1]; ++i) {
+    const TagRow& row = kTagRows[kLengthBuckets.rows[i]];
+    long k = 1;
     while (k < length && upper(name[k]) == row.name[k]) ++k;
     if (k < length) continue;
     return (row.id == 55 || row.id == 56) ? 52 : row.id;

@@ -113,6 +113,38 @@ TEST(AttrTokens, NameStops) {
   }
 }
 
+// Names read over many made-up attribute texts end where the byte rule
+// says (the first blank, "=", '"' or NUL), wherever that byte falls in a
+// scanned word.
+TEST(AttrTokens, NamesEndAtTheirFirstStopWhereverItFalls) {
+  const char alphabet[] = {'a', 'Z', '-', '.', '/', '0', ':', '<', '>', '=', '"', ' ', '\t', '\0', '\x81', '\''};
+  auto stops = [](char c) { return c == ' ' || c == '=' || c == '"' || c == '\r' || c == '\n' || c == '\t' || c == '\0'; };
+  unsigned seed = 31;
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    seed = seed * 1103515245u + 12345u;
+    const int length = static_cast<int>((seed >> 16) % 40);
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    const String attr(text.data(), 0, static_cast<long>(text.size()));
+    long pos = 0, end = 0;
+    const int found = _HTMLAttr::getLToken(pos, end, attr);
+    long want = 0;
+    while (want < length && stops(text[want]) && text[want] != '\0') ++want;
+    if (want >= length || text[want] == '\0') {
+      EXPECT_EQ(found, 0) << n;
+      continue;
+    }
+    ASSERT_EQ(found, 1) << n;
+    EXPECT_EQ(pos, want) << n;
+    long last = want + 1;
+    while (last < length && !stops(text[last])) ++last;
+    EXPECT_EQ(end, last) << n;
+  }
+}
+
 TEST(AttrTokens, ValueTokens) {
   struct {
     const char* text;

@@ -160,6 +160,40 @@ TEST(StringView, SubStringClampsToBounds) {
   EXPECT_EQ(s.subString(1, 3).getRep(), s.getRep());
 }
 
+// A view moved within the representation it already shares keeps the
+// count; any other base is taken like subString.
+TEST(StringView, ViewOfMovesBoundsWithinOneRepresentation) {
+  String page("0123456789");
+  String other("abc");
+  struct Case {
+    const char* start;  // "page", "other", "none"
+    long from, to;
+    const char* want;
+  } cases[] = {
+      {"page", 2, 5, "234"},  {"page", 8, 20, "89"}, {"page", -3, 2, "01"},
+      {"page", 6, 4, ""},     {"other", 1, 4, "123"}, {"none", 0, 10, "0123456789"},
+  };
+  for (const Case& c : cases) {
+    String view = std::string(c.start) == "page" ? page.subString(1, 9)
+                  : std::string(c.start) == "other" ? other
+                                                    : String();
+    const int before = page.getRep()->m_lCount.load();
+    view.viewOf(page, c.from, c.to);
+    EXPECT_EQ(text(view), c.want) << c.start << " " << c.from << " " << c.to;
+    EXPECT_EQ(view.getRep(), page.getRep());
+    EXPECT_EQ(page.getRep()->m_lCount.load(), before + (std::string(c.start) == "page" ? 0 : 1)) << c.start;
+  }
+  EXPECT_EQ(page.getRep()->m_lCount.load(), 1);
+  EXPECT_EQ(other.getRep()->m_lCount.load(), 1);
+  // Its own base: bounds within its own view.
+  String self = page.subString(2, 8);
+  self.viewOf(self, 1, 3);
+  EXPECT_EQ(text(self), "34");
+  String empty;
+  empty.viewOf(String(), 0, 5);
+  EXPECT_EQ(empty.getRep(), nullptr);
+}
+
 TEST(StringCompare, Table) {
   const std::string b0b0a = "\xB0\xB0" "a";
   const std::string b0b0A = "\xB0\xB0" "A";

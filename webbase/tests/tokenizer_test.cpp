@@ -2,6 +2,7 @@
 // two-chunk stream, the raw scans for script/title text and the tag names.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,101 @@ TEST(TokenizerStream, InsertedTextIsReadBeforeTheRestOfThePage) {
   EXPECT_EQ(stream.m_lsSource.m_nCount, 0);
   // Empty until the next add; the id is then left as it was.
   expectToken(next(stream), 0, 12345, "");
+}
+
+// One tag read over a whole page: after the first token its texts move
+// within the page without counter changes, and every token reads as with a
+// fresh tag.
+TEST(TokenizerStream, ReusedTagGivesWhatAFreshTagGives) {
+  const std::string text =
+      "lead<p class=\"a b\" id=x>one<br><i>two</i><!-- c --><a href='u' title=\"t\">three</a><b>tail";
+  const String page(text.data(), 0, static_cast<long>(text.size()));
+  {
+    _HTMLSourStream reused;
+    reused.add(page);
+    _TagInfor tag;
+    ASSERT_EQ(reused.getNextTag(&tag), 1);
+    const int count = page.getRep()->m_lCount.load();
+    while (reused.getNextTag(&tag)) EXPECT_EQ(page.getRep()->m_lCount.load(), count);
+  }
+  _HTMLSourStream reused, fresh;
+  reused.add(page);
+  fresh.add(page);
+  _TagInfor tag;
+  int tokens = 0;
+  for (;;) {
+    _TagInfor own;
+    tag.m_fClose = 0;  // comments leave it as it was
+    const int a = reused.getNextTag(&tag);
+    const int b = fresh.getNextTag(&own);
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(tag.m_nTagID, own.m_nTagID) << tokens;
+    EXPECT_EQ(tag.m_fClose, own.m_fClose) << tokens;
+    EXPECT_EQ(str(tag.m_strText), str(own.m_strText)) << tokens;
+    EXPECT_EQ(str(tag.m_strAttr), str(own.m_strAttr)) << tokens;
+    if (!a) break;
+    ++tokens;
+  }
+  EXPECT_EQ(tokens, 8);
+  EXPECT_EQ(str(tag.m_strText), "tail");
+}
+
+// Where a tag ends, checked byte by byte against the rule over many made-up
+// tags: the first ">" that is not inside a double-quoted value (a quote
+// counts only right after "=" and its blanks; inside, a backslash or a byte
+// of 0x80 or more takes the next byte along); a value left open runs to the
+// end; no ">" at all drops the tag. Lengths vary so that every byte falls on
+// every place of a scanned word.
+long tagEndByTheRule(const std::string& s) {
+  const long len = static_cast<long>(s.size());
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  long j = 1;
+  for (;;) {
+    while (j < len && s[j] != '=' && s[j] != '>') ++j;
+    if (j >= len) return -1;
+    if (s[j] == '>') return j;
+    ++j;
+    while (j < len && blank(s[j])) ++j;
+    if (j >= len) return -1;
+    if (s[j] == '>') return j;
+    if (s[j] != '"') {
+      ++j;
+      continue;
+    }
+    ++j;
+    while (j < len && s[j] != '"') {
+      const unsigned char c = static_cast<unsigned char>(s[j]);
+      j += (c == '\\' || c >= 0x80) ? 2 : 1;
+    }
+    if (j >= len) return len;
+    ++j;
+  }
+}
+
+TEST(Tokenizer, TagEndsFollowTheRuleWhereverTheBytesFall) {
+  const char alphabet[] = {'a', 'b', '=', '"', '\\', '>', ' ', '\'', '<', '\x81', '\xFF', '\n'};
+  std::mt19937 random(31);
+  int dropped = 0, open = 0, ended = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string s = "<a";
+    const int length = static_cast<int>(random() % 40);
+    for (int k = 0; k < length; ++k) s += alphabet[random() % sizeof alphabet];
+    const long want = tagEndByTheRule(s);
+    _HTMLSource src(String(s.data(), 0, static_cast<long>(s.size())), tagName2ID);
+    _TagInfor tag;
+    const int found = src.getNextTag(&tag);
+    if (want < 0) {
+      EXPECT_EQ(found, 0) << s;
+      ++dropped;
+    } else {
+      ASSERT_EQ(found, 1) << s;
+      EXPECT_EQ(src.m_lTagEnd, want) << s;
+      ++(want == static_cast<long>(s.size()) ? open : ended);
+    }
+  }
+  EXPECT_GT(dropped, 100);
+  EXPECT_GT(open, 100);
+  EXPECT_GT(ended, 1000);
 }
 
 TEST(TokenizerStream, TrailingInsertedTextJoinsTheFollowingPageText) {

@@ -49,11 +49,6 @@ Buffer_Rep* String::newRep(int32_t n) {
   return rep;
 }
 
-String::String(const String& other)
-    : m_pRep(other.m_pRep), m_lBegin(other.m_lBegin), m_lEnd(other.m_lEnd) {
-  if (m_pRep) m_pRep->m_lCount.fetch_add(1, std::memory_order_relaxed);
-}
-
 String::String(const char* text, long begin, long end) {
   if (!text) return;
   long start;
@@ -110,14 +105,6 @@ String::String(char* storage, long start, long limit, bool /*flag*/) {
   rep->m_lCount.store(1, std::memory_order_relaxed);
   m_pRep = rep;
   m_lEnd = static_cast<int32_t>(len);
-}
-
-String::~String() { release(); }
-
-void String::release() {
-  if (!m_pRep) return;
-  if (m_pRep->m_lCount.fetch_sub(1, std::memory_order_acq_rel) <= 1) delete m_pRep;
-  m_pRep = nullptr;
 }
 
 String& String::operator=(String&& other) noexcept {

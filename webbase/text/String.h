@@ -34,7 +34,9 @@ class Buffer_Rep {
 class String {
  public:
   String() = default;
-  String(const String& other);
+  String(const String& other) : m_pRep(other.m_pRep), m_lBegin(other.m_lBegin), m_lEnd(other.m_lEnd) {
+    if (m_pRep) m_pRep->m_lCount.fetch_add(1, std::memory_order_relaxed);
+  }
   // Takes other's view without a counter change; other is left empty.
   String(String&& other) noexcept
       : m_pRep(other.m_pRep), m_lBegin(other.m_lBegin), m_lEnd(other.m_lEnd) {
@@ -51,7 +53,7 @@ class String {
   // at limit; in the latter case storage[limit] is set to NUL, so the storage
   // must hold limit + 1 bytes. The flag has no effect.
   String(char* storage, long start, long limit, bool flag);
-  virtual ~String();
+  virtual ~String() { release(); }
 
   String& operator=(const String& other);
   // Takes other's view (other is left empty): a token's texts handed from
@@ -85,6 +87,24 @@ class String {
   // A view of text[from .. to) sharing this representation, clamped to this
   // string's bounds.
   String subString(long from, long to) const;
+  // Becomes base.subString(from, to). When this string already shares
+  // base's representation only the bounds move: a tokenizer handing out
+  // views of one page into the same token costs no counter changes.
+  void viewOf(const String& base, long from, long to) {
+    // Everything is read from base before this changes: base may be this.
+    const int64_t begin = base.m_lBegin + static_cast<int64_t>(from < 0 ? 0 : from);
+    const int64_t end = base.m_lBegin + static_cast<int64_t>(to < 0 ? 0 : to);
+    const int32_t last = base.m_lEnd;
+    Buffer_Rep* rep = base.m_pRep;
+    if (rep != m_pRep) {
+      if (rep) rep->m_lCount.fetch_add(1, std::memory_order_relaxed);
+      release();
+      m_pRep = rep;
+    }
+    m_lBegin = static_cast<int32_t>(begin < last ? begin : last);
+    m_lEnd = static_cast<int32_t>(end < last ? end : last);
+    if (m_lEnd < m_lBegin) m_lEnd = m_lBegin;
+  }
 
   Buffer_Rep* getRep() const { return m_pRep; }
   int32_t getBegin() const { return m_lBegin; }
@@ -92,7 +112,11 @@ class String {
 
  protected:
   // Drops this string's reference, deleting the representation with the last.
-  void release();
+  void release() {
+    if (!m_pRep) return;
+    if (m_pRep->m_lCount.fetch_sub(1, std::memory_order_acq_rel) <= 1) delete m_pRep;
+    m_pRep = nullptr;
+  }
   // Makes a fresh representation with room for n bytes + NUL; null when
   // memory runs out.
   static Buffer_Rep* newRep(int32_t n);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/embed/PlugView.h"
 #include "layout/tree/BrowserServices.h"
 #include "layout/tree/HtmlView.h"
 #include "toolkit/core/Geometry.h"
@@ -26,6 +27,33 @@ class TestView : public _HtmlView {
   }
   std::vector<_TagBeh*> loads;
   int loadResult = 1;
+};
+
+// The calls a recording view took, one text each ("move 60 20").
+using ViewCalls = std::vector<std::string>;
+
+// A child document view that records create, link, m_fxnRePosSize and move.
+class RecordingHtmlView : public TestView {
+ public:
+  int create(void* window, _HtmlView* parent, String name, String name2, long left, long top, long right, long bottom,
+             void* port, long kind) override;
+  void link(long xct, String url) override;
+  int m_fxnRePosSize(long left, long top, long right, long bottom) override;
+  void move(long x, long y) override;
+  ViewCalls calls;
+};
+
+// A plug-in view that records its six operations and move.
+class RecordingPlugView : public _PlugView {
+ public:
+  int createWindow(void* window, _HtmlView* view, long left, long top, long right, long bottom, void* port) override;
+  void setActiveFocus(int how) override;
+  void load(long xct, String& url) override;
+  void load(long xct) override;
+  void setAttribute(_TagBeh* element) override;
+  void updateWindow(int left, int top, int right, int bottom) override;
+  void move(long x, long y) override;
+  ViewCalls calls;
 };
 
 struct PostedMessage {
@@ -54,6 +82,12 @@ struct BrowserDouble {
   std::vector<std::string> scripts;
   std::function<void(const std::string&)> onScript;
   long xct = 1;
+  // The factories: the kinds asked of createPlugin, the child views asked
+  // of newHtmlView; with makeViews false both answer null as the program's
+  // stand-ins do.
+  std::vector<int> pluginKinds;
+  int htmlViewsAsked = 0;
+  bool makeViews = true;
   void reset() { *this = BrowserDouble(); }
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "layout/elements/BodyElements.h"
+#include "layout/elements/MarqueeTimer.h"
 #include "layout/elements/TagA.h"
 #include "layout/flow/LayoutStatus.h"
 #include "layout/forms/TagFORM.h"
@@ -115,6 +116,10 @@ TestDocument::~TestDocument() {
   m_formList.removeAll();
   m_tagImgList.removeAll();
   m_tagMapList.removeAll();
+  m_iframeList.removeAll();
+  m_embedList.removeAll();
+  m_objectList.removeAll();
+  m_tagMarqueeList.removeAll();
   while (_Object* res = m_imgResSet.removeHead()) delete res;
   for (auto& picture : pictures) picture->remove();
   if (m_hImageLogo) zelBitmap_Release(static_cast<Bitmap*>(m_hImageLogo));
@@ -157,12 +162,15 @@ bool TestDocument::deliverImage(const char* url, const std::string& bytes) {
 void TestDocument::removeTagTree(_Tag* first) {
   forEachTagFrom(first, [&](_Tag* n) {
     if (!dying) {
+      // No tick, move or view creation reaches a removed element.
+      for (_ObList* nodes : {&m_iframeList, &m_embedList, &m_objectList}) removeFromList(*nodes, n);
       if (_TagBeh* b = n->getBeh()) {
         unlinkForms(b);
         removeFromList(m_focusList, b);
         removeFromList(m_formFieldList, b);
         removeFromList(m_formList, b);
         forgetImageElement(*this, b);
+        forgetMarqueeNode(this, n);
         for (auto* res : {b->m_pStyle ? b->m_pStyle->m_info.m_pBackgroundImage : nullptr,
                           b->m_pStyle ? b->m_pStyle->m_info.m_pListStyleImage : nullptr})
           if (res) removeFromList(res->m_users, b);

@@ -11,6 +11,7 @@
 #include "layout/tests/support/TreeBuilder.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/HTMLDocument.h"
+#include "layout/tree/ViewSlots.h"
 #include "layout/paint/DrawInfor.h"
 #include "webbase/image/Image.h"
 
@@ -30,6 +31,9 @@ class TestDocument : public _HTMLDocument {
   void createImgLogo() override;
   _HTMLParser* newParser() override;
   bool isTrusted() const override { return trusted; }
+  // Counts as the top page would, for a document viewDepth deep.
+  bool takeViewSlot() override { return viewSlots.take(viewDepth); }
+  void giveBackViewSlot() override { viewSlots.giveBack(); }
 
   void read(const char* sheet) { parseStyleSheet(String(sheet), m_styleChain, m_strBaseURL, this); }
   // Lays the root out as the page: a state at (0, 0) of the given width.
@@ -56,6 +60,9 @@ class TestDocument : public _HTMLDocument {
   // Depth of a node in containers.
   static int depthOf(const _Tag* node);
 
+  // Before the root: the elements give their slots back as the tree goes.
+  _ViewSlots viewSlots;
+  int viewDepth = 0;
   _Tag root;  // the BODY container
   TestView view;
   std::vector<long> zindex;

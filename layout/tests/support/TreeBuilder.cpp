@@ -9,6 +9,9 @@
 #include "layout/table/TableElements.h"
 #include "layout/elements/TagA.h"
 #include "layout/elements/TagBR.h"
+#include "layout/embed/EmbedElements.h"
+#include "layout/frames/TagIFRAME.h"
+#include "layout/elements/TagMARQUEE.h"
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagINPUT.h"
 #include "layout/forms/TagSELECT.h"
@@ -92,6 +95,13 @@ _TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc) {
       return th;
     }
     case TAG_DIV: return new _TagDIV(node, doc);
+    case TAG_IFRAME: return new _TagIFRAME(node, doc);
+    case TAG_EMBED: return new _TagEMBED(node, doc);
+    case TAG_OBJECT: return new _TagOBJECT(node, doc);
+    case TAG_VIDEO: return new _TagVIDEO(node, doc);
+    case TAG_APPLET: return new _TagAPPLET(node, doc);
+    case TAG_BGSOUND: return new _TagBgSound(node, doc);
+    case TAG_MARQUEE: return new _TagMARQUEE(node, doc);
     default: return nullptr;
   }
 }
@@ -184,6 +194,7 @@ _TagBeh* TreeBuilder::openContainer(int id, const char* attr, const char* text) 
   }
   _TagBeh* b = open(id, attr, nullptr);
   _Tag* node = b->m_pTag;
+  if (id == TAG_MARQUEE) return openMarquee(b, text);
   if (id != TAG_DIV) {
     node->m_text = String(text ? text : "");
     m_levels.push_back({node, nullptr, m_open.size(), m_levels.back().styleFrom});
@@ -236,8 +247,31 @@ void TreeBuilder::joinForms(_TagBeh* b) {
   if (input && input->m_nType == kInputImage) m_doc->addToImgResSet(input);
 }
 
+_TagBeh* TreeBuilder::embedded(int id, const char* attr, const char* raw, const char* after) {
+  _Tag* n = append(id, attr, id == TAG_OBJECT ? raw : "");
+  _TagBeh* b = makeBeh(id, n);
+  n->setBeh(b);
+  // EMBED, OBJECT, VIDEO and BGSOUND take no style from the open elements.
+  if (id == TAG_IFRAME || id == TAG_APPLET) applyStyleStack(b);
+  if (m_doc && b) {
+    if (id == TAG_IFRAME) {
+      m_doc->m_iframeList.addTail(n);
+      m_doc->m_focusList.addTail(b);
+    }
+    if (id == TAG_EMBED || id == TAG_VIDEO || id == TAG_BGSOUND) m_doc->m_embedList.addTail(n);
+    if (id == TAG_OBJECT) m_doc->m_objectList.addTail(n);
+  }
+  if (id == TAG_IFRAME) {
+    appendClosing(id, after);
+  } else {
+    append(kNeutralTag, "", after);
+  }
+  return b;
+}
+
 void TreeBuilder::applyStyleStack(_TagBeh* b) {
   for (size_t i = m_levels.back().styleFrom; i < m_open.size(); ++i) m_open[i]->copyStyleTo(b);
+  applyOpenMarquee(b);
 }
 
 _Tag* TreeBuilder::appendClosing(int id, const char* text) {
@@ -383,4 +417,25 @@ _Tag* TreeBuilder::caption(const char* attr) {
   node->addChild(placeholder);
   table->setCaption(node);
   return node;
+}
+
+_TagBeh* TreeBuilder::openMarquee(_TagBeh* marquee, const char* text) {
+  _Tag* node = marquee->m_pTag;
+  if (m_doc) m_doc->m_tagMarqueeList.addTail(node);
+  // The content follows a placeholder child; the style stack goes on inside.
+  m_levels.push_back({node, nullptr, m_open.size(), m_levels.back().styleFrom});
+  _Tag* placeholder = append(kNeutralTag, "", text);
+  auto* p = new _TagBeh(placeholder, m_doc);
+  placeholder->setBeh(p);
+  applyStyleStack(p);
+  return marquee;
+}
+
+void TreeBuilder::applyOpenMarquee(_TagBeh* b) {
+  // The innermost open MARQUEE reaches also into DIVs nested in it.
+  for (size_t i = m_open.size(); i-- > 0;)
+    if (auto* m = dynamic_cast<_TagMARQUEE*>(m_open[i])) {
+      m->copyStyleTo(b);
+      return;
+    }
 }

@@ -31,7 +31,7 @@ class TreeBuilder {
 
   // A flat element: its content follows it up to its closing node.
   _TagBeh* open(int id, const char* attr = "", const char* text = "");
-  // A container (DIV, TD, lists): its content is its child chain.
+  // A container (DIV, MARQUEE, TD, lists): its content is its child chain.
   _TagBeh* openContainer(int id, const char* attr = "", const char* text = "");
   // An element without content or closing node (BR, IMG).
   _TagBeh* single(int id, const char* attr = "", const char* text = "");
@@ -39,6 +39,11 @@ class TreeBuilder {
   // text when the element is made; a plain follower node carries the text
   // after the end tag.
   _TagBeh* rawField(int id, const char* raw, const char* attr = "", const char* after = "");
+  // IFRAME, EMBED, OBJECT, VIDEO, APPLET or BGSOUND as the parser makes
+  // them: OBJECT with its raw content as the node's text, the element on
+  // the document's list; after IFRAME an end node, after the others a bare
+  // node (no behaviour) that carries the text after it unshown.
+  _TagBeh* embedded(int id, const char* attr = "", const char* raw = "", const char* after = "");
   // Closes the newest open element of the id; the text follows the closing
   // tag. Nothing when none is open.
   _Tag* close(int id, const char* text = "");
@@ -92,6 +97,11 @@ class TreeBuilder {
   _Tag* closeAt(size_t index, const char* text, bool withNode = true);
   void linkTableElement(_TagBeh* b);
   long newestOpen(int id) const;
+  // A MARQUEE: joins the document's marquees; its content follows a
+  // placeholder child.
+  _TagBeh* openMarquee(_TagBeh* marquee, const char* text);
+  // copyStyleTo of the innermost open MARQUEE, whatever context it is in.
+  void applyOpenMarquee(_TagBeh* b);
 
   _HTMLDocument* m_doc;
   int m_depth;

@@ -1,0 +1,60 @@
+#include "layout/elements/MarqueeTimer.h"
+
+#include "layout/elements/TagMARQUEE.h"
+#include "layout/paint/DrawInfor.h"
+#include "layout/tree/BrowserServices.h"
+#include "layout/tree/HTMLDocument.h"
+#include "toolkit/draw/Colors.h"
+#include "toolkit/draw/ViewPort.h"
+#include "webbase/markup/TagNames.h"
+
+namespace {
+
+constexpr long kLongestDelay = 1000;
+
+template <typename Visit>
+void forEachMarquee(const _HTMLDocument* doc, Visit visit) {
+  for (_ListNode* n = doc ? doc->m_tagMarqueeList.m_pFirst : nullptr; n; n = n->m_pNext) {
+    auto* node = static_cast<_Tag*>(n->m_pObject);
+    if (auto* m = node ? dynamic_cast<_TagMARQUEE*>(node->getBeh()) : nullptr) visit(m);
+  }
+}
+
+// Passes made: a positive loop count ends them.
+bool passesLeft(const _TagMARQUEE* m) { return !(m->m_lLoop > 0 && m->m_lLoopCount > m->m_lLoop); }
+
+}  // namespace
+
+long getMarqueeTimeout(const _HTMLDocument* doc) {
+  long delay = kLongestDelay;
+  forEachMarquee(doc, [&](const _TagMARQUEE* m) {
+    if (m->m_lScrollDelay < delay) delay = m->m_lScrollDelay;
+  });
+  return delay / 10;
+}
+
+void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window) {
+  if (!doc || !doc->m_tagMarqueeList.m_pFirst) return;
+  zelRect clip = visible;
+  _DrawInfor info;
+  info.m_lOffsetX = -static_cast<long>(visible.left());
+  info.m_lOffsetY = -static_cast<long>(visible.top());
+  info.m_dwBkColor = zelWHITE;
+  info.m_pClip = &clip;
+  info.m_nTarget = kDrawToPaintPort;
+  info.m_hPaintPort = htmlViewPaintPort(doc->m_pView);
+  forEachMarquee(doc, [&](_TagMARQUEE* m) {
+    if (!m->m_pContentPort || !passesLeft(m)) return;
+    if (!m->isTimeOut() || m->m_fFinished) return;
+    info.m_hViewPort = zelViewPort_Create(window);
+    m->stepmove();
+    m->stillDraw(&info);
+    zelViewPort_Destroy(info.m_hViewPort);
+    info.m_hViewPort = 0;
+  });
+}
+
+void forgetMarqueeNode(_HTMLDocument* doc, _Tag* node) {
+  if (!doc || !node || node->m_nID != TAG_MARQUEE) return;
+  while (void* pos = doc->m_tagMarqueeList.getObjPosition(node)) doc->m_tagMarqueeList.removeAt(pos);
+}
