@@ -16,7 +16,8 @@ int count(const _ObList& list) {
   return n;
 }
 
-// A DIV holding two links, a form of two fields and an IMG with its map.
+// A DIV holding two links, a form of two fields, an IMG with its map, a
+// MARQUEE, an IFRAME, an EMBED and an OBJECT.
 _Tag* buildContent(TestPage& t) {
   _TagBeh* div = t.build.openContainer(TAG_DIV, "", "");
   t.build.open(TAG_A, " href=one.htm", "one");
@@ -32,6 +33,11 @@ _Tag* buildContent(TestPage& t) {
   for (const char* coords : {"0,0,5,5", "5,5,9,9", "9,9,12,12"})
     t.build.single(TAG_AREA, (std::string(" shape=rect href=x coords=") + coords).c_str());
   t.build.close(TAG_MAP);
+  t.build.openContainer(TAG_MARQUEE, "", "m");
+  t.build.close(TAG_MARQUEE);
+  t.build.embedded(TAG_IFRAME, " src=f.htm");
+  t.build.embedded(TAG_EMBED, " src=e.swf");
+  t.build.embedded(TAG_OBJECT, " data=o.swf");
   t.build.close(TAG_DIV, "after");
   t.build.finish();
   return div->m_pTag;
@@ -44,6 +50,10 @@ void expectNothingListed(const _HTMLPage& page) {
   EXPECT_EQ(count(page.m_tagImgList), 0);
   EXPECT_EQ(count(page.m_tagMapList), 0);
   EXPECT_EQ(count(page.m_imgResSet), 0);
+  EXPECT_EQ(count(page.m_tagMarqueeList), 0);
+  EXPECT_EQ(count(page.m_iframeList), 0);
+  EXPECT_EQ(count(page.m_embedList), 0);
+  EXPECT_EQ(count(page.m_objectList), 0);
   EXPECT_EQ(page.m_pCurFocus, nullptr);
   EXPECT_EQ(page.m_pPrevFocus, nullptr);
 }
@@ -55,6 +65,10 @@ TEST(PageRemoval, RemovedElementsLeaveEveryListWhateverThePageKind) {
     ASSERT_GE(count(t.page.m_focusList), 3);
     ASSERT_EQ(count(t.page.m_formFieldList), 2);
     ASSERT_EQ(count(t.page.m_tagImgList), 1);
+    ASSERT_EQ(count(t.page.m_tagMarqueeList), 1);
+    ASSERT_EQ(count(t.page.m_iframeList), 1);
+    ASSERT_EQ(count(t.page.m_embedList), 1);
+    ASSERT_EQ(count(t.page.m_objectList), 1);
     t.page.m_pCurFocus = static_cast<_TagBeh*>(t.page.m_focusList.m_pFirst->m_pObject);
     t.page.m_pPrevFocus = static_cast<_TagBeh*>(t.page.m_focusList.m_pFirst->m_pNext->m_pObject);
     t.page.m_rcFocus = zelRect(1, 1, 5, 5);
