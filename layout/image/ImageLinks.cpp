@@ -49,10 +49,7 @@ void tagMapLinkByImg(_TagMAP* map, const _ObList& imgs) {
     auto* img = static_cast<_TagIMG*>(n->m_pObject);
     String key;
     if (img->m_strUseMap.isEmpty() || img->m_pMap || !usemapKey(img->m_strUseMap, key)) continue;
-    if (key.equals(map->m_strName)) {
-      img->m_pMap = map;
-      return;
-    }
+    if (key.equals(map->m_strName)) img->m_pMap = map;
   }
 }
 

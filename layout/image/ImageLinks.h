@@ -19,7 +19,8 @@ bool usemapKey(const String& usemap, String& key);
 // A new IMG takes the first map of maps (document order) whose name equals
 // its key exactly.
 void tagImgLinkToMap(_TagIMG* img, const _ObList& maps);
-// A new MAP goes to the first IMG of imgs that names it and has no map yet.
+// A new MAP goes to every IMG of imgs that names it and has no map yet:
+// several IMGs written before their MAP all show it.
 void tagMapLinkByImg(_TagMAP* map, const _ObList& imgs);
 
 // Elements that show a picture of the page image set and take their size
