@@ -48,6 +48,13 @@ void addImageToResSet(_ObList& imgResSet, const String& base, _TagBeh* element);
 // resource, or null for an empty text.
 _ImageRes* addPictureToResSet(_ObList& imgResSet, const String& base, const String& text, _TagBeh* user,
                               _ImageRes*& link);
+// The background picture text of a BODY, TABLE, TR, TH or TD and its
+// resource link; both null for other elements.
+struct PictureLink {
+  const String* url = nullptr;
+  _ImageRes** res = nullptr;
+};
+PictureLink pictureLinkOf(_TagBeh* element);
 // Before each layout: every resource of the page image set whose new
 // picture is decoded and not yet applied sizes its users, then loses its
 // mark.
