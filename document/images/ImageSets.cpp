@@ -1,7 +1,9 @@
 #include "document/images/ImageSets.h"
 
+#include <string>
+
 #include "document/images/ImageResPara.h"
-#include "document/page/UntrustedRefusal.h"
+#include "document/page/HTMLPage.h"
 #include "layout/css/Style.h"
 #include "layout/forms/TagINPUT.h"
 #include "layout/image/ImageLinks.h"
@@ -113,7 +115,8 @@ int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLo
   const int type = url.getType();
   if (type != URL_TYPE_HTTP && type != URL_TYPE_FILE) return 0;
   if (type == URL_TYPE_FILE && !origin.trusted) {
-    refuseOnUntrustedPage(res->m_strURL);
+    const String& href = res->m_strURL;
+    refuseOnUntrustedPage(std::string(href.data() ? href.data() : "", static_cast<size_t>(href.length())).c_str());
     return 0;
   }
   browserShowMessage(line("load ", res->m_strURL).data());
