@@ -65,6 +65,27 @@ String hostLine(const _URL& url) {
   return out;
 }
 
+// An image GET whose request record goes to the browser's callback with the
+// load's last event; a load stopped before that (its page went) never gets
+// there, and the job deletes the record itself.
+class _ImageHTTPJob : public _HTTPJob {
+ public:
+  _ImageHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, _ImageResPara* para)
+      : _HTTPJob(id, kGet, url, headers, nullptr, &_ImageHTTPJob::event, this), m_pPara(para) {}
+  ~_ImageHTTPJob() override { delete m_pPara; }
+
+ private:
+  static void event(void* user, _HTTPPackage* package) {
+    auto* job = static_cast<_ImageHTTPJob*>(user);
+    _ImageResPara* para = job->m_pPara;
+    if (!para) return;
+    if (package && (package->m_nEvent == HTTP_EVT_DONE || package->m_nEvent == HTTP_EVT_FAILED)) job->m_pPara = nullptr;
+    loadImgHTTPCallBack(para, package);
+  }
+
+  _ImageResPara* m_pPara;
+};
+
 _Job* httpImageJob(long id, const _URL& url, const ImageLoadOrigin& origin, _ImageResPara* para) {
   _HTTPReqHeader headers;
   headers.setSlot(_HTTPReqHeader::kUserAgent, line("User-Agent: ", String(_BrowserVersion::m_szUserAgent)));
@@ -73,7 +94,7 @@ _Job* httpImageJob(long id, const _URL& url, const ImageLoadOrigin& origin, _Ima
     headers.setSlot(_HTTPReqHeader::kReferer, line("Referer: ", origin.pageURL));
   headers.setSlot(_HTTPReqHeader::kAccept, String("Accept: image/gif, image/jpeg"));
   headers.setSlot(_HTTPReqHeader::kHost, hostLine(url));
-  auto* job = new _HTTPJob(id, _HTTPJob::kGet, url, &headers, nullptr, loadImgHTTPCallBack, para);
+  auto* job = new _ImageHTTPJob(id, url, &headers, para);
   headers.clear();
   return job;
 }
@@ -131,8 +152,10 @@ int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLo
   job->m_lClientTag = origin.clientTag;
   res->m_fLoadStarted = 1;
   if (loader->load(job)) return 1;
-  // The loader has ended: the job and its record are still ours.
+  // The loader has ended: the job and its record are still ours (an image
+  // GET deletes its own record).
   res->m_fLoadStarted = 0;
+  if (type == URL_TYPE_HTTP) para = nullptr;
   delete job;
   delete para;
   return 0;
