@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "document/images/ImageResPara.h"
 #include "document/lookup/ElementLookup.h"
+#include "document/tests/support/PageTestKit.h"
 #include "layout/elements/TagA.h"
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagINPUT.h"
@@ -165,6 +167,63 @@ TEST_F(Lookup, EveryImgNamingAMapIsLinked) {
   }
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(after->m_pMap, map);
+}
+
+}  // namespace
+
+namespace {
+
+// The same questions asked of the page object, with its own checks: body
+// pages only, the search state it keeps, and a picture resource leaving with
+// its last IMG (taken out of the page's state) unless its load still runs.
+class PageLookup : public testing::Test {
+ protected:
+  TestPage p;
+};
+
+TEST_F(PageLookup, PageAnswersAndKeepsItsSearchState) {
+  _TagBeh* alpha = p.build.openContainer(TAG_DIV, "id=alpha", "a");
+  p.build.close(TAG_DIV);
+  p.build.open(TAG_A, "name=TOP");
+  p.build.close(TAG_A);
+  _TagBeh* para = p.build.open(TAG_P, "", "text");
+  p.build.close(TAG_P);
+  p.build.finish();
+  p.page.setWidth(640);
+  EXPECT_EQ(p.page.getTagObjById("ALPHA"), alpha);
+  EXPECT_EQ(p.page.getTagObjById("gone"), nullptr);  // right after a hit
+  EXPECT_EQ(p.page.getPos(String("http://box/page.htm#top")), para->getLeftTop());
+  EXPECT_EQ(text(p.page.m_strSearchKey), "top");
+  EXPECT_EQ(p.page.getPos(String("http://box/page.htm#")), Point(-1, -1));
+  p.page.m_nContentKind = _HTMLPage::kKindFrameset;
+  EXPECT_EQ(p.page.getTagObjById("alpha"), nullptr);
+  EXPECT_EQ(p.page.getPos(String("http://box/page.htm#top")), Point(-1, -1));
+  p.page.m_nContentKind = _HTMLPage::kKindBody;
+}
+
+TEST_F(PageLookup, ALastImgTakesItsResourceUnlessItsLoadRuns) {
+  auto* one = dynamic_cast<_TagIMG*>(p.build.single(TAG_IMG, "src=a.png"));
+  auto* two = dynamic_cast<_TagIMG*>(p.build.single(TAG_IMG, "src=http://box/a.png"));
+  auto* other = dynamic_cast<_TagIMG*>(p.build.single(TAG_IMG, "src=b.png"));
+  p.build.finish();
+  ASSERT_TRUE(one && two && other);
+  _ImageRes* shared = one->m_pImageRes;
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(two->m_pImageRes, shared);
+  p.page.delTagImgFromTree(one);
+  EXPECT_NE(p.page.m_imgResSet.getObjPosition(shared), nullptr);  // one user left
+  p.page.delTagImgFromTree(two);
+  EXPECT_EQ(p.page.m_imgResSet.getObjPosition(shared), nullptr);
+
+  // A load of b.png runs (its record holds the resource): the resource
+  // leaves the set with its last user but lives until the load ends.
+  _ImageRes* loading = other->m_pImageRes;
+  auto* record = new _ImageResPara(&p.page, loading);
+  p.page.delTagImgFromTree(other);
+  EXPECT_EQ(p.page.m_imgResSet.getObjPosition(loading), nullptr);
+  EXPECT_EQ(text(loading->m_strURL), "HTTP://box/b.png");
+  EXPECT_EQ(loading->m_users.m_pFirst, nullptr);
+  delete record;  // the load's end; ASan sees the resource go
 }
 
 }  // namespace
