@@ -1,5 +1,8 @@
-// The page's two image sets: registration of an element's picture and the
-// upkeep when an element goes; loading comes with the page's loader jobs.
+// The page's two image sets: registration, the loads with the page's
+// request lines and client tag, and the upkeep when an element goes.
+#include <string>
+
+#include "document/images/ImageSets.h"
 #include "document/page/HTMLPage.h"
 #include "layout/css/Style.h"
 #include "layout/image/ImageLinks.h"
@@ -14,14 +17,40 @@ void removeFrom(_ObList& list, _Object* o) {
 
 }  // namespace
 
-void _HTMLPage::addToImgResSet(_TagBeh* element) { addImageToResSet(m_imgResSet, m_strBaseURL, element); }
-void _HTMLPage::addToImgCSSResSet(_Style*, const String&) {}
-_ImageRes* _HTMLPage::addVTagBehImage(_TagBeh*) { return nullptr; }
-int _HTMLPage::loadVTagBehImage(_ImageRes*, void*) { return 0; }
-int _HTMLPage::loadViewImage(long, void*) { return 0; }
-int _HTMLPage::loadRawImage(long, _ImageRes*) { return 0; }
+ImageLoadOrigin _HTMLPage::imageOrigin() const { return ImageLoadOrigin{m_strURL, isTrusted(), m_lClientTag}; }
+
+void _HTMLPage::addToImgResSet(_TagBeh* element) { registerPageImage(*this, element); }
+
+void _HTMLPage::addToImgCSSResSet(_Style* rule, const String& base) {
+  registerRuleImages(*this, m_imgCSSResSet, rule, base);
+}
+
+_ImageRes* _HTMLPage::addVTagBehImage(_TagBeh* element) { return registerChangedImage(*this, element); }
+
+int _HTMLPage::loadVTagBehImage(_ImageRes* res, void* notifyTarget) {
+  return loadChangedImage(*this, res, m_lXctID, reinterpret_cast<intptr_t>(notifyTarget), imageOrigin());
+}
+
+int _HTMLPage::loadViewImage(long xctID, void* notifyTarget) {
+  return loadPageImages(*this, m_imgCSSResSet, xctID, reinterpret_cast<intptr_t>(notifyTarget), imageOrigin());
+}
+
+int _HTMLPage::loadRawImage(long xctID, _ImageRes* res) { return loadImageResource(this, xctID, res, imageOrigin()); }
 
 void _HTMLPage::forgetPictureUser(_TagBeh* element) {
+  // A background of the page set goes with its last user (its running load,
+  // if any, keeps it until its end); style pictures stay with their rules.
+  const PictureLink link = pictureLinkOf(element);
+  if (link.res && *link.res) {
+    _ImageRes* res = *link.res;
+    *link.res = nullptr;
+    removeFrom(res->m_users, element);
+    if (!res->m_users.m_pFirst && m_imgResSet.getObjPosition(res)) {
+      removeFrom(m_imgResSet, res);
+      res->m_pDocument = nullptr;
+      _ImageRes::release(res);
+    }
+  }
   if (!element->m_pStyle) return;
   const _StyleInfo& info = element->m_pStyle->m_info;
   for (_ImageRes* res : {info.m_pBackgroundImage, info.m_pListStyleImage})

@@ -17,10 +17,12 @@
 #include "layout/image/TagIMG.h"
 #include "layout/paint/PagePaint.h"
 #include "layout/tree/BrowserServices.h"
+#include "layout/tree/ImageLoadServices.h"
 #include "layout/tree/Tag.h"
 #include "layout/tree/TagBeh.h"
 #include "toolkit/draw/Bitmap.h"
 #include "webbase/markup/TagNames.h"
+#include "webbase/net/Loader.h"
 
 namespace {
 
@@ -54,6 +56,7 @@ _HTMLPage::_HTMLPage(_HtmlView* view, const String& text, const String& url, con
       m_nPageKind(kind),
       m_fTrusted(decideTrust(url, outer, kind)),
       m_nDepth(outer ? outer->m_nDepth + 1 : 0) {
+  m_lClientTag = newClientTag();
   m_fNeedLayout = 1;
   m_pView = view;
   if (view) {
@@ -71,10 +74,13 @@ bool _HTMLPage::decideTrust(const String& url, _HTMLPage* outer, PageKind kind) 
 }
 
 _HTMLPage::~_HTMLPage() {
+  // The page's loads first: a stopped load still ends, and the resources it
+  // holds outlive the page until then.
+  if (_Loader* loader = browserLoader()) loader->stopClient(m_lClientTag);
   m_fDying = 1;
   m_focusList.removeAll();
-  removeList(m_imgResSet);
-  removeList(m_imgCSSResSet);
+  releaseImageSet(m_imgResSet);
+  releaseImageSet(m_imgCSSResSet);
   m_formList.removeAll();
   m_formFieldList.removeAll();
   m_tagImgList.removeAll();

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "document/images/ImageSets.h"
 #include "layout/tree/HTMLDocument.h"
 #include "layout/tree/ViewSlots.h"
 #include "toolkit/core/Geometry.h"
@@ -109,6 +110,8 @@ class _HTMLPage : public _HTMLDocument {
   // backgrounds, its style's pictures); a resource left without users and
   // without a running load goes.
   void forgetPictureUser(_TagBeh* element);
+  // The page's tag on its loader jobs (cancelled when the page goes).
+  long m_lClientTag;
 
   // --- focus and hit tests (focus/) ---
   _TagBeh* FocusNextClickRegion(int code);
@@ -162,6 +165,7 @@ class _HTMLPage : public _HTMLDocument {
 
  private:
   static bool decideTrust(const String& url, _HTMLPage* outer, PageKind kind);
+  ImageLoadOrigin imageOrigin() const;
   void forgetElement(_Tag* node, _TagBeh* element);
 
   _HTMLPage* m_pOuter;

@@ -1,7 +1,9 @@
 #include "layout/image/ImageLinks.h"
 
+#include "layout/elements/BodyElements.h"
 #include "layout/image/ImageMap.h"
 #include "layout/image/TagIMG.h"
+#include "layout/table/TableElements.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/HTMLDocument.h"
 #include "webbase/image/Image.h"
@@ -49,10 +51,7 @@ void tagMapLinkByImg(_TagMAP* map, const _ObList& imgs) {
     auto* img = static_cast<_TagIMG*>(n->m_pObject);
     String key;
     if (img->m_strUseMap.isEmpty() || img->m_pMap || !usemapKey(img->m_strUseMap, key)) continue;
-    if (key.equals(map->m_strName)) {
-      img->m_pMap = map;
-      return;
-    }
+    if (key.equals(map->m_strName)) img->m_pMap = map;
   }
 }
 
@@ -86,6 +85,14 @@ _ImageRes* addPictureToResSet(_ObList& imgResSet, const String& base, const Stri
   return res;
 }
 
+PictureLink pictureLinkOf(_TagBeh* b) {
+  if (auto* body = dynamic_cast<_TagBODY*>(b)) return {&body->m_strBackground, &body->m_pBackImage};
+  if (auto* t = dynamic_cast<_TagTABLE*>(b)) return {&t->m_strBackground, &t->m_pBackImage};
+  if (auto* r = dynamic_cast<_TagTR*>(b)) return {&r->m_strBackground, &r->m_pBackImage};
+  if (auto* c = dynamic_cast<_TagTD*>(b)) return {&c->m_strBackground, &c->m_pBackImage};
+  return {};
+}
+
 void applyArrivedImageSizes(_ObList& imgResSet) {
   forEach<_ImageRes>(imgResSet, [](_ImageRes* res) {
     const _Image* image = res->m_pImage;
@@ -106,7 +113,7 @@ void forgetImageElement(_HTMLDocument& doc, _TagBeh* element) {
       removeAll(res->m_users, element);
       if (!res->m_users.m_pFirst) {
         removeAll(doc.m_imgResSet, res);
-        delete res;
+        _ImageRes::release(res);
       }
     }
   } else if (auto* map = dynamic_cast<_TagMAP*>(element)) {

@@ -19,7 +19,8 @@ bool usemapKey(const String& usemap, String& key);
 // A new IMG takes the first map of maps (document order) whose name equals
 // its key exactly.
 void tagImgLinkToMap(_TagIMG* img, const _ObList& maps);
-// A new MAP goes to the first IMG of imgs that names it and has no map yet.
+// A new MAP goes to every IMG of imgs that names it and has no map yet:
+// several IMGs written before their MAP all show it.
 void tagMapLinkByImg(_TagMAP* map, const _ObList& imgs);
 
 // Elements that show a picture of the page image set and take their size
@@ -47,6 +48,13 @@ void addImageToResSet(_ObList& imgResSet, const String& base, _TagBeh* element);
 // resource, or null for an empty text.
 _ImageRes* addPictureToResSet(_ObList& imgResSet, const String& base, const String& text, _TagBeh* user,
                               _ImageRes*& link);
+// The background picture text of a BODY, TABLE, TR, TH or TD and its
+// resource link; both null for other elements.
+struct PictureLink {
+  const String* url = nullptr;
+  _ImageRes** res = nullptr;
+};
+PictureLink pictureLinkOf(_TagBeh* element);
 // Before each layout: every resource of the page image set whose new
 // picture is decoded and not yet applied sizes its users, then loses its
 // mark.

@@ -279,7 +279,7 @@ class ImageMaps : public Images {
   _TagMAP* map(const char* name) { return dynamic_cast<_TagMAP*>(build.open(TAG_MAP, name)); }
 };
 
-TEST_F(ImageMaps, MapComingAfterSeveralImagesLinksOnlyTheFirst) {
+TEST_F(ImageMaps, MapComingAfterSeveralImagesLinksEveryImageNamingIt) {
   _TagIMG* first = img("usemap=\"#m\" width=10 height=10");
   _TagIMG* second = img("usemap=\"x.htm#m\" width=10 height=10");
   _TagIMG* other = img("usemap=\"#M\" width=10 height=10");
@@ -289,7 +289,7 @@ TEST_F(ImageMaps, MapComingAfterSeveralImagesLinksOnlyTheFirst) {
   _TagIMG* noHash = img("usemap=m width=10 height=10");
   build.finish();
   EXPECT_EQ(first->m_pMap, m);
-  EXPECT_EQ(second->m_pMap, nullptr);
+  EXPECT_EQ(second->m_pMap, m);
   EXPECT_EQ(other->m_pMap, nullptr);
   EXPECT_EQ(after->m_pMap, m);
   EXPECT_EQ(noHash->m_pMap, nullptr);

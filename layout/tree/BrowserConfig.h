@@ -1,12 +1,15 @@
 // The browser's static settings that elements read, set when it starts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "webbase/image/Image.h"
 #include "webbase/text/ObList.h"
 #include "webbase/text/String.h"
 
-class _Image;
+class _HTMLDocument;
 
 struct _BrowserConfig {
   static long m_lFontWidth[12];
@@ -34,13 +37,32 @@ struct _BrowserDlg {
 };
 
 // A document's image resource: the picture of one URL and the elements that
-// show it (redrawn when it arrives).
+// show it (redrawn when it arrives). Its set holds one reference and a
+// running load another (the load's request record), so that a resource that
+// loses its set while its picture is on the way lives until the load ends.
 class _ImageRes : public _Object {
  public:
-  ~_ImageRes() override { m_users.removeAll(); }
+  ~_ImageRes() override {
+    m_pDocument = nullptr;
+    m_users.removeAll();
+    m_fWaitSize = 0;
+    if (m_pOwnImage) m_pOwnImage->remove();
+  }
+
+  void retain() { m_lRefs.fetch_add(1); }
+  // Drops one reference; the last one deletes the resource.
+  static void release(_ImageRes* res) {
+    if (res && res->m_lRefs.fetch_sub(1) == 1) delete res;
+  }
+  // Keeps a decoded picture as the resource's own.
+  void adoptImage(std::unique_ptr<_Image> image) {
+    if (m_pOwnImage) m_pOwnImage->remove();
+    m_pOwnImage = std::move(image);
+    m_pImage = m_pOwnImage.get();
+  }
 
   String m_strURL;
-  _Image* m_pImage = nullptr;  // not owned here: the document's image set keeps it
+  _Image* m_pImage = nullptr;  // the picture, owned by m_pOwnImage or by the test document
   _ObList m_users;             // element behaviours, not owned
   // A newly decoded picture not yet applied to its users' sizes.
   uint8_t m_fWaitSize = 0;
@@ -49,4 +71,15 @@ class _ImageRes : public _Object {
   // advance it once.
   uint32_t m_dwAdvancedAt = 0;
   uint8_t m_fAdvanced = 0;
+  // 1 once a load job was handed to the loader; the load's end clears it
+  // again when no picture came.
+  std::atomic<int32_t> m_fLoadStarted{0};
+  // The page that owns the resource; null once it is being deleted.
+  std::atomic<_HTMLDocument*> m_pDocument{nullptr};
+  // The view window told when the picture arrives; -1 until a load starts.
+  intptr_t m_hNotify = -1;
+
+ private:
+  std::unique_ptr<_Image> m_pOwnImage;
+  std::atomic<long> m_lRefs{1};
 };

@@ -34,6 +34,23 @@ std::atomic<zelHVIEW> g_hNetWorkLoaderView{0};
 
 namespace {
 
+// Takes every job of the tag off queue (the lock held), telling each to
+// stop; the number taken.
+int stopTagged(DList<_Job*>* queue, long tag) {
+  int taken = 0;
+  for (DListNode<_Job*>* prev = queue->Head(); prev->m_pNext != queue->Tail();) {
+    _Job* job = prev->m_pNext->m_Value;
+    if (job->m_lClientTag != tag) {
+      prev = prev->m_pNext;
+      continue;
+    }
+    job->stop();
+    queue->RemoveNode(prev);
+    ++taken;
+  }
+  return taken;
+}
+
 bool listed(DList<_Job*>* queue, _Job* job) {
   return queue->FindPrev(job)->m_pNext != queue->Tail();
 }
@@ -169,6 +186,35 @@ void _Loader::stop() {
     }
   }
   deleteWaiting();
+}
+
+long newClientTag() {
+  static std::atomic<long> s_lastTag{0};
+  return ++s_lastTag;
+}
+
+void _Loader::stopClient(long tag) {
+  if (tag == 0) return;
+  _MutexHold stopHold(*m_pmxStop);
+  {
+    _MutexHold hold(*m_pmxRun_No_thread);
+    stopTagged(m_pRun_No_thread_Que, tag);
+  }
+  {
+    _MutexHold hold(*m_pmxRunQue);
+    for (int n = stopTagged(m_pRunQue, tag); n > 0; --n) m_psemaRunQue->signal();
+  }
+  _MutexHold hold(*m_pmxWaitQue);
+  for (DListNode<_Job*>* prev = m_pWaitQue->Head(); prev->m_pNext != m_pWaitQue->Tail();) {
+    _Job* job = prev->m_pNext->m_Value;
+    if (job->m_lClientTag != tag) {
+      prev = prev->m_pNext;
+      continue;
+    }
+    m_pWaitQue->RemoveNode(prev);
+    delete job;
+    m_psemaWaitQue->wait();
+  }
 }
 
 void _Loader::stopRunningDeleteWaiting() {

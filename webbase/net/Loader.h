@@ -32,7 +32,12 @@ class _Job {
   std::atomic<zelHTHREAD> m_hThread{0};
   int32_t m_nState = 0;    // 1 HTTP job ready, 3 file job
   int32_t m_nRunMode = 0;  // 1: run in the caller's thread
+  // The client (a page) whose job this is, from newClientTag(); 0 none.
+  long m_lClientTag = 0;
 };
+
+// A new client tag, unique in the process (never 0).
+long newClientTag();
 
 class _JobThreads;
 
@@ -60,6 +65,9 @@ class _Loader {
   // Cancels every job: running ones are told to stop (never waited for),
   // waiting ones are deleted.
   void stop();
+  // The same for the jobs of one client only (a tag of 0 does nothing):
+  // its running jobs are told to stop, its waiting ones deleted.
+  void stopClient(long tag);
   void stopJobProcessor();
 
   void* getCache(void*) { return nullptr; }

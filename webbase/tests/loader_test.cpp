@@ -164,6 +164,36 @@ TEST_F(LoaderApp, StopTellsRunningJobsAndDeletesWaitingOnes) {
   EXPECT_EQ(_Loader::m_psemaRunQue->value(), 5);
 }
 
+TEST_F(LoaderApp, StopClientTouchesOnlyThatClientsJobs) {
+  const long mine = newClientTag();
+  const long other = newClientTag();
+  ASSERT_NE(mine, 0);
+  ASSERT_NE(mine, other);
+  // Five runners (1-3 mine, 4-5 another client's), then waiting ones: 6
+  // mine, 7 the other's, 8 untagged.
+  const long tags[] = {0, mine, mine, mine, other, other, mine, other, 0};
+  auto add = [&](int id) {
+    auto* job = new TestJob(j, id);
+    job->m_lClientTag = tags[id];
+    loader->load(job);
+  };
+  for (int id = 1; id <= 5; ++id) add(id);
+  EXPECT_TRUE(eventually([&] { return j.count("job") == 5; }));
+  for (int id = 6; id <= 8; ++id) add(id);
+  loader->stopClient(0);
+  EXPECT_EQ(j.count("stop"), 0);
+  loader->stopClient(mine);
+  for (int id : {1, 2, 3}) EXPECT_TRUE(j.has("stop " + std::to_string(id))) << id;
+  for (int id : {4, 5}) EXPECT_FALSE(j.has("stop " + std::to_string(id))) << id;
+  EXPECT_TRUE(j.has("deleted 6"));
+  EXPECT_FALSE(j.has("init 6"));
+  // The freed slots run the other waiting jobs.
+  EXPECT_TRUE(eventually([&] { return j.has("job 7") && j.has("job 8"); }));
+  j.release = true;
+  EXPECT_TRUE(eventually([&] { return j.count("deleted") == 8; }));
+  EXPECT_TRUE(eventually([&] { return _Loader::m_psemaRunQue->value() == 5; }));
+}
+
 struct FileSeen {
   int calls = 0;
   int status = -1;

@@ -83,19 +83,6 @@ void unlinkForms(_TagBeh* b) {
   }
 }
 
-// The picture url of an element of the page image set and its resource link.
-struct PictureLink {
-  const String* url = nullptr;
-  _ImageRes** res = nullptr;
-};
-
-PictureLink pictureLinkOf(_TagBeh* b) {
-  if (auto* t = dynamic_cast<_TagTABLE*>(b)) return {&t->m_strBackground, &t->m_pBackImage};
-  if (auto* r = dynamic_cast<_TagTR*>(b)) return {&r->m_strBackground, &r->m_pBackImage};
-  if (auto* c = dynamic_cast<_TagTD*>(b)) return {&c->m_strBackground, &c->m_pBackImage};
-  return {};
-}
-
 }  // namespace
 
 TestDocument::TestDocument() {

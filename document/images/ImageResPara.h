@@ -1,0 +1,25 @@
+// The request record of one image load job: the page, the resource and the
+// picture the HTTP road decodes on the loader thread before handing it to
+// the page. The load's callback owns and deletes it; while it lives it holds
+// a reference to the resource, so the resource outlives a page that lost it
+// until the load ends.
+#pragma once
+
+#include <memory>
+
+#include "layout/tree/BrowserConfig.h"
+#include "webbase/image/Image.h"
+
+class _HTMLDocument;
+
+class _ImageResPara : public _Object {
+ public:
+  _ImageResPara(_HTMLDocument* document, _ImageRes* res);
+  ~_ImageResPara() override;
+  _ImageResPara(const _ImageResPara&) = delete;
+  _ImageResPara& operator=(const _ImageResPara&) = delete;
+
+  _HTMLDocument* m_pDocument;
+  _ImageRes* m_pRes;
+  std::unique_ptr<_Image> m_pImage;
+};

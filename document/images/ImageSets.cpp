@@ -1,0 +1,194 @@
+#include "document/images/ImageSets.h"
+
+#include <string>
+
+#include "document/images/ImageResPara.h"
+#include "document/page/HTMLPage.h"
+#include "layout/css/Style.h"
+#include "layout/forms/TagINPUT.h"
+#include "layout/image/ImageLinks.h"
+#include "layout/image/TagIMG.h"
+#include "layout/tree/BrowserConfig.h"
+#include "layout/tree/BrowserServices.h"
+#include "layout/tree/HTMLDocument.h"
+#include "layout/tree/ImageLoadServices.h"
+#include "webbase/net/BrowserVersion.h"
+#include "webbase/net/FileJob.h"
+#include "webbase/net/HTTPJob.h"
+#include "webbase/url/SchemePart.h"
+#include "webbase/url/URL.h"
+
+namespace {
+
+// The element's own resource link; null for elements outside the page set.
+_ImageRes** resourceLinkOf(_TagBeh* element) {
+  if (auto* user = dynamic_cast<_ImageSizeUser*>(element)) return &user->imageResource();
+  return pictureLinkOf(element).res;
+}
+
+// The resource of an equal URL in set, or a new one appended to it.
+_ImageRes* resourceFor(_HTMLDocument& doc, _ObList& set, const String& url) {
+  for (_ListNode* n = set.m_pFirst; n; n = n->m_pNext) {
+    auto* res = static_cast<_ImageRes*>(n->m_pObject);
+    if (res->m_strURL.equals(url)) return res;
+  }
+  auto* res = new _ImageRes;
+  res->m_strURL = url;
+  res->m_pDocument = &doc;
+  set.addTail(res);
+  return res;
+}
+
+void registerRuleImage(_HTMLDocument& doc, _ObList& cssSet, const String& text, const String& base,
+                       _ImageRes*& link) {
+  if (text.isEmpty()) return;
+  const String url = _URL(base, text).getHref();
+  if (link && link->m_strURL.equals(url)) return;
+  link = resourceFor(doc, cssSet, url);
+}
+
+String line(const char* head, const String& value) {
+  String out(head);
+  out += value;
+  return out;
+}
+
+// "Host: " and the URL's host (with its port when not 80); "Host: " alone
+// without one.
+String hostLine(const _URL& url) {
+  String out("Host: ");
+  const _HTTPSchemePart* part = url.getHTTPPart();
+  if (!part || !part->host()) return out;
+  out += String(part->host());
+  const int port = part->portNumber();
+  if (port != 0 && port != 80) out += String(std::to_string(port).insert(0, ":").c_str());
+  return out;
+}
+
+// An image GET whose request record goes to the browser's callback with the
+// load's last event; a load stopped before that (its page went) never gets
+// there, and the job deletes the record itself.
+class _ImageHTTPJob : public _HTTPJob {
+ public:
+  _ImageHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, _ImageResPara* para)
+      : _HTTPJob(id, kGet, url, headers, nullptr, &_ImageHTTPJob::event, this), m_pPara(para) {}
+  ~_ImageHTTPJob() override { delete m_pPara; }
+
+ private:
+  static void event(void* user, _HTTPPackage* package) {
+    auto* job = static_cast<_ImageHTTPJob*>(user);
+    _ImageResPara* para = job->m_pPara;
+    if (!para) return;
+    if (package && (package->m_nEvent == HTTP_EVT_DONE || package->m_nEvent == HTTP_EVT_FAILED)) job->m_pPara = nullptr;
+    loadImgHTTPCallBack(para, package);
+  }
+
+  _ImageResPara* m_pPara;
+};
+
+_Job* httpImageJob(long id, const _URL& url, const ImageLoadOrigin& origin, _ImageResPara* para) {
+  _HTTPReqHeader headers;
+  headers.setSlot(_HTTPReqHeader::kUserAgent, line("User-Agent: ", String(_BrowserVersion::m_szUserAgent)));
+  // A file page's path stays on the box.
+  if (_URL(origin.pageURL).getType() != URL_TYPE_FILE)
+    headers.setSlot(_HTTPReqHeader::kReferer, line("Referer: ", origin.pageURL));
+  headers.setSlot(_HTTPReqHeader::kAccept, String("Accept: image/gif, image/jpeg"));
+  headers.setSlot(_HTTPReqHeader::kHost, hostLine(url));
+  auto* job = new _ImageHTTPJob(id, url, &headers, para);
+  headers.clear();
+  return job;
+}
+
+}  // namespace
+
+void registerPageImage(_HTMLDocument& doc, _TagBeh* element) {
+  if (!element) return;
+  _ImageRes** link = resourceLinkOf(element);
+  if (!link) return;
+  addImageToResSet(doc.m_imgResSet, doc.m_strBaseURL, element);
+  const PictureLink picture = pictureLinkOf(element);
+  if (picture.url) addPictureToResSet(doc.m_imgResSet, doc.m_strBaseURL, *picture.url, element, *picture.res);
+  if (*link) (*link)->m_pDocument = &doc;
+}
+
+void registerRuleImages(_HTMLDocument& doc, _ObList& cssSet, _Style* rule, const String& base) {
+  if (!rule) return;
+  const String& from = base.isEmpty() ? doc.m_strBaseURL : base;
+  _StyleInfo& info = rule->m_info;
+  registerRuleImage(doc, cssSet, info.m_strListStyleImage, from, info.m_pListStyleImage);
+  registerRuleImage(doc, cssSet, info.m_strBackgroundImage, from, info.m_pBackgroundImage);
+}
+
+_ImageRes* registerChangedImage(_HTMLDocument& doc, _TagBeh* element) {
+  _ImageRes** link = element ? resourceLinkOf(element) : nullptr;
+  if (!link) return nullptr;
+  registerPageImage(doc, element);
+  _ImageRes* res = *link;
+  if (!res || (res->m_pImage && res->m_pImage->isValid()) || res->m_fLoadStarted.load()) return nullptr;
+  return res;
+}
+
+int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLoadOrigin& origin) {
+  if (!res || !doc || (res->m_pImage && res->m_pImage->isValid()) || res->m_fLoadStarted.load()) return 0;
+  _Loader* loader = browserLoader();
+  if (!loader) return 0;
+  const _URL url(res->m_strURL);
+  const int type = url.getType();
+  if (type != URL_TYPE_HTTP && type != URL_TYPE_FILE) return 0;
+  if (type == URL_TYPE_FILE && !origin.trusted) {
+    const String& href = res->m_strURL;
+    refuseOnUntrustedPage(std::string(href.data() ? href.data() : "", static_cast<size_t>(href.length())).c_str());
+    return 0;
+  }
+  browserShowMessage(line("load ", res->m_strURL).data());
+  auto* para = new _ImageResPara(doc, res);
+  _Job* job = nullptr;
+  if (type == URL_TYPE_HTTP) {
+    job = httpImageJob(id, url, origin, para);
+  } else {
+    _URL file(res->m_strURL);
+    job = new _FileJob(id, file, loadImgFileCallBack, para);
+  }
+  job->m_lClientTag = origin.clientTag;
+  res->m_fLoadStarted = 1;
+  if (loader->load(job)) return 1;
+  // The loader has ended: the job and its record are still ours (an image
+  // GET deletes its own record).
+  res->m_fLoadStarted = 0;
+  if (type == URL_TYPE_HTTP) para = nullptr;
+  delete job;
+  delete para;
+  return 0;
+}
+
+int loadPageImages(_HTMLDocument& doc, const _ObList& cssSet, long id, intptr_t target,
+                   const ImageLoadOrigin& origin) {
+  if ((!doc.m_imgResSet.m_pFirst && !cssSet.m_pFirst) || !browserLoader()) return 0;
+  int started = 0;
+  const _ObList* sets[] = {&doc.m_imgResSet, &cssSet};
+  for (const _ObList* set : sets) {
+    const bool css = set == &cssSet;
+    for (_ListNode* n = set->m_pFirst; n; n = n->m_pNext) {
+      if (id != getXctID()) return started;
+      auto* res = static_cast<_ImageRes*>(n->m_pObject);
+      if ((res->m_pImage && res->m_pImage->isValid()) || (css && !res->m_users.m_pFirst)) continue;
+      res->m_hNotify = target;
+      if (loadImageResource(&doc, id, res, origin)) ++started;
+    }
+  }
+  return started;
+}
+
+int loadChangedImage(_HTMLDocument& doc, _ImageRes* res, long id, intptr_t target, const ImageLoadOrigin& origin) {
+  if (!res) return 0;
+  res->m_hNotify = target;
+  return loadImageResource(&doc, id, res, origin);
+}
+
+void releaseImageSet(_ObList& set) {
+  while (_Object* o = set.removeHead()) {
+    auto* res = static_cast<_ImageRes*>(o);
+    res->m_pDocument = nullptr;
+    _ImageRes::release(res);
+  }
+}
