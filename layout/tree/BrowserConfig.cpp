@@ -9,6 +9,7 @@ uint32_t _BrowserConfig::dwDefauleLinkColor = 0xFF0000;
 uint32_t _BrowserConfig::dwDefauleBkColor = 0xFFFFFF;
 int _BrowserConfig::m_nNullImgDisplay = 0;
 char _BrowserConfig::m_szUserFolder[256] = "/";
+long _BrowserConfig::m_nUIStatus = 15;
 long _BrowserDlg::m_nHTMLMessageX1 = 150;
 long _BrowserDlg::m_nHTMLMessageY1 = 180;
 long _BrowserDlg::m_nHTMLMessageX2 = 430;

@@ -18,6 +18,9 @@ struct _BrowserConfig {
   static uint32_t dwDefauleBkColor;
   static int m_nNullImgDisplay;
   static char m_szUserFolder[256];
+  // Bits: 1 progress bar, 2 status line, 4 focus marks, 8 GIF decoding,
+  // 0x10 the browser starts hidden.
+  static long m_nUIStatus;
 };
 
 // The rectangle of the browser's message boxes, set by the browser.
