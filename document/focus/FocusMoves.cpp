@@ -27,7 +27,7 @@ void step(const _ObList& list, void*& pos, bool forward) {
 // A file input entered by any move but previous starts on its text field,
 // so the input focus always lands on one of its two parts.
 void enterFileInput(_TagBeh* e, long code) {
-  if (_TagINPUT* in = fileInput(e)) in->m_nFocusPart = code == kMovePrev ? 2 : 1;
+  if (_TagINPUT* in = fileInput(e)) in->m_nFocusPart = code == kFocusPrev ? 2 : 1;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ _TagBeh* _PageFocus::FocusNextClickRegion(int code) {
   _ObList& list = m_pFocusDoc->m_focusList;
   if (!list.m_pFirst) return nullptr;
   m_rcFocus = kNoRegion;
-  const bool forward = code != kMovePrev;
+  const bool forward = code != kFocusPrev;
   _TagBeh* old = m_pCurFocus;
   void* pos = forward ? static_cast<void*>(list.m_pFirst) : static_cast<void*>(list.m_pLast);
   if (old) {
@@ -156,11 +156,11 @@ _TagBeh* _PageFocus::FocusNextRegionByDrtn(long code) {
   if (!m_pFocusDoc->m_focusList.m_pFirst) return nullptr;
   _TagBeh* old = m_pCurFocus;
   if (!old) return firstFocus(code) ? m_pCurFocus : nullptr;
-  if (code < kMoveUp || code > kMoveLeft) return old;
+  if (code < kFocusUp || code > kFocusLeft) return old;
   if (_TagINPUT* in = fileInput(old)) {
-    const bool across = (code == kMoveRight && in->m_nFocusPart == 1) || (code == kMoveLeft && in->m_nFocusPart == 2);
+    const bool across = (code == kFocusRight && in->m_nFocusPart == 1) || (code == kFocusLeft && in->m_nFocusPart == 2);
     if (across && boxRegion(in, m_rcFocus)) {
-      in->m_nFocusPart = code == kMoveRight ? 2 : 1;
+      in->m_nFocusPart = code == kFocusRight ? 2 : 1;
       return old;
     }
   } else if (_TagIMG* img = mapImage(old)) {

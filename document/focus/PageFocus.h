@@ -6,6 +6,7 @@
 // layout document; everything runs on the browser's GUI thread.
 #pragma once
 
+#include "layout/image/FocusChoice.h"
 #include "layout/paint/DrawInfor.h"
 #include "layout/tree/HTMLDocument.h"
 #include "toolkit/core/Geometry.h"
@@ -14,10 +15,9 @@ class _Tag;
 class _TagBeh;
 class PaintPort;
 
-// Move codes: 1 up, 2 down, 3 right, 4 left, 5 next, 6 previous, 7 a focus
-// set directly by the view.
-enum eumFocusMove : long { kMoveUp = 1, kMoveDown = 2, kMoveRight = 3, kMoveLeft = 4, kMoveNext = 5, kMovePrev = 6,
-                           kMoveDirect = 7 };
+// Move codes: the directions and next and previous of the focus choice,
+// and a focus the view sets directly.
+enum eumFocusMove : long { kFocusDirect = 7 };
 
 class _PageFocus {
  public:
