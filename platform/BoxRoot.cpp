@@ -91,4 +91,30 @@ bool isPlainName(const std::string& name) {
   return true;
 }
 
+bool splitBoxPath(const std::string& path, std::vector<std::string>& parts) {
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t slash = path.find('/', at);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(at, slash - at);
+    if (part == "." || part == "..") return false;
+    if (!part.empty()) parts.push_back(part);
+    at = slash + 1;
+  }
+  return true;
+}
+
+bool noLinkFrom(const std::vector<std::string>& parts, size_t from) {
+  std::string boxDir;
+  for (size_t i = 0; i < from && i < parts.size(); ++i) boxDir += "/" + parts[i];
+  std::string host = boxDir.empty() ? boxRoot() : resolvePath(boxDir);
+  for (size_t i = from; i < parts.size(); ++i) {
+    host += "/" + parts[i];
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) break;  // not there: nothing to follow
+    if (S_ISLNK(st.st_mode)) return false;
+  }
+  return true;
+}
+
 }  // namespace platform

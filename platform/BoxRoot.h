@@ -2,7 +2,9 @@
 // named by QJNBOX_ROOT (default: "root" under the working directory), so the
 // simulated box never touches the machine's own files.
 #pragma once
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +30,11 @@ bool isPlainName(const std::string& name);
 // The last component of a path ("/dev/dvb/dvr0" -> "dvr0").
 std::string baseName(const std::string& path);
 
+// The components of a box path; false when one is "." or "..".
+bool splitBoxPath(const std::string& path, std::vector<std::string>& parts);
+// True unless a component of the box path parts, from index from on, is a
+// symbolic link on this machine; a component not there ends the walk.
+bool noLinkFrom(const std::vector<std::string>& parts, size_t from);
 // For tests: names a different root for this process (empty = environment).
 void setBoxRootForTest(const std::string& root);
 

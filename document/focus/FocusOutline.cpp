@@ -58,7 +58,7 @@ bool _PageFocus::viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPort*
 
 int _PageFocus::drawFocusRegion(_Tag* start, _Tag* end, _DrawInfor* info, bool on) {
   if (!start) return 0;
-  m_pFoundTag = nullptr;
+  foundTag() = nullptr;
   return drawFocusRegionInTree(start, end, info, on);
 }
 

@@ -46,7 +46,7 @@ bool takesFocus(_Tag* n) {
 
 int _PageFocus::searchFocusRegion(_Tag* start, zelRect& out, _Tag* end) {
   if (!start) return 0;
-  m_pFoundTag = nullptr;
+  foundTag() = nullptr;
   return searchFocusRegionInTree(start, out, end);
 }
 
@@ -187,9 +187,10 @@ _TagBeh* _PageFocus::pointIn(const Point& point) {
   _Tag* root = focusRoot();
   if (!isBodyPage() || !root) return nullptr;
   m_ptHit = point;
-  m_pFoundTag = nullptr;
+  foundTag() = nullptr;
   pointInTree(root);
-  return m_pFoundTag;
+  _Tag* hit = foundTag();
+  return hit ? hit->getBeh() : nullptr;
 }
 
 int _PageFocus::pointInTree(_Tag* node) {
@@ -199,7 +200,7 @@ int _PageFocus::pointInTree(_Tag* node) {
       auto* img = n->m_nID == TAG_IMG ? dynamic_cast<_TagIMG*>(b) : nullptr;
       String target;
       if (!img || !img->getHref(m_ptHit.x, m_ptHit.y, target).isEmpty()) {
-        m_pFoundTag = b;
+        foundTag() = n;
         return 1;
       }
     }

@@ -31,6 +31,9 @@ class _PageFocus {
   virtual bool isBodyPage() const = 0;
   virtual long focusPageWidth() const = 0;
   virtual long focusPageHeight() const = 0;
+  // The node of the last lookup or hit test (the page's, shared with its
+  // lookups).
+  virtual _Tag*& foundTag() = 0;
   // A modal box is up: the page leaves the input focus alone.
   virtual bool browserInBackground() const { return false; }
 
@@ -58,7 +61,6 @@ class _PageFocus {
   _TagBeh* m_pCurFocus = nullptr;
   uint8_t m_fRebuildFocusList = 0;
   Point m_ptHit{0, 0};
-  _TagBeh* m_pFoundTag = nullptr;
 
  private:
   // The region an entry of the focus list takes on a move (code 1 to 6)

@@ -19,8 +19,10 @@ struct _BrowserConfig {
   static int m_nNullImgDisplay;
   static char m_szUserFolder[256];
   // Bits: 1 progress bar, 2 status line, 4 focus marks, 8 GIF decoding,
-  // 0x10 the browser starts hidden.
+  // 0x10 start hidden.
   static long m_nUIStatus;
+  static char m_szHomeURLStr[256];
+  static char m_szErrorPage[256];
 };
 
 // The rectangle of the browser's message boxes, set by the browser.

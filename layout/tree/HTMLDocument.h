@@ -22,6 +22,8 @@ class _HTMLParser : public _Object {
   ~_HTMLParser() override = default;
   virtual void initParse(const String& text, _Tag* insertAt) = 0;
   virtual void parse() = 0;
+  // Appends text to the running parse's token stream; the stream's result.
+  virtual int append(const String& text) = 0;
 };
 
 class _HTMLDocument : public _CSSImageRegistry {

@@ -1,27 +1,11 @@
 #include "signage/documents/MediaMirror.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "platform/BoxRoot.h"
 #include "toolkit/device/Setup.h"
 
 namespace {
-
-// The box path's components; false when one is "." or "..".
-bool splitPath(const std::string& path, std::vector<std::string>& parts) {
-  size_t at = 0;
-  while (at <= path.size()) {
-    size_t slash = path.find('/', at);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(at, slash - at);
-    if (part == "." || part == "..") return false;
-    if (!part.empty()) parts.push_back(part);
-    at = slash + 1;
-  }
-  return true;
-}
 
 std::string mirrorSetting() {
   char value[128] = {0};
@@ -48,20 +32,11 @@ bool startsWithSettingScheme(const String& text) {
 bool isInsideMediaMirror(const std::string& boxPath) {
   std::vector<std::string> mirror, path;
   const std::string setting = mirrorSetting();
-  if (setting.empty() || !splitPath(setting, mirror) || mirror.empty()) return false;
-  if (!splitPath(boxPath, path) || path.size() <= mirror.size()) return false;
+  if (setting.empty() || !platform::splitBoxPath(setting, mirror) || mirror.empty()) return false;
+  if (!platform::splitBoxPath(boxPath, path) || path.size() <= mirror.size()) return false;
   for (size_t i = 0; i < mirror.size(); ++i)
     if (path[i] != mirror[i]) return false;
-  std::string boxDir;
-  for (const auto& part : mirror) boxDir += "/" + part;
-  std::string host = platform::resolvePath(boxDir);
-  for (size_t i = mirror.size(); i < path.size(); ++i) {
-    host += "/" + path[i];
-    struct stat st;
-    if (lstat(host.c_str(), &st) != 0) break;  // not synced yet: nothing to follow
-    if (S_ISLNK(st.st_mode)) return false;
-  }
-  return true;
+  return platform::noLinkFrom(path, mirror.size());
 }
 
 void refuseUnlessAllowed(_URL& url, const String& target) {

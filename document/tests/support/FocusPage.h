@@ -18,6 +18,8 @@ class FocusDoc : public TestDocument, public _PageFocus {
   bool isBodyPage() const override { return bodyPage; }
   long focusPageWidth() const override { return pageWidth; }
   long focusPageHeight() const override { return pageHeight; }
+  _Tag*& foundTag() override { return found; }
+  _Tag* found = nullptr;
   bool bodyPage = true;
 };
 

@@ -9,7 +9,8 @@
 #include "layout/flow/LayoutStatus.h"
 #include "layout/forms/TagFORM.h"
 #include "layout/forms/TagFORMFIELD.h"
-#include "layout/paint/ZindexPasses.h"
+#include "layout/flow/PageLayout.h"
+#include "layout/paint/PagePaint.h"
 #include "layout/image/ImageLinks.h"
 #include "layout/image/ImgLogo.h"
 #include "layout/image/TagIMG.h"
@@ -54,6 +55,8 @@ class TestParser : public _HTMLParser {
     }
     b.finish();
   }
+  // The test builder reads whole markups only.
+  int append(const String&) override { return 0; }
 
  private:
   _HTMLDocument* m_doc;
@@ -200,26 +203,16 @@ int TestDocument::depthOf(const _Tag* node) {
 void TestDocument::layoutPage(long width) {
   // The page starts at the BODY's margins.
   const _TagBODY* body = m_pBody;
-  const long x = body ? body->m_nMarginWidth : 0, y = body ? body->m_nMarginHeight : 0;
-  // Positioned DIVs raise the extents again in every pass.
-  m_lExtraRight = 0;
-  m_lExtraBottom = 0;
+  _PageLayoutStart start;
+  start.x = body ? body->m_nMarginWidth : 0;
+  start.y = body ? body->m_nMarginHeight : 0;
+  start.width = width;
+  start.viewHeight = htmlViewRect(&view).bottom() - htmlViewRect(&view).top() + 1;
   applyArrivedImageSizes(m_imgResSet);
-  _LayoutStatus s;
-  s.m_lX = x;
-  s.m_lY = y;
-  s.m_lMaxRight = x;
-  s.m_lWidth = width;
-  s.m_lViewHeight = htmlViewRect(&view).bottom() - htmlViewRect(&view).top() + 1;
-  s.m_nDefAlign = 1;
-  s.m_nFontSize = 3;
-  root.getBeh()->layoutBlock(&s);
-  pageHeight = (s.m_lY > s.m_lFloatBottom ? s.m_lY : s.m_lFloatBottom) - y;
-  pageWidth = s.m_lMaxRight;
-  leftFrameBottoms.clear();
-  void* pos = s.m_floatStack.m_pFirst;
-  while (pos) leftFrameBottoms.push_back(static_cast<_LayoutStatus*>(s.m_floatStack.getNext(pos))->m_lFloatBottom);
-  s.deleteFloatFrames();
+  const _PageLayoutResult r = layoutPageRoot(this, &root, start);
+  pageHeight = (r.lineY > r.floatBottom ? r.lineY : r.floatBottom) - start.y;
+  pageWidth = r.maxRight;
+  leftFrameBottoms = r.frameBottoms;
 }
 
 namespace {
@@ -228,34 +221,7 @@ constexpr uint32_t kUnset = 0xFFFFFE;
 
 }  // namespace
 
-void TestDocument::drawPaintport(PaintPort* port, long width, long height) {
-  _TagBODY* body = m_pBody;
-  const _StyleInfo* st = body && body->m_pStyle ? &body->m_pStyle->m_info : nullptr;
-  uint32_t background = kUnset;
-  if (st && st->m_dwBackgroundColor != kStyleNoColor)
-    background = st->m_dwBackgroundColor;
-  else if (body && body->m_nBgColor != static_cast<int>(kUnset))
-    background = static_cast<uint32_t>(body->m_nBgColor);
-  zelPaintPort_FillBackground(port, static_cast<int>(background != kUnset ? background : _BrowserConfig::dwDefauleBkColor));
-  zelRect clip(0, 0, static_cast<int>(width), static_cast<int>(height));
-  _DrawInfor info;
-  info.m_dwBkColor = background;
-  info.m_dwTextColor = body ? static_cast<uint32_t>(body->m_nTextColor) : kUnset;
-  if (st && st->m_dwColor != kStyleNoColor) info.m_dwTextColor = st->m_dwColor;
-  info.m_dwLinkColor = body ? static_cast<uint32_t>(body->m_nLinkColor) : kUnset;
-  info.m_nFontSize = st && st->m_nFontSize ? st->m_nFontSize : 0;
-  info.m_pClip = &clip;
-  info.m_nTarget = kDrawToPaintPort;
-  info.m_hPaintPort = port;
-  zelPaintPort_MoveTo(port, 0, 0);
-  if (body) body->drawBackImage(&info, clip, st && st->m_pBackgroundImage ? st->m_pBackgroundImage : body->m_pBackImage);
-  zelPaintPort_SetValue(port, 1, static_cast<long>(zelTRANSPARENT));
-  zelPaintPort_SetValue(port, 2, static_cast<long>(zelTRANSPARENT));
-  zelPaintPort_SetValue(port, 0, static_cast<long>(info.m_dwTextColor != kUnset ? info.m_dwTextColor
-                                                                                 : _BrowserConfig::dwDefauleTextColor));
-  if (_TagBeh* r = root.getBeh()) r->draw(&info);
-  drawInZindexPasses(this, root.m_pChild, &info);
-}
+void TestDocument::drawPaintport(PaintPort* port, long width, long height) { paintPage(this, &root, port, width, height); }
 
 bool TestDocument::viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, zelRect& clip,
                                _DrawInfor& info) {

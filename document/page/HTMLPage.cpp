@@ -1,0 +1,287 @@
+#include "document/page/HTMLPage.h"
+
+#include <cstdio>
+
+#include "document/page/PageServices.h"
+#include "document/page/PageTrust.h"
+#include "layout/css/StyleInfo.h"
+#include "layout/elements/BodyElements.h"
+#include "layout/flow/PageLayout.h"
+#include "layout/forms/TagFORM.h"
+#include "layout/forms/TagFORMFIELD.h"
+#include "layout/image/ImageLinks.h"
+#include "layout/image/ImgLogo.h"
+#include "layout/image/TagIMG.h"
+#include "layout/paint/PagePaint.h"
+#include "layout/tree/BrowserServices.h"
+#include "layout/tree/Tag.h"
+#include "layout/tree/TagBeh.h"
+#include "toolkit/draw/Bitmap.h"
+#include "webbase/markup/TagNames.h"
+
+namespace {
+
+// The placeholder picture is shared by every page.
+void* g_hImageLogo = nullptr;
+
+void removeFrom(_ObList& list, _Object* o) {
+  while (void* pos = list.getObjPosition(o)) list.removeAt(pos);
+}
+
+bool isFormField(int id) { return id == TAG_INPUT || id == TAG_SELECT || id == TAG_TEXTAREA; }
+
+}  // namespace
+
+int compareZindex(const void* a, const void* b) {
+  const int32_t x = *static_cast<const int32_t*>(a), y = *static_cast<const int32_t*>(b);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void refuseOnUntrustedPage(const char* what) {
+  std::printf("refused on an untrusted page: %s\n", what ? what : "");
+  std::fflush(stdout);
+}
+
+_HTMLPage::_HTMLPage(_HtmlView* view, const String& text, const String& url, const String& contentType,
+                     _HTMLPage* outer, PageKind kind)
+    : _PageFocus(this),
+      m_strSource(text),
+      m_strURL(url),
+      m_strContentType(contentType),
+      m_pOuter(outer),
+      m_nPageKind(kind),
+      m_fTrusted(decideTrust(url, outer, kind)),
+      m_nDepth(outer ? outer->m_nDepth + 1 : 0) {
+  m_fNeedLayout = 1;
+  m_pView = view;
+  if (view) {
+    m_hWindow = htmlViewWindow(view);
+    m_pJSContext = brjs_createDocumentObject(view, this);
+  }
+  m_strBaseURL = m_strURL;
+  m_hImageLogo = g_hImageLogo;
+}
+
+bool _HTMLPage::decideTrust(const String& url, _HTMLPage* outer, PageKind kind) {
+  if (kind != PageKind::Html) return false;
+  if (outer && !outer->isTrusted()) return false;
+  return isTrustedPageURL(url);
+}
+
+_HTMLPage::~_HTMLPage() {
+  m_fDying = 1;
+  m_focusList.removeAll();
+  removeList(m_imgResSet);
+  removeList(m_imgCSSResSet);
+  m_formList.removeAll();
+  m_formFieldList.removeAll();
+  m_tagImgList.removeAll();
+  m_tagMapList.removeAll();
+  m_tagIFrameList.removeAll();
+  m_tagEmbedList.removeAll();
+  m_tagObjectList.removeAll();
+  m_tagMarqueeList.removeAll();
+  m_zindex.clear();
+  _Tag* root = m_pRootTag;
+  m_pRootTag = nullptr;
+  removeTagTree(root);
+  // The tree goes before the script context: every element releases its
+  // own script object into it.
+  brjs_removeDocumentObject(m_pJSContext);
+  m_pJSContext = nullptr;
+}
+
+void _HTMLPage::parse() {
+  if (m_pRootTag) return;  // a page is parsed once
+  m_pBody = nullptr;
+  m_nContentKind = kKindUndecided;
+  m_pRootTag = new _Tag;
+  m_pRootTag->m_nID = 255;
+  m_pRootTag->setBeh(new _TagBeh(m_pRootTag, this));
+  _HTMLParser* parser = newParser();
+  if (!parser) return;
+  m_parserList.addHead(parser);
+  parser->initParse(m_strSource, m_pRootTag);
+  parser->parse();
+  removeFrom(m_parserList, parser);
+  delete parser;
+}
+
+// The page's own tree builder comes with the HTML parser; until then a page
+// parses to its root alone and trees are built into it from outside.
+_HTMLParser* _HTMLPage::newParser() { return nullptr; }
+
+long _HTMLPage::setXctID(long id) {
+  m_lXctID = id;
+  return id;
+}
+
+int _HTMLPage::setWidth(long width) {
+  if (width != m_lWidth) {
+    m_lWidth = width;
+    m_fNeedLayout = 1;
+  }
+  return 1;
+}
+
+int _HTMLPage::getBodyDefaultFontSize() const {
+  return m_pBody && m_pBody->m_pStyle ? m_pBody->m_pStyle->m_info.m_nFontSize : 0;
+}
+
+int _HTMLPage::getBodyDefaultAlign() const {
+  const int align = m_pBody && m_pBody->m_pStyle ? m_pBody->m_pStyle->m_info.m_nTextAlign : 0;
+  return align ? align : 1;
+}
+
+int _HTMLPage::layout() {
+  if (m_nContentKind != kKindBody || !m_fNeedLayout) return 0;
+  applyArrivedImageSizes(m_imgResSet);
+  if (m_pRootTag) {
+    m_lLayoutWidth = m_lWidth;
+    const long x = m_pBody ? m_pBody->m_nMarginWidth : 0, y = m_pBody ? m_pBody->m_nMarginHeight : 0;
+    m_lLayoutHeight = layoutBody(x, y, m_lLayoutWidth);
+  }
+  m_fNeedLayout = 0;
+  return 1;
+}
+
+long _HTMLPage::layoutBody(long x, long y, long& width) {
+  if (width <= 0 || m_nContentKind != kKindBody || !m_pRootTag) {
+    width = 0;
+    return 0;
+  }
+  _PageLayoutStart start;
+  start.x = x;
+  start.y = y;
+  start.width = width;
+  if (m_pView) start.viewHeight = htmlViewRect(m_pView).bottom() - htmlViewRect(m_pView).top() + 1;
+  start.defAlign = getBodyDefaultAlign();
+  start.fontSize = getBodyDefaultFontSize();
+  sortZindex();
+  const _PageLayoutResult r = layoutPageRoot(this, m_pRootTag, start);
+  long height = r.floatBottom == -1 ? r.lineY - y : (r.floatBottom > r.lineY ? r.floatBottom : r.lineY) - y;
+  if (r.floatBottom != -1)
+    for (long bottom : r.frameBottoms)
+      if (bottom - y > height) height = bottom - y;
+  width = r.maxRight - x > m_lExtraRight ? r.maxRight - x : m_lExtraRight;
+  return height > m_lExtraBottom ? height : m_lExtraBottom;
+}
+
+void _HTMLPage::drawPaintport(PaintPort* port, int width, int height) {
+  paintPage(this, m_pRootTag, port, width, height);
+}
+
+// The marquee timer lands with the MARQUEE element: until then no page has
+// marquees to step.
+long _HTMLPage::getMarqueeTimeout() const { return 100; }
+
+void _HTMLPage::drawMarquee(zelRect&, zelHVIEW) {}
+
+bool _HTMLPage::hasCtrl() const {
+  return m_formFieldList.m_pFirst || m_tagIFrameList.m_pFirst || m_tagEmbedList.m_pFirst ||
+         m_tagObjectList.m_pFirst;
+}
+
+void _HTMLPage::moveCtrl(long x, long y, const zelRect& visible) {
+  const long dx = x - visible.left(), dy = y - visible.top();
+  for (_ListNode* n = m_formFieldList.m_pFirst; n; n = n->m_pNext)
+    static_cast<_TagFORMFIELD*>(n->m_pObject)->moveCtrl(dx, dy);
+}
+
+int _HTMLPage::createEmbed() { return 0; }
+
+// Plug-in views come with the OBJECT and EMBED elements.
+void _HTMLPage::createHtmlOBJ() {}
+
+void _HTMLPage::addToZindex(int z) {
+  if (z == 0) return;
+  if (m_zindex.empty()) m_zindex.insert(0);
+  if (m_zindex.insert(z).second) m_fZindexChanged = true;
+}
+
+const long* _HTMLPage::pZindex() const {
+  if (m_fZindexChanged || m_zindexArray.size() != m_zindex.size()) {
+    m_zindexArray.assign(m_zindex.begin(), m_zindex.end());
+    m_fZindexChanged = false;
+  }
+  return m_zindexArray.empty() ? nullptr : m_zindexArray.data();
+}
+
+// The set keeps the values in order; the array follows it.
+void _HTMLPage::sortZindex() { pZindex(); }
+
+void _HTMLPage::removeList(_ObList& list) {
+  while (_Object* o = list.removeHead()) delete o;
+}
+
+int _HTMLPage::isValidTag(const void* element, int kind) const {
+  const _ObList* list = kind == 1 ? &m_focusList : kind == 2 ? &m_formFieldList : kind == 3 ? &m_formList : nullptr;
+  if (!list || !element) return 0;
+  for (_ListNode* n = list->m_pFirst; n; n = n->m_pNext)
+    if (n->m_pObject == element) return 1;
+  return 0;
+}
+
+int _HTMLPage::appendToParser(const String& text) {
+  _ListNode* head = m_parserList.m_pFirst;
+  return head ? static_cast<_HTMLParser*>(head->m_pObject)->append(text) : 0;
+}
+
+void _HTMLPage::createImgLogo() {
+  if (!g_hImageLogo) g_hImageLogo = createImgLogoBitmap();
+  m_hImageLogo = g_hImageLogo;
+}
+
+void _HTMLPage::removeImgLogo() {
+  if (g_hImageLogo) zelBitmap_Release(static_cast<Bitmap*>(g_hImageLogo));
+  g_hImageLogo = nullptr;
+}
+
+_HTMLPage* _HTMLPage::topPage() {
+  _HTMLPage* top = this;
+  while (top->m_pOuter) top = top->m_pOuter;
+  return top;
+}
+
+bool _HTMLPage::takeViewSlot(const char* tag) {
+  _HTMLPage* top = topPage();
+  if (m_nDepth >= kMaxDepth || top->m_nViews >= kMaxViews) {
+    std::printf("view limit reached, not shown: %s\n", tag ? tag : "");
+    std::fflush(stdout);
+    return false;
+  }
+  ++top->m_nViews;
+  return true;
+}
+
+void _HTMLPage::giveBackViewSlot() {
+  _HTMLPage* top = topPage();
+  if (top->m_nViews > 0) --top->m_nViews;
+}
+
+// Upkeep depends on the dying mark alone: a tree replaced before the page
+// knew its kind still leaves its elements listed otherwise.
+void _HTMLPage::removeTagTree(_Tag* first) {
+  forEachTagFrom(first, [&](_Tag* n) {
+    if (!m_fDying) forgetElement(n, n->getBeh());
+    if (n == m_pRootTag) m_pRootTag = nullptr;
+    delete n;
+  });
+}
+
+void _HTMLPage::forgetElement(_Tag* node, _TagBeh* element) {
+  removeFrom(m_tagIFrameList, node);
+  removeFrom(m_tagEmbedList, node);
+  removeFrom(m_tagObjectList, node);
+  removeFrom(m_tagMarqueeList, node);
+  if (node == m_pFoundTag) m_pFoundTag = nullptr;
+  if (!element) return;
+  if (element == m_pBody) m_pBody = nullptr;
+  delTagFocusFromTree(element);
+  if (auto* form = dynamic_cast<_TagFORM*>(element)) delTagFormFromTree(form);
+  if (isFormField(node->m_nID))
+    if (auto* field = dynamic_cast<_TagFORMFIELD*>(element)) defTagFormfieldFromTree(field);
+  if (auto* img = dynamic_cast<_TagIMG*>(element)) delTagImgFromTree(img);
+  else forgetImageElement(*this, element);
+  forgetPictureUser(element);
+}

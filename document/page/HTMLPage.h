@@ -1,0 +1,173 @@
+// The page object of one loaded HTML text: it owns the element tree, the
+// rule chain (the base's m_styleChain), the element lists, the two image
+// sets, the focus state and the page's script context; it parses the text,
+// lays the page out, paints it off-screen and answers the view. The pages of
+// frames and inline frames name the page around them; the top page keeps
+// the count of views that it and the pages inside it have made.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "document/focus/PageFocus.h"
+#include "layout/tree/HTMLDocument.h"
+#include "toolkit/core/Geometry.h"
+#include "toolkit/core/Message.h"
+#include "toolkit/draw/ViewPort.h"
+
+class _HTMLPage;
+class _ImageRes;
+class _TagFORM;
+class _TagFORMFIELD;
+class _TagIMG;
+class _TagMAP;
+class PaintPort;
+struct _DrawInfor;
+struct _FrameInfo;
+
+// What the view turned into HTML before making the page: such pages are
+// never trusted.
+enum class PageKind : uint8_t { Html, Text, Image, Feed };
+
+class _HTMLPage : public _HTMLDocument, public _PageFocus {
+ public:
+  // Content kinds.
+  static constexpr uint8_t kKindUndecided = 255;
+  static constexpr uint8_t kKindBody = 2;
+  static constexpr uint8_t kKindFrameset = 80;
+  // Views one top page may make in all, and how deep pages may nest.
+  static constexpr int kMaxViews = 64;
+  static constexpr int kMaxDepth = 8;
+
+  _HTMLPage(_HtmlView* view, const String& text, const String& url, const String& contentType,
+            _HTMLPage* outer = nullptr, PageKind kind = PageKind::Html);
+  ~_HTMLPage() override;
+  _HTMLPage(const _HTMLPage&) = delete;
+  _HTMLPage& operator=(const _HTMLPage&) = delete;
+
+  // --- life, parse drive, layout and paint (page/) ---
+  void parse();
+  long setXctID(long id);
+  long getXctID() const override { return m_lXctID; }
+  int setWidth(long width);
+  int layout();
+  long layoutBody(long x, long y, long& width);
+  int getBodyDefaultFontSize() const;
+  int getBodyDefaultAlign() const;
+  void drawPaintport(PaintPort* port, int width, int height);
+  long getMarqueeTimeout() const;
+  void drawMarquee(zelRect& visible, zelHVIEW window);
+  bool hasCtrl() const;
+  void moveCtrl(long x, long y, const zelRect& visible);
+  void addToZindex(int z) override;
+  const long* pZindex() const override;
+  int nZindex() const override { return static_cast<int>(m_zindex.size()); }
+  void sortZindex();
+  void removeTagTree(_Tag* first) override;
+  static void removeList(_ObList& list);
+  String getTarget() const { return m_strBaseTarget; }
+  int isValidTag(const void* element, int kind) const;
+  int appendToParser(const String& text);
+  void createImgLogo() override;
+  static void removeImgLogo();
+  int createEmbed();
+  void createHtmlOBJ();
+  _HTMLParser* newParser() override;
+  bool isTrusted() const override { return m_fTrusted; }
+  // A view slot of the top page; false (and the line naming tag printed)
+  // past kMaxViews in all or below kMaxDepth pages.
+  bool takeViewSlot(const char* tag);
+  void giveBackViewSlot();
+  _HTMLPage* outerPage() const { return m_pOuter; }
+  _HTMLPage* topPage();
+  int depth() const { return m_nDepth; }
+  PageKind pageKind() const { return m_nPageKind; }
+
+  // --- lookups, forms and image maps (lookup/) ---
+  Point getPos(const String& url);
+  _TagBeh* getTagObjById(const char* id);
+  _TagFORM* getFormsByName(const char* name);
+  _TagBeh* getFormFieldByName(_TagBeh* form, const char* name);
+  _ObList& getTagFormList() { return m_formList; }
+  String getHyperLink(_TagBeh* element, const Point& point);
+  String getHyperLinkAt(const Point& point);
+  int findTagOfID(_Tag* node);
+  int findTagOfIDName(_Tag* node);
+  int findNearTagHasData(_Tag* node);
+  void delTagFormFromTree(_TagFORM* form);
+  void defTagFormfieldFromTree(_TagFORMFIELD* field);
+  void delTagImgFromTree(_TagIMG* img);
+  void tagImgLinkToMap(_TagIMG* img);
+  void tagMapLinkByImg(_TagMAP* map);
+
+  // --- image resource sets (images/) ---
+  void addToImgResSet(_TagBeh* element) override;
+  void addToImgCSSResSet(_Style* rule, const String& base) override;
+  _ImageRes* addVTagBehImage(_TagBeh* element);
+  int loadVTagBehImage(_ImageRes* res, void* notifyTarget);
+  int loadViewImage(long xctID, void* notifyTarget);
+  int loadRawImage(long xctID, _ImageRes* res);
+  // A removed element leaves the users of every resource it shows (its
+  // backgrounds, its style's pictures); a resource left without users and
+  // without a running load goes.
+  void forgetPictureUser(_TagBeh* element);
+
+  // --- focus and hit tests (focus/): the moves, regions, outline and hit
+  // test come from _PageFocus; the page answers what they ask of it ---
+  _Tag* focusRoot() const override { return m_pRootTag; }
+  bool isBodyPage() const override { return m_nContentKind == kKindBody; }
+  long focusPageWidth() const override { return m_lLayoutWidth; }
+  long focusPageHeight() const override { return m_lLayoutHeight; }
+  _Tag*& foundTag() override { return m_pFoundTag; }
+
+  // Fields. The base holds the rule chain (m_styleChain: head and tail are
+  // the chain's first and last rule), the running parsers, the view, the
+  // layout request, the base URL, the meta record, BODY, the positioned
+  // boxes' extents of a pass (m_lExtraRight, m_lExtraBottom), the focus,
+  // form field, form, IMG and MAP lists and the page image set; _PageFocus
+  // the focus rectangle, both focus pointers, the rebuild request and the
+  // hit point.
+  _FrameInfo* m_pFrameRoot = nullptr;
+  String m_strSource;
+  String m_strURL;
+  String m_strTitle;
+  String m_strBaseTarget;
+  String m_strContentType;
+  void* m_hWindow = nullptr;
+  long m_lWidth = 0;
+  long m_lLayoutHeight = 0;
+  long m_lLayoutWidth = 0;
+  _Tag* m_pRootTag = nullptr;
+  uint8_t m_nContentKind = kKindUndecided;
+  _ObList m_imgCSSResSet;    // owned
+  _ObList m_tagIFrameList;   // nodes
+  _ObList m_tagEmbedList;    // nodes of EMBED, VIDEO and BGSOUND
+  _ObList m_tagObjectList;   // nodes
+  _ObList m_tagMarqueeList;  // nodes
+  long m_lXctID = 0;
+  String m_strSearchKey;
+  _Tag* m_pFoundTag = nullptr;
+  uint8_t m_fDying = 0;
+
+ private:
+  static bool decideTrust(const String& url, _HTMLPage* outer, PageKind kind);
+  void forgetElement(_Tag* node, _TagBeh* element);
+
+  _HTMLPage* m_pOuter;
+  PageKind m_nPageKind;
+  bool m_fTrusted;
+  int m_nDepth;
+  // Views made by this page and the pages inside it (kept on the top page).
+  int m_nViews = 0;
+  // The distinct z-index values with 0 among them once any is set; the
+  // array the TD and DIV drawing read, refreshed when a value came.
+  std::set<long> m_zindex;
+  mutable std::vector<long> m_zindexArray;
+  mutable bool m_fZindexChanged = false;
+};
+
+// -1, 0 or 1 for two 32-bit values, ascending.
+int compareZindex(const void* a, const void* b);
+// Prints "refused on an untrusted page: " and what was refused.
+void refuseOnUntrustedPage(const char* what);

@@ -1,0 +1,10 @@
+// Which pages are trusted: a FILE page whose path, without "." or ".." and
+// without a symbolic link on the way, lies in a page folder ("/setup/", the
+// folders of the configured home and error pages; the box root only for its
+// own files), never in the media mirror, the user folder (unless that is
+// "/"), "/tmp/" or "/qjnbox/".
+#pragma once
+
+#include "webbase/text/String.h"
+
+bool isTrustedPageURL(const String& url);

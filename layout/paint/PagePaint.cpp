@@ -1,0 +1,66 @@
+#include "layout/paint/PagePaint.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "layout/elements/BodyElements.h"
+#include "layout/paint/DrawInfor.h"
+#include "layout/tree/BrowserConfig.h"
+#include "layout/tree/HTMLDocument.h"
+#include "layout/tree/Tag.h"
+#include "layout/tree/TagBeh.h"
+#include "toolkit/draw/PaintPort.h"
+
+namespace {
+
+constexpr uint32_t kUnset = 0xFFFFFE;
+constexpr uint8_t kVisibilityHidden = 2;
+
+}  // namespace
+
+void drawChildrenByZindex(_Tag* first, _DrawInfor* info) {
+  struct Layer {
+    long z;
+    _TagBeh* element;
+  };
+  std::vector<Layer> layers;
+  for (_Tag* c = first; c; c = c->m_pNext) {
+    _TagBeh* b = c->getBeh();
+    if (!b) continue;
+    const _Style* st = b->m_pStyle.get();
+    if (st && st->m_info.m_nVisibility == kVisibilityHidden) continue;
+    layers.push_back({st ? static_cast<long>(st->m_info.m_nZIndex) : 0L, b});
+  }
+  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.z < b.z; });
+  for (const Layer& l : layers) l.element->draw(info);
+}
+
+void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long height) {
+  _TagBODY* body = doc ? doc->m_pBody : nullptr;
+  const _StyleInfo* st = body && body->m_pStyle ? &body->m_pStyle->m_info : nullptr;
+  uint32_t background = kUnset;
+  if (st && st->m_dwBackgroundColor != kStyleNoColor)
+    background = st->m_dwBackgroundColor;
+  else if (body && body->m_nBgColor != static_cast<int>(kUnset))
+    background = static_cast<uint32_t>(body->m_nBgColor);
+  zelPaintPort_FillBackground(port, static_cast<int>(background != kUnset ? background : _BrowserConfig::dwDefauleBkColor));
+  zelRect clip(0, 0, static_cast<int>(width), static_cast<int>(height));
+  _DrawInfor info;
+  info.m_dwBkColor = background;
+  info.m_dwTextColor = body ? static_cast<uint32_t>(body->m_nTextColor) : kUnset;
+  if (st && st->m_dwColor != kStyleNoColor) info.m_dwTextColor = st->m_dwColor;
+  info.m_dwLinkColor = body ? static_cast<uint32_t>(body->m_nLinkColor) : kUnset;
+  info.m_nFontSize = st && st->m_nFontSize ? st->m_nFontSize : 0;
+  info.m_pClip = &clip;
+  info.m_nTarget = kDrawToPaintPort;
+  info.m_hPaintPort = port;
+  zelPaintPort_MoveTo(port, 0, 0);
+  if (body) body->drawBackImage(&info, clip, st && st->m_pBackgroundImage ? st->m_pBackgroundImage : body->m_pBackImage);
+  zelPaintPort_SetValue(port, 1, static_cast<long>(zelTRANSPARENT));
+  zelPaintPort_SetValue(port, 2, static_cast<long>(zelTRANSPARENT));
+  zelPaintPort_SetValue(port, 0, static_cast<long>(info.m_dwTextColor != kUnset ? info.m_dwTextColor
+                                                                                 : _BrowserConfig::dwDefauleTextColor));
+  if (!root) return;
+  if (_TagBeh* r = root->getBeh()) r->draw(&info);
+  drawChildrenByZindex(root->m_pChild, &info);
+}
