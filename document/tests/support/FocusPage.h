@@ -6,7 +6,7 @@
 
 #include "document/focus/PageFocus.h"
 #include "layout/elements/TagA.h"
-#include "layout/tests/support/LayoutTestKit.h"
+#include "layout/tests/support/CellFont.h"
 #include "layout/tests/support/TestDocument.h"
 #include "layout/tests/support/TreeBuilder.h"
 #include "webbase/markup/TagNames.h"
