@@ -137,7 +137,8 @@ _TagBeh* _PageFocus::FocusCurClickRegion(const zelRect& visible, zelHVIEWPORT vi
     return nullptr;
   m_pPrevFocus = nullptr;
   if (!giveInputFocus(cur, code)) return nullptr;
-  if (!drawsFocusMarks()) return cur;
+  // An object's plug-in view marks its own focus.
+  if (!drawsFocusMarks() || cur->tagID() == TAG_OBJECT) return cur;
   if (outline(cur, visible, viewPort, paintPort, true) < 0) return nullptr;
   return cur;
 }

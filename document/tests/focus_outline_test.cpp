@@ -8,6 +8,8 @@
 #include "document/tests/support/FocusPage.h"
 #include "layout/tests/support/SimScreen.h"
 #include "layout/tree/BrowserConfig.h"
+#include "layout/forms/TagINPUT.h"
+#include "layout/views/XFileField.h"
 #include "toolkit/draw/PaintPort.h"
 
 namespace {
@@ -104,6 +106,57 @@ TEST_F(FocusOutline, NothingOutsideABodyPageTheFocusOrThePage) {
   doc->bodyPage = false;
   EXPECT_EQ(show(), nullptr);
   expectRings(first, false);
+}
+
+// Fields with real controls: the input focus follows the focus, a file
+// input's text field on part 1 and its button on part 2.
+class FocusControls : public SimScreen {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SimScreen::SetUp());
+    doc = std::make_unique<FocusDoc>();
+    doc->view.m_hWindow = static_cast<Pane*>(view);
+    b = std::make_unique<FocusBuilder>(*doc);
+  }
+  void TearDown() override {
+    b.reset();
+    doc.reset();
+    SimScreen::TearDown();
+  }
+  zelHVIEW focused() const { return reinterpret_cast<zelHVIEW>(winSys->Focus()); }
+  std::unique_ptr<FocusDoc> doc;
+  std::unique_ptr<FocusBuilder> b;
+};
+
+TEST_F(FocusControls, InputFocusFollowsTheMoves) {
+  b->build.open(TAG_FORM, "action=x");
+  auto* file = static_cast<_TagINPUT*>(b->build.single(TAG_INPUT, "type=file name=f"));
+  auto* text = static_cast<_TagINPUT*>(b->build.single(TAG_INPUT, "type=text name=t"));
+  b->build.single(TAG_INPUT, "type=hidden name=h");
+  b->build.close(TAG_FORM);
+  b->build.finish();
+  ASSERT_TRUE(file->m_pCtrl && text->m_pCtrl);
+  ASSERT_EQ(doc->m_focusList.m_nCount, 2);
+  doc->layoutPage(640);
+  const zelRect visible(0, 0, 639, 479);
+  auto* fileField = dynamic_cast<_xFileField*>(file->m_pCtrl.get());
+  ASSERT_NE(fileField, nullptr);
+  struct Step {
+    long code;
+    _TagINPUT* focus;
+    zelHVIEW input;
+  } steps[] = {{kFocusNext, file, file->m_pCtrl->handle()},
+               {kFocusNext, file, fileField->m_button.handle()},
+               {kFocusNext, text, text->m_pCtrl->handle()},
+               {kFocusPrev, file, fileField->m_button.handle()},
+               {kFocusPrev, file, file->m_pCtrl->handle()}};
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(n++);
+    ASSERT_EQ(doc->FocusNextClickRegion(static_cast<int>(s.code)), s.focus);
+    EXPECT_EQ(doc->FocusCurClickRegion(visible, vp, nullptr, s.code), s.focus);
+    EXPECT_EQ(focused(), s.input);
+  }
 }
 
 }  // namespace
