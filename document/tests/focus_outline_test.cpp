@@ -108,6 +108,20 @@ TEST_F(FocusOutline, NothingOutsideABodyPageTheFocusOrThePage) {
   expectRings(first, false);
 }
 
+TEST_F(FocusOutline, PressedLinkIsInvertedOnTheScreen) {
+  const zelRect r = *static_cast<const _TextObj*>(first->m_dataList.m_pFirst->m_pObject);
+  const Point p(r.left() + 2, (r.top() + r.bottom()) / 2);
+  _TagBeh* hit = doc->pointIn(p);
+  ASSERT_EQ(hit, first);
+  const uint32_t before = screen(p.x, p.y);
+  doc->highLightTarget(hit, p, visible, vp);
+  EXPECT_NE(screen(p.x, p.y), before);
+  doc->highLightTarget(hit, p, visible, vp);  // exclusive-or: twice is the page again
+  EXPECT_EQ(screen(p.x, p.y), before);
+  doc->highLightTarget(nullptr, p, visible, vp);
+  EXPECT_EQ(screen(p.x, p.y), before);
+}
+
 // Fields with real controls: the input focus follows the focus, a file
 // input's text field on part 1 and its button on part 2.
 class FocusControls : public SimScreen {

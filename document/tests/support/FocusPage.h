@@ -14,6 +14,7 @@
 class FocusDoc : public TestDocument, public _PageFocus {
  public:
   FocusDoc() : _PageFocus(this) {}
+  using _PageFocus::highLightTarget;
   _Tag* focusRoot() const override { return const_cast<_Tag*>(&root); }
   bool isBodyPage() const override { return bodyPage; }
   long focusPageWidth() const override { return pageWidth; }
