@@ -66,6 +66,7 @@ void BM_FocusKey(benchmark::State& state) {
   PaintPort* port = zelPaintPort_Create(800, height);
   doc.drawPaintport(port, 800, height);
   zelRect visible(0, 0, 799, 599);
+  int64_t outlined = 0;
   {
     QuietStdout quiet;
     for (auto _ : state) {
@@ -78,11 +79,13 @@ void BM_FocusKey(benchmark::State& state) {
         got = doc.FocusNextRegionByDrtn(kFocusRight);
       }
       doc.ChangeRcViewRegion(visible);
-      benchmark::DoNotOptimize(doc.FocusCurClickRegion(visible, screen.vp, port, kFocusRight));
+      if (doc.FocusCurClickRegion(visible, screen.vp, port, kFocusRight)) ++outlined;
     }
   }
   state.counters["per_key"] =
       benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Keys that ended with an outline (all of them on these pages).
+  state.counters["outlined"] = static_cast<double>(outlined) / static_cast<double>(state.iterations());
   zelPaintPort_Destroy(port);
 }
 BENCHMARK(BM_FocusKey)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
