@@ -55,10 +55,9 @@ bool inPageFolder(const Parts& path) {
   return false;
 }
 
-bool inRefusedFolder(const Parts& path) {
-  char mirror[128] = {0};
+bool inRefusedFolder(const Parts& path, const std::string& mirror) {
   std::vector<std::string> refused = {"/tmp/", "/qjnbox/"};
-  if (zelSetup_GetItem_ByString("local_path", 10, mirror, 127) && mirror[0]) refused.emplace_back(mirror);
+  if (!mirror.empty()) refused.push_back(mirror);
   refused.emplace_back(_BrowserConfig::m_szUserFolder);
   for (const std::string& f : refused) {
     Parts folder;
@@ -72,8 +71,14 @@ bool inRefusedFolder(const Parts& path) {
 
 }  // namespace
 
-bool isTrustedPageURL(const String& url) {
+bool isTrustedPageURL(const String& url, const std::string& mirror) {
   Parts path;
   if (!fileParts(url, path)) return false;
-  return inPageFolder(path) && !inRefusedFolder(path) && platform::noLinkFrom(path, 0);
+  return inPageFolder(path) && !inRefusedFolder(path, mirror) && platform::noLinkFrom(path, 0);
+}
+
+bool isTrustedPageURL(const String& url) {
+  char mirror[128] = {0};
+  if (!zelSetup_GetItem_ByString("local_path", 10, mirror, 127)) mirror[0] = '\0';
+  return isTrustedPageURL(url, mirror);
 }

@@ -5,6 +5,11 @@
 // "/"), "/tmp/" or "/qjnbox/".
 #pragma once
 
+#include <string>
+
 #include "webbase/text/String.h"
 
+// The mirror is the box's "local_path" setting.
 bool isTrustedPageURL(const String& url);
+// The same with the mirror folder given (empty: none).
+bool isTrustedPageURL(const String& url, const std::string& mirror);
