@@ -110,7 +110,8 @@ TEST_F(FocusMoves, FirstArrowTakesTheFirstShownStopAndPrintsItsWalk) {
 }
 
 // One step of a document-order sequence: the move and where it lands
-// (index into the page's stops, -1 none) with the file input's part.
+// (index into the page's stops, -1 none) with the file input's part or the
+// image's focused area.
 struct Step {
   long code;
   int expected;
@@ -162,7 +163,7 @@ const OrderCase kOrder[] = {
        b.build.close(TAG_MAP);
        return {img, b.link("cc")};
      },
-     {{kFocusNext, 0}, {kFocusNext, 0}, {kFocusNext, 0}, {kFocusNext, 1}}},
+     {{kFocusNext, 0, 0}, {kFocusNext, 0, 1}, {kFocusNext, 0, 2}, {kFocusNext, 1}}},
     {"a move that runs out of shown stops ends with no focus",
      [](FocusBuilder& b) -> std::vector<_TagBeh*> { return {b.link("aa"), b.link("bb", "href=h style='display:none'")}; },
      {{kFocusNext, 0}, {kFocusNext, -1}, {kFocusPrev, 0}}},
@@ -189,7 +190,11 @@ TEST_F(FocusMoves, NextAndPreviousFollowDocumentOrder) {
       }
       ASSERT_EQ(got, stops[static_cast<size_t>(s.expected)]);
       EXPECT_FALSE(isEmptyRegion(page.m_rcFocus));
-      if (s.part >= 0) EXPECT_EQ(static_cast<_TagINPUT*>(got)->m_nFocusPart, s.part);
+      if (s.part < 0) continue;
+      if (auto* img = dynamic_cast<_TagIMG*>(got))
+        EXPECT_EQ(img->getFocusMapItem(), s.part);  // the focused area
+      else
+        EXPECT_EQ(static_cast<_TagINPUT*>(got)->m_nFocusPart, s.part);
     }
   }
 }
