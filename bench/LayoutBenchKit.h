@@ -5,11 +5,13 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +28,16 @@
 #include "toolkit/draw/Font.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/winsys/WinObj.h"
+#include "layout/tree/BrowserConfig.h"
+#include "platform/BoxRoot.h"
+#include "platform/FbDevice.h"
+#include "toolkit/device/HardwareInit.h"
+#include "toolkit/draw/ViewPort.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/winsys/RemoteDepute.h"
+#include "toolkit/winsys/Shell.h"
+#include "toolkit/winsys/View.h"
+#include "toolkit/winsys/WinSys.h"
 
 #ifdef QJN_HAVE_LITEHTML
 #include <litehtml.h>
@@ -311,5 +323,63 @@ inline void printRepaintRatio(const CounterReporter& reporter) {
   printRatio(repaint, copy);
   std::printf("\n");
 }
+
+// The simulated 800 x 600 screen of the focus benchmarks: a box root as
+// working directory, the frame buffer, the window system with one
+// full-screen view and its view port, the cell font as system font. ok()
+// is false when the box root could not be entered.
+class Screen {
+ public:
+  Screen() {
+    if (!getcwd(m_cwd, sizeof m_cwd) || chdir(m_root.path().c_str()) != 0) return;
+    m_entered = true;
+    platform::resetFbDevice();
+    write("/qjnbox/setup.ini", "[video]\nresolution=\"800x600\"\n");
+    write("/config.ini",
+          "[screen]\nwidth=800\nheight=600\nvisible=1\n[system]\nsetup_file=\"/qjnbox/setup.ini\"\n");
+    m_winSys = std::make_unique<WinSys>(WinSys::kWithDevices);
+    m_shell = std::make_unique<Shell>();
+    m_desktop = std::make_unique<Desktop>(m_shell.get());
+    m_desktop->RefreshScreen();
+    auto* view = new View(zelRect(0, 0, 799, 599), &m_depute);
+    {
+      WinSysLock lock;
+      m_desktop->Add(view);
+      view->setVisible(true);
+    }
+    vp = zelViewPort_Create(reinterpret_cast<zelHVIEW>(static_cast<Pane*>(view)));
+    zelGUI_AddFont(makeCellFont(), "cell");
+    zelFont_SetSysFont("cell");
+    HTMLFontInitFontSize(_BrowserConfig::m_lFontWidth, _BrowserConfig::m_lFontHeight);
+  }
+  ~Screen() {
+    if (!m_entered) return;
+    zelViewPort_Destroy(vp);
+    m_desktop.reset();
+    m_shell.reset();
+    m_winSys.reset();
+    zelGUI_hardware_release();
+    platform::resetFbDevice();
+    if (chdir(m_cwd) != 0) std::perror("working directory lost");
+  }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+  bool ok() const { return m_entered; }
+
+  zelHVIEWPORT vp = 0;
+
+ private:
+  void write(const std::string& path, const std::string& text) {
+    platform::makeParentDirs(m_root.host(path));
+    std::ofstream(m_root.host(path), std::ios::binary) << text;
+  }
+  platform::TempBoxRoot m_root;
+  char m_cwd[4096] = {};
+  bool m_entered = false;
+  RemoteDepute m_depute;
+  std::unique_ptr<WinSys> m_winSys;
+  std::unique_ptr<Shell> m_shell;
+  std::unique_ptr<Desktop> m_desktop;
+};
 
 }  // namespace benchkit

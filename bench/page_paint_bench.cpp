@@ -138,63 +138,35 @@ BENCHMARK(BM_PortMemcpy)->Unit(benchmark::kMillisecond);
 // One focus move on the simulated 800 x 600 screen: the outline of one link
 // erased from the page picture and the next link's outline drawn.
 void BM_FocusMove(benchmark::State& state) {
-  platform::TempBoxRoot root;
-  char cwd[4096];
-  if (!getcwd(cwd, sizeof cwd) || chdir(root.path().c_str()) != 0) {
+  benchkit::Screen screen;
+  if (!screen.ok()) {
     state.SkipWithError("no box root");
     return;
   }
-  auto write = [&](const std::string& path, const std::string& text) {
-    platform::makeParentDirs(root.host(path));
-    std::ofstream(root.host(path), std::ios::binary) << text;
-  };
-  platform::resetFbDevice();
-  write("/qjnbox/setup.ini", "[video]\nresolution=\"800x600\"\n");
-  write("/config.ini", "[screen]\nwidth=800\nheight=600\nvisible=1\n[system]\nsetup_file=\"/qjnbox/setup.ini\"\n");
+  zelHVIEWPORT vp = screen.vp;
   {
-    WinSys winSys(WinSys::kWithDevices);
-    Shell shell;
-    Desktop desktop(&shell);
-    desktop.RefreshScreen();
-    RemoteDepute depute;
-    auto* view = new View(zelRect(0, 0, 799, 599), &depute);
+    TestDocument doc;
     {
-      WinSysLock lock;
-      desktop.Add(view);
-      view->setVisible(true);
+      TreeBuilder b(&doc, &doc.root);
+      buildOurs(b);
     }
-    zelHVIEWPORT vp = zelViewPort_Create(reinterpret_cast<zelHVIEW>(static_cast<Pane*>(view)));
-    zelGUI_AddFont(makeCellFont(), "cell");
-    zelFont_SetSysFont("cell");
-    HTMLFontInitFontSize(_BrowserConfig::m_lFontWidth, _BrowserConfig::m_lFontHeight);
-    {
-      TestDocument doc;
-      {
-        TreeBuilder b(&doc, &doc.root);
-        buildOurs(b);
-      }
-      doc.layoutPage(800);
-      PaintPort* port = zelPaintPort_Create(800, 600);
-      doc.drawPaintport(port, 800, 600);
-      std::vector<_TagBeh*> links;
-      void* pos = doc.m_focusList.m_pFirst;
-      while (pos && links.size() < 8) links.push_back(static_cast<_TagBeh*>(doc.m_focusList.getNext(pos)));
-      const zelRect visible(0, 0, 799, 599);
-      size_t at = 0;
-      for (auto _ : state) {
-        doc.drawFocus(links[at], visible, vp, port, false);
-        at = (at + 1) % links.size();
-        doc.drawFocus(links[at], visible, vp, port, true);
-      }
-      state.counters["us_per_move"] =
-          benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-      zelPaintPort_Destroy(port);
+    doc.layoutPage(800);
+    PaintPort* port = zelPaintPort_Create(800, 600);
+    doc.drawPaintport(port, 800, 600);
+    std::vector<_TagBeh*> links;
+    void* pos = doc.m_focusList.m_pFirst;
+    while (pos && links.size() < 8) links.push_back(static_cast<_TagBeh*>(doc.m_focusList.getNext(pos)));
+    const zelRect visible(0, 0, 799, 599);
+    size_t at = 0;
+    for (auto _ : state) {
+      doc.drawFocus(links[at], visible, vp, port, false);
+      at = (at + 1) % links.size();
+      doc.drawFocus(links[at], visible, vp, port, true);
     }
-    zelViewPort_Destroy(vp);
+    state.counters["us_per_move"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    zelPaintPort_Destroy(port);
   }
-  zelGUI_hardware_release();
-  platform::resetFbDevice();
-  if (chdir(cwd) != 0) state.SkipWithError("working directory lost");
 }
 BENCHMARK(BM_FocusMove)->Unit(benchmark::kMicrosecond);
 

@@ -50,6 +50,23 @@ void paint(_HTMLPage& page, long width) {
   zelPaintPort_Destroy(port);
 }
 
+// A few remote keys with the view following the focus, and pointer hits.
+void keys(_HTMLPage& page, Bytes& in) {
+  for (int k = 0; k < 4 && in.more(); ++k) {
+    const int code = 1 + in.byte() % 6;
+    if (code <= 4)
+      page.FocusNextRegionByDrtn(code);
+    else
+      page.FocusNextClickRegion(code);
+    zelRect visible(0, 0, 95, 63);
+    if (page.m_pCurFocus) page.ChangeRcViewRegion(visible);
+    page.pointIn(Point(in.byte(), in.byte()));
+  }
+  int index = 0, tag = 0, area = 0;
+  page.getFocusItem(index, tag, area);
+  page.initCurFocus(index, tag, area);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   paint(page, 1);
   paint(page, 640);
+  keys(page, in);
   for (_Tag* div : divs(page.m_pRootTag->m_pChild)) {
     if (!(in.byte() & 1)) continue;
     _Tag* children = div->m_pChild;
@@ -86,5 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     break;  // the other DIVs may have been inside it
   }
   paint(page, 1 + in.byte() * 3);
+  keys(page, in);
   return 0;
 }

@@ -49,7 +49,8 @@ void refuseOnUntrustedPage(const char* what) {
 
 _HTMLPage::_HTMLPage(_HtmlView* view, const String& text, const String& url, const String& contentType,
                      _HTMLPage* outer, PageKind kind)
-    : m_strSource(text),
+    : _PageFocus(this),
+      m_strSource(text),
       m_strURL(url),
       m_strContentType(contentType),
       m_pOuter(outer),

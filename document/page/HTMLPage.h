@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/images/ImageSets.h"
+#include "document/focus/PageFocus.h"
 #include "layout/tree/HTMLDocument.h"
 #include "layout/tree/ViewSlots.h"
 #include "toolkit/core/Geometry.h"
@@ -31,7 +32,7 @@ struct _FrameInfo;
 // never trusted.
 enum class PageKind : uint8_t { Html, Text, Image, Feed };
 
-class _HTMLPage : public _HTMLDocument {
+class _HTMLPage : public _HTMLDocument, public _PageFocus {
  public:
   // Content kinds.
   static constexpr uint8_t kKindUndecided = 255;
@@ -113,25 +114,13 @@ class _HTMLPage : public _HTMLDocument {
   // The page's tag on its loader jobs (cancelled when the page goes).
   long m_lClientTag;
 
-  // --- focus and hit tests (focus/) ---
-  _TagBeh* FocusNextClickRegion(int code);
-  _TagBeh* FocusNextRegionByDrtn(long code);
-  int setFocusRegion(int areaIndex);
-  void initCurFocus(int index, int tagID, int areaIndex);
-  void getFocusItem(int& index, int& tagID, int& areaIndex);
-  int ChangeRcViewRegion(zelRect& visible);
-  _TagBeh* FocusCurClickRegion(const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, long code);
-  int searchFocusRegion(_Tag* start, zelRect& out, _Tag* end);
-  int searchFocusRegionInTree(_Tag* start, zelRect& out, _Tag* end);
-  void drawFocusRegion(_Tag* start, _Tag* end, _DrawInfor* info, bool on);
-  void drawFocusRegionInTree(_Tag* start, _Tag* end, _DrawInfor* info, bool on);
-  void delTagFocusFromTree(_TagBeh* element);
-  int resetFocus();
-  void recuTagFocusToList(_Tag* node);
-  _ObList& rebuildFocusList();
-  _TagBeh* pointIn(const Point& point);
-  _TagBeh* pointInTree(_Tag* node);
-  void highLightTarget(_TagBeh* element, const Point& point, const zelRect& visible, zelHVIEWPORT vp);
+  // --- focus and hit tests (focus/): the moves, regions, outline and hit
+  // test come from _PageFocus; the page answers what they ask of it ---
+  _Tag* focusRoot() const override { return m_pRootTag; }
+  bool isBodyPage() const override { return m_nContentKind == kKindBody; }
+  long focusPageWidth() const override { return m_lLayoutWidth; }
+  long focusPageHeight() const override { return m_lLayoutHeight; }
+  _Tag*& foundTag() override { return m_pFoundTag; }
 
   // Fields. The base holds the rule chain (m_styleChain: head and tail are
   // the chain's first and last rule), the running parsers, the view, the
@@ -139,11 +128,9 @@ class _HTMLPage : public _HTMLDocument {
   // boxes' extents of a pass (m_lExtraRight, m_lExtraBottom), the focus,
   // form field, form, IMG and MAP lists, the page image set and the node
   // lists of inline frames (m_iframeList), EMBED, VIDEO and BGSOUND
-  // (m_embedList), OBJECT (m_objectList) and MARQUEE (m_tagMarqueeList).
-  zelRect m_rcFocus{0, 0, 0, 0};
-  _TagBeh* m_pPrevFocus = nullptr;
-  _TagBeh* m_pCurFocus = nullptr;
-  uint8_t m_fRebuildFocusList = 0;
+  // (m_embedList), OBJECT (m_objectList) and MARQUEE (m_tagMarqueeList);
+  // _PageFocus the focus rectangle, both focus pointers, the rebuild request
+  // and the hit point.
   _FrameInfo* m_pFrameRoot = nullptr;
   String m_strSource;
   String m_strURL;
@@ -160,7 +147,6 @@ class _HTMLPage : public _HTMLDocument {
   long m_lXctID = 0;
   String m_strSearchKey;
   _Tag* m_pFoundTag = nullptr;
-  Point m_ptHit{0, 0};
   uint8_t m_fDying = 0;
 
  private:

@@ -77,7 +77,10 @@ TEST(PageRemoval, RemovedElementsLeaveEveryListWhateverThePageKind) {
     div->m_pChild = nullptr;
     t.page.removeTagTree(children);
     expectNothingListed(t.page);
-    EXPECT_TRUE(t.page.m_rcFocus.left() == 0 && t.page.m_rcFocus.right() == 0);
+    // Both focus marks go; the rectangle stays (nothing reads it without a focus).
+    EXPECT_EQ(t.page.m_pCurFocus, nullptr);
+    EXPECT_EQ(t.page.m_pPrevFocus, nullptr);
+    EXPECT_EQ(t.page.m_rcFocus.right(), 5);
     // Relayout, paint and destruction of what is left stay clean.
     t.page.m_nContentKind = _HTMLPage::kKindBody;
     t.page.m_fNeedLayout = 1;
