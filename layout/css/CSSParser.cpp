@@ -41,10 +41,15 @@ bool equalsWord(const String& text, const char* word) {
   return text.length() == n && text.nequalsIgnoreCase(word, n);
 }
 
-int scanToken(long& pos, long& end, const String& text, const char* delimiters) {
-  return StdTool::getToken(text.data(), text.length(), delimiters, static_cast<int>(strlen(delimiters)), pos,
-                           end);
+int scanToken(long& pos, long& end, const String& text, const StdTool::Delimiters& stops) {
+  return StdTool::getToken(text.data(), text.length(), stops, pos, end);
 }
+
+// Built once, not per token.
+constexpr StdTool::Delimiters kDotStops(".#:{, \r\n\t", 9);
+constexpr StdTool::Delimiters kColonStops(";:= \r\n\t", 7);
+constexpr StdTool::Delimiters kBlankStops(" \t;", 3);
+constexpr StdTool::Delimiters kBlankSlashStops(" \t;/", 4);
 
 // The value after a ":" up to ";" or the line end, as the alignment
 // properties read it (trailing blanks kept).
@@ -56,9 +61,19 @@ bool alignValue(long& pos, const String& text, String& value) {
     pos = end;
     return false;
   }
-  value = text.subString(start, end);
+  value.viewOf(text, start, end);
   pos = end;
   return true;
+}
+
+// getValuebyUnit of the unit text[from, end) without a view of it.
+int scaleByUnit(int value, const String& text, long from) {
+  if (text.length() - from == 2 && at(text, from) == 'p' && at(text, from + 1) == 'c') {
+    if (value > INT_MAX / 16) return INT_MAX;
+    if (value < INT_MIN / 16) return INT_MIN;
+    return value * 16;
+  }
+  return value;
 }
 
 // Horizontal and vertical code of two background-position words; the rows
@@ -105,7 +120,7 @@ void _CSSParser::skipComment(long& pos, long& end, const String& text) {
 int _CSSParser::getDotLToken(long& pos, long& end, const String& text) {
   const char c = at(text, pos);
   if (c == '.' || c == '#' || c == ':' || c == '{' || c == ',') return 0;
-  return scanToken(pos, end, text, ".#:{, \r\n\t");
+  return scanToken(pos, end, text, kDotStops);
 }
 
 int _CSSParser::getDotRToken(long& pos, long& nameEnd, long& end, const String& text) {
@@ -180,7 +195,7 @@ int _CSSParser::getProperty(long& pos, long& end, const String& text, String& ou
     end = pos;
     while (end < len && !isBlank(at(text, end))) ++end;
   }
-  out = text.subString(pos, end);
+  out.viewOf(text, pos, end);
   return 1;
 }
 
@@ -194,11 +209,11 @@ int _CSSParser::crossColon(long& pos, long& end, const String& text) {
 }
 
 int _CSSParser::getColonLToken(long& pos, long& end, const String& text) {
-  return scanToken(pos, end, text, ";:= \r\n\t");
+  return scanToken(pos, end, text, kColonStops);
 }
 
 int _CSSParser::getPropertySubString(long& pos, long& end, const String& text, int slash) {
-  return scanToken(pos, end, text, slash ? " \t;/" : " \t;");
+  return scanToken(pos, end, text, slash ? kBlankSlashStops : kBlankStops);
 }
 
 int _CSSParser::getColonRToken(long& pos, long& end, const String& text) {
@@ -265,24 +280,22 @@ void _CSSParser::parsePropertyString(long& pos, const String& text, String& out)
   const long len = text.length();
   pos = clampPos(pos, len);
   while (pos < len && isBlank(at(text, pos))) ++pos;
-  out = String();
   const char c = at(text, pos);
-  if (pos >= len || (c != ':' && c != '=')) return;
   long start = pos + 1, end = pos + 1;
-  if (getValueToken(start, end, text)) out = text.subString(start, end);
+  if (pos >= len || (c != ':' && c != '=') || !getValueToken(start, end, text)) {
+    out = String();
+    if (pos < len && (c == ':' || c == '=')) pos = end;
+    return;
+  }
+  // A view moved in place: no temporary and, when out already views this
+  // text, no counter change.
+  out.viewOf(text, start, end);
   pos = end;
 }
 
 int _CSSParser::parseNumberString(const String& text) { return StdTool::atoi(text.data(), text.length()); }
 
-int _CSSParser::getValuebyUnit(int value, const String& unit) {
-  if (unit.length() == 2 && cssCharAt(unit, 0) == 'p' && cssCharAt(unit, 1) == 'c') {
-    if (value > INT_MAX / 16) return INT_MAX;
-    if (value < INT_MIN / 16) return INT_MIN;
-    return value * 16;
-  }
-  return value;
-}
+int _CSSParser::getValuebyUnit(int value, const String& unit) { return scaleByUnit(value, unit, 0); }
 
 int _CSSParser::parseCoordString(const String& text, signed char& unit) {
   if (equalsWord(text, "auto")) {
@@ -299,9 +312,8 @@ int _CSSParser::parseCoordString(const String& text, signed char& unit) {
   const bool negative = at(text, 0) == '-';
   if (negative) ++i;
   const int number = readDigits(text, i);
-  const String unitText = text.subString(i, text.length());
-  if (unitText.length() == 1 && cssCharAt(unitText, 0) == '%') unit = 4;
-  const int value = getValuebyUnit(number, unitText);
+  if (text.length() - i == 1 && at(text, i) == '%') unit = 4;
+  const int value = scaleByUnit(number, text, i);
   return negative ? -value : value;
 }
 
@@ -313,7 +325,7 @@ int _CSSParser::parseSizeString(const String& text) {
     ++i;
     readDigits(text, i);
   }
-  return getValuebyUnit(number, text.subString(i, text.length()));
+  return scaleByUnit(number, text, i);
 }
 
 int _CSSParser::getBGPostion(const char* text, int length) {

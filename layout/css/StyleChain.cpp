@@ -43,14 +43,16 @@ _StyleChain::~_StyleChain() {
   }
 }
 
-void _StyleChain::append(_Style* rule) {
-  if (!rule) return;
+_Style* _StyleChain::append(_Style* rule) {
+  if (!rule) return nullptr;
   rule->m_pPrev = m_pTail;
   rule->m_pNext = nullptr;
   m_pTail->m_pNext = rule;
   m_pTail = rule;
   ++m_nCount;
-  m_firstBySelector.emplace(selectorKey(rule->m_info), rule);
+  // One key and one lookup: the map keeps the first rule of a selector.
+  const auto placed = m_firstBySelector.emplace(selectorKey(rule->m_info), rule);
+  return placed.second ? nullptr : placed.first->second;
 }
 
 _Style* _StyleChain::findEqual(const _StyleInfo& info) const {

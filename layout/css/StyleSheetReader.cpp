@@ -1,6 +1,7 @@
 #include "layout/css/StyleSheetReader.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "layout/css/CSSParser.h"
@@ -122,7 +123,8 @@ class SheetReader {
 
   void readGroup() {
     m_rule.resetStyle();
-    std::vector<Member> members;
+    std::vector<Member>& members = m_members;
+    members.clear();
     while (true) {
       skipComments();
       if (m_pos >= m_len) return;  // no block: nothing to apply
@@ -142,32 +144,40 @@ class SheetReader {
         skipToSeparator();
       }
     }
-    String block;
     long start = m_pos, end = m_pos;
-    _CSSParser::getProperty(start, end, m_text, block);
+    if (!_CSSParser::getProperty(start, end, m_text, m_block)) m_block = String();
     m_pos = end < m_len ? end + 1 : m_len;
-    if (!m_rule.parseProperty(block)) return;
-    for (const Member& m : members) {
+    if (!m_rule.parseProperty(m_block)) return;
+    size_t last = members.size();
+    while (last > 0 && !members[last - 1].valid) --last;
+    for (size_t i = 0; i < last; ++i) {
+      Member& m = members[i];
       if (!m.valid) continue;
       m_rule.m_nTagID = m.tagID;
-      m_rule.m_strClass = m.cls;
-      m_rule.m_strID = m.id;
+      m_rule.m_strClass = std::move(m.cls);
+      m_rule.m_strID = std::move(m.id);
       m_rule.m_nLinkType = m.linkType;
       m_rule.m_nSubSelectors = m.subSelectors;
-      addStyle(m.kind);
+      // The group's last rule takes the record itself; the next group starts
+      // from a reset one anyway.
+      addStyle(m.kind, i + 1 == last);
     }
   }
 
-  void addStyle(int8_t kind) {
+  void addStyle(int8_t kind, bool lastOfGroup) {
     m_rule.m_nPriority = kind;
     auto style = std::make_unique<_Style>();
-    style->m_info = m_rule;
+    if (lastOfGroup)
+      style->m_info = std::move(m_rule);
+    else
+      style->m_info = m_rule;
     if (m_images) {
       if (!style->m_info.m_strBackgroundImage.isEmpty()) m_images->addToImgCSSResSet(style.get(), m_base);
       if (!style->m_info.m_strListStyleImage.isEmpty()) m_images->addToImgCSSResSet(style.get(), m_base);
     }
-    if (_Style* equal = m_chain.findEqual(style->m_info)) equal->SelectwriteStyle(style.get(), kMergeSheet);
-    m_chain.append(style.release());
+    // The earlier rule only reads the new one, so linking it first is alike.
+    _Style* rule = style.release();
+    if (_Style* equal = m_chain.append(rule)) equal->SelectwriteStyle(rule, kMergeSheet);
     m_rule.m_nSubSelectors = 0;
   }
 
@@ -178,6 +188,10 @@ class SheetReader {
   _CSSImageRegistry* m_images;
   long m_pos = 0;
   _StyleInfo m_rule;
+  // Kept between groups: their storage and the block's view of the text are
+  // reused rather than made anew for every rule.
+  std::vector<Member> m_members;
+  String m_block;
 };
 
 }  // namespace

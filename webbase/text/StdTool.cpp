@@ -14,26 +14,6 @@ int accumulate(int value, int base, int digit) {
   return value * base + digit;
 }
 
-// A delimiter set as a bit per byte value, built once per call: the
-// style-sheet reader scans every selector and value through it, and a loop
-// over the list for every byte was a tenth of a sheet's time.
-class DelimiterSet {
- public:
-  DelimiterSet(const char* delimiters, int count) {
-    for (int i = 0; i < count; ++i) {
-      const auto c = static_cast<unsigned char>(delimiters[i]);
-      m_bits[c >> 6] |= uint64_t{1} << (c & 63);
-    }
-  }
-  bool has(char ch) const {
-    const auto c = static_cast<unsigned char>(ch);
-    return (m_bits[c >> 6] >> (c & 63)) & 1;
-  }
-
- private:
-  uint64_t m_bits[4] = {};
-};
-
 }  // namespace
 
 int StdTool::atoi(const char* text, long n) {
@@ -93,7 +73,11 @@ int StdTool::getToken(const char* text, long n, const char* delimiters, int coun
                       long& end) {
   if (!text || n <= 0) return 0;
   if (!delimiters) count = 0;
-  const DelimiterSet stops(delimiters, count);
+  return getToken(text, n, Delimiters(delimiters, count), position, end);
+}
+
+int StdTool::getToken(const char* text, long n, const Delimiters& stops, long& position, long& end) {
+  if (!text || n <= 0) return 0;
   if (position < 0) position = 0;
   if (position >= n) {
     end = n;
