@@ -96,25 +96,30 @@ int column(int code) { return code == 0 ? 6 : code; }
 
 }  // namespace
 
+// The scanners below move a local position and store it once at the end:
+// stores through the references would alias the text's bytes and be
+// repeated for every byte.
+
 int _CSSParser::skipSpace(long& pos, long& end, const String& text) {
   const long len = text.length();
-  if (pos < 0 || pos >= len || !isBlank(at(text, pos))) return 0;
-  while (pos < len && isBlank(at(text, pos))) ++pos;
-  end = pos;
+  long i = pos;
+  if (i < 0 || i >= len || !isBlank(at(text, i))) return 0;
+  while (i < len && isBlank(at(text, i))) ++i;
+  pos = end = i;
   return 1;
 }
 
 void _CSSParser::skipComment(long& pos, long& end, const String& text) {
   const long len = text.length();
-  pos = clampPos(pos, len);
+  long i = clampPos(pos, len);
   while (true) {
-    skipSpace(pos, end, text);
-    if (!(at(text, pos) == '/' && at(text, pos + 1) == '*')) break;
-    long i = pos + 2;
-    while (i < len && !(at(text, i) == '*' && at(text, i + 1) == '/')) ++i;
-    pos = i < len ? i + 2 : len;
+    while (i < len && isBlank(at(text, i))) ++i;
+    if (!(at(text, i) == '/' && at(text, i + 1) == '*')) break;
+    long k = i + 2;
+    while (k < len && !(at(text, k) == '*' && at(text, k + 1) == '/')) ++k;
+    i = k < len ? k + 2 : len;
   }
-  end = pos;
+  pos = end = i;
 }
 
 int _CSSParser::getDotLToken(long& pos, long& end, const String& text) {
@@ -202,9 +207,10 @@ int _CSSParser::getProperty(long& pos, long& end, const String& text, String& ou
 int _CSSParser::crossColon(long& pos, long& end, const String& text) {
   const long len = text.length();
   auto skippable = [](char c) { return isBlank(c) || c == ':' || c == '='; };
-  if (pos < 0 || pos >= len || !skippable(at(text, pos))) return 0;
-  while (pos < len && skippable(at(text, pos))) ++pos;
-  end = pos;
+  long i = pos;
+  if (i < 0 || i >= len || !skippable(at(text, i))) return 0;
+  while (i < len && skippable(at(text, i))) ++i;
+  pos = end = i;
   return 1;
 }
 
@@ -248,8 +254,9 @@ int _CSSParser::getValueToken(long& pos, long& end, const String& text) {
     if (c == ';' || c == ')' || isLineEnd(c)) break;
     ++i;
   }
+  const long from = pos;
+  while (i > from && isSpaceOrTab(at(text, i - 1))) --i;
   end = i;
-  while (end > pos && isSpaceOrTab(at(text, end - 1))) --end;
   return 1;
 }
 

@@ -122,7 +122,7 @@ class SheetReader {
   }
 
   void readGroup() {
-    m_rule.resetStyle();
+    _StyleInfo& rule = freshRecord();
     std::vector<Member>& members = m_members;
     members.clear();
     while (true) {
@@ -147,30 +147,45 @@ class SheetReader {
     long start = m_pos, end = m_pos;
     if (!_CSSParser::getProperty(start, end, m_text, m_block)) m_block = String();
     m_pos = end < m_len ? end + 1 : m_len;
-    if (!m_rule.parseProperty(m_block)) return;
+    m_recordUsed = true;
+    if (!rule.parseProperty(m_block)) return;
     size_t last = members.size();
     while (last > 0 && !members[last - 1].valid) --last;
     for (size_t i = 0; i < last; ++i) {
       Member& m = members[i];
       if (!m.valid) continue;
-      m_rule.m_nTagID = m.tagID;
-      m_rule.m_strClass = std::move(m.cls);
-      m_rule.m_strID = std::move(m.id);
-      m_rule.m_nLinkType = m.linkType;
-      m_rule.m_nSubSelectors = m.subSelectors;
-      // The group's last rule takes the record itself; the next group starts
-      // from a reset one anyway.
+      rule.m_nTagID = m.tagID;
+      rule.m_strClass = std::move(m.cls);
+      rule.m_strID = std::move(m.id);
+      rule.m_nLinkType = m.linkType;
+      rule.m_nSubSelectors = m.subSelectors;
       addStyle(m.kind, i + 1 == last);
     }
   }
 
+  // The record a group's declarations are read into, in its constructed
+  // state. The group's last rule takes it whole, so a new one is made only
+  // then and no record is copied for a one-member group.
+  _StyleInfo& freshRecord() {
+    if (!m_record)
+      m_record = std::make_unique<_Style>();
+    else if (m_recordUsed)
+      m_record->m_info.resetStyle();
+    m_recordUsed = false;
+    return m_record->m_info;
+  }
+
   void addStyle(int8_t kind, bool lastOfGroup) {
-    m_rule.m_nPriority = kind;
-    auto style = std::make_unique<_Style>();
-    if (lastOfGroup)
-      style->m_info = std::move(m_rule);
-    else
-      style->m_info = m_rule;
+    _StyleInfo& info = m_record->m_info;
+    info.m_nPriority = kind;
+    std::unique_ptr<_Style> style;
+    if (lastOfGroup) {
+      style = std::move(m_record);
+    } else {
+      style = std::make_unique<_Style>();
+      style->m_info = info;
+      info.m_nSubSelectors = 0;
+    }
     if (m_images) {
       if (!style->m_info.m_strBackgroundImage.isEmpty()) m_images->addToImgCSSResSet(style.get(), m_base);
       if (!style->m_info.m_strListStyleImage.isEmpty()) m_images->addToImgCSSResSet(style.get(), m_base);
@@ -178,7 +193,6 @@ class SheetReader {
     // The earlier rule only reads the new one, so linking it first is alike.
     _Style* rule = style.release();
     if (_Style* equal = m_chain.append(rule)) equal->SelectwriteStyle(rule, kMergeSheet);
-    m_rule.m_nSubSelectors = 0;
   }
 
   const String& m_text;
@@ -187,7 +201,8 @@ class SheetReader {
   const String& m_base;
   _CSSImageRegistry* m_images;
   long m_pos = 0;
-  _StyleInfo m_rule;
+  std::unique_ptr<_Style> m_record;
+  bool m_recordUsed = false;
   // Kept between groups: their storage and the block's view of the text are
   // reused rather than made anew for every rule.
   std::vector<Member> m_members;

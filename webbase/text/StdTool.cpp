@@ -78,24 +78,29 @@ int StdTool::getToken(const char* text, long n, const char* delimiters, int coun
 
 int StdTool::getToken(const char* text, long n, const Delimiters& stops, long& position, long& end) {
   if (!text || n <= 0) return 0;
-  if (position < 0) position = 0;
-  if (position >= n) {
+  // Scanned in locals: stores through the references would alias the text.
+  long at = position < 0 ? 0 : position;
+  if (at >= n) {
+    position = at;
     end = n;
     return 0;
   }
   while (true) {
-    if (text[position] == '\0') {
+    if (text[at] == '\0') {
       position = end = n;
       return 0;
     }
-    if (!stops.has(text[position])) break;
-    if (++position >= n) {
+    if (!stops.has(text[at])) break;
+    if (++at >= n) {
+      position = at;
       end = n;
       return 0;
     }
   }
-  end = position + 1;
-  while (end < n && text[end] != '\0' && !stops.has(text[end])) ++end;
+  long stop = at + 1;
+  while (stop < n && text[stop] != '\0' && !stops.has(text[stop])) ++stop;
+  position = at;
+  end = stop;
   return 1;
 }
 
