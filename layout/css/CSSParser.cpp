@@ -41,10 +41,15 @@ bool equalsWord(const String& text, const char* word) {
   return text.length() == n && text.nequalsIgnoreCase(word, n);
 }
 
-int scanToken(long& pos, long& end, const String& text, const char* delimiters) {
-  return StdTool::getToken(text.data(), text.length(), delimiters, static_cast<int>(strlen(delimiters)), pos,
-                           end);
+int scanToken(long& pos, long& end, const String& text, const StdTool::Delimiters& stops) {
+  return StdTool::getToken(text.data(), text.length(), stops, pos, end);
 }
+
+// Built once, not per token.
+constexpr StdTool::Delimiters kDotStops(".#:{, \r\n\t", 9);
+constexpr StdTool::Delimiters kColonStops(";:= \r\n\t", 7);
+constexpr StdTool::Delimiters kBlankStops(" \t;", 3);
+constexpr StdTool::Delimiters kBlankSlashStops(" \t;/", 4);
 
 // The value after a ":" up to ";" or the line end, as the alignment
 // properties read it (trailing blanks kept).
@@ -56,9 +61,19 @@ bool alignValue(long& pos, const String& text, String& value) {
     pos = end;
     return false;
   }
-  value = text.subString(start, end);
+  value.viewOf(text, start, end);
   pos = end;
   return true;
+}
+
+// getValuebyUnit of the unit text[from, end) without a view of it.
+int scaleByUnit(int value, const String& text, long from) {
+  if (text.length() - from == 2 && at(text, from) == 'p' && at(text, from + 1) == 'c') {
+    if (value > INT_MAX / 16) return INT_MAX;
+    if (value < INT_MIN / 16) return INT_MIN;
+    return value * 16;
+  }
+  return value;
 }
 
 // Horizontal and vertical code of two background-position words; the rows
@@ -81,31 +96,36 @@ int column(int code) { return code == 0 ? 6 : code; }
 
 }  // namespace
 
+// The scanners below move a local position and store it once at the end:
+// stores through the references would alias the text's bytes and be
+// repeated for every byte.
+
 int _CSSParser::skipSpace(long& pos, long& end, const String& text) {
   const long len = text.length();
-  if (pos < 0 || pos >= len || !isBlank(at(text, pos))) return 0;
-  while (pos < len && isBlank(at(text, pos))) ++pos;
-  end = pos;
+  long i = pos;
+  if (i < 0 || i >= len || !isBlank(at(text, i))) return 0;
+  while (i < len && isBlank(at(text, i))) ++i;
+  pos = end = i;
   return 1;
 }
 
 void _CSSParser::skipComment(long& pos, long& end, const String& text) {
   const long len = text.length();
-  pos = clampPos(pos, len);
+  long i = clampPos(pos, len);
   while (true) {
-    skipSpace(pos, end, text);
-    if (!(at(text, pos) == '/' && at(text, pos + 1) == '*')) break;
-    long i = pos + 2;
-    while (i < len && !(at(text, i) == '*' && at(text, i + 1) == '/')) ++i;
-    pos = i < len ? i + 2 : len;
+    while (i < len && isBlank(at(text, i))) ++i;
+    if (!(at(text, i) == '/' && at(text, i + 1) == '*')) break;
+    long k = i + 2;
+    while (k < len && !(at(text, k) == '*' && at(text, k + 1) == '/')) ++k;
+    i = k < len ? k + 2 : len;
   }
-  end = pos;
+  pos = end = i;
 }
 
 int _CSSParser::getDotLToken(long& pos, long& end, const String& text) {
   const char c = at(text, pos);
   if (c == '.' || c == '#' || c == ':' || c == '{' || c == ',') return 0;
-  return scanToken(pos, end, text, ".#:{, \r\n\t");
+  return scanToken(pos, end, text, kDotStops);
 }
 
 int _CSSParser::getDotRToken(long& pos, long& nameEnd, long& end, const String& text) {
@@ -180,25 +200,26 @@ int _CSSParser::getProperty(long& pos, long& end, const String& text, String& ou
     end = pos;
     while (end < len && !isBlank(at(text, end))) ++end;
   }
-  out = text.subString(pos, end);
+  out.viewOf(text, pos, end);
   return 1;
 }
 
 int _CSSParser::crossColon(long& pos, long& end, const String& text) {
   const long len = text.length();
   auto skippable = [](char c) { return isBlank(c) || c == ':' || c == '='; };
-  if (pos < 0 || pos >= len || !skippable(at(text, pos))) return 0;
-  while (pos < len && skippable(at(text, pos))) ++pos;
-  end = pos;
+  long i = pos;
+  if (i < 0 || i >= len || !skippable(at(text, i))) return 0;
+  while (i < len && skippable(at(text, i))) ++i;
+  pos = end = i;
   return 1;
 }
 
 int _CSSParser::getColonLToken(long& pos, long& end, const String& text) {
-  return scanToken(pos, end, text, ";:= \r\n\t");
+  return scanToken(pos, end, text, kColonStops);
 }
 
 int _CSSParser::getPropertySubString(long& pos, long& end, const String& text, int slash) {
-  return scanToken(pos, end, text, slash ? " \t;/" : " \t;");
+  return scanToken(pos, end, text, slash ? kBlankSlashStops : kBlankStops);
 }
 
 int _CSSParser::getColonRToken(long& pos, long& end, const String& text) {
@@ -233,8 +254,9 @@ int _CSSParser::getValueToken(long& pos, long& end, const String& text) {
     if (c == ';' || c == ')' || isLineEnd(c)) break;
     ++i;
   }
+  const long from = pos;
+  while (i > from && isSpaceOrTab(at(text, i - 1))) --i;
   end = i;
-  while (end > pos && isSpaceOrTab(at(text, end - 1))) --end;
   return 1;
 }
 
@@ -265,24 +287,22 @@ void _CSSParser::parsePropertyString(long& pos, const String& text, String& out)
   const long len = text.length();
   pos = clampPos(pos, len);
   while (pos < len && isBlank(at(text, pos))) ++pos;
-  out = String();
   const char c = at(text, pos);
-  if (pos >= len || (c != ':' && c != '=')) return;
   long start = pos + 1, end = pos + 1;
-  if (getValueToken(start, end, text)) out = text.subString(start, end);
+  if (pos >= len || (c != ':' && c != '=') || !getValueToken(start, end, text)) {
+    out = String();
+    if (pos < len && (c == ':' || c == '=')) pos = end;
+    return;
+  }
+  // A view moved in place: no temporary and, when out already views this
+  // text, no counter change.
+  out.viewOf(text, start, end);
   pos = end;
 }
 
 int _CSSParser::parseNumberString(const String& text) { return StdTool::atoi(text.data(), text.length()); }
 
-int _CSSParser::getValuebyUnit(int value, const String& unit) {
-  if (unit.length() == 2 && cssCharAt(unit, 0) == 'p' && cssCharAt(unit, 1) == 'c') {
-    if (value > INT_MAX / 16) return INT_MAX;
-    if (value < INT_MIN / 16) return INT_MIN;
-    return value * 16;
-  }
-  return value;
-}
+int _CSSParser::getValuebyUnit(int value, const String& unit) { return scaleByUnit(value, unit, 0); }
 
 int _CSSParser::parseCoordString(const String& text, signed char& unit) {
   if (equalsWord(text, "auto")) {
@@ -299,9 +319,8 @@ int _CSSParser::parseCoordString(const String& text, signed char& unit) {
   const bool negative = at(text, 0) == '-';
   if (negative) ++i;
   const int number = readDigits(text, i);
-  const String unitText = text.subString(i, text.length());
-  if (unitText.length() == 1 && cssCharAt(unitText, 0) == '%') unit = 4;
-  const int value = getValuebyUnit(number, unitText);
+  if (text.length() - i == 1 && at(text, i) == '%') unit = 4;
+  const int value = scaleByUnit(number, text, i);
   return negative ? -value : value;
 }
 
@@ -313,7 +332,7 @@ int _CSSParser::parseSizeString(const String& text) {
     ++i;
     readDigits(text, i);
   }
-  return getValuebyUnit(number, text.subString(i, text.length()));
+  return scaleByUnit(number, text, i);
 }
 
 int _CSSParser::getBGPostion(const char* text, int length) {

@@ -17,14 +17,26 @@ void appendLower(std::string& key, const String& text) {
   }
 }
 
-// The fixed fields as raw bytes, then both texts folded; the class text's
-// length keeps the two texts apart whatever bytes they hold.
+// A count as 7 bits a byte, the high bit saying that more follow: no
+// length's bytes are a prefix of another's.
+void appendCount(std::string& key, uint32_t n) {
+  for (; n >= 0x80; n >>= 7) key += static_cast<char>(0x80 | (n & 0x7F));
+  key += static_cast<char>(n);
+}
+
+// The small fields and the tag id as raw bytes, then both texts folded; the
+// class text's length keeps the two texts apart whatever bytes they hold.
+// Kept short so that the key of a short selector needs no allocation.
 std::string selectorKey(const _StyleInfo& info) {
-  const int32_t fixed[5] = {info.m_nPriority, info.m_nSubSelectors, info.m_nTagID, info.m_nLinkType,
-                            info.m_strClass.length()};
+  const int32_t tag = info.m_nTagID;
+  const char small[3] = {static_cast<char>(info.m_nPriority), static_cast<char>(info.m_nSubSelectors),
+                         static_cast<char>(info.m_nLinkType)};
   std::string key;
-  key.reserve(sizeof fixed + static_cast<size_t>(info.m_strClass.length() + info.m_strID.length()));
-  key.append(reinterpret_cast<const char*>(fixed), sizeof fixed);
+  key.reserve(sizeof small + sizeof tag + 5 +
+              static_cast<size_t>(info.m_strClass.length() + info.m_strID.length()));
+  key.append(small, sizeof small);
+  key.append(reinterpret_cast<const char*>(&tag), sizeof tag);
+  appendCount(key, static_cast<uint32_t>(info.m_strClass.length()));
   appendLower(key, info.m_strClass);
   appendLower(key, info.m_strID);
   return key;
@@ -43,14 +55,16 @@ _StyleChain::~_StyleChain() {
   }
 }
 
-void _StyleChain::append(_Style* rule) {
-  if (!rule) return;
+_Style* _StyleChain::append(_Style* rule) {
+  if (!rule) return nullptr;
   rule->m_pPrev = m_pTail;
   rule->m_pNext = nullptr;
   m_pTail->m_pNext = rule;
   m_pTail = rule;
   ++m_nCount;
-  m_firstBySelector.emplace(selectorKey(rule->m_info), rule);
+  // One key and one lookup: the map keeps the first rule of a selector.
+  const auto placed = m_firstBySelector.emplace(selectorKey(rule->m_info), rule);
+  return placed.second ? nullptr : placed.first->second;
 }
 
 _Style* _StyleChain::findEqual(const _StyleInfo& info) const {

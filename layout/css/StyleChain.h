@@ -18,8 +18,9 @@ class _StyleChain {
   // The placeholder; the rules follow it through m_pNext.
   _Style* getHead() const { return m_pHead; }
   _Style* getTail() const { return m_pTail; }
-  // Takes the record and links it at the tail.
-  void append(_Style* rule);
+  // Takes the record and links it at the tail; returns the first earlier
+  // rule with the same selector (see findEqual), or null.
+  _Style* append(_Style* rule);
   // Rules behind the head.
   int count() const { return m_nCount; }
   // The first rule with the same selector as info (kind, sub-selectors, tag

@@ -135,13 +135,15 @@ static_assert(kPropertyCount == 53, "the browser supports 53 properties");
 
 inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-// Start row of each letter a..z, and one past the end.
+// Start row of each letter a..z, and one past the end; each row's name length.
 struct LetterIndex {
   std::array<int, 27> start{};
+  std::array<long, kPropertyCount> length{};
   LetterIndex() {
     std::array<int, 26> count{};
     for (const auto& p : kProperties) ++count[p.name[0] - 'a'];
     for (int l = 0; l < 26; ++l) start[l + 1] = start[l] + count[l];
+    for (int r = 0; r < kPropertyCount; ++r) length[r] = static_cast<long>(strlen(kProperties[r].name));
   }
 };
 
@@ -158,7 +160,7 @@ int lookupProperty(const String& text, long from, long to) {
   const long length = to - from;
   const auto& index = letters();
   for (int r = index.start[first - 'a']; r < index.start[first - 'a' + 1]; ++r) {
-    const long n = static_cast<long>(strlen(kProperties[r].name));
+    const long n = index.length[r];
     if (length == n && _HTMLCharSet::equalsIgnoreCase(kProperties[r].name, name, n)) return r;
   }
   return -1;
@@ -202,6 +204,8 @@ int _StyleInfo::parseProperty(const String& text) {
   if (isBlankText(text)) return 0;
   const long len = text.length();
   long pos = 0;
+  // One value for the whole loop: each declaration's view moves within text.
+  String value;
   while (pos < len) {
     long end = pos;
     _CSSParser::skipComment(pos, end, text);
@@ -214,7 +218,6 @@ int _StyleInfo::parseProperty(const String& text) {
     }
     const Prop prop = kProperties[row].prop;
     long at = end;
-    String value;
     auto readValue = [&]() -> const String& {
       _CSSParser::parsePropertyString(at, text, value);
       return value;

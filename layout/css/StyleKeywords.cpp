@@ -6,8 +6,16 @@
 #include "layout/css/CSSText.h"
 #include "layout/font/HTMLFont.h"
 
+namespace {
+inline char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+}  // namespace
+
 int keywordCode(const String& value, const Keyword* table, size_t n) {
+  // Words are plain ASCII, so a first byte that differs ignoring case rules a
+  // word out before its length is measured.
+  const char first = fold(cssCharAt(value, 0));
   for (size_t k = 0; k < n; ++k) {
+    if (fold(table[k].word[0]) != first) continue;
     const long len = static_cast<long>(strlen(table[k].word));
     if (value.length() == len && value.nequalsIgnoreCase(table[k].word, len)) return table[k].code;
   }

@@ -1,6 +1,7 @@
 #include "layout/css/StyleSheetReader.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "layout/css/CSSParser.h"
@@ -121,8 +122,9 @@ class SheetReader {
   }
 
   void readGroup() {
-    m_rule.resetStyle();
-    std::vector<Member> members;
+    _StyleInfo& rule = freshRecord();
+    std::vector<Member>& members = m_members;
+    members.clear();
     while (true) {
       skipComments();
       if (m_pos >= m_len) return;  // no block: nothing to apply
@@ -142,33 +144,55 @@ class SheetReader {
         skipToSeparator();
       }
     }
-    String block;
     long start = m_pos, end = m_pos;
-    _CSSParser::getProperty(start, end, m_text, block);
+    if (!_CSSParser::getProperty(start, end, m_text, m_block)) m_block = String();
     m_pos = end < m_len ? end + 1 : m_len;
-    if (!m_rule.parseProperty(block)) return;
-    for (const Member& m : members) {
+    m_recordUsed = true;
+    if (!rule.parseProperty(m_block)) return;
+    size_t last = members.size();
+    while (last > 0 && !members[last - 1].valid) --last;
+    for (size_t i = 0; i < last; ++i) {
+      Member& m = members[i];
       if (!m.valid) continue;
-      m_rule.m_nTagID = m.tagID;
-      m_rule.m_strClass = m.cls;
-      m_rule.m_strID = m.id;
-      m_rule.m_nLinkType = m.linkType;
-      m_rule.m_nSubSelectors = m.subSelectors;
-      addStyle(m.kind);
+      rule.m_nTagID = m.tagID;
+      rule.m_strClass = std::move(m.cls);
+      rule.m_strID = std::move(m.id);
+      rule.m_nLinkType = m.linkType;
+      rule.m_nSubSelectors = m.subSelectors;
+      addStyle(m.kind, i + 1 == last);
     }
   }
 
-  void addStyle(int8_t kind) {
-    m_rule.m_nPriority = kind;
-    auto style = std::make_unique<_Style>();
-    style->m_info = m_rule;
+  // The record a group's declarations are read into, in its constructed
+  // state. The group's last rule takes it whole, so a new one is made only
+  // then and no record is copied for a one-member group.
+  _StyleInfo& freshRecord() {
+    if (!m_record)
+      m_record = std::make_unique<_Style>();
+    else if (m_recordUsed)
+      m_record->m_info.resetStyle();
+    m_recordUsed = false;
+    return m_record->m_info;
+  }
+
+  void addStyle(int8_t kind, bool lastOfGroup) {
+    _StyleInfo& info = m_record->m_info;
+    info.m_nPriority = kind;
+    std::unique_ptr<_Style> style;
+    if (lastOfGroup) {
+      style = std::move(m_record);
+    } else {
+      style = std::make_unique<_Style>();
+      style->m_info = info;
+      info.m_nSubSelectors = 0;
+    }
     if (m_images) {
       if (!style->m_info.m_strBackgroundImage.isEmpty()) m_images->addToImgCSSResSet(style.get(), m_base);
       if (!style->m_info.m_strListStyleImage.isEmpty()) m_images->addToImgCSSResSet(style.get(), m_base);
     }
-    if (_Style* equal = m_chain.findEqual(style->m_info)) equal->SelectwriteStyle(style.get(), kMergeSheet);
-    m_chain.append(style.release());
-    m_rule.m_nSubSelectors = 0;
+    // The earlier rule only reads the new one, so linking it first is alike.
+    _Style* rule = style.release();
+    if (_Style* equal = m_chain.append(rule)) equal->SelectwriteStyle(rule, kMergeSheet);
   }
 
   const String& m_text;
@@ -177,7 +201,12 @@ class SheetReader {
   const String& m_base;
   _CSSImageRegistry* m_images;
   long m_pos = 0;
-  _StyleInfo m_rule;
+  std::unique_ptr<_Style> m_record;
+  bool m_recordUsed = false;
+  // Kept between groups: their storage and the block's view of the text are
+  // reused rather than made anew for every rule.
+  std::vector<Member> m_members;
+  String m_block;
 };
 
 }  // namespace

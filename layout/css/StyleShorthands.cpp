@@ -83,8 +83,10 @@ void _StyleInfo::parseBorder(const String& value, int which) {
   int16_t width = kStyleUnset16;
   uint8_t style = 0;
   long pos = 0, end = 0;
+  // The parts' views move within value without counter changes.
+  String part;
   for (int n = 0; n < 3 && _CSSParser::getPropertySubString(pos, end, value, 0); ++n, pos = end) {
-    const String part = value.subString(pos, end);
+    part.viewOf(value, pos, end);
     const char c = cssCharAt(part, 0);
     const bool wordLike = c == '#' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (!haveColor && wordLike && (color = cssColor(part)) != kStyleNoColor) {
@@ -133,9 +135,11 @@ void _StyleInfo::parseMargin(const String& value) {
   uint8_t unit[4];
   int count = 0;
   long pos = 0, end = 0;
+  String part;
   for (; count < 4 && _CSSParser::getPropertySubString(pos, end, value, 0); ++count, pos = end) {
     signed char code = kUnitPixel;
-    const int number = _CSSParser::parseCoordString(value.subString(pos, end), code);
+    part.viewOf(value, pos, end);
+    const int number = _CSSParser::parseCoordString(part, code);
     unit[count] = static_cast<uint8_t>(code);
     length[count] = code == kUnitAuto ? kStyleUnset16 : narrowLength16(number);
   }
@@ -156,8 +160,9 @@ long _StyleInfo::parseBackground(long pos, const String& text) {
   long start = 0, end = 0;
   auto readImage = [&](long at) { _CSSParser::parseURLString(at, text, m_strBackgroundImage, true); };
   bool running = true;
+  String part;
   while (running && parts.next(start, end, false)) {
-    const String part = text.subString(start, end);
+    part.viewOf(text, start, end);
     switch (stage) {
       case kColor:
         m_dwBackgroundColor = cssColor(part);
@@ -208,8 +213,9 @@ long _StyleInfo::parseFont(long pos, const String& text) {
   long start = 0, end = 0;
   bool running = true;
   // A line height after the size ("16px/20px") is cut off as its own part.
+  String part;
   while (running && parts.next(start, end, stage <= kSize)) {
-    const String part = text.subString(start, end);
+    part.viewOf(text, start, end);
     switch (stage) {
       case kStyle:
         if (const int code = keywordCode(part, kFontStyles)) {
@@ -263,8 +269,9 @@ long _StyleInfo::parseListStyle(long pos, const String& text) {
   long start = 0, end = 0;
   auto readImage = [&](long at) { _CSSParser::parseURLString(at, text, m_strListStyleImage, true); };
   bool running = true;
+  String part;
   while (running && parts.next(start, end, false)) {
-    const String part = text.subString(start, end);
+    part.viewOf(text, start, end);
     switch (stage) {
       case kType:
         if (const int type = keywordCode(part, kListTypes)) {

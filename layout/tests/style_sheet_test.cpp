@@ -131,6 +131,23 @@ TEST(Sheets, GroupsShareDeclarationsAndImages) {
   EXPECT_EQ(doc.images[0].base, "http://box/page.htm");
 }
 
+TEST(Sheets, EveryValidMemberKeepsTheGroupsDeclarations) {
+  DocumentStandIn doc;
+  // The last members are dropped; the next group starts from nothing.
+  doc.read("H1, .x, P B, XYZ { color: red; display: none } H2 { font-weight: bold }");
+  ASSERT_EQ(doc.chain.count(), 3);
+  const _Style* h1 = doc.chain.getHead()->m_pNext;
+  const _Style* x = h1->m_pNext;
+  for (const _Style* rule : {h1, x}) {
+    EXPECT_EQ(rule->m_info.m_dwColor, 0x0000FFu);
+    EXPECT_EQ(rule->m_info.m_nDisplay, 8);
+  }
+  EXPECT_TRUE(x->m_info.m_strClass.equals(String("x")));
+  EXPECT_EQ(x->m_pNext->m_info.m_dwColor, kStyleNoColor);
+  EXPECT_EQ(x->m_pNext->m_info.m_nDisplay, 0);
+  EXPECT_EQ(x->m_pNext->m_info.m_nFontWeight, 3);
+}
+
 TEST(Sheets, LaterSheetsAppend) {
   DocumentStandIn doc;
   doc.read("P { color: red }");

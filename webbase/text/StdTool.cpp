@@ -14,26 +14,6 @@ int accumulate(int value, int base, int digit) {
   return value * base + digit;
 }
 
-// A delimiter set as a bit per byte value, built once per call: the
-// style-sheet reader scans every selector and value through it, and a loop
-// over the list for every byte was a tenth of a sheet's time.
-class DelimiterSet {
- public:
-  DelimiterSet(const char* delimiters, int count) {
-    for (int i = 0; i < count; ++i) {
-      const auto c = static_cast<unsigned char>(delimiters[i]);
-      m_bits[c >> 6] |= uint64_t{1} << (c & 63);
-    }
-  }
-  bool has(char ch) const {
-    const auto c = static_cast<unsigned char>(ch);
-    return (m_bits[c >> 6] >> (c & 63)) & 1;
-  }
-
- private:
-  uint64_t m_bits[4] = {};
-};
-
 }  // namespace
 
 int StdTool::atoi(const char* text, long n) {
@@ -93,25 +73,34 @@ int StdTool::getToken(const char* text, long n, const char* delimiters, int coun
                       long& end) {
   if (!text || n <= 0) return 0;
   if (!delimiters) count = 0;
-  const DelimiterSet stops(delimiters, count);
-  if (position < 0) position = 0;
-  if (position >= n) {
+  return getToken(text, n, Delimiters(delimiters, count), position, end);
+}
+
+int StdTool::getToken(const char* text, long n, const Delimiters& stops, long& position, long& end) {
+  if (!text || n <= 0) return 0;
+  // Scanned in locals: stores through the references would alias the text.
+  long at = position < 0 ? 0 : position;
+  if (at >= n) {
+    position = at;
     end = n;
     return 0;
   }
   while (true) {
-    if (text[position] == '\0') {
+    if (text[at] == '\0') {
       position = end = n;
       return 0;
     }
-    if (!stops.has(text[position])) break;
-    if (++position >= n) {
+    if (!stops.has(text[at])) break;
+    if (++at >= n) {
+      position = at;
       end = n;
       return 0;
     }
   }
-  end = position + 1;
-  while (end < n && text[end] != '\0' && !stops.has(text[end])) ++end;
+  long stop = at + 1;
+  while (stop < n && text[stop] != '\0' && !stops.has(text[stop])) ++stop;
+  position = at;
+  end = stop;
   return 1;
 }
 
