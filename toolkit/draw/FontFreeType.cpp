@@ -187,6 +187,8 @@ bool nextCode(const unsigned char* text, int length, int& i, unsigned long style
   return true;
 }
 
+std::shared_ptr<const GlyphCopy> keptGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code);
+
 int ttTextWidth(void* priv, const char* text, int length, int w, int h, unsigned long style) {
   auto* f = static_cast<TrueTypeFont*>(priv);
   if (length <= 0 || !text) return 0;
@@ -195,7 +197,7 @@ int ttTextWidth(void* priv, const char* text, int length, int w, int h, unsigned
   int width = 0;
   FT_ULong code;
   for (int i = 0; nextCode(reinterpret_cast<const unsigned char*>(text), length, i, style, code);) {
-    if (FT_BitmapGlyph glyph = cachedGlyph(f, type, code)) width += advanceOf(glyph);
+    if (const auto glyph = keptGlyph(f, type, code); glyph->loaded) width += glyph->advance;
   }
   return width;
 }

@@ -58,6 +58,16 @@ void monoRow(const unsigned char* row, int first, int count, unsigned char* out,
     if (bits == 0 && !drawBack) continue;
     const unsigned from = std::max(byte * 8, static_cast<unsigned>(first));
     const unsigned to = std::min(byte * 8 + 8, end);
+    if (!drawBack) {
+      // Only the set bits land: walk them, leftmost (highest) first.
+      unsigned set = bits & (0xffu >> (from - byte * 8)) & (0xffu << (byte * 8 + 8 - to));
+      while (set) {
+        const unsigned high = 31u - static_cast<unsigned>(__builtin_clz(set));
+        pixel[byte * 8 + 7 - high - static_cast<unsigned>(first)] = ink;
+        set &= ~(1u << high);
+      }
+      continue;
+    }
     for (unsigned gx = from; gx < to; ++gx) {
       const bool set = (bits >> (7 - (gx & 7))) & 1;
       if (set ? drawInk : drawBack) pixel[gx - static_cast<unsigned>(first)] = set ? ink : back;
