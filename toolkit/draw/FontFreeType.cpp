@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/BoxRoot.h"
@@ -45,10 +47,31 @@ constexpr FT_ULong kCachedBytes = 1024 * 1024;
 // 1-bit glyphs from the outlines, rendered by the glyph-box renderer.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_RENDER | FT_LOAD_MONOCHROME;
 
+// A glyph taken out of the cache: drawing calls out (to the screen, a paint
+// port or the caller's function), which must not happen under the engine's
+// lock.
+struct GlyphCopy {
+  bool loaded = false;
+  int advance = 0;
+  int left = 0;
+  int top = 0;
+  zelTYPE_FONTBITMAP bitmap{};
+  std::vector<unsigned char> bits;
+};
+
 struct TrueTypeFont {
   FT_Face face = nullptr;
   FT_CharMap charmap = nullptr;
+  // Glyphs already copied out, by pixel size and character code: a page
+  // draws the same few dozen letters thousands of times, and the character
+  // look-up, the cache look-up and the copy were most of each letter's time.
+  // Shared, so a drawing thread keeps its glyph while another clears these.
+  std::unordered_map<uint64_t, std::shared_ptr<const GlyphCopy>> copies;
 };
+
+// Copies kept per font before they are all dropped (double-byte fonts have
+// thousands of characters; a page uses far fewer).
+constexpr size_t kKeptCopies = 4096;
 
 // The cache's face IDs are the fonts; it gets their open face, counted, so
 // that dropping it from the cache's own list leaves the font's face alone.
@@ -164,6 +187,8 @@ bool nextCode(const unsigned char* text, int length, int& i, unsigned long style
   return true;
 }
 
+std::shared_ptr<const GlyphCopy> keptGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code);
+
 int ttTextWidth(void* priv, const char* text, int length, int w, int h, unsigned long style) {
   auto* f = static_cast<TrueTypeFont*>(priv);
   if (length <= 0 || !text) return 0;
@@ -172,7 +197,7 @@ int ttTextWidth(void* priv, const char* text, int length, int w, int h, unsigned
   int width = 0;
   FT_ULong code;
   for (int i = 0; nextCode(reinterpret_cast<const unsigned char*>(text), length, i, style, code);) {
-    if (FT_BitmapGlyph glyph = cachedGlyph(f, type, code)) width += advanceOf(glyph);
+    if (const auto glyph = keptGlyph(f, type, code); glyph->loaded) width += glyph->advance;
   }
   return width;
 }
@@ -190,20 +215,7 @@ int ttHeight(void* priv, int w, int h, unsigned long) {
   return static_cast<int>(toPixels(scaled(hhea->Ascender, scale)) - toPixels(scaled(hhea->Descender, scale)));
 }
 
-// A glyph taken out of the cache: drawing calls out (to the screen, a paint
-// port or the caller's function), which must not happen under the engine's
-// lock.
-struct GlyphCopy {
-  bool loaded = false;
-  int advance = 0;
-  int left = 0;
-  int top = 0;
-  zelTYPE_FONTBITMAP bitmap{};
-  std::vector<unsigned char> bits;
-};
-
 void copyGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code, GlyphCopy& out) {
-  std::lock_guard<std::mutex> lock(g_engineMutex);
   FT_BitmapGlyph glyph = cachedGlyph(f, type, code);
   out.loaded = glyph != nullptr;
   if (!glyph) return;
@@ -214,6 +226,19 @@ void copyGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code, GlyphCopy
   const int pitch = b.pitch < 0 ? -b.pitch : b.pitch;
   out.bits.assign(b.buffer, b.buffer ? b.buffer + static_cast<size_t>(b.rows) * pitch : b.buffer);
   out.bitmap = {static_cast<int>(b.width), static_cast<int>(b.rows), 2, pitch, out.bits.data(), nullptr};
+}
+
+// The glyph of a code at the type's size, copied out once and kept.
+// Under g_engineMutex.
+std::shared_ptr<const GlyphCopy> keptGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code) {
+  const uint64_t key = (static_cast<uint64_t>(type.width) << 48) | (static_cast<uint64_t>(type.height) << 32) | code;
+  auto found = f->copies.find(key);
+  if (found != f->copies.end()) return found->second;
+  auto copy = std::make_shared<GlyphCopy>();
+  copyGlyph(f, type, code, *copy);
+  if (f->copies.size() >= kKeptCopies) f->copies.clear();
+  f->copies.emplace(key, copy);
+  return copy;
 }
 
 int ttDraw(void* priv, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, const char* text, int length,
@@ -233,15 +258,20 @@ int ttDraw(void* priv, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, c
   FTC_ImageTypeRec type = imageType(f, w, h);
   int pen = x;
   int fillStart = x;
-  GlyphCopy glyph;
   FT_ULong code;
   for (int i = 0; nextCode(reinterpret_cast<const unsigned char*>(text), length, i, style, code);) {
-    copyGlyph(f, type, code, glyph);
+    std::shared_ptr<const GlyphCopy> kept;
+    {
+      std::lock_guard<std::mutex> lock(g_engineMutex);
+      kept = keptGlyph(f, type, code);
+    }
+    const GlyphCopy& glyph = *kept;
     if (!glyph.loaded) continue;
     const int newPen = pen + glyph.advance;
     zelGUI_FillBackRectangle(info, fillStart, y, newPen, y + h);
     if (glyph.bitmap.width > 0 && glyph.bitmap.height > 0)
-      zelGUI_DrawFont(info, pen + glyph.left, baseline - glyph.top, &glyph.bitmap, style);
+      zelGUI_DrawFont(info, pen + glyph.left, baseline - glyph.top, const_cast<zelTYPE_FONTBITMAP*>(&glyph.bitmap),
+                    style);
     fillStart = newPen;
     pen = newPen;
   }

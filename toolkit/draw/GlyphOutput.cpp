@@ -33,6 +33,47 @@ uint32_t blend(uint32_t ink, uint32_t base, int k) {
   }
   return out;
 }
+
+// One row of a 1-bit glyph: `count` pixels from bit `first`, set bits in
+// ink and clear ones in the back colour, either left alone when it is no
+// colour. Text is mostly drawn on a transparent back, so whole clear bytes
+// are stepped over at once, and 32-bit ports take plain word stores.
+void monoRow(const unsigned char* row, int first, int count, unsigned char* out, int bytes, uint32_t ink,
+             uint32_t back) {
+  const bool drawInk = !noColor(ink);
+  const bool drawBack = !noColor(back);
+  if (!drawInk && !drawBack) return;
+  if (bytes != 4) {
+    for (int n = 0; n < count; ++n) {
+      const int gx = first + n;
+      const uint32_t colour = ((row[gx / 8] >> (7 - gx % 8)) & 1) ? ink : back;
+      if (!noColor(colour)) storePixel(out + static_cast<size_t>(n) * bytes, bytes, colour);
+    }
+    return;
+  }
+  auto* pixel = reinterpret_cast<uint32_t*>(out);
+  const unsigned end = static_cast<unsigned>(first + count);
+  for (unsigned byte = static_cast<unsigned>(first) / 8; byte * 8 < end; ++byte) {
+    const unsigned bits = row[byte];
+    if (bits == 0 && !drawBack) continue;
+    const unsigned from = std::max(byte * 8, static_cast<unsigned>(first));
+    const unsigned to = std::min(byte * 8 + 8, end);
+    if (!drawBack) {
+      // Only the set bits land: walk them, leftmost (highest) first.
+      unsigned set = bits & (0xffu >> (from - byte * 8)) & (0xffu << (byte * 8 + 8 - to));
+      while (set) {
+        const unsigned high = 31u - static_cast<unsigned>(__builtin_clz(set));
+        pixel[byte * 8 + 7 - high - static_cast<unsigned>(first)] = ink;
+        set &= ~(1u << high);
+      }
+      continue;
+    }
+    for (unsigned gx = from; gx < to; ++gx) {
+      const bool set = (bits >> (7 - (gx & 7))) & 1;
+      if (set ? drawInk : drawBack) pixel[gx - static_cast<unsigned>(first)] = set ? ink : back;
+    }
+  }
+}
 }  // namespace
 
 int zelGUI_DrawFont(zelTYPE_DISPLAYINFOR* info, int x, int y, zelTYPE_FONTBITMAP* glyph, unsigned long style) {
@@ -79,14 +120,8 @@ void zelDrawFont(int x, int y, zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBIT
       const int shift = italic ? (glyph->height - cutTop - 1 - i) / 2 : 0;
       unsigned char* out = canvas + (top + i) * rowBytes;
       // An italic row starts further right and still ends at the box edge.
-      for (int n = 0; n < glyph->width; ++n) {
-        const int cx = left + shift + n;
-        const int gx = cutLeft + n;
-        if (cx > right || gx >= glyph->width) break;
-        const bool set = (row[gx / 8] >> (7 - gx % 8)) & 1;
-        const uint32_t colour = set ? ink : back;
-        if (!noColor(colour)) storePixel(out + static_cast<size_t>(cx) * bytes, bytes, colour);
-      }
+      const int count = std::min(right - (left + shift), glyph->width - 1 - cutLeft) + 1;
+      if (count > 0) monoRow(row, cutLeft, count, out + static_cast<size_t>(left + shift) * bytes, bytes, ink, back);
     }
     return;
   }

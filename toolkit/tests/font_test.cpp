@@ -2,6 +2,7 @@
 // screen and in paint ports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -413,3 +414,54 @@ TEST_F(SystemFont, MissingFontLeavesNoSystemFont) {
 }
 
 }  // namespace
+
+// The rule a 1-bit glyph lands by, pixel by pixel: set bits in ink, clear
+// ones in the back colour, neither where it is no colour; an italic row is
+// moved right by half its height above the bottom row and still ends at the
+// canvas edge. The blit steps over clear bytes and writes whole rows; every
+// cut, slant and colour case must give exactly these pixels.
+TEST(GlyphBlit, OneBitGlyphLandsPixelForPixel) {
+  constexpr int kW = 13, kH = 7, kPitch = 2, kCanvasW = 20, kCanvasH = 9;
+  unsigned char bits[kH * kPitch];
+  for (int i = 0; i < kH * kPitch; ++i) bits[i] = static_cast<unsigned char>(i % 3 == 0 ? 0 : (i * 0x5b) ^ 0xa5);
+  bits[2] = 0xff;
+  zelTYPE_FONTBITMAP glyph{kW, kH, 2, kPitch, bits, nullptr};
+  const uint32_t ink = 0x00112233, back = 0x00445566, canvasColour = 0x00778899;
+  struct Case {
+    int x, y;
+    unsigned long style;
+    uint32_t ink, back;
+  };
+  const Case cases[] = {{2, 1, 0, ink, zelTRANSPARENT},   {2, 1, 0, ink, back},
+                        {-5, -2, 0, ink, zelTRANSPARENT}, {12, 4, 0, ink, back},
+                        {3, 0, zelFONT_ITALIC, ink, zelTRANSPARENT}, {-3, 5, zelFONT_ITALIC, ink, back},
+                        {10, -1, zelFONT_ITALIC, ink, back},         {1, 1, 0, zelTRANSPARENT, back},
+                        {1, 1, 0, zelTRANSPARENT, zelTRANSPARENT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("at " + std::to_string(c.x) + "," + std::to_string(c.y) + " style " + std::to_string(c.style) +
+                 " back " + std::to_string(c.back));
+    std::vector<uint32_t> want(kCanvasW * kCanvasH, canvasColour), got = want;
+    for (int gy = 0; gy < kH; ++gy) {
+      const int y = c.y + gy;
+      if (y < 0 || y >= kCanvasH) continue;
+      const int shift = (c.style & zelFONT_ITALIC) ? (kH - 1 - gy) / 2 : 0;
+      const int left = std::max(c.x, 0);
+      for (int gx = left - c.x; gx < kW; ++gx) {
+        const int x = left + shift + gx - (left - c.x);
+        if (x >= kCanvasW || x > c.x + kW - 1) break;
+        const uint32_t colour = (bits[gy * kPitch + gx / 8] >> (7 - gx % 8)) & 1 ? c.ink : c.back;
+        if (!zelIsNoColor(colour)) want[static_cast<size_t>(y) * kCanvasW + x] = colour;
+      }
+    }
+    zelTYPE_DISPLAYINFOR info{};
+    info.word[0] = reinterpret_cast<intptr_t>(got.data());
+    info.word[1] = 4 * kCanvasW;
+    info.word[2] = 32;
+    info.word[3] = kCanvasW;
+    info.word[4] = kCanvasH;
+    info.word[5] = static_cast<intptr_t>(c.ink);
+    info.word[6] = static_cast<intptr_t>(c.back);
+    zelDrawFont(c.x, c.y, &info, &glyph, c.style);
+    EXPECT_EQ(got, want);
+  }
+}
