@@ -62,9 +62,13 @@ TEST_F(Lookup, AnchorsOfFragments) {
     SCOPED_TRACE(c.url);
     const Point at = anchorPos(&doc.root, String(c.url));
     const std::string want = c.expect;
-    if (want == "none") EXPECT_EQ(at, none);
-    if (want == "top") EXPECT_EQ(at, top->getLeftTop());
-    if (want == "p") EXPECT_EQ(at, para->getLeftTop());
+    if (want == "none") {
+      EXPECT_EQ(at, none) << c.url;
+    } else if (want == "top") {
+      EXPECT_EQ(at, top->getLeftTop()) << c.url;
+    } else if (want == "p") {
+      EXPECT_EQ(at, para->getLeftTop()) << c.url;
+    }
   }
 }
 

@@ -75,7 +75,9 @@ TEST_F(Embedded, EmbedAttributes) {
     EXPECT_EQ(e->m_nMediaType, c.kind) << c.attr;
     EXPECT_EQ(e->m_fHidden, c.hidden) << c.attr;
     EXPECT_EQ(e->m_lSpecWidth, c.width) << c.attr;
-    if (c.hidden) EXPECT_EQ(e->m_lSpecHeight, 0);
+    if (c.hidden) {
+      EXPECT_EQ(e->m_lSpecHeight, 0);
+    }
   }
 }
 
