@@ -9,14 +9,6 @@
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/TagBeh.h"
 
-namespace {
-
-void removeFrom(_ObList& list, _Object* o) {
-  while (void* pos = list.getObjPosition(o)) list.removeAt(pos);
-}
-
-}  // namespace
-
 ImageLoadOrigin _HTMLPage::imageOrigin() const { return ImageLoadOrigin{m_strURL, isTrusted(), m_lClientTag}; }
 
 void _HTMLPage::addToImgResSet(_TagBeh* element) { registerPageImage(*this, element); }
@@ -44,9 +36,9 @@ void _HTMLPage::forgetPictureUser(_TagBeh* element) {
   if (link.res && *link.res) {
     _ImageRes* res = *link.res;
     *link.res = nullptr;
-    removeFrom(res->m_users, element);
+    res->m_users.removeEveryObj(element);
     if (!res->m_users.m_pFirst && m_imgResSet.getObjPosition(res)) {
-      removeFrom(m_imgResSet, res);
+      m_imgResSet.removeEveryObj(res);
       res->m_pDocument = nullptr;
       _ImageRes::release(res);
     }
@@ -54,5 +46,5 @@ void _HTMLPage::forgetPictureUser(_TagBeh* element) {
   if (!element->m_pStyle) return;
   const _StyleInfo& info = element->m_pStyle->m_info;
   for (_ImageRes* res : {info.m_pBackgroundImage, info.m_pListStyleImage})
-    if (res) removeFrom(res->m_users, element);
+    if (res) res->m_users.removeEveryObj(element);
 }

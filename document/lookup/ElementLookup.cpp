@@ -133,7 +133,7 @@ String hyperLinkOf(_TagBeh* element, const Point& point, const String& base) {
 
 void forgetForm(_ObList& forms, _TagFORM* form) {
   if (!form) return;
-  while (void* pos = forms.getObjPosition(form)) forms.removeAt(pos);
+  forms.removeEveryObj(form);
   for (_ListNode* n = form->m_fieldList.m_pFirst; n; n = n->m_pNext) {
     auto* field = static_cast<_TagFORMFIELD*>(n->m_pObject);
     if (field->m_pForm == form) field->m_pForm = nullptr;
@@ -143,8 +143,8 @@ void forgetForm(_ObList& forms, _TagFORM* form) {
 void forgetFormField(_ObList& fields, _TagFORMFIELD* field) {
   if (!field) return;
   if (_TagFORM* form = field->m_pForm) {
-    while (void* pos = form->m_fieldList.getObjPosition(field)) form->m_fieldList.removeAt(pos);
+    form->m_fieldList.removeEveryObj(field);
     field->m_pForm = nullptr;
   }
-  while (void* pos = fields.getObjPosition(field)) fields.removeAt(pos);
+  fields.removeEveryObj(field);
 }

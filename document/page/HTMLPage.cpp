@@ -29,10 +29,6 @@ namespace {
 // The placeholder picture is shared by every page.
 void* g_hImageLogo = nullptr;
 
-void removeFrom(_ObList& list, _Object* o) {
-  while (void* pos = list.getObjPosition(o)) list.removeAt(pos);
-}
-
 bool isFormField(int id) { return id == TAG_INPUT || id == TAG_SELECT || id == TAG_TEXTAREA; }
 
 }  // namespace
@@ -112,7 +108,7 @@ void _HTMLPage::parse() {
   m_parserList.addHead(parser);
   parser->initParse(m_strSource, m_pRootTag);
   parser->parse();
-  removeFrom(m_parserList, parser);
+  m_parserList.removeEveryObj(parser);
   delete parser;
 }
 
@@ -264,7 +260,7 @@ void _HTMLPage::removeTagTree(_Tag* first) {
 
 void _HTMLPage::forgetElement(_Tag* node, _TagBeh* element) {
   // No tick, move or view creation reaches a removed element.
-  for (_ObList* nodes : {&m_iframeList, &m_embedList, &m_objectList}) removeFrom(*nodes, node);
+  for (_ObList* nodes : {&m_iframeList, &m_embedList, &m_objectList}) nodes->removeEveryObj(node);
   forgetMarqueeNode(this, node);
   if (node == m_pFoundTag) m_pFoundTag = nullptr;
   if (!element) return;

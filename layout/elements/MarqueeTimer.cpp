@@ -56,5 +56,5 @@ void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window) {
 
 void forgetMarqueeNode(_HTMLDocument* doc, _Tag* node) {
   if (!doc || !node || node->m_nID != TAG_MARQUEE) return;
-  while (void* pos = doc->m_tagMarqueeList.getObjPosition(node)) doc->m_tagMarqueeList.removeAt(pos);
+  doc->m_tagMarqueeList.removeEveryObj(node);
 }

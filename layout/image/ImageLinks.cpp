@@ -20,10 +20,6 @@ void forEach(const _ObList& list, F f) {
   }
 }
 
-void removeAll(_ObList& list, _Object* o) {
-  while (void* pos = list.getObjPosition(o)) list.removeAt(pos);
-}
-
 }  // namespace
 
 bool usemapKey(const String& usemap, String& key) {
@@ -79,7 +75,7 @@ _ImageRes* addPictureToResSet(_ObList& imgResSet, const String& base, const Stri
     res->m_strURL = url;
     imgResSet.addTail(res);
   }
-  if (old) removeAll(old->m_users, user);
+  if (old) old->m_users.removeEveryObj(user);
   res->m_users.addTail(user);
   link = res;
   return res;
@@ -105,19 +101,19 @@ void applyArrivedImageSizes(_ObList& imgResSet) {
 }
 
 void forgetImageElement(_HTMLDocument& doc, _TagBeh* element) {
-  if (auto* img = dynamic_cast<_TagIMG*>(element)) removeAll(doc.m_tagImgList, img);
+  if (auto* img = dynamic_cast<_TagIMG*>(element)) doc.m_tagImgList.removeEveryObj(img);
   if (auto* user = dynamic_cast<_ImageSizeUser*>(element)) {
     _ImageRes*& slot = user->imageResource();
     if (_ImageRes* res = slot) {
       slot = nullptr;
-      removeAll(res->m_users, element);
+      res->m_users.removeEveryObj(element);
       if (!res->m_users.m_pFirst) {
-        removeAll(doc.m_imgResSet, res);
+        doc.m_imgResSet.removeEveryObj(res);
         _ImageRes::release(res);
       }
     }
   } else if (auto* map = dynamic_cast<_TagMAP*>(element)) {
-    removeAll(doc.m_tagMapList, map);
+    doc.m_tagMapList.removeEveryObj(map);
     forEach<_TagIMG>(doc.m_tagImgList, [&](_TagIMG* i) {
       if (i->m_pMap == map) i->m_pMap = nullptr;
     });

@@ -266,7 +266,7 @@ void _TagMAP::addArea(_TagAREA* area) {
 void _TagMAP::removeArea(_TagAREA* area) {
   if (areaAt(m_posCurArea) == area) m_posCurArea = nullptr;
   if (areaAt(m_posPrevArea) == area) m_posPrevArea = nullptr;
-  while (void* pos = m_areaList.getObjPosition(area)) m_areaList.removeAt(pos);
+  m_areaList.removeEveryObj(area);
 }
 
 int _TagMAP::walk(zelRect& r, const zelRect* image) {

@@ -87,6 +87,31 @@ TEST_F(ObListTest, LookupsByIndexAndObject) {
   EXPECT_EQ(forward(list), (std::vector<_Object*>{&b, &a}));
 }
 
+// Every node of the object goes, at the ends and in the middle; the rest keep
+// their order and links both ways.
+TEST_F(ObListTest, RemoveEveryObjTakesEveryNodeOfTheObject) {
+  const struct {
+    std::vector<_Object*> before;
+    std::vector<_Object*> after;
+  } rows[] = {
+      {{&a, &b, &a, &c, &a}, {&b, &c}},
+      {{&a, &a}, {}},
+      {{&b, &c}, {&b, &c}},
+      {{}, {}},
+  };
+  for (const auto& r : rows) {
+    list.removeAll();
+    for (_Object* o : r.before) list.addTail(o);
+    list.removeEveryObj(&a);
+    EXPECT_EQ(forward(list), r.after);
+    std::vector<_Object*> reversed(r.after.rbegin(), r.after.rend());
+    EXPECT_EQ(backward(list), reversed);
+    EXPECT_EQ(list.m_nCount, static_cast<int32_t>(r.after.size()));
+  }
+  list.removeEveryObj(nullptr);
+  EXPECT_EQ(forward(list), (std::vector<_Object*>{}));
+}
+
 TEST(ObList, DestructionLeavesObjectsToTheirOwner) {
   auto owned = std::make_unique<Item>(7);
   {

@@ -71,6 +71,16 @@ void _ObList::removeAt(void* position) {
 
 void _ObList::removeObj(_Object* object) { removeAt(getObjPosition(object)); }
 
+void _ObList::removeEveryObj(_Object* object) {
+  if (!object) return;
+  _ListNode* node = m_pFirst;
+  while (node) {
+    _ListNode* next = node->m_pNext;
+    if (node->m_pObject == object) removeAt(node);
+    node = next;
+  }
+}
+
 void _ObList::removeAll() {
   _ListNode* node = m_pFirst;
   while (node) {

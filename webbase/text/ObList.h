@@ -45,6 +45,8 @@ class _ObList {
   void removeAt(void* position);
   // Removes the first node holding the object.
   void removeObj(_Object* object);
+  // Removes every node holding the object, in one walk.
+  void removeEveryObj(_Object* object);
   void removeAll();
 
   _Object* getAt(void* position) const;

@@ -65,10 +65,6 @@ class TestParser : public _HTMLParser {
   _Tag* m_at = nullptr;
 };
 
-void removeFromList(_ObList& list, _Object* o) {
-  while (void* pos = list.getObjPosition(o)) list.removeAt(pos);
-}
-
 // A removed form leaves its fields without a form; a removed field leaves
 // its form's list.
 void unlinkForms(_TagBeh* b) {
@@ -78,7 +74,7 @@ void unlinkForms(_TagBeh* b) {
       if (auto* f = static_cast<_TagFORMFIELD*>(form->m_fieldList.getNext(pos))) f->m_pForm = nullptr;
   }
   if (auto* field = dynamic_cast<_TagFORMFIELD*>(b)) {
-    if (field->m_pForm) removeFromList(field->m_pForm->m_fieldList, field);
+    if (field->m_pForm) field->m_pForm->m_fieldList.removeEveryObj(field);
     field->m_pForm = nullptr;
   }
 }
@@ -150,19 +146,19 @@ void TestDocument::removeTagTree(_Tag* first) {
   forEachTagFrom(first, [&](_Tag* n) {
     if (!dying) {
       // No tick, move or view creation reaches a removed element.
-      for (_ObList* nodes : {&m_iframeList, &m_embedList, &m_objectList}) removeFromList(*nodes, n);
+      for (_ObList* nodes : {&m_iframeList, &m_embedList, &m_objectList}) nodes->removeEveryObj(n);
       if (_TagBeh* b = n->getBeh()) {
         unlinkForms(b);
-        removeFromList(m_focusList, b);
-        removeFromList(m_formFieldList, b);
-        removeFromList(m_formList, b);
+        m_focusList.removeEveryObj(b);
+        m_formFieldList.removeEveryObj(b);
+        m_formList.removeEveryObj(b);
         forgetImageElement(*this, b);
         forgetMarqueeNode(this, n);
         for (auto* res : {b->m_pStyle ? b->m_pStyle->m_info.m_pBackgroundImage : nullptr,
                           b->m_pStyle ? b->m_pStyle->m_info.m_pListStyleImage : nullptr})
-          if (res) removeFromList(res->m_users, b);
+          if (res) res->m_users.removeEveryObj(b);
         const PictureLink link = pictureLinkOf(b);
-        if (link.res && *link.res) removeFromList((*link.res)->m_users, b);
+        if (link.res && *link.res) (*link.res)->m_users.removeEveryObj(b);
       }
     }
     // A table's caption goes with it, its elements off the lists too.
@@ -187,7 +183,6 @@ void TestDocument::addToImgCSSResSet(_Style* style, const String& base) {
 }
 
 _HTMLParser* TestDocument::newParser() { return new TestParser(this); }
-
 
 int TestDocument::depthOf(const _Tag* node) {
   int depth = 0;
