@@ -12,14 +12,6 @@ namespace {
 
 constexpr long kLongestDelay = 1000;
 
-template <typename Visit>
-void forEachMarquee(const _HTMLDocument* doc, Visit visit) {
-  for (_ListNode* n = doc ? doc->m_tagMarqueeList.m_pFirst : nullptr; n; n = n->m_pNext) {
-    auto* node = static_cast<_Tag*>(n->m_pObject);
-    if (auto* m = node ? dynamic_cast<_TagMARQUEE*>(node->getBeh()) : nullptr) visit(m);
-  }
-}
-
 // Passes made: a positive loop count ends them.
 bool passesLeft(const _TagMARQUEE* m) { return !(m->m_lLoop > 0 && m->m_lLoopCount > m->m_lLoop); }
 
@@ -27,7 +19,8 @@ bool passesLeft(const _TagMARQUEE* m) { return !(m->m_lLoop > 0 && m->m_lLoopCou
 
 long getMarqueeTimeout(const _HTMLDocument* doc) {
   long delay = kLongestDelay;
-  forEachMarquee(doc, [&](const _TagMARQUEE* m) {
+  if (!doc) return delay / 10;
+  forEachElement<_TagMARQUEE>(doc->m_tagMarqueeList, [&](const _TagMARQUEE* m) {
     if (m->m_lScrollDelay < delay) delay = m->m_lScrollDelay;
   });
   return delay / 10;
@@ -43,7 +36,7 @@ void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window) {
   info.m_pClip = &clip;
   info.m_nTarget = kDrawToPaintPort;
   info.m_hPaintPort = htmlViewPaintPort(doc->m_pView);
-  forEachMarquee(doc, [&](_TagMARQUEE* m) {
+  forEachElement<_TagMARQUEE>(doc->m_tagMarqueeList, [&](_TagMARQUEE* m) {
     if (!m->m_pContentPort || !passesLeft(m)) return;
     if (!m->isTimeOut() || m->m_fFinished) return;
     info.m_hViewPort = zelViewPort_Create(window);

@@ -6,19 +6,6 @@
 #include "layout/tree/HTMLDocument.h"
 #include "layout/tree/Tag.h"
 
-namespace {
-
-// The behaviour of each node of a list, as the class T (others skipped).
-template <typename T, typename Fn>
-void forEachElement(const _ObList& nodes, Fn fn) {
-  for (_ListNode* n = nodes.m_pFirst; n; n = n->m_pNext) {
-    auto* node = static_cast<_Tag*>(n->m_pObject);
-    if (auto* element = node ? dynamic_cast<T*>(node->getBeh()) : nullptr) fn(element);
-  }
-}
-
-}  // namespace
-
 void linkInlineFrames(_HTMLDocument* doc, void* window) {
   if (!doc) return;
   forEachElement<_TagIFRAME>(doc->m_iframeList, [&](_TagIFRAME* f) {

@@ -71,3 +71,14 @@ void forEachTagFrom(_Tag* first, Visit visit) {
     visit(n);
   }
 }
+
+// The behaviour of each node of a document's node list (inline frames,
+// embeds, objects, marquees) that is of the class T; other nodes are
+// skipped.
+template <typename T, typename Visit>
+void forEachElement(const _ObList& nodes, Visit visit) {
+  for (_ListNode* n = nodes.m_pFirst; n; n = n->m_pNext) {
+    auto* node = static_cast<_Tag*>(n->m_pObject);
+    if (auto* element = node ? dynamic_cast<T*>(node->getBeh()) : nullptr) visit(element);
+  }
+}
