@@ -236,4 +236,32 @@ TEST_F(PageImages, APageGoingCancelsOnlyItsOwnSlowLoads) {
   EXPECT_TRUE(image_double::arrivals().empty());
 }
 
+// The last user of a picture goes while its load runs: the resource leaves
+// the page set at once but lives until the load's end, then goes.
+TEST_F(PageImages, ALoadingPictureOutlivesItsLastUserUntilItsLoadEnds) {
+  ASSERT_TRUE(nginx.ok());
+  nginx.put("slow/three.png", std::string(100 * 1024, 'x'));  // about 5 s at the slow location's rate
+  auto p = page(nginx.url("/img/page.htm"));
+  _TagIMG* picture = img(*p, nginx.url("/slow/three.png"));
+  p->build.finish();
+  ASSERT_EQ(p->page.loadViewImage(kXct, target), 1);
+  _ImageRes* res = picture->m_pImageRes;
+  ASSERT_NE(res, nullptr);
+  ASSERT_TRUE(eventually([] { return runningJobs() == 1; }));
+  _Tag* first = p->page.m_pRootTag->m_pChild;
+  p->page.m_pRootTag->m_pChild = nullptr;
+  p->page.removeTagTree(first);
+  EXPECT_EQ(countOf(p->page.m_imgResSet), 0);
+  EXPECT_EQ(res->m_users.m_pFirst, nullptr);
+  ASSERT_TRUE(image_double::arrivals().empty()) << "the load ended before the removal";
+  // Still alive (ASan would see a freed one read), no longer the page's.
+  EXPECT_EQ(text(res->m_strURL), nginx.boxUrl("/slow/three.png"));
+  EXPECT_EQ(res->m_pDocument.load(), nullptr);
+  ASSERT_TRUE(eventually([] { return !image_double::arrivals().empty(); }));
+  EXPECT_EQ(arrivalsOf(nginx.boxUrl("/slow/three.png")), 1u);
+  // The load's end read the resource and let go of it: the leak check sees
+  // that it went.
+  EXPECT_TRUE(eventually([] { return runningJobs() == 0; }));
+}
+
 }  // namespace

@@ -109,6 +109,8 @@ void forgetImageElement(_HTMLDocument& doc, _TagBeh* element) {
       res->m_users.removeEveryObj(element);
       if (!res->m_users.m_pFirst) {
         doc.m_imgResSet.removeEveryObj(res);
+        // A load still running must not reach the page through it.
+        res->m_pDocument = nullptr;
         _ImageRes::release(res);
       }
     }
