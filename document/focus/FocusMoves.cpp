@@ -71,6 +71,7 @@ _TagBeh* _PageFocus::FocusNextClickRegion(int code) {
     if (pos) step(list, pos, forward);
   }
   if (!pos) {  // past either end: the focus leaves the page
+    marqueeForgetsFocus(old);
     m_pCurFocus = nullptr;
     m_pPrevFocus = old;
     return nullptr;

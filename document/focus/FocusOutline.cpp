@@ -6,6 +6,11 @@
 #include "document/focus/PageFocus.h"
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/TagA.h"
+#include "layout/elements/TagMARQUEE.h"
+#include "layout/embed/EmbedElements.h"
+#include "layout/embed/PlugView.h"
+#include "layout/frames/TagIFRAME.h"
+#include "layout/tree/HtmlView.h"
 #include "layout/forms/TagINPUT.h"
 #include "layout/forms/TagSELECT.h"
 #include "layout/image/TagIMG.h"
@@ -105,9 +110,7 @@ int _PageFocus::outline(_TagBeh* element, const zelRect& visible, zelHVIEWPORT v
   return 1;
 }
 
-int _PageFocus::giveInputFocus(_TagBeh* element, long) {
-  // A marquee draws the outline of its focused content itself.
-  if (element->m_pMarquee) return 0;
+int _PageFocus::giveInputFocus(_TagBeh* element, long code) {
   if (isFormField(element)) {
     auto* field = dynamic_cast<_TagFORMFIELD*>(element);
     if (browserInBackground() || !field || !field->m_pCtrl) return 1;
@@ -122,8 +125,45 @@ int _PageFocus::giveInputFocus(_TagBeh* element, long) {
     } else if (auto* in = dynamic_cast<_TagINPUT*>(element); in && in->m_nType != kInputImage && in->m_nType != kInputHidden) {
       field->m_pCtrl->setFocus();
     }
+    return 1;
+  }
+  const int tag = element->tagID();
+  if (tag == TAG_OBJECT) {
+    if (auto* plug = dynamic_cast<_TagPlugBeh*>(element); plug && plug->m_pPlugView)
+      plug->m_pPlugView->setActiveFocus(static_cast<int>(code));
+    return 1;
+  }
+  // A marquee draws the outline of its focused content itself.
+  if (element->m_pMarquee) {
+    element->m_pMarquee->m_pFocusTag = element;
+    element->m_pMarquee->m_lFocusCode = code;
+    return 0;
+  }
+  if (tag == TAG_EMBED) {
+    if (auto* plug = dynamic_cast<_TagPlugBeh*>(element); plug && plug->m_pPlugView)
+      plug->m_pPlugView->setActiveFocus(static_cast<int>(code));
+  } else if (tag == TAG_IFRAME) {
+    if (auto* frame = dynamic_cast<_TagIFRAME*>(element); frame && frame->m_pView) {
+      frame->m_pView->setFocus();
+      frame->m_pView->redraw();
+    }
   }
   return 1;
+}
+
+void _PageFocus::marqueeForgetsFocus(_TagBeh* element) {
+  // The marquee may already be gone with its subtree: only one still listed
+  // is touched.
+  if (!element || !element->m_pMarquee) return;
+  for (_ListNode* n = m_pFocusDoc->m_tagMarqueeList.m_pFirst; n; n = n->m_pNext) {
+    auto* node = static_cast<_Tag*>(static_cast<_Object*>(n->m_pObject));
+    if (node->getBeh() != element->m_pMarquee) continue;
+    if (element->m_pMarquee->m_pFocusTag == element) {
+      element->m_pMarquee->m_pFocusTag = nullptr;
+      element->m_pMarquee->m_lFocusCode = 0;
+    }
+    return;
+  }
 }
 
 _TagBeh* _PageFocus::FocusCurClickRegion(const zelRect& visible, zelHVIEWPORT viewPort, PaintPort* paintPort,
@@ -132,8 +172,10 @@ _TagBeh* _PageFocus::FocusCurClickRegion(const zelRect& visible, zelHVIEWPORT vi
   if (!isBodyPage() || !cur) return nullptr;
   _TagBeh* old = m_pPrevFocus ? m_pPrevFocus : cur;
   const bool unchanged = old == cur;
-  if (!(unchanged && isUnlinkedImage(cur)) && !old->m_pMarquee && drawsFocusMarks() && !isHiddenInput(old) &&
-      outline(old, visible, viewPort, paintPort, false) < 0)
+  if (old->m_pMarquee)
+    marqueeForgetsFocus(old);
+  else if (!(unchanged && isUnlinkedImage(cur)) && drawsFocusMarks() && !isHiddenInput(old) &&
+           outline(old, visible, viewPort, paintPort, false) < 0)
     return nullptr;
   m_pPrevFocus = nullptr;
   if (!giveInputFocus(cur, code)) return nullptr;

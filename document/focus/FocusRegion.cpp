@@ -154,6 +154,7 @@ void _PageFocus::delTagFocusFromTree(_TagBeh* element) {
   if (element == m_pCurFocus) m_pCurFocus = m_pPrevFocus = nullptr;
   // The outline of a removed element is never erased: nothing may touch it.
   if (element == m_pPrevFocus) m_pPrevFocus = nullptr;
+  marqueeForgetsFocus(element);
   m_pFocusDoc->m_focusList.removeObj(element);
 }
 

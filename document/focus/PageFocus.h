@@ -73,6 +73,9 @@ class _PageFocus {
   int outline(_TagBeh* element, const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, bool on);
   // 0 when the element took the input focus in a way that ends the call.
   int giveInputFocus(_TagBeh* element, long code);
+  // The element's marquee, while it is still on the page, forgets the
+  // element as its focused content.
+  void marqueeForgetsFocus(_TagBeh* element);
 
   _HTMLDocument* m_pFocusDoc;
 };

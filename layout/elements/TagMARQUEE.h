@@ -79,6 +79,10 @@ class _TagMARQUEE : public _TagBlockBeh {
   uint8_t m_fFinished = 0;
   // Set by the first isTimeOut after construction, which is always due.
   uint8_t m_fTimed = 0;
+  // The focused element inside the marquee and the move code that focused
+  // it (the marquee, not the page, shows its outline); null when none.
+  _TagBeh* m_pFocusTag = nullptr;
+  long m_lFocusCode = 0;
 
  private:
   MarqueeRect box() const;

@@ -43,6 +43,9 @@ class _HtmlView : public _xView {
     return 1;
   }
 
+  // Draws the view again (an inline frame's view when it took the focus).
+  virtual void redraw();
+
   // The view's rectangle, inclusive corners.
   zelRect m_rcView{0, 0, 0, 0};
   // The shown part of the page, in page coordinates.

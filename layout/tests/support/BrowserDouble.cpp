@@ -57,6 +57,9 @@ void RecordingHtmlView::move(long x, long y) {
   _HtmlView::move(x, y);
 }
 
+void RecordingHtmlView::setFocus() { calls.push_back("setFocus"); }
+void RecordingHtmlView::redraw() { calls.push_back("redraw"); }
+
 int RecordingPlugView::createWindow(void*, _HtmlView*, long left, long top, long right, long bottom, void*) {
   calls.push_back(callText("createWindow", {left, top, right, bottom}));
   return 1;

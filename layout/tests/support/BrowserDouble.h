@@ -40,6 +40,8 @@ class RecordingHtmlView : public TestView {
   void link(long xct, String url) override;
   int m_fxnRePosSize(long left, long top, long right, long bottom) override;
   void move(long x, long y) override;
+  void setFocus() override;
+  void redraw() override;
   ViewCalls calls;
 };
 
