@@ -1,0 +1,228 @@
+// The page object's layout plus paint of two pages at 1280 pixels, the
+// layout request set before each pass: a portal page (nested tables, 100
+// links, 30 pictures with their sizes given) and an article of about 100 KB
+// of paragraphs; beside litehtml's render plus draw of the same pages as
+// markup, its container drawing the same cells (text cells, backgrounds,
+// borders) into a pixel buffer of the same size. Milliseconds per pass and
+// the ratio litehtml / ours (goal: ours no slower, a ratio of 1 or more).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CounterReporter.h"
+#include "bench/LayoutBenchKit.h"
+#include "document/page/HTMLPage.h"
+#include "document/tests/support/PageTestKit.h"
+#include "toolkit/draw/PaintPort.h"
+#include "webbase/markup/TagNames.h"
+
+namespace {
+
+using benchkit::words;
+
+constexpr int kWidth = 1280;
+constexpr int kLinks = 100;
+constexpr int kPictures = 30;
+
+// The portal: a header table, then a table of three columns (a menu of
+// links, the pictures with captions, more links), then a footer table.
+void buildPortal(TreeBuilder& b) {
+  b.openContainer(TAG_TABLE, "width=100% border=1 cellpadding=4 bgcolor=#203060");
+  b.row();
+  b.cell(TAG_TD, "", "Portal");
+  b.close(TAG_TABLE);
+  b.openContainer(TAG_TABLE, "width=100% border=1 cellspacing=2");
+  b.row();
+  b.cell(TAG_TD, "width=20% valign=top bgcolor=#e0e8ff");
+  for (int i = 0; i < kLinks / 2; ++i) {
+    b.open(TAG_A, ("href=menu" + std::to_string(i) + ".htm").c_str(), words(2, i).c_str());
+    b.close(TAG_A);
+    b.single(TAG_BR);
+  }
+  b.cell(TAG_TD, "width=60% valign=top");
+  for (int i = 0; i < kPictures; ++i) {
+    b.single(TAG_IMG, ("src=p" + std::to_string(i) + ".png width=120 height=90 hspace=4").c_str());
+    b.text(words(6, i).c_str());
+  }
+  b.cell(TAG_TD, "width=20% valign=top bgcolor=#ffffe0");
+  for (int i = 0; i < kLinks / 2; ++i) {
+    b.open(TAG_A, ("href=news" + std::to_string(i) + ".htm").c_str(), words(4, i + 3).c_str());
+    b.close(TAG_A);
+    b.text(words(8, i).c_str());
+    b.single(TAG_BR);
+  }
+  b.close(TAG_TABLE);
+  b.openContainer(TAG_TABLE, "width=100% border=1");
+  b.row();
+  b.cell(TAG_TD, "align=center", words(12, 1).c_str());
+  b.close(TAG_TABLE);
+  b.finish();
+}
+
+std::string portalHtml() {
+  std::string h = "<html><body><table width=100% border=1 cellpadding=4 bgcolor=#203060><tr><td>Portal</td></tr></table>"
+                  "<table width=100% border=1 cellspacing=2><tr><td width=20% valign=top bgcolor=#e0e8ff>";
+  for (int i = 0; i < kLinks / 2; ++i) h += "<a href=menu" + std::to_string(i) + ".htm>" + words(2, i) + "</a><br>";
+  h += "</td><td width=60% valign=top>";
+  for (int i = 0; i < kPictures; ++i)
+    h += "<img src=p" + std::to_string(i) + ".png width=120 height=90 hspace=4>" + words(6, i);
+  h += "</td><td width=20% valign=top bgcolor=#ffffe0>";
+  for (int i = 0; i < kLinks / 2; ++i)
+    h += "<a href=news" + std::to_string(i) + ".htm>" + words(4, i + 3) + "</a>" + words(8, i) + "<br>";
+  h += "</td></tr></table><table width=100% border=1><tr><td align=center>" + words(12, 1) +
+       "</td></tr></table></body></html>";
+  return h;
+}
+
+// The article: paragraphs of about 100 words until some 100 KB of text.
+constexpr int kParagraphs = 170;
+void buildArticle(TreeBuilder& b) {
+  b.open(TAG_H1, "", "Article");
+  b.close(TAG_H1);
+  for (int i = 0; i < kParagraphs; ++i) {
+    b.open(TAG_P, "", words(100, i).c_str());
+    b.close(TAG_P);
+  }
+  b.finish();
+}
+
+std::string articleHtml() {
+  std::string h = "<html><body><h1>Article</h1>";
+  for (int i = 0; i < kParagraphs; ++i) h += "<p>" + words(100, i) + "</p>";
+  return h + "</body></html>";
+}
+
+// One page object built by build, laid out and painted per pass.
+template <typename Build>
+void pagePasses(benchmark::State& state, Build build) {
+  benchkit::Fonts fonts(false);
+  TestView view;
+  auto page = std::make_unique<_HTMLPage>(&view, String(""), String("http://box/page.htm"), String("text/html"));
+  makeBodyPage(*page);
+  {
+    TreeBuilder b(page.get(), page->m_pRootTag, 1);
+    build(b);
+  }
+  page->setWidth(kWidth);
+  page->layout();
+  const int height = static_cast<int>(std::max<long>(page->m_lLayoutHeight, 480) + 1);
+  PaintPort* port = zelPaintPort_Create(kWidth, height);
+  for (auto _ : state) {
+    page->m_fNeedLayout = 1;
+    page->layout();
+    page->drawPaintport(port, kWidth, height);
+  }
+  state.counters["height"] = static_cast<double>(page->m_lLayoutHeight);
+  zelPaintPort_Destroy(port);
+  page.reset();
+}
+
+void BM_Page_Portal(benchmark::State& state) { pagePasses(state, buildPortal); }
+void BM_Page_Article(benchmark::State& state) { pagePasses(state, buildArticle); }
+BENCHMARK(BM_Page_Portal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page_Article)->Unit(benchmark::kMillisecond);
+
+#ifdef QJN_HAVE_LITEHTML
+const char* kMasterCss =
+    "html, body, p, div, h1, table { display: block } p { margin: 8px 0 } h1 { font-size: 32px; margin: 12px 0 }"
+    "table { display: table } tr { display: table-row } td { display: table-cell; padding: 2px }"
+    "a { display: inline } img { display: inline-block } br { display: block }"
+    "head, script, style { display: none }";
+
+// The cell container with drawing: every text cell, background and border
+// is filled into a pixel buffer as our paint port is.
+class DrawingContainer : public benchkit::CellContainer {
+ public:
+  explicit DrawingContainer(bool sans) : CellContainer(sans) {}
+  void resize(int width, int height) {
+    m_width = width;
+    m_height = height;
+    m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFFFF);
+  }
+  void draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text, litehtml::uint_ptr, litehtml::web_color color,
+                 const litehtml::position& pos) override {
+    // One 8 x 16 cell per character, as the cell font draws.
+    const int n = static_cast<int>(std::strlen(text));
+    for (int c = 0; c < n; ++c) fill(pos.x + c * 8, pos.y, 7, 15, colour(color));
+  }
+  void draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) override {
+    if (bg.color.alpha) fill(bg.clip_box.x, bg.clip_box.y, bg.clip_box.width, bg.clip_box.height, colour(bg.color));
+  }
+  void draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& p, bool) override {
+    if (b.top.width) fill(p.x, p.y, p.width, b.top.width, colour(b.top.color));
+    if (b.bottom.width) fill(p.x, p.y + p.height - b.bottom.width, p.width, b.bottom.width, colour(b.bottom.color));
+    if (b.left.width) fill(p.x, p.y, b.left.width, p.height, colour(b.left.color));
+    if (b.right.width) fill(p.x + p.width - b.right.width, p.y, b.right.width, p.height, colour(b.right.color));
+  }
+  void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
+    sz.width = 120;
+    sz.height = 90;
+  }
+  void get_client_rect(litehtml::position& client) const override {
+    client.x = client.y = 0;
+    client.width = m_width;
+    client.height = m_height;
+  }
+
+ private:
+  static uint32_t colour(const litehtml::web_color& c) {
+    return (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue;
+  }
+  void fill(int x, int y, int w, int h, uint32_t c) {
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + w, m_width), bottom = std::min(y + h, m_height);
+    if (right <= left) return;
+    for (int row = top; row < bottom; ++row)
+      std::fill(m_pixels.begin() + static_cast<long>(row) * m_width + left,
+                m_pixels.begin() + static_cast<long>(row) * m_width + right, c);
+  }
+  int m_width = 0, m_height = 0;
+  std::vector<uint32_t> m_pixels;
+};
+
+void litehtmlPasses(benchmark::State& state, const std::string& html) {
+  benchkit::Fonts fonts(false);
+  DrawingContainer container(false);
+  litehtml::context ctx;
+  ctx.load_master_stylesheet(kMasterCss);
+  auto doc = litehtml::document::createFromString(html.c_str(), &container, &ctx);
+  doc->render(kWidth);
+  const int height = std::max(doc->height(), 480) + 1;
+  container.resize(kWidth, height);
+  const litehtml::position clip(0, 0, kWidth, height);
+  for (auto _ : state) {
+    doc->render(kWidth);
+    doc->draw(0, 0, 0, &clip);
+  }
+  state.counters["height"] = doc->height();
+}
+
+void BM_litehtml_Portal(benchmark::State& state) { litehtmlPasses(state, portalHtml()); }
+void BM_litehtml_Article(benchmark::State& state) { litehtmlPasses(state, articleHtml()); }
+BENCHMARK(BM_litehtml_Portal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_litehtml_Article)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::printf("portal %zu bytes, article %zu bytes of markup\n", portalHtml().size(), articleHtml().size());
+  CounterReporter reporter;
+  if (!runRepeated(argc, argv, reporter)) return 1;
+  for (const char* page : {"Portal", "Article"}) {
+    const Spread ours = reporter.time(std::string("BM_Page_") + page);
+    const Spread theirs = reporter.time(std::string("BM_litehtml_") + page);
+    std::printf("%s at %d: layout + paint %.2f / %.2f ms per pass (min / median)", page, kWidth, ours.min,
+                ours.median);
+    if (theirs) {
+      std::printf(", litehtml render + draw %.2f / %.2f ms, litehtml / ours ", theirs.min, theirs.median);
+      printRatio(theirs, ours);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
