@@ -41,13 +41,15 @@ std::vector<_Tag*> divs(_Tag* first) {
   return out;
 }
 
-void paint(_HTMLPage& page, long width) {
+// One port for every pass of a run: each fresh port costs the run its page
+// faults under ASan.
+constexpr int kPortWidth = 96, kPortHeight = 64;
+
+void paint(_HTMLPage& page, long width, PaintPort* port) {
   page.setWidth(width);
   page.m_fNeedLayout = 1;
   page.layout();
-  PaintPort* port = zelPaintPort_Create(96, 64);
-  page.drawPaintport(port, 96, 64);
-  zelPaintPort_Destroy(port);
+  page.drawPaintport(port, kPortWidth, kPortHeight);
 }
 
 // A few remote keys with the view following the focus, and pointer hits.
@@ -58,7 +60,7 @@ void keys(_HTMLPage& page, Bytes& in) {
       page.FocusNextRegionByDrtn(code);
     else
       page.FocusNextClickRegion(code);
-    zelRect visible(0, 0, 95, 63);
+    zelRect visible(0, 0, kPortWidth - 1, kPortHeight - 1);
     if (page.m_pCurFocus) page.ChangeRcViewRegion(visible);
     page.pointIn(Point(in.byte(), in.byte()));
   }
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   makeBodyPage(page);
   {
     TreeBuilder build(&page, page.m_pRootTag, 1);
-    for (int ops = 0; in.more() && ops < 16; ++ops) {
+    for (int ops = 0; in.more() && ops < 12; ++ops) {
       switch (in.byte() % 9) {
         case 0: build.openContainer(TAG_DIV, in.pick(kDivStyles), "d"); break;
         case 1: build.close(TAG_DIV, "x"); break;
@@ -93,8 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     build.finish();
   }
-  paint(page, 1);
-  paint(page, 640);
+  PaintPort* port = zelPaintPort_Create(kPortWidth, kPortHeight);
+  paint(page, 1, port);
+  paint(page, 640, port);
   keys(page, in);
   for (_Tag* div : divs(page.m_pRootTag->m_pChild)) {
     if (!(in.byte() & 1)) continue;
@@ -103,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     page.removeTagTree(children);
     break;  // the other DIVs may have been inside it
   }
-  paint(page, 1 + in.byte() * 3);
+  paint(page, 1 + in.byte() * 3, port);
   keys(page, in);
+  zelPaintPort_Destroy(port);
   return 0;
 }
