@@ -95,14 +95,14 @@ TEST_F(FocusViews, ElementsWithTheirOwnViewsTakeTheFocusThere) {
 
 TEST_F(FocusViews, AMarqueeRecordsItsFocusedElementAndForgetsIt) {
   auto* marquee = static_cast<_TagMARQUEE*>(t->build.openContainer(TAG_MARQUEE, "", "m "));
-  _TagBeh* inside = t->build.open(TAG_A, "href=in.htm", "inside");
-  t->build.close(TAG_A);
+  _TagBeh* inside = t->build.single(TAG_IMG, "src=m.png width=10 height=10");
   t->build.close(TAG_MARQUEE);
   _TagBeh* outside = t->build.open(TAG_A, "href=out.htm", "outside");
   t->build.close(TAG_A);
   t->build.finish();
   showPage();
   ASSERT_EQ(inside->m_pMarquee, marquee);
+  ASSERT_NE(t->page.m_focusList.getObjPosition(inside), nullptr);
 
   struct Step {
     const char* what;
@@ -124,11 +124,11 @@ TEST_F(FocusViews, AMarqueeRecordsItsFocusedElementAndForgetsIt) {
     EXPECT_EQ(marquee->m_lFocusCode, s.code);
   }
 
-  // Moving past the last entry from inside (the test builder lists no
-  // marquee content; the page's builder does): the marquee forgets it too.
+  // Moving past the last entry from inside: the marquee forgets it too.
   t->page.m_pPrevFocus = nullptr;
   focusOn(inside, kFocusNext);
   ASSERT_EQ(marquee->m_pFocusTag, inside);
+  t->page.m_focusList.removeObj(inside);
   t->page.m_focusList.addTail(inside);
   EXPECT_EQ(t->page.FocusNextClickRegion(kFocusNext), nullptr);
   EXPECT_EQ(marquee->m_pFocusTag, nullptr);
