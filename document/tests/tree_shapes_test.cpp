@@ -245,6 +245,16 @@ const ShapeCase kShapes[] = {
      "    TR\n"
      "      TD 'b'\n"
      "  -\n"},
+    {"<UL><LI>x<TABLE><TR></UL><TD>a</TABLE>y",
+     "-\n"
+     "  UL^\n"
+     "    LI^ 'x'\n"
+     "      ph^\n"
+     "      TABLE\n"
+     "        TR\n"
+     "          TD 'a'\n"
+     "      - 'y'\n"
+     "  -^\n"},
     {"<SELECT><OPTION>a",
      "-\n"
      "  SELECT! '<OPTION>a'\n"},
