@@ -4,6 +4,7 @@
 
 #include "document/page/PageServices.h"
 #include "document/page/PageTrust.h"
+#include "document/parser/HTMLTreeBuilder.h"
 #include "layout/css/StyleInfo.h"
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/MarqueeTimer.h"
@@ -112,9 +113,7 @@ void _HTMLPage::parse() {
   delete parser;
 }
 
-// The page's own tree builder comes with the HTML parser; until then a page
-// parses to its root alone and trees are built into it from outside.
-_HTMLParser* _HTMLPage::newParser() { return nullptr; }
+_HTMLParser* _HTMLPage::newParser() { return new _HTMLTreeBuilder(this); }
 
 long _HTMLPage::setXctID(long id) {
   m_lXctID = id;

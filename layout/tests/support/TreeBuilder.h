@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "layout/tree/ElementFactory.h"
 #include "layout/tree/HTMLDocument.h"
 #include "layout/tree/Tag.h"
 #include "layout/tree/TagBeh.h"
@@ -114,7 +115,3 @@ class TreeBuilder {
   bool m_focusStops = true;
 };
 
-// The element class of a tag id; null for the plain behaviour.
-_TagBeh* makeElement(int id, _Tag* node, _HTMLDocument* doc);
-// Line-break mark of block-level elements.
-bool isBlockLevel(int id);
