@@ -95,7 +95,8 @@ TEST(Page, SameWidthLeavesTheLayoutRequest) {
 
 TEST(Page, LayoutActsOnBodyPagesOnly) {
   TestView view;
-  _HTMLPage page(&view, String("x"), String("http://box/a.htm"), String());
+  // Blanks alone leave the page undecided.
+  _HTMLPage page(&view, String(" \r\n\t"), String("http://box/a.htm"), String());
   page.parse();
   EXPECT_EQ(page.m_nContentKind, _HTMLPage::kKindUndecided);
   page.setWidth(640);
