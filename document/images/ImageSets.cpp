@@ -4,6 +4,7 @@
 
 #include "document/images/ImageResPara.h"
 #include "document/page/HTMLPage.h"
+#include "document/page/RequestLines.h"
 #include "layout/css/Style.h"
 #include "layout/forms/TagINPUT.h"
 #include "layout/image/ImageLinks.h"
@@ -47,24 +48,6 @@ void registerRuleImage(_HTMLDocument& doc, _ObList& cssSet, const String& text, 
   link = resourceFor(doc, cssSet, url);
 }
 
-String line(const char* head, const String& value) {
-  String out(head);
-  out += value;
-  return out;
-}
-
-// "Host: " and the URL's host (with its port when not 80); "Host: " alone
-// without one.
-String hostLine(const _URL& url) {
-  String out("Host: ");
-  const _HTTPSchemePart* part = url.getHTTPPart();
-  if (!part || !part->host()) return out;
-  out += String(part->host());
-  const int port = part->portNumber();
-  if (port != 0 && port != 80) out += String(std::to_string(port).insert(0, ":").c_str());
-  return out;
-}
-
 // An image GET whose request record goes to the browser's callback with the
 // load's last event; a load stopped before that (its page went) never gets
 // there, and the job deletes the record itself.
@@ -88,12 +71,12 @@ class _ImageHTTPJob : public _HTTPJob {
 
 _Job* httpImageJob(long id, const _URL& url, const ImageLoadOrigin& origin, _ImageResPara* para) {
   _HTTPReqHeader headers;
-  headers.setSlot(_HTTPReqHeader::kUserAgent, line("User-Agent: ", String(_BrowserVersion::m_szUserAgent)));
+  headers.setSlot(_HTTPReqHeader::kUserAgent, requestLine("User-Agent: ", String(_BrowserVersion::m_szUserAgent)));
   // A file page's path stays on the box.
   if (_URL(origin.pageURL).getType() != URL_TYPE_FILE)
-    headers.setSlot(_HTTPReqHeader::kReferer, line("Referer: ", origin.pageURL));
+    headers.setSlot(_HTTPReqHeader::kReferer, requestLine("Referer: ", origin.pageURL));
   headers.setSlot(_HTTPReqHeader::kAccept, String("Accept: image/gif, image/jpeg"));
-  headers.setSlot(_HTTPReqHeader::kHost, hostLine(url));
+  headers.setSlot(_HTTPReqHeader::kHost, hostRequestLine(url));
   auto* job = new _ImageHTTPJob(id, url, &headers, para);
   headers.clear();
   return job;
@@ -140,7 +123,7 @@ int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLo
     refuseOnUntrustedPage(std::string(href.data() ? href.data() : "", static_cast<size_t>(href.length())).c_str());
     return 0;
   }
-  browserShowMessage(line("load ", res->m_strURL).data());
+  browserShowMessage(requestLine("load ", res->m_strURL).data());
   auto* para = new _ImageResPara(doc, res);
   _Job* job = nullptr;
   if (type == URL_TYPE_HTTP) {

@@ -56,7 +56,9 @@ void _TagLink::parseAttribute(const String& text, const String& base) {
   });
   if (!m_fHasHref || href.isEmpty() || !isStyleSheet()) return;
   std::unique_ptr<char[]> resolved(_HTMLCDATA::create(href.data(), href.length(), false));
-  if (resolved) m_url.setHref(base, String(resolved.get()));
+  if (!resolved) return;
+  m_strHref = String(resolved.get());
+  m_url.setHref(base, m_strHref);
 }
 
 void _TagScript::parseAttribute(const String& text) {
@@ -73,6 +75,21 @@ void _TagStyle::parseAttribute(const String& text) {
   walkAttributeText(text, [&](const String& name, long& end, const String& attr) {
     if (!is(name, "type")) return false;
     _HTMLAttr::parseString(end, attr, m_strType);
+    return true;
+  });
+}
+
+void _TagBase::parseAttribute(const String& text) {
+  walkAttributeText(text, [&](const String& name, long& end, const String& attr) {
+    if (is(name, "href")) {
+      m_fHasHref = 1;
+      _HTMLAttr::parseString(end, attr, m_strHref);
+    } else if (is(name, "target")) {
+      m_fHasTarget = 1;
+      _HTMLAttr::parseString(end, attr, m_strTarget);
+    } else {
+      return false;
+    }
     return true;
   });
 }

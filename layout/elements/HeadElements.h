@@ -1,5 +1,5 @@
 // The head elements as the tree builder meets them: small records of a META,
-// LINK, SCRIPT or STYLE start tag, read from its attribute text, acted on by
+// LINK, SCRIPT, STYLE or BASE start tag, read from its attribute text, acted on by
 // the document and deleted. They take no part in layout.
 #pragma once
 
@@ -28,6 +28,7 @@ class _TagLink : public _Object {
 
   _URL m_url;  // only for a style-sheet link with an href
   uint8_t m_fHasHref = 0;
+  String m_strHref;  // as written, character references decoded
   String m_strType;
   String m_strRel;
   String m_strTitle;
@@ -48,4 +49,15 @@ class _TagStyle : public _Object {
   void parseAttribute(const String& text);
 
   String m_strType;
+};
+
+class _TagBase : public _Object {
+ public:
+  void parseAttribute(const String& text);
+
+  // As written; each only when given.
+  String m_strHref;
+  String m_strTarget;
+  uint8_t m_fHasHref = 0;
+  uint8_t m_fHasTarget = 0;
 };

@@ -103,21 +103,24 @@ TEST(HeadRecords, OnlyAStyleSheetLinkGetsItsUrl) {
     const char* attr;
     int hasHref;
     const char* url;
+    const char* written;
   } cases[] = {
       // Resolved against the page: the URL's text names its scheme in capitals.
-      {"rel=STYLESHEET href=s.css", 1, "HTTP://box/s.css"},
-      {"type=TEXT/CSS href='a&amp;b.css'", 1, "HTTP://box/a&b.css"},
-      {"rel=stylesheet href=http://other/x.css", 1, "HTTP://other/x.css"},
-      {"rel=icon href=i.ico", 1, ""},
-      {"rel=stylesheet", 0, ""},
-      {"rel=stylesheet href=''", 1, ""},
-      {"title='href=x' rel=stylesheet", 0, ""},
+      {"rel=STYLESHEET href=s.css", 1, "HTTP://box/s.css", "s.css"},
+      {"type=TEXT/CSS href='a&amp;b.css'", 1, "HTTP://box/a&b.css", "a&b.css"},
+      {"rel=stylesheet href=http://other/x.css", 1, "HTTP://other/x.css", "http://other/x.css"},
+      {"rel=stylesheet href=flash_env:css_url", 1, "HTTP://box/flash_env:css_url", "flash_env:css_url"},
+      {"rel=icon href=i.ico", 1, "", ""},
+      {"rel=stylesheet", 0, "", ""},
+      {"rel=stylesheet href=''", 1, "", ""},
+      {"title='href=x' rel=stylesheet", 0, "", ""},
   };
   for (const auto& c : cases) {
     _TagLink link;
     link.parseAttribute(String(c.attr), String("http://box/page.htm"));
     EXPECT_EQ(link.m_fHasHref, c.hasHref) << c.attr;
     EXPECT_EQ(str(link.m_url.getHref()), c.url) << c.attr;
+    EXPECT_EQ(str(link.m_strHref), c.written) << c.attr;
   }
   _TagLink link;
   link.parseAttribute(String("rel=alternate type=text/css title=Big media=screen href=b.css"), String("http://box/"));
@@ -140,6 +143,28 @@ TEST(HeadRecords, ScriptAndStyleTakeTheirNames) {
   _TagStyle style;
   style.parseAttribute(String("media=screen TYPE=text/css"));
   EXPECT_EQ(str(style.m_strType), "text/css");
+}
+
+TEST(HeadRecords, BaseKeepsWhatIsWritten) {
+  struct Case {
+    const char* attr;
+    int hasHref, hasTarget;
+    const char* href;
+    const char* target;
+  } cases[] = {
+      {"href=../up/ target=_top", 1, 1, "../up/", "_top"},
+      {"HREF='http://o/x/'", 1, 0, "http://o/x/", ""},
+      {"target=main", 0, 1, "", "main"},
+      {"title='href=x'", 0, 0, "", ""},
+  };
+  for (const auto& c : cases) {
+    _TagBase base;
+    base.parseAttribute(String(c.attr));
+    EXPECT_EQ(base.m_fHasHref, c.hasHref) << c.attr;
+    EXPECT_EQ(base.m_fHasTarget, c.hasTarget) << c.attr;
+    EXPECT_EQ(str(base.m_strHref), c.href) << c.attr;
+    EXPECT_EQ(str(base.m_strTarget), c.target) << c.attr;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// nginx for a page's style sheets and script files, on 127.0.0.1 at a free
+// port: it logs each request's line, Host, User-Agent and Referer; /r1/<n>
+// goes on with a 302 to /r2/<n>, that with a 302 to /r3/<n>, that with a
+// 301 to /<n>; /loop.css redirects to itself; /tofile.css to
+// "file:///etc/passwd"; /tojs.css to a javascript: address; /nolen/ is sent
+// without a Content-Length (the answer ends with the close).
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "webbase/tests/LocalServers.h"
+
+namespace headtest {
+
+class SheetNginx : public nettest::SpawnedServer {
+ public:
+  SheetNginx() {
+    for (const char* sub : {"www/nolen", "www/css"}) std::filesystem::create_directories(m_dir + "/" + sub);
+    std::ofstream(m_dir + "/nginx.conf")
+        << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+        << "pid " << m_dir << "/nginx.pid;\nerror_log " << m_dir << "/error.log;\n"
+        << "events { worker_connections 256; }\n"
+        << "http {\n"
+        << "  log_format head '$request|$http_host|$http_user_agent|$http_referer|$status';\n"
+        << "  access_log " << m_dir << "/access.log head;\n"
+        << "  client_body_temp_path " << m_dir << "/body;\n  proxy_temp_path " << m_dir << "/proxy;\n"
+        << "  fastcgi_temp_path " << m_dir << "/fcgi;\n  uwsgi_temp_path " << m_dir << "/uwsgi;\n"
+        << "  scgi_temp_path " << m_dir << "/scgi;\n"
+        << "  types { text/css css; application/javascript js; text/html htm; }\n"
+        << "  default_type application/octet-stream;\n"
+        << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << m_dir << "/www;\n"
+        << "    location /r1/ { rewrite ^/r1/(.*)$ /r2/$1 redirect; }\n"
+        << "    location /r2/ { rewrite ^/r2/(.*)$ /r3/$1 redirect; }\n"
+        << "    location /r3/ { rewrite ^/r3/(.*)$ /$1 permanent; }\n"
+        << "    location = /loop.css { return 302 /loop.css; }\n"
+        << "    location = /tofile.css { return 302 file:///etc/passwd; }\n"
+        << "    location = /tojs.css { return 302 javascript:alert(1); }\n"
+        << "    location /nolen/ { sub_filter_types *; sub_filter '@' '@'; }\n"
+        << "  }\n}\n";
+    start({"/usr/sbin/nginx", "-p", m_dir, "-c", m_dir + "/nginx.conf"});
+  }
+  void put(const std::string& name, const std::string& content) const {
+    std::ofstream(m_dir + "/www/" + name, std::ios::binary) << content;
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+  std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+  // The access log's lines for requests of exactly this path.
+  std::vector<std::string> requests(const std::string& path) const {
+    std::vector<std::string> out;
+    std::istringstream in(readFile("access.log"));
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" " + path + " ") != std::string::npos) out.push_back(line);
+    return out;
+  }
+  // The lines for path once it has been logged n times (nginx logs a
+  // request as it ends it, which may be just after the box read the answer).
+  std::vector<std::string> waitRequests(const std::string& path, size_t n) const {
+    for (int i = 0; i < 500 && requests(path).size() < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return requests(path);
+  }
+};
+
+}  // namespace headtest
