@@ -1,14 +1,10 @@
 #include "layout/css/StyleKeywords.h"
 
-#include <cstring>
-
 #include "layout/css/CSSParser.h"
 #include "layout/css/CSSText.h"
 #include "layout/font/HTMLFont.h"
 
 namespace {
-inline char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-}  // namespace
 
 // Every word is lower-case ASCII, which cssIsWord needs.
 constexpr bool lowerAscii(const Keyword* table, size_t n) {
@@ -17,6 +13,9 @@ constexpr bool lowerAscii(const Keyword* table, size_t n) {
       if ((*c >= 'A' && *c <= 'Z') || static_cast<unsigned char>(*c) >= 0x80) return false;
   return true;
 }
+
+}  // namespace
+
 #define QJN_LOWER_WORDS(table) static_assert(lowerAscii(table, sizeof table / sizeof table[0]), #table)
 QJN_LOWER_WORDS(kAttachments);
 QJN_LOWER_WORDS(kRepeats);
@@ -37,19 +36,6 @@ QJN_LOWER_WORDS(kTransforms);
 QJN_LOWER_WORDS(kVisibilities);
 QJN_LOWER_WORDS(kBorderThickness);
 #undef QJN_LOWER_WORDS
-
-int keywordCode(const CSSBytes& value, const Keyword* table, size_t n) {
-  const char* text = value.data();
-  const long length = value.length();
-  if (length == 0) return 0;
-  // A length or first byte that differs rules a word out at once.
-  const char first = fold(text[0]);
-  for (size_t k = 0; k < n; ++k) {
-    const Keyword& w = table[k];
-    if (w.length == length && w.word[0] == first && cssIsWord(text, length, w.word)) return w.code;
-  }
-  return 0;
-}
 
 bool readFontSize(const CSSBytes& value, uint8_t& level) {
   if (const int code = keywordCode(value, kFontSizes)) {

@@ -23,7 +23,20 @@ struct Keyword {
 };
 
 // The code of the keyword equal to the whole value (any case), else 0.
-int keywordCode(const CSSBytes& value, const Keyword* table, size_t n);
+// Inline: the shorthands try several tables for every part.
+inline int keywordCode(const CSSBytes& value, const Keyword* table, size_t n) {
+  const char* text = value.data();
+  const long length = value.length();
+  if (length == 0) return 0;
+  // A length or first byte that differs rules a word out at once; the words
+  // are lower-case ASCII (checked where the tables are).
+  const char first = (text[0] >= 'A' && text[0] <= 'Z') ? static_cast<char>(text[0] + 32) : text[0];
+  for (size_t k = 0; k < n; ++k) {
+    const Keyword& w = table[k];
+    if (w.length == length && w.word[0] == first && cssIsWord(text, length, w.word)) return w.code;
+  }
+  return 0;
+}
 template <size_t N>
 int keywordCode(const CSSBytes& value, const Keyword (&table)[N]) {
   return keywordCode(value, table, N);

@@ -67,7 +67,7 @@ class SheetReader {
 
   void skipComments() {
     long end = m_pos;
-    _CSSParser::skipComment(m_pos, end, m_text);
+    _CSSParser::skipComment(m_pos, end, m_bytes);
   }
 
   // A name at the start of a group that is no element name ("XYZ", the
