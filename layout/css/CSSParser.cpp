@@ -100,9 +100,8 @@ int column(int code) { return code == 0 ? 6 : code; }
 
 }  // namespace
 
-// The scanners below move a local position and store it once at the end:
-// stores through the references would alias the text's bytes and be
-// repeated for every byte.
+// The String forms take the text's bytes once (CSSBytes) and scan those; the
+// busiest scanners also move a local position and store it once at the end.
 
 int _CSSParser::skipSpace(long& pos, long& end, const String& text) {
   const CSSBytes b(text);
