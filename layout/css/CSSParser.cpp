@@ -11,49 +11,42 @@
 
 namespace {
 
-inline char at(const String& text, long i) { return cssCharAt(text, i); }
+using css_scan::clampPos;
+using css_scan::isBlank;
+using css_scan::isLineEnd;
+using css_scan::isSpaceOrTab;
 
-inline bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
-inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-inline long clampPos(long pos, long len) {
-  if (pos < 0) return 0;
-  return pos > len ? len : pos;
-}
-
 // A run of decimal digits from i, saturating at INT_MAX; i moves past it.
-int readDigits(const String& text, long& i) {
-  const long len = text.length();
+int readDigits(const CSSBytes& b, long& i) {
+  const long len = b.length();
+  long k = i;
   int value = 0;
-  while (i < len && isDigit(at(text, i))) {
-    const int digit = at(text, i) - '0';
+  while (k < len && isDigit(b[k])) {
+    const int digit = b[k] - '0';
     value = value > (INT_MAX - digit) / 10 ? INT_MAX : value * 10 + digit;
-    ++i;
+    ++k;
   }
+  i = k;
   return value;
 }
 
-bool equalsWord(const String& text, const char* word) {
-  const long n = static_cast<long>(strlen(word));
-  return text.length() == n && text.nequalsIgnoreCase(word, n);
+bool equalsWord(const CSSBytes& text, const char* word) {
+  return cssIsWord(text.data(), text.length(), word);
 }
 
-int scanToken(long& pos, long& end, const String& text, const StdTool::Delimiters& stops) {
-  return StdTool::getToken(text.data(), text.length(), stops, pos, end);
+int scanToken(long& pos, long& end, const CSSBytes& b, const StdTool::Delimiters& stops) {
+  return StdTool::getToken(b.data(), b.length(), stops, pos, end);
 }
 
 // Built once, not per token.
 constexpr StdTool::Delimiters kDotStops(".#:{, \r\n\t", 9);
-constexpr StdTool::Delimiters kColonStops(";:= \r\n\t", 7);
-constexpr StdTool::Delimiters kBlankStops(" \t;", 3);
-constexpr StdTool::Delimiters kBlankSlashStops(" \t;/", 4);
 
 // The value after a ":" up to ";" or the line end, as the alignment
 // properties read it (trailing blanks kept).
-bool alignValue(long& pos, const String& text, String& value) {
+bool alignValue(long& pos, const String& text, CSSBytes& value) {
   const long colon = text.indexOf(':', clampPos(pos, text.length()));
   if (colon < 0) return false;
   long start = colon, end = colon;
@@ -61,19 +54,30 @@ bool alignValue(long& pos, const String& text, String& value) {
     pos = end;
     return false;
   }
-  value.viewOf(text, start, end);
+  value = CSSBytes(text).part(start, end);
   pos = end;
   return true;
 }
 
 // getValuebyUnit of the unit text[from, end) without a view of it.
-int scaleByUnit(int value, const String& text, long from) {
-  if (text.length() - from == 2 && at(text, from) == 'p' && at(text, from + 1) == 'c') {
+int scaleByUnit(int value, const CSSBytes& b, long from) {
+  if (b.length() - from == 2 && b[from] == 'p' && b[from + 1] == 'c') {
     if (value > INT_MAX / 16) return INT_MAX;
     if (value < INT_MIN / 16) return INT_MIN;
     return value * 16;
   }
   return value;
+}
+
+// Whether _HTMLCDATA::create (breaks dropped) could give a shorter text: only
+// a reference, a line break or a NUL byte (where the copy's text ends) do.
+// Urls mostly hold none, and then the copy is not made.
+bool shortenedByDecoding(const char* text, long n) {
+  for (long i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '&' || c == '\r' || c == '\n' || c == '\0') return true;
+  }
+  return false;
 }
 
 // Horizontal and vertical code of two background-position words; the rows
@@ -96,51 +100,44 @@ int column(int code) { return code == 0 ? 6 : code; }
 
 }  // namespace
 
-// The scanners below move a local position and store it once at the end:
-// stores through the references would alias the text's bytes and be
-// repeated for every byte.
+// The String forms take the text's bytes once (CSSBytes) and scan those; the
+// busiest scanners also move a local position and store it once at the end.
 
 int _CSSParser::skipSpace(long& pos, long& end, const String& text) {
-  const long len = text.length();
+  const CSSBytes b(text);
+  const long len = b.length();
   long i = pos;
-  if (i < 0 || i >= len || !isBlank(at(text, i))) return 0;
-  while (i < len && isBlank(at(text, i))) ++i;
+  if (i < 0 || i >= len || !isBlank(b[i])) return 0;
+  while (i < len && isBlank(b[i])) ++i;
   pos = end = i;
   return 1;
 }
 
 void _CSSParser::skipComment(long& pos, long& end, const String& text) {
-  const long len = text.length();
-  long i = clampPos(pos, len);
-  while (true) {
-    while (i < len && isBlank(at(text, i))) ++i;
-    if (!(at(text, i) == '/' && at(text, i + 1) == '*')) break;
-    long k = i + 2;
-    while (k < len && !(at(text, k) == '*' && at(text, k + 1) == '/')) ++k;
-    i = k < len ? k + 2 : len;
-  }
-  pos = end = i;
+  skipComment(pos, end, CSSBytes(text));
 }
 
 int _CSSParser::getDotLToken(long& pos, long& end, const String& text) {
-  const char c = at(text, pos);
+  const CSSBytes b(text);
+  const char c = b[pos];
   if (c == '.' || c == '#' || c == ':' || c == '{' || c == ',') return 0;
-  return scanToken(pos, end, text, kDotStops);
+  return scanToken(pos, end, b, kDotStops);
 }
 
 int _CSSParser::getDotRToken(long& pos, long& nameEnd, long& end, const String& text) {
-  const long len = text.length();
+  const CSSBytes b(text);
+  const long len = b.length();
   const bool stopAtComma = end == -1;
   pos = clampPos(pos, len);
-  if (pos < len && isSpaceOrTab(at(text, pos))) ++pos;
+  if (pos < len && isSpaceOrTab(b[pos])) ++pos;
   nameEnd = end = pos;
   if (pos >= len) return 0;
   int result = 1;
-  bool broken = false, comma = false, second = at(text, pos) == ',', after = false;
+  bool broken = false, comma = false, second = b[pos] == ',', after = false;
   while (true) {
     long& index = broken ? end : nameEnd;
     if (index >= len) break;
-    const char c = at(text, index);
+    const char c = b[index];
     if (isBlank(c) || c == ':') {
       if (!broken) {
         end = nameEnd;
@@ -175,108 +172,87 @@ int _CSSParser::getDotRToken(long& pos, long& nameEnd, long& end, const String& 
   return result;
 }
 
-int _CSSParser::getLinkType(const String& text) {
-  if (equalsWord(text, "link")) return 1;
-  if (equalsWord(text, "visited")) return 2;
-  if (equalsWord(text, "active")) return 3;
-  if (equalsWord(text, "hover")) return 4;
+int _CSSParser::getLinkType(const String& text) { return getLinkType(text.data(), text.length()); }
+
+int _CSSParser::getLinkType(const char* text, long n) {
+  static const char* const kStates[4] = {"link", "visited", "active", "hover"};
+  for (int k = 0; k < 4; ++k)
+    if (cssIsWord(text, n, kStates[k])) return k + 1;
   return 0;
 }
 
 int _CSSParser::getProperty(long& pos, long& end, const String& text, String& out) {
-  const long len = text.length();
+  const CSSBytes b(text);
+  const long len = b.length();
   pos = clampPos(pos, len);
-  while (pos < len && isBlank(at(text, pos))) ++pos;
+  while (pos < len && isBlank(b[pos])) ++pos;
   if (pos >= len) {
     end = len;
     return 0;
   }
-  if (at(text, pos) == '{') {
+  if (b[pos] == '{') {
     ++pos;
-    while (pos < len && at(text, pos) == ' ') ++pos;
+    while (pos < len && b[pos] == ' ') ++pos;
     const long close = text.indexOf('}', pos);
     end = close < 0 ? len : close;
   } else {
     end = pos;
-    while (end < len && !isBlank(at(text, end))) ++end;
+    while (end < len && !isBlank(b[end])) ++end;
   }
   out.viewOf(text, pos, end);
   return 1;
 }
 
 int _CSSParser::crossColon(long& pos, long& end, const String& text) {
-  const long len = text.length();
-  auto skippable = [](char c) { return isBlank(c) || c == ':' || c == '='; };
-  long i = pos;
-  if (i < 0 || i >= len || !skippable(at(text, i))) return 0;
-  while (i < len && skippable(at(text, i))) ++i;
-  pos = end = i;
-  return 1;
+  return crossColon(pos, end, CSSBytes(text));
 }
 
 int _CSSParser::getColonLToken(long& pos, long& end, const String& text) {
-  return scanToken(pos, end, text, kColonStops);
+  return getColonLToken(pos, end, CSSBytes(text));
 }
 
 int _CSSParser::getPropertySubString(long& pos, long& end, const String& text, int slash) {
-  return scanToken(pos, end, text, slash ? kBlankSlashStops : kBlankStops);
+  return getPropertySubString(pos, end, CSSBytes(text), slash);
 }
 
 int _CSSParser::getColonRToken(long& pos, long& end, const String& text) {
-  const long len = text.length();
+  return getColonRToken(pos, end, CSSBytes(text));
+}
+
+int _CSSParser::getColonRToken(long& pos, long& end, const CSSBytes& b) {
+  const long len = b.length();
   pos = clampPos(pos, len);
-  crossColon(pos, end, text);
+  crossColon(pos, end, b);
   end = pos;
   if (pos >= len) return 0;
-  while (pos < len && isSpaceOrTab(at(text, pos))) ++pos;
+  while (pos < len && isSpaceOrTab(b[pos])) ++pos;
   end = pos;
-  while (end < len && at(text, end) != ';' && !isLineEnd(at(text, end))) ++end;
+  while (end < len && b[end] != ';' && !isLineEnd(b[end])) ++end;
   return 1;
 }
 
 int _CSSParser::getValueToken(long& pos, long& end, const String& text) {
-  const long len = text.length();
-  pos = clampPos(pos, len);
-  crossColon(pos, end, text);
-  end = pos;
-  if (pos >= len) return 0;
-  long i = pos;
-  while (i < len) {
-    const char c = at(text, i);
-    if (c == '\'' || c == '"') {
-      // The first quote opens a quoted value that runs to its partner.
-      pos = pos + 1 > len ? len : pos + 1;
-      long close = i + 1;
-      while (close < len && at(text, close) != c) ++close;
-      end = close < pos ? pos : close;
-      return 1;
-    }
-    if (c == ';' || c == ')' || isLineEnd(c)) break;
-    ++i;
-  }
-  const long from = pos;
-  while (i > from && isSpaceOrTab(at(text, i - 1))) --i;
-  end = i;
-  return 1;
+  return getValueToken(pos, end, CSSBytes(text));
 }
 
 int _CSSParser::getParenthesesRToken(long& pos, long& end, const String& text) {
-  const long len = text.length();
+  const CSSBytes b(text);
+  const long len = b.length();
   pos = clampPos(pos, len);
-  crossColon(pos, end, text);
+  crossColon(pos, end, b);
   end = pos;
   if (pos >= len) return 0;
-  while (pos < len && isSpaceOrTab(at(text, pos))) ++pos;
-  const char quote = at(text, pos);
+  while (pos < len && isSpaceOrTab(b[pos])) ++pos;
+  const char quote = b[pos];
   if (quote == '\'' || quote == '"') {
     ++pos;
     end = pos;
-    while (end < len && at(text, end) != quote) ++end;
+    while (end < len && b[end] != quote) ++end;
     return 1;
   }
   end = pos;
   while (end < len) {
-    const char c = at(text, end);
+    const char c = b[end];
     if (c == ')' || c == ';' || isLineEnd(c)) break;
     ++end;
   }
@@ -284,55 +260,59 @@ int _CSSParser::getParenthesesRToken(long& pos, long& end, const String& text) {
 }
 
 void _CSSParser::parsePropertyString(long& pos, const String& text, String& out) {
-  const long len = text.length();
-  pos = clampPos(pos, len);
-  while (pos < len && isBlank(at(text, pos))) ++pos;
-  const char c = at(text, pos);
-  long start = pos + 1, end = pos + 1;
-  if (pos >= len || (c != ':' && c != '=') || !getValueToken(start, end, text)) {
+  long start = 0, end = 0;
+  if (!valueSpan(pos, CSSBytes(text), start, end)) {
     out = String();
-    if (pos < len && (c == ':' || c == '=')) pos = end;
     return;
   }
   // A view moved in place: no temporary and, when out already views this
   // text, no counter change.
   out.viewOf(text, start, end);
-  pos = end;
 }
 
-int _CSSParser::parseNumberString(const String& text) { return StdTool::atoi(text.data(), text.length()); }
+int _CSSParser::parseNumberString(const String& text) { return parseNumberString(CSSBytes(text)); }
 
-int _CSSParser::getValuebyUnit(int value, const String& unit) { return scaleByUnit(value, unit, 0); }
+int _CSSParser::parseNumberString(const CSSBytes& text) { return StdTool::atoi(text.data(), text.length()); }
+
+int _CSSParser::getValuebyUnit(int value, const String& unit) {
+  return scaleByUnit(value, CSSBytes(unit), 0);
+}
 
 int _CSSParser::parseCoordString(const String& text, signed char& unit) {
-  if (equalsWord(text, "auto")) {
+  return parseCoordString(CSSBytes(text), unit);
+}
+
+int _CSSParser::parseCoordString(const CSSBytes& b, signed char& unit) {
+  if (cssIsWord(b.data(), b.length(), "auto")) {
     unit = 1;
     return 0;
   }
   // "inherit" holds no digits: its number is 0.
-  if (equalsWord(text, "inherit")) {
+  if (cssIsWord(b.data(), b.length(), "inherit")) {
     unit = 2;
     return 0;
   }
   unit = 3;
   long i = 0;
-  const bool negative = at(text, 0) == '-';
+  const bool negative = b[0] == '-';
   if (negative) ++i;
-  const int number = readDigits(text, i);
-  if (text.length() - i == 1 && at(text, i) == '%') unit = 4;
-  const int value = scaleByUnit(number, text, i);
+  const int number = readDigits(b, i);
+  if (b.length() - i == 1 && b[i] == '%') unit = 4;
+  const int value = scaleByUnit(number, b, i);
   return negative ? -value : value;
 }
 
-int _CSSParser::parseSizeString(const String& text) {
-  if (!isDigit(at(text, 0))) return 0;
+int _CSSParser::parseSizeString(const String& text) { return parseSizeString(CSSBytes(text)); }
+
+int _CSSParser::parseSizeString(const CSSBytes& b) {
+  if (!isDigit(b[0])) return 0;
   long i = 0;
-  const int number = readDigits(text, i);
-  if (at(text, i) == '.' && isDigit(at(text, i + 1))) {
+  const int number = readDigits(b, i);
+  if (b[i] == '.' && isDigit(b[i + 1])) {
     ++i;
-    readDigits(text, i);
+    readDigits(b, i);
   }
-  return scaleByUnit(number, text, i);
+  return scaleByUnit(number, b, i);
 }
 
 int _CSSParser::getBGPostion(const char* text, int length) {
@@ -364,7 +344,7 @@ int _CSSParser::parseStyleBGPosition(const char* text, int length) {
 }
 
 void _CSSParser::parseStyleVAlign(long& pos, const String& text, char& code) {
-  String value;
+  CSSBytes value;
   if (!alignValue(pos, text, value)) return;
   if (equalsWord(value, "top"))
     code = 2;
@@ -379,7 +359,7 @@ void _CSSParser::parseStyleAlign(long& pos, const String& text, char& code, char
     const char* word;
     char code;
   } kAligns[5] = {{"left", 1}, {"center", 3}, {"right", 2}, {"justify", 4}, {"char", 5}};
-  String value;
+  CSSBytes value;
   if (!alignValue(pos, text, value)) return;
   for (int k = 0; k < count && k < 5; ++k) {
     if (equalsWord(value, kAligns[k].word)) {
@@ -390,23 +370,24 @@ void _CSSParser::parseStyleAlign(long& pos, const String& text, char& code, char
 }
 
 void _CSSParser::parseURLString(long& pos, const String& text, String& out, bool direct) {
-  const long len = text.length();
+  const CSSBytes b(text);
+  const long len = b.length();
   pos = clampPos(pos, len);
   if (!direct) {
-    while (pos < len && isBlank(at(text, pos))) ++pos;
+    while (pos < len && isBlank(b[pos])) ++pos;
     out = String();
-    if (at(text, pos) == ':' && pos < len) {
+    if (b[pos] == ':' && pos < len) {
       ++pos;
-    } else if (at(text, pos + 1) == '=') {
+    } else if (b[pos + 1] == '=') {
       pos = clampPos(pos + 2, len);
     } else {
       pos = clampPos(pos + 2, len);
       return;
     }
   }
-  while (pos < len && isBlank(at(text, pos))) ++pos;
+  while (pos < len && isBlank(b[pos])) ++pos;
   if (len - pos < 3) return;
-  if (!text.subString(pos, pos + 3).nequalsIgnoreCase("url", 3)) return;
+  if (!cssIsWord(b.data() + pos, 3, "url")) return;
   pos += 3;
   const long open = text.indexOf('(', pos);
   if (open < 0) {
@@ -420,7 +401,7 @@ void _CSSParser::parseURLString(long& pos, const String& text, String& out, bool
   }
   out = text.subString(start, end);
   pos = end;
-  if (out.isEmpty()) return;
+  if (out.isEmpty() || !shortenedByDecoding(out.data(), out.length())) return;
   // The buffer belongs to this call whatever it finds.
   std::unique_ptr<char[]> decoded(_HTMLCDATA::create(out.data(), out.length(), false));
   if (decoded && static_cast<long>(strlen(decoded.get())) != out.length()) out = String(decoded.get());

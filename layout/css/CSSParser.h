@@ -1,9 +1,15 @@
 // The character-level scanners of CSS text and the small value parsers,
 // shared by the declaration parser and the style-sheet reader. Positions are
 // indexes into the text; nothing is read at or beyond its length, and no
-// position is ever left beyond it. Spans are [pos, end).
+// position is ever left beyond it. Spans are [pos, end). The forms over
+// CSSBytes (CSSText.h) read bytes taken once instead of going through the
+// String for each; those the declaration parser runs for every declaration
+// are inline (at the end of this file), as a call per scanner step cost more
+// than the step.
 #pragma once
 
+#include "layout/css/CSSText.h"
+#include "webbase/text/StdTool.h"
 #include "webbase/text/String.h"
 
 class _CSSParser {
@@ -11,6 +17,7 @@ class _CSSParser {
   // Selector and block scanning.
   static int skipSpace(long& pos, long& end, const String& text);
   static void skipComment(long& pos, long& end, const String& text);
+  static inline void skipComment(long& pos, long& end, const CSSBytes& text);
   static int getDotLToken(long& pos, long& end, const String& text);
   // One selector of a group up to its "{" or ","; end = -1 on entry stops at
   // the first comma. 0 nothing left; 1 one name; -1 two parts; 3 + k (or
@@ -18,25 +25,135 @@ class _CSSParser {
   static int getDotRToken(long& pos, long& nameEnd, long& end, const String& text);
   // "link" 1, "visited" 2, "active" 3, "hover" 4, else 0.
   static int getLinkType(const String& text);
+  static int getLinkType(const char* text, long n);
   static int getProperty(long& pos, long& end, const String& text, String& out);
 
   // Declaration scanning.
   static int crossColon(long& pos, long& end, const String& text);
+  static inline int crossColon(long& pos, long& end, const CSSBytes& text);
   static int getColonLToken(long& pos, long& end, const String& text);
+  static inline int getColonLToken(long& pos, long& end, const CSSBytes& text);
   static int getPropertySubString(long& pos, long& end, const String& text, int slash);
+  static inline int getPropertySubString(long& pos, long& end, const CSSBytes& text, int slash);
   static int getColonRToken(long& pos, long& end, const String& text);
+  static int getColonRToken(long& pos, long& end, const CSSBytes& text);
   static int getValueToken(long& pos, long& end, const String& text);
+  static inline int getValueToken(long& pos, long& end, const CSSBytes& text);
   static int getParenthesesRToken(long& pos, long& end, const String& text);
   static void parsePropertyString(long& pos, const String& text, String& out);
+  // The same value as its bytes; empty where parsePropertyString gives an
+  // empty String.
+  static inline CSSBytes propertyValue(long& pos, const CSSBytes& text);
 
   // Values.
   static int parseNumberString(const String& text);
+  static int parseNumberString(const CSSBytes& text);
   static int getValuebyUnit(int value, const String& unit);
   static int parseCoordString(const String& text, signed char& unit);
+  static int parseCoordString(const CSSBytes& text, signed char& unit);
   static int parseSizeString(const String& text);
+  static int parseSizeString(const CSSBytes& text);
   static int getBGPostion(const char* text, int length);
   static int parseStyleBGPosition(const char* text, int length);
   static void parseStyleVAlign(long& pos, const String& text, char& code);
   static void parseStyleAlign(long& pos, const String& text, char& code, char count);
   static void parseURLString(long& pos, const String& text, String& out, bool direct);
+
+ private:
+  // The span of the value after a ":" or "=" at or after pos (blanks
+  // skipped); pos moves behind it. False where there is none.
+  static inline bool valueSpan(long& pos, const CSSBytes& text, long& start, long& end);
 };
+
+// Character classes and delimiter sets of the inline scanners.
+namespace css_scan {
+inline bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+inline long clampPos(long pos, long len) {
+  if (pos < 0) return 0;
+  return pos > len ? len : pos;
+}
+// Built once, not per token.
+inline constexpr StdTool::Delimiters kColonStops(";:= \r\n\t", 7);
+inline constexpr StdTool::Delimiters kBlankStops(" \t;", 3);
+inline constexpr StdTool::Delimiters kBlankSlashStops(" \t;/", 4);
+}  // namespace css_scan
+
+inline void _CSSParser::skipComment(long& pos, long& end, const CSSBytes& b) {
+  const long len = b.length();
+  long i = css_scan::clampPos(pos, len);
+  while (true) {
+    while (i < len && css_scan::isBlank(b[i])) ++i;
+    if (!(b[i] == '/' && b[i + 1] == '*')) break;
+    long k = i + 2;
+    while (k < len && !(b[k] == '*' && b[k + 1] == '/')) ++k;
+    i = k < len ? k + 2 : len;
+  }
+  pos = end = i;
+}
+
+inline int _CSSParser::crossColon(long& pos, long& end, const CSSBytes& b) {
+  const long len = b.length();
+  auto skippable = [](char c) { return css_scan::isBlank(c) || c == ':' || c == '='; };
+  long i = pos;
+  if (i < 0 || i >= len || !skippable(b[i])) return 0;
+  while (i < len && skippable(b[i])) ++i;
+  pos = end = i;
+  return 1;
+}
+
+inline int _CSSParser::getColonLToken(long& pos, long& end, const CSSBytes& b) {
+  return StdTool::getToken(b.data(), b.length(), css_scan::kColonStops, pos, end);
+}
+
+inline int _CSSParser::getPropertySubString(long& pos, long& end, const CSSBytes& b, int slash) {
+  return StdTool::getToken(b.data(), b.length(), slash ? css_scan::kBlankSlashStops : css_scan::kBlankStops,
+                           pos, end);
+}
+
+inline int _CSSParser::getValueToken(long& pos, long& end, const CSSBytes& b) {
+  const long len = b.length();
+  pos = css_scan::clampPos(pos, len);
+  crossColon(pos, end, b);
+  end = pos;
+  if (pos >= len) return 0;
+  long i = pos;
+  while (i < len) {
+    const char c = b[i];
+    if (c == '\'' || c == '"') {
+      // The first quote opens a quoted value that runs to its partner.
+      pos = pos + 1 > len ? len : pos + 1;
+      long close = i + 1;
+      while (close < len && b[close] != c) ++close;
+      end = close < pos ? pos : close;
+      return 1;
+    }
+    if (c == ';' || c == ')' || css_scan::isLineEnd(c)) break;
+    ++i;
+  }
+  const long from = pos;
+  while (i > from && css_scan::isSpaceOrTab(b[i - 1])) --i;
+  end = i;
+  return 1;
+}
+
+inline bool _CSSParser::valueSpan(long& pos, const CSSBytes& b, long& start, long& end) {
+  const long len = b.length();
+  pos = css_scan::clampPos(pos, len);
+  while (pos < len && css_scan::isBlank(b[pos])) ++pos;
+  const char c = b[pos];
+  start = end = pos + 1;
+  if (pos >= len || (c != ':' && c != '=') || !getValueToken(start, end, b)) {
+    if (pos < len && (c == ':' || c == '=')) pos = end;
+    return false;
+  }
+  pos = end;
+  return true;
+}
+
+inline CSSBytes _CSSParser::propertyValue(long& pos, const CSSBytes& text) {
+  long start = 0, end = 0;
+  if (!valueSpan(pos, text, start, end)) return CSSBytes();
+  return text.part(start, end);
+}

@@ -3,8 +3,9 @@
 // chain owns its records.
 #pragma once
 
-#include <string>
-#include <unordered_map>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "layout/css/Style.h"
 
@@ -32,6 +33,16 @@ class _StyleChain {
   _Style* m_pTail;
   int m_nCount = 0;
   // First rule of each selector, so long sheets do not walk the chain for
-  // every rule they add.
-  std::unordered_map<std::string, _Style*> m_firstBySelector;
+  // every rule they add: an open-addressing table (a power of two of slots,
+  // at most half used) keyed by the rule's own fields, so adding a rule
+  // builds no key and allocates nothing but the table's growth.
+  struct Slot {
+    uint64_t hash = 0;
+    _Style* rule = nullptr;
+  };
+  // The slot holding rule's selector, or the empty slot where it belongs.
+  Slot& slotFor(const _StyleInfo& info, uint64_t hash);
+  void grow();
+  std::vector<Slot> m_slots;
+  size_t m_used = 0;
 };

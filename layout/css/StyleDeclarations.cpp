@@ -8,7 +8,6 @@
 #include "layout/css/StyleInfo.h"
 #include "layout/css/StyleKeywords.h"
 #include "layout/font/HTMLFont.h"
-#include "webbase/markup/HTMLCharSet.h"
 #include "webbase/markup/HTMLColor.h"
 
 namespace {
@@ -75,7 +74,7 @@ struct PropertyName {
 };
 
 // Grouped by first letter; the lookup compares a name only with its group.
-const PropertyName kProperties[] = {
+constexpr PropertyName kProperties[] = {
     {"background", Prop::Background},
     {"background-attachment", Prop::BackgroundAttachment},
     {"background-color", Prop::BackgroundColor},
@@ -135,57 +134,81 @@ static_assert(kPropertyCount == 53, "the browser supports 53 properties");
 
 inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-// Start row of each letter a..z, and one past the end; each row's name length.
-struct LetterIndex {
-  std::array<int, 27> start{};
-  std::array<long, kPropertyCount> length{};
-  LetterIndex() {
-    std::array<int, 26> count{};
-    for (const auto& p : kProperties) ++count[p.name[0] - 'a'];
-    for (int l = 0; l < 26; ++l) start[l + 1] = start[l] + count[l];
-    for (int r = 0; r < kPropertyCount; ++r) length[r] = static_cast<long>(strlen(kProperties[r].name));
+constexpr long kLongestName = 21;  // "background-attachment"
+
+// Every name is lower-case ASCII (cssIsWord needs that) and no longer than
+// kLongestName (the index's buckets).
+constexpr bool namesFit() {
+  for (const auto& p : kProperties) {
+    long n = 0;
+    for (; p.name[n]; ++n)
+      if (!((p.name[n] >= 'a' && p.name[n] <= 'z') || p.name[n] == '-')) return false;
+    if (n < 1 || n > kLongestName || p.name[0] < 'a' || p.name[0] > 'z') return false;
+  }
+  return true;
+}
+static_assert(namesFit(), "property names: lower-case ASCII, at most kLongestName bytes");
+
+// The rows by first letter and length: a name is compared only with the
+// rows of its own letter and length (at most three).
+struct NameIndex {
+  static constexpr int kBuckets = 26 * (kLongestName + 1);
+  std::array<int, kBuckets + 1> start{};
+  std::array<int, kPropertyCount> rows{};
+  static int bucket(char first, long length) {
+    return (first - 'a') * static_cast<int>(kLongestName + 1) + static_cast<int>(length);
+  }
+  NameIndex() {
+    std::array<int, kBuckets> count{};
+    for (const auto& p : kProperties) ++count[bucket(p.name[0], static_cast<long>(strlen(p.name)))];
+    for (int b = 0; b < kBuckets; ++b) start[b + 1] = start[b] + count[b];
+    std::array<int, kBuckets> filled{};
+    for (int r = 0; r < kPropertyCount; ++r) {
+      const int b = bucket(kProperties[r].name[0], static_cast<long>(strlen(kProperties[r].name)));
+      rows[start[b] + filled[b]++] = r;
+    }
   }
 };
 
-const LetterIndex& letters() {
-  static const LetterIndex index;
+const NameIndex& names() {
+  static const NameIndex index;
   return index;
 }
 
-// The property named by text[from, to), or -1.
-int lookupProperty(const String& text, long from, long to) {
-  const char first = lower(cssCharAt(text, from));
-  if (first < 'a' || first > 'z') return -1;
-  const char* name = text.data() + from;
+// The property named by bytes[from, to), or -1. The names are lower-case
+// ASCII, as cssIsWord needs.
+int lookupProperty(const CSSBytes& bytes, long from, long to) {
+  const char first = lower(bytes[from]);
   const long length = to - from;
-  const auto& index = letters();
-  for (int r = index.start[first - 'a']; r < index.start[first - 'a' + 1]; ++r) {
-    const long n = index.length[r];
-    if (length == n && _HTMLCharSet::equalsIgnoreCase(kProperties[r].name, name, n)) return r;
+  if (first < 'a' || first > 'z' || length < 1 || length > kLongestName) return -1;
+  const char* name = bytes.data() + from;
+  const auto& index = names();
+  const int b = NameIndex::bucket(first, length);
+  for (int k = index.start[b]; k < index.start[b + 1]; ++k) {
+    const int r = index.rows[k];
+    if (cssIsWord(name, length, kProperties[r].name)) return r;
   }
   return -1;
 }
 
-bool isBlankText(const String& text) {
-  for (long i = 0; i < text.length(); ++i) {
-    const char c = cssCharAt(text, i);
+bool isBlankText(const CSSBytes& bytes) {
+  for (long i = 0; i < bytes.length(); ++i) {
+    const char c = bytes[i];
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
   }
   return true;
 }
 
-inline bool startsWithDigit(const String& value) {
-  return cssCharAt(value, 0) >= '0' && cssCharAt(value, 0) <= '9';
-}
+inline bool startsWithDigit(const CSSBytes& value) { return value[0] >= '0' && value[0] <= '9'; }
 
-uint32_t cssColor(const String& value) {
+uint32_t cssColor(const CSSBytes& value) {
   return static_cast<uint32_t>(_HTMLCOLOR::CSScolorString2Value(value.data(), value.length()));
 }
 
 // Paddings and border widths are never negative.
-int16_t sizeLength(const String& value) { return narrowLength16(_CSSParser::parseSizeString(value)); }
+int16_t sizeLength(const CSSBytes& value) { return narrowLength16(_CSSParser::parseSizeString(value)); }
 
-void readOffset(const String& value, int32_t& length, uint8_t& unit) {
+void readOffset(const CSSBytes& value, int32_t& length, uint8_t& unit) {
   signed char code = kUnitPixel;
   const int number = _CSSParser::parseCoordString(value, code);
   unit = static_cast<uint8_t>(code);
@@ -193,7 +216,7 @@ void readOffset(const String& value, int32_t& length, uint8_t& unit) {
 }
 
 template <size_t N>
-void readKeyword(const String& value, const Keyword (&table)[N], uint8_t& field) {
+void readKeyword(const CSSBytes& value, const Keyword (&table)[N], uint8_t& field) {
   const int code = keywordCode(value, table, N);
   if (code > 0) field = static_cast<uint8_t>(code);
 }
@@ -201,25 +224,26 @@ void readKeyword(const String& value, const Keyword (&table)[N], uint8_t& field)
 }  // namespace
 
 int _StyleInfo::parseProperty(const String& text) {
-  if (isBlankText(text)) return 0;
-  const long len = text.length();
+  const CSSBytes bytes(text);
+  if (isBlankText(bytes)) return 0;
+  const long len = bytes.length();
   long pos = 0;
-  // One value for the whole loop: each declaration's view moves within text.
-  String value;
+  // Each declaration's value as its bytes: no view, so no counter changes.
+  CSSBytes value;
   while (pos < len) {
     long end = pos;
-    _CSSParser::skipComment(pos, end, text);
+    _CSSParser::skipComment(pos, end, bytes);
     long start = pos;
-    if (!_CSSParser::getColonLToken(start, end, text)) break;
-    const int row = lookupProperty(text, start, end);
+    if (!_CSSParser::getColonLToken(start, end, bytes)) break;
+    const int row = lookupProperty(bytes, start, end);
     if (row < 0) {
       pos = end + 1;
       continue;
     }
     const Prop prop = kProperties[row].prop;
     long at = end;
-    auto readValue = [&]() -> const String& {
-      _CSSParser::parsePropertyString(at, text, value);
+    auto readValue = [&]() -> const CSSBytes& {
+      value = _CSSParser::propertyValue(at, bytes);
       return value;
     };
     switch (prop) {
@@ -301,7 +325,7 @@ int _StyleInfo::parseProperty(const String& text) {
         readFontSize(readValue(), m_nFontSize);
         break;
       case Prop::ZIndex: {
-        const char c = readValue().charAt(0);
+        const char c = readValue()[0];
         if ((c >= '0' && c <= '9') || c == '-') m_nZIndex = _CSSParser::parseNumberString(value);
         break;
       }
@@ -336,7 +360,8 @@ int _StyleInfo::parseProperty(const String& text) {
         break;
       case Prop::BackgroundPosition:
         readValue();
-        m_nBackgroundPosition = _CSSParser::parseStyleBGPosition(value.data(), value.length());
+        m_nBackgroundPosition =
+            _CSSParser::parseStyleBGPosition(value.data(), static_cast<int>(value.length()));
         break;
       case Prop::Direction:
         readKeyword(readValue(), kDirections, m_nDirection);

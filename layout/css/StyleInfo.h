@@ -9,6 +9,7 @@
 #include "webbase/text/String.h"
 
 class _ImageRes;
+class CSSBytes;
 
 // Colours are 0x00BBGGRR.
 constexpr uint32_t kStyleNoColor = 0xFFFFFE;
@@ -47,9 +48,9 @@ struct _StyleInfo {
   int parseProperty(const String& text);
   // The border shorthand's value: width, colour and style of one border,
   // always all three.
-  void parseBorder(const String& value, int which);
+  void parseBorder(const CSSBytes& value, int which);
   // The margin shorthand's value: one to four lengths.
-  void parseMargin(const String& value);
+  void parseMargin(const CSSBytes& value);
 
   // Multi-part shorthands read from the declaration text; each starts at the
   // end of the property name and returns the last position it read.

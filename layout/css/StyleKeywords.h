@@ -5,17 +5,40 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "webbase/text/String.h"
+#include "layout/css/CSSText.h"
 
 struct Keyword {
+  constexpr Keyword(const char* w, uint8_t c) : word(w), code(c), length(lengthOf(w)) {}
   const char* word;
   uint8_t code;
+  // The word's length, so most words are ruled out before a byte is read.
+  uint8_t length;
+
+ private:
+  static constexpr uint8_t lengthOf(const char* w) {
+    uint8_t n = 0;
+    while (w[n]) ++n;
+    return n;
+  }
 };
 
 // The code of the keyword equal to the whole value (any case), else 0.
-int keywordCode(const String& value, const Keyword* table, size_t n);
+// Inline: the shorthands try several tables for every part.
+inline int keywordCode(const CSSBytes& value, const Keyword* table, size_t n) {
+  const char* text = value.data();
+  const long length = value.length();
+  if (length == 0) return 0;
+  // A length or first byte that differs rules a word out at once; the words
+  // are lower-case ASCII (checked where the tables are).
+  const char first = (text[0] >= 'A' && text[0] <= 'Z') ? static_cast<char>(text[0] + 32) : text[0];
+  for (size_t k = 0; k < n; ++k) {
+    const Keyword& w = table[k];
+    if (w.length == length && w.word[0] == first && cssIsWord(text, length, w.word)) return w.code;
+  }
+  return 0;
+}
 template <size_t N>
-int keywordCode(const String& value, const Keyword (&table)[N]) {
+int keywordCode(const CSSBytes& value, const Keyword (&table)[N]) {
   return keywordCode(value, table, N);
 }
 
@@ -46,7 +69,7 @@ inline constexpr Keyword kBorderThickness[] = {{"thin", 1}, {"medium", 2}, {"thi
 
 // font-size: a keyword level, or a pixel size (leading digits) turned into a
 // level. True when the value is a size at all, even one that sets nothing.
-bool readFontSize(const String& value, uint8_t& level);
+bool readFontSize(const CSSBytes& value, uint8_t& level);
 // font-weight: a keyword, or digits only (600 and more are bold). True when
 // the value is a weight.
-bool readFontWeight(const String& value, uint8_t& weight);
+bool readFontWeight(const CSSBytes& value, uint8_t& weight);

@@ -34,7 +34,12 @@ struct Member {
 class SheetReader {
  public:
   SheetReader(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images)
-      : m_text(text), m_len(text.length()), m_chain(chain), m_base(base), m_images(images) {}
+      : m_text(text),
+        m_bytes(text),
+        m_len(m_bytes.length()),
+        m_chain(chain),
+        m_base(base),
+        m_images(images) {}
 
   void run() {
     while (m_pos < m_len) {
@@ -58,11 +63,11 @@ class SheetReader {
   }
 
  private:
-  char at(long i) const { return cssCharAt(m_text, i); }
+  char at(long i) const { return m_bytes[i]; }
 
   void skipComments() {
     long end = m_pos;
-    _CSSParser::skipComment(m_pos, end, m_text);
+    _CSSParser::skipComment(m_pos, end, m_bytes);
   }
 
   // A name at the start of a group that is no element name ("XYZ", the
@@ -70,7 +75,7 @@ class SheetReader {
   bool unknownName() const {
     long end = m_pos;
     while (end < m_len && !endsName(at(end))) ++end;
-    return end > m_pos && tagName2ID(m_text.data() + m_pos, end - m_pos) < 0;
+    return end > m_pos && tagName2ID(m_bytes.data() + m_pos, end - m_pos) < 0;
   }
 
   // A block that no selector opened is passed over unread.
@@ -89,7 +94,7 @@ class SheetReader {
     long start = m_pos;
     while (m_pos < m_len && !endsName(at(m_pos))) ++m_pos;
     if (m_pos > start) {
-      m.tagID = tagName2ID(m_text.data() + start, m_pos - start);
+      m.tagID = tagName2ID(m_bytes.data() + start, m_pos - start);
       m.valid = m.tagID >= 0;
     }
     const char mark = at(m_pos);
@@ -100,9 +105,10 @@ class SheetReader {
         if ((at(m_pos) == '.' || at(m_pos) == '#') && m.subSelectors < 255) ++m.subSelectors;
         ++m_pos;
       }
-      const String text = m_text.subString(start, m_pos);
+      // Moved in: one counter change for the view the rule keeps.
+      String& text = mark == '.' ? m.cls : m.id;
+      text = m_text.subString(start, m_pos);
       if (text.isEmpty()) m.valid = false;
-      (mark == '.' ? m.cls : m.id) = text;
     }
     // Pseudo-classes: the link states of A; any other is dropped, and so is a
     // link state on another element ("P:hover" is the rule for P). On a
@@ -112,7 +118,7 @@ class SheetReader {
     while (m_pos < m_len && at(m_pos) == ':') {
       start = ++m_pos;
       while (m_pos < m_len && !endsName(at(m_pos))) ++m_pos;
-      const int link = _CSSParser::getLinkType(m_text.subString(start, m_pos));
+      const int link = _CSSParser::getLinkType(m_bytes.data() + start, m_pos - start);
       if (link != 0 && (m.tagID == TAG_A || m.tagID == kStyleAnyTag)) {
         m.kind = kSelectorLink;
         m.linkType = static_cast<uint8_t>(link);
@@ -168,12 +174,16 @@ class SheetReader {
   // then and no record is copied for a one-member group.
   _StyleInfo& freshRecord() {
     if (!m_record)
-      m_record = std::make_unique<_Style>();
+      m_record = newRule();
     else if (m_recordUsed)
       m_record->m_info.resetStyle();
     m_recordUsed = false;
     return m_record->m_info;
   }
+
+  // Default-initialized: every field has its initializer, and make_unique's
+  // value-initialization would first clear the whole record for nothing.
+  static std::unique_ptr<_Style> newRule() { return std::unique_ptr<_Style>(new _Style); }
 
   void addStyle(int8_t kind, bool lastOfGroup) {
     _StyleInfo& info = m_record->m_info;
@@ -182,7 +192,7 @@ class SheetReader {
     if (lastOfGroup) {
       style = std::move(m_record);
     } else {
-      style = std::make_unique<_Style>();
+      style = newRule();
       style->m_info = info;
       info.m_nSubSelectors = 0;
     }
@@ -196,6 +206,7 @@ class SheetReader {
   }
 
   const String& m_text;
+  const CSSBytes m_bytes;
   const long m_len;
   _StyleChain& m_chain;
   const String& m_base;

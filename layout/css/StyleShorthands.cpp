@@ -1,5 +1,7 @@
 // The multi-part shorthands: background, font and list-style as forward-only
 // stage machines over the parts of the value, the border family and margin.
+#include <string>
+
 #include "layout/css/CSSParser.h"
 #include "layout/css/CSSText.h"
 #include "layout/css/StyleInfo.h"
@@ -10,46 +12,48 @@ namespace {
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-uint32_t cssColor(const String& value) {
+uint32_t cssColor(const CSSBytes& value) {
   return static_cast<uint32_t>(_HTMLCOLOR::CSScolorString2Value(value.data(), value.length()));
 }
 
-bool isWord(const String& value, const char* word, long n) {
-  return value.length() == n && value.nequalsIgnoreCase(word, n);
-}
+bool isWord(const CSSBytes& value, const char* word) { return cssIsWord(value.data(), value.length(), word); }
 
 // The parts of a shorthand's value in the declaration text: they start after
 // the ":" (or "=") behind the name and end at the first ";" after a part or
 // at the end of the text.
 class PartList {
  public:
-  PartList(const String& text, long nameEnd) : m_text(text), m_len(text.length()) {
+  PartList(const String& text, long nameEnd) : m_bytes(text), m_len(m_bytes.length()) {
     long pos = nameEnd < 0 ? 0 : nameEnd;
-    while (pos < m_len && isBlank(cssCharAt(text, pos))) ++pos;
-    const char c = cssCharAt(text, pos);
+    while (pos < m_len && isBlank(m_bytes[pos])) ++pos;
+    const char c = m_bytes[pos];
     if (pos < m_len && (c == ':' || c == '=')) {
       ++pos;
-      while (pos < m_len && isBlank(cssCharAt(text, pos))) ++pos;
+      while (pos < m_len && isBlank(m_bytes[pos])) ++pos;
     } else {
       m_ended = true;
     }
     m_pos = m_endPos = m_lastEnd = pos > m_len ? m_len : pos;
   }
 
+  // The part's bytes.
+  CSSBytes part(long start, long end) const { return m_bytes.part(start, end); }
+
   // The next part [start, end); false at the end of the list. With slash, a
   // "/" also separates parts.
   bool next(long& start, long& end, bool slash) {
     if (m_ended) return false;
-    while (m_pos < m_len && (cssCharAt(m_text, m_pos) == ' ' || cssCharAt(m_text, m_pos) == '\t' ||
-                             (slash && cssCharAt(m_text, m_pos) == '/')))
-      ++m_pos;
-    if (m_pos >= m_len || cssCharAt(m_text, m_pos) == ';') return finish(m_pos);
-    start = m_pos;
-    if (!_CSSParser::getPropertySubString(start, end, m_text, slash ? 1 : 0)) return finish(m_len);
+    long pos = m_pos;
+    while (pos < m_len && (m_bytes[pos] == ' ' || m_bytes[pos] == '\t' || (slash && m_bytes[pos] == '/')))
+      ++pos;
+    m_pos = pos;
+    if (pos >= m_len || m_bytes[pos] == ';') return finish(pos);
+    start = pos;
+    if (!_CSSParser::getPropertySubString(start, end, m_bytes, slash ? 1 : 0)) return finish(m_len);
     m_pos = m_lastEnd = end;
     long after = end;
-    while (after < m_len && (cssCharAt(m_text, after) == ' ' || cssCharAt(m_text, after) == '\t')) ++after;
-    if (after >= m_len || cssCharAt(m_text, after) == ';') {
+    while (after < m_len && (m_bytes[after] == ' ' || m_bytes[after] == '\t')) ++after;
+    if (after >= m_len || m_bytes[after] == ';') {
       m_ended = true;
       m_endPos = after;
     }
@@ -67,7 +71,7 @@ class PartList {
     return false;
   }
 
-  const String& m_text;
+  const CSSBytes m_bytes;
   const long m_len;
   long m_pos = 0;
   long m_lastEnd = 0;
@@ -77,17 +81,15 @@ class PartList {
 
 }  // namespace
 
-void _StyleInfo::parseBorder(const String& value, int which) {
+void _StyleInfo::parseBorder(const CSSBytes& value, int which) {
   bool haveColor = false, haveWidth = false, haveStyle = false;
   uint32_t color = kStyleNoColor;
   int16_t width = kStyleUnset16;
   uint8_t style = 0;
   long pos = 0, end = 0;
-  // The parts' views move within value without counter changes.
-  String part;
   for (int n = 0; n < 3 && _CSSParser::getPropertySubString(pos, end, value, 0); ++n, pos = end) {
-    part.viewOf(value, pos, end);
-    const char c = cssCharAt(part, 0);
+    const CSSBytes part = value.part(pos, end);
+    const char c = part[0];
     const bool wordLike = c == '#' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (!haveColor && wordLike && (color = cssColor(part)) != kStyleNoColor) {
       haveColor = true;
@@ -106,7 +108,7 @@ void _StyleInfo::parseBorder(const String& value, int which) {
       }
     }
     if (!haveStyle) {
-      style = isWord(part, "solid", 5) ? 1 : 0;
+      style = isWord(part, "solid") ? 1 : 0;
       haveStyle = true;
     }
   }
@@ -130,16 +132,14 @@ void _StyleInfo::parseBorder(const String& value, int which) {
   }
 }
 
-void _StyleInfo::parseMargin(const String& value) {
+void _StyleInfo::parseMargin(const CSSBytes& value) {
   int16_t length[4];
   uint8_t unit[4];
   int count = 0;
   long pos = 0, end = 0;
-  String part;
   for (; count < 4 && _CSSParser::getPropertySubString(pos, end, value, 0); ++count, pos = end) {
     signed char code = kUnitPixel;
-    part.viewOf(value, pos, end);
-    const int number = _CSSParser::parseCoordString(part, code);
+    const int number = _CSSParser::parseCoordString(value.part(pos, end), code);
     unit[count] = static_cast<uint8_t>(code);
     length[count] = code == kUnitAuto ? kStyleUnset16 : narrowLength16(number);
   }
@@ -156,13 +156,12 @@ void _StyleInfo::parseMargin(const String& value) {
 long _StyleInfo::parseBackground(long pos, const String& text) {
   enum { kColor, kImage, kRepeat, kAttachment, kPosition } stage = kColor;
   PartList parts(text, pos);
-  String firstWord;
+  CSSBytes firstWord;
   long start = 0, end = 0;
   auto readImage = [&](long at) { _CSSParser::parseURLString(at, text, m_strBackgroundImage, true); };
   bool running = true;
-  String part;
   while (running && parts.next(start, end, false)) {
-    part.viewOf(text, start, end);
+    const CSSBytes part = parts.part(start, end);
     switch (stage) {
       case kColor:
         m_dwBackgroundColor = cssColor(part);
@@ -195,10 +194,11 @@ long _StyleInfo::parseBackground(long pos, const String& text) {
         }
         break;
       case kPosition: {
-        String words = firstWord;
-        words += String(' ');
-        words += part;
-        m_nBackgroundPosition = _CSSParser::parseStyleBGPosition(words.data(), words.length());
+        std::string words(firstWord.data(), static_cast<size_t>(firstWord.length()));
+        words += ' ';
+        words.append(part.data(), static_cast<size_t>(part.length()));
+        m_nBackgroundPosition =
+            _CSSParser::parseStyleBGPosition(words.data(), static_cast<int>(words.size()));
         running = false;
         break;
       }
@@ -213,15 +213,14 @@ long _StyleInfo::parseFont(long pos, const String& text) {
   long start = 0, end = 0;
   bool running = true;
   // A line height after the size ("16px/20px") is cut off as its own part.
-  String part;
   while (running && parts.next(start, end, stage <= kSize)) {
-    part.viewOf(text, start, end);
+    const CSSBytes part = parts.part(start, end);
     switch (stage) {
       case kStyle:
         if (const int code = keywordCode(part, kFontStyles)) {
           m_nFontStyle = static_cast<uint8_t>(code);
           stage = kVariant;
-        } else if (isWord(part, "small-caps", 10)) {
+        } else if (isWord(part, "small-caps")) {
           m_nFontVariant = 4;
           stage = kWeight;
         } else if (readFontWeight(part, m_nFontWeight)) {
@@ -269,9 +268,8 @@ long _StyleInfo::parseListStyle(long pos, const String& text) {
   long start = 0, end = 0;
   auto readImage = [&](long at) { _CSSParser::parseURLString(at, text, m_strListStyleImage, true); };
   bool running = true;
-  String part;
   while (running && parts.next(start, end, false)) {
-    part.viewOf(text, start, end);
+    const CSSBytes part = parts.part(start, end);
     switch (stage) {
       case kType:
         if (const int type = keywordCode(part, kListTypes)) {

@@ -76,34 +76,6 @@ int StdTool::getToken(const char* text, long n, const char* delimiters, int coun
   return getToken(text, n, Delimiters(delimiters, count), position, end);
 }
 
-int StdTool::getToken(const char* text, long n, const Delimiters& stops, long& position, long& end) {
-  if (!text || n <= 0) return 0;
-  // Scanned in locals: stores through the references would alias the text.
-  long at = position < 0 ? 0 : position;
-  if (at >= n) {
-    position = at;
-    end = n;
-    return 0;
-  }
-  while (true) {
-    if (text[at] == '\0') {
-      position = end = n;
-      return 0;
-    }
-    if (!stops.has(text[at])) break;
-    if (++at >= n) {
-      position = at;
-      end = n;
-      return 0;
-    }
-  }
-  long stop = at + 1;
-  while (stop < n && text[stop] != '\0' && !stops.has(text[stop])) ++stop;
-  position = at;
-  end = stop;
-  return 1;
-}
-
 const char* StdTool::getFileExName(const char* path, long n) {
   if (!path) return nullptr;
   if (n == -1) n = static_cast<long>(strlen(path));

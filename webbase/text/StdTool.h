@@ -24,27 +24,55 @@ class StdTool {
   // is the token; 0 when none is left.
   static int getToken(const char* text, long n, const char* delimiters, int count, long& position,
                       long& end);
-  // A delimiter set as a bit per byte value. Scanners that use the same set
-  // for every token build it once (constexpr) instead of per call: the
-  // style-sheet reader scans every declaration name through one.
+  // A delimiter set as a byte table. Scanners that use the same set for
+  // every token build it once (constexpr) instead of per call: the
+  // style-sheet reader scans every declaration name through one. The NUL
+  // byte is always in the set: it ends a token as a delimiter does, and
+  // getToken tells the two apart only where a token would start.
   class Delimiters {
    public:
-    constexpr Delimiters(const char* delimiters, int count) {
-      for (int i = 0; i < count; ++i) {
-        const auto c = static_cast<unsigned char>(delimiters[i]);
-        m_bits[c >> 6] |= uint64_t{1} << (c & 63);
-      }
+    constexpr Delimiters(const char* delimiters, int count) : m_stop{} {
+      m_stop[0] = true;
+      for (int i = 0; i < count; ++i) m_stop[static_cast<unsigned char>(delimiters[i])] = true;
     }
-    bool has(char ch) const {
-      const auto c = static_cast<unsigned char>(ch);
-      return (m_bits[c >> 6] >> (c & 63)) & 1;
-    }
+    bool has(char ch) const { return m_stop[static_cast<unsigned char>(ch)]; }
 
    private:
-    uint64_t m_bits[4] = {};
+    bool m_stop[256];
   };
+  // Inline: the style-sheet reader scans every declaration name and
+  // shorthand part through it.
   static int getToken(const char* text, long n, const Delimiters& stops, long& position, long& end);
   // The extension of the last path element (just after its dot), or null.
   // n = -1: up to the NUL.
   static const char* getFileExName(const char* path, long n);
 };
+
+inline int StdTool::getToken(const char* text, long n, const Delimiters& stops, long& position, long& end) {
+  if (!text || n <= 0) return 0;
+  // Scanned in locals: stores through the references would alias the text.
+  long at = position < 0 ? 0 : position;
+  if (at >= n) {
+    position = at;
+    end = n;
+    return 0;
+  }
+  while (true) {
+    const char c = text[at];
+    if (!stops.has(c)) break;
+    if (c == '\0') {
+      position = end = n;
+      return 0;
+    }
+    if (++at >= n) {
+      position = at;
+      end = n;
+      return 0;
+    }
+  }
+  long stop = at + 1;
+  while (stop < n && !stops.has(text[stop])) ++stop;
+  position = at;
+  end = stop;
+  return 1;
+}
