@@ -7,6 +7,7 @@
 #include "toolkit/draw/Font.h"
 #include "toolkit/draw/Graphic.h"
 #include "toolkit/draw/PaintPort.h"
+#include "toolkit/draw/VectorClones.h"
 
 namespace {
 bool noColor(intptr_t c) { return zelIsNoColor(static_cast<uint32_t>(c)); }
@@ -38,8 +39,10 @@ uint32_t blend(uint32_t ink, uint32_t base, int k) {
 // ink and clear ones in the back colour, either left alone when it is no
 // colour. Text is mostly drawn on a transparent back, so whole clear bytes
 // are stepped over at once, and 32-bit ports take plain word stores.
-void monoRow(const unsigned char* row, int first, int count, unsigned char* out, int bytes, uint32_t ink,
-             uint32_t back) {
+// On 32-bit ports, lead and room are the pixels of the canvas row left of
+// out and from out to the row's end.
+inline void monoRow(const unsigned char* row, int first, int count, unsigned char* out, int bytes, uint32_t ink,
+                    uint32_t back, int lead, int room) {
   const bool drawInk = !noColor(ink);
   const bool drawBack = !noColor(back);
   if (!drawInk && !drawBack) return;
@@ -59,12 +62,26 @@ void monoRow(const unsigned char* row, int first, int count, unsigned char* out,
     const unsigned from = std::max(byte * 8, static_cast<unsigned>(first));
     const unsigned to = std::min(byte * 8 + 8, end);
     if (!drawBack) {
+      const unsigned set = bits & (0xffu >> (from - byte * 8)) & (0xffu << (byte * 8 + 8 - to));
+      const int lane0 = static_cast<int>(byte * 8) - first;  // where the byte's first bit lands
+      if (lane0 >= -lead && lane0 + 8 <= room) {
+        // Eight lanes of the row: ink where a bit inside the glyph's box is
+        // set, what was there elsewhere. No branch per bit, which a walk of
+        // the bits takes.
+        typedef uint32_t Lanes __attribute__((vector_size(32)));
+        const Lanes bitOf = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+        const Lanes inked = reinterpret_cast<Lanes>((bitOf & set) != 0);
+        Lanes lanes;
+        std::memcpy(&lanes, pixel + lane0, sizeof lanes);
+        lanes = (inked & ink) | (~inked & lanes);
+        std::memcpy(pixel + lane0, &lanes, sizeof lanes);
+        continue;
+      }
       // Only the set bits land: walk them, leftmost (highest) first.
-      unsigned set = bits & (0xffu >> (from - byte * 8)) & (0xffu << (byte * 8 + 8 - to));
-      while (set) {
-        const unsigned high = 31u - static_cast<unsigned>(__builtin_clz(set));
+      for (unsigned left = set; left;) {
+        const unsigned high = 31u - static_cast<unsigned>(__builtin_clz(left));
         pixel[byte * 8 + 7 - high - static_cast<unsigned>(first)] = ink;
-        set &= ~(1u << high);
+        left &= ~(1u << high);
       }
       continue;
     }
@@ -87,7 +104,11 @@ int zelGUI_DrawFont(zelTYPE_DISPLAYINFOR* info, int x, int y, zelTYPE_FONTBITMAP
       else if (glyph->colors == 2) g->DrawPattern(x, y, bitmap, italic);
       break;
     }
-    case zelTYPE_DISPLAYINFOR::kMemory: zelDrawFont(x, y, info, glyph, style); break;
+    case zelTYPE_DISPLAYINFOR::kMemory:
+      // The glyph's rows are written directly: their waiting fill goes first.
+      reinterpret_cast<PaintPort*>(info->word[10])->SettleRows(y, y + glyph->height - 1);
+      zelDrawFont(x, y, info, glyph, style);
+      break;
     case zelTYPE_DISPLAYINFOR::kCallback:
       reinterpret_cast<zelGlyphCallback>(info->word[10])(x, y, info, glyph, style);
       break;
@@ -96,7 +117,11 @@ int zelGUI_DrawFont(zelTYPE_DISPLAYINFOR* info, int x, int y, zelTYPE_FONTBITMAP
   return 0;
 }
 
-void zelDrawFont(int x, int y, zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBITMAP* glyph, unsigned long style) {
+namespace {
+// The glyph's rows built for the processor the program runs on (the ink
+// rows take vector lanes).
+QJN_VECTOR_CLONES void blitGlyph(int x, int y, const zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBITMAP* glyph,
+                                 unsigned long style) {
   if (!info || !glyph || !glyph->data || !info->word[0]) return;
   auto* canvas = reinterpret_cast<unsigned char*>(info->word[0]);
   const intptr_t rowBytes = info->word[1];
@@ -121,7 +146,9 @@ void zelDrawFont(int x, int y, zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBIT
       unsigned char* out = canvas + (top + i) * rowBytes;
       // An italic row starts further right and still ends at the box edge.
       const int count = std::min(right - (left + shift), glyph->width - 1 - cutLeft) + 1;
-      if (count > 0) monoRow(row, cutLeft, count, out + static_cast<size_t>(left + shift) * bytes, bytes, ink, back);
+      if (count > 0)
+        monoRow(row, cutLeft, count, out + static_cast<size_t>(left + shift) * bytes, bytes, ink, back, left + shift,
+                cw - (left + shift));
     }
     return;
   }
@@ -142,6 +169,12 @@ void zelDrawFont(int x, int y, zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBIT
       }
     }
   }
+}
+
+}  // namespace
+
+void zelDrawFont(int x, int y, zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBITMAP* glyph, unsigned long style) {
+  blitGlyph(x, y, info, glyph, style);
 }
 
 int zelGUI_FillBackRectangle(zelTYPE_DISPLAYINFOR* info, int left, int top, int right, int bottom) {
