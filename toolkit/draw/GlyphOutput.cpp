@@ -118,6 +118,32 @@ int zelGUI_DrawFont(zelTYPE_DISPLAYINFOR* info, int x, int y, zelTYPE_FONTBITMAP
 }
 
 namespace {
+// Ink rows of an upright glyph at most 16 pixels wide on a transparent
+// back, all of whose bytes' lanes lie inside the canvas row: the common
+// letter. Set bits inside the glyph's width land in ink; the rest of each
+// lane keeps what it held.
+inline void inkNarrowRows(const zelTYPE_FONTBITMAP* glyph, int firstRow, int rows, unsigned char* out,
+                          intptr_t rowBytes, uint32_t ink) {
+  typedef uint32_t Lanes __attribute__((vector_size(32)));
+  const Lanes bitOf = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  const int w = glyph->width;
+  const unsigned widths[2] = {w >= 8 ? 0xffu : (0xffu << (8 - w)) & 0xffu,
+                              w >= 16 ? 0xffu : w > 8 ? (0xffu << (16 - w)) & 0xffu : 0u};
+  const int bytes = glyph->bytesPerRow;
+  for (int i = 0; i < rows; ++i, out += rowBytes) {
+    const unsigned char* row = glyph->data + static_cast<size_t>(firstRow + i) * bytes;
+    for (int b = 0; b < bytes; ++b) {
+      const unsigned set = row[b] & widths[b];
+      if (!set) continue;
+      const Lanes inked = reinterpret_cast<Lanes>((bitOf & set) != 0);
+      Lanes lanes;
+      std::memcpy(&lanes, out + 32 * b, sizeof lanes);
+      lanes = (inked & ink) | (~inked & lanes);
+      std::memcpy(out + 32 * b, &lanes, sizeof lanes);
+    }
+  }
+}
+
 // The glyph's rows built for the processor the program runs on (the ink
 // rows take vector lanes).
 QJN_VECTOR_CLONES void blitGlyph(int x, int y, const zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBITMAP* glyph,
@@ -140,6 +166,12 @@ QJN_VECTOR_CLONES void blitGlyph(int x, int y, const zelTYPE_DISPLAYINFOR* info,
   if (glyph->colors == 2) {
     const int bytes = (static_cast<int>(info->word[2]) + 7) / 8;
     const bool italic = (style & zelFONT_ITALIC) != 0;
+    if (bytes == 4 && !italic && noColor(back) && !noColor(ink) && glyph->bytesPerRow <= 2 && cutLeft == 0 &&
+        x + 8 * glyph->bytesPerRow <= cw) {
+      inkNarrowRows(glyph, cutTop, bottom - top + 1, canvas + top * rowBytes + static_cast<size_t>(x) * 4, rowBytes,
+                    ink);
+      return;
+    }
     for (int i = 0; i <= bottom - top; ++i) {
       const unsigned char* row = glyph->data + static_cast<size_t>(cutTop + i) * glyph->bytesPerRow;
       const int shift = italic ? (glyph->height - cutTop - 1 - i) / 2 : 0;
