@@ -35,6 +35,19 @@ uint32_t blend(uint32_t ink, uint32_t base, int k) {
   return out;
 }
 
+// Eight 32-bit pixels at out for the bits of a glyph byte (the highest
+// first): ink where a bit is set, what was there elsewhere. Lanes with no
+// branch per bit, which a walk of the bits takes.
+inline void inkByte(unsigned char* out, unsigned set, uint32_t ink) {
+  typedef uint32_t Lanes __attribute__((vector_size(32)));
+  const Lanes bitOf = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  const Lanes inked = reinterpret_cast<Lanes>((bitOf & set) != 0);
+  Lanes lanes;
+  std::memcpy(&lanes, out, sizeof lanes);
+  lanes = (inked & ink) | (~inked & lanes);
+  std::memcpy(out, &lanes, sizeof lanes);
+}
+
 // One row of a 1-bit glyph: `count` pixels from bit `first`, set bits in
 // ink and clear ones in the back colour, either left alone when it is no
 // colour. Text is mostly drawn on a transparent back, so whole clear bytes
@@ -65,16 +78,7 @@ inline void monoRow(const unsigned char* row, int first, int count, unsigned cha
       const unsigned set = bits & (0xffu >> (from - byte * 8)) & (0xffu << (byte * 8 + 8 - to));
       const int lane0 = static_cast<int>(byte * 8) - first;  // where the byte's first bit lands
       if (lane0 >= -lead && lane0 + 8 <= room) {
-        // Eight lanes of the row: ink where a bit inside the glyph's box is
-        // set, what was there elsewhere. No branch per bit, which a walk of
-        // the bits takes.
-        typedef uint32_t Lanes __attribute__((vector_size(32)));
-        const Lanes bitOf = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-        const Lanes inked = reinterpret_cast<Lanes>((bitOf & set) != 0);
-        Lanes lanes;
-        std::memcpy(&lanes, pixel + lane0, sizeof lanes);
-        lanes = (inked & ink) | (~inked & lanes);
-        std::memcpy(pixel + lane0, &lanes, sizeof lanes);
+        inkByte(reinterpret_cast<unsigned char*>(pixel + lane0), set, ink);
         continue;
       }
       // Only the set bits land: walk them, leftmost (highest) first.
@@ -124,8 +128,6 @@ namespace {
 // lane keeps what it held.
 inline void inkNarrowRows(const zelTYPE_FONTBITMAP* glyph, int firstRow, int rows, unsigned char* out,
                           intptr_t rowBytes, uint32_t ink) {
-  typedef uint32_t Lanes __attribute__((vector_size(32)));
-  const Lanes bitOf = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
   const int w = glyph->width;
   const unsigned widths[2] = {w >= 8 ? 0xffu : (0xffu << (8 - w)) & 0xffu,
                               w >= 16 ? 0xffu : w > 8 ? (0xffu << (16 - w)) & 0xffu : 0u};
@@ -134,12 +136,7 @@ inline void inkNarrowRows(const zelTYPE_FONTBITMAP* glyph, int firstRow, int row
     const unsigned char* row = glyph->data + static_cast<size_t>(firstRow + i) * bytes;
     for (int b = 0; b < bytes; ++b) {
       const unsigned set = row[b] & widths[b];
-      if (!set) continue;
-      const Lanes inked = reinterpret_cast<Lanes>((bitOf & set) != 0);
-      Lanes lanes;
-      std::memcpy(&lanes, out + 32 * b, sizeof lanes);
-      lanes = (inked & ink) | (~inked & lanes);
-      std::memcpy(out + 32 * b, &lanes, sizeof lanes);
+      if (set) inkByte(out + 32 * b, set, ink);
     }
   }
 }
