@@ -1,10 +1,12 @@
 #include "layout/paint/PagePaint.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "layout/elements/BodyElements.h"
 #include "layout/paint/DrawInfor.h"
+#include "layout/table/TableElements.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/HTMLDocument.h"
 #include "layout/tree/Tag.h"
@@ -16,13 +18,14 @@ namespace {
 constexpr uint32_t kUnset = 0xFFFFFE;
 constexpr uint8_t kVisibilityHidden = 2;
 
-}  // namespace
+struct Layer {
+  long z;
+  _TagBeh* element;
+};
 
-void drawChildrenByZindex(_Tag* first, _DrawInfor* info) {
-  struct Layer {
-    long z;
-    _TagBeh* element;
-  };
+// The siblings from first that draw, in drawing order (a stable sort by
+// z-index; hidden ones left out).
+std::vector<Layer> layersFrom(_Tag* first) {
   std::vector<Layer> layers;
   for (_Tag* c = first; c; c = c->m_pNext) {
     _TagBeh* b = c->getBeh();
@@ -32,7 +35,33 @@ void drawChildrenByZindex(_Tag* first, _DrawInfor* info) {
     layers.push_back({st ? static_cast<long>(st->m_info.m_nZIndex) : 0L, b});
   }
   std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.z < b.z; });
-  for (const Layer& l : layers) l.element->draw(info);
+  return layers;
+}
+
+// Whether the root draws (before its children) without changing the
+// context: the plain element drawing only reads it.
+bool rootKeepsContext(_Tag* root) {
+  const _TagBeh* b = root->getBeh();
+  return !b || typeid(*b) == typeid(_TagBeh) || typeid(*b) == typeid(_TagBODY);
+}
+
+// The boxes of the page's top tables that cover themselves with opaque
+// colours: the page colour under them is always painted over. The tables
+// draw in the context given here, so the root before them must keep it.
+std::vector<zelRect> tablesFillingThemselves(_Tag* root, const _DrawInfor& info) {
+  std::vector<zelRect> boxes;
+  if (!root || !rootKeepsContext(root)) return boxes;
+  for (const Layer& l : layersFrom(root->m_pChild)) {
+    const auto* table = dynamic_cast<const _TagTABLE*>(l.element);
+    if (table && table->fillsBox(&info)) boxes.push_back(table->drawnBox(&info));
+  }
+  return boxes;
+}
+
+}  // namespace
+
+void drawChildrenByZindex(_Tag* first, _DrawInfor* info) {
+  for (const Layer& l : layersFrom(first)) l.element->draw(info);
 }
 
 void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long height) {
@@ -43,7 +72,6 @@ void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long
     background = st->m_dwBackgroundColor;
   else if (body && body->m_nBgColor != static_cast<int>(kUnset))
     background = static_cast<uint32_t>(body->m_nBgColor);
-  zelPaintPort_FillBackground(port, static_cast<int>(background != kUnset ? background : _BrowserConfig::dwDefauleBkColor));
   zelRect clip(0, 0, static_cast<int>(width), static_cast<int>(height));
   _DrawInfor info;
   info.m_dwBkColor = background;
@@ -54,13 +82,20 @@ void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long
   info.m_pClip = &clip;
   info.m_nTarget = kDrawToPaintPort;
   info.m_hPaintPort = port;
+  // Each row is filled as drawing first reaches it, while its lines are
+  // still in the cache for what is drawn on it; the rest at the end.
+  zelPaintPort_FillBackgroundLater(port,
+                                   static_cast<int>(background != kUnset ? background : _BrowserConfig::dwDefauleBkColor),
+                                   tablesFillingThemselves(root, info));
   zelPaintPort_MoveTo(port, 0, 0);
   if (body) body->drawBackImage(&info, clip, st && st->m_pBackgroundImage ? st->m_pBackgroundImage : body->m_pBackImage);
   zelPaintPort_SetValue(port, 1, static_cast<long>(zelTRANSPARENT));
   zelPaintPort_SetValue(port, 2, static_cast<long>(zelTRANSPARENT));
   zelPaintPort_SetValue(port, 0, static_cast<long>(info.m_dwTextColor != kUnset ? info.m_dwTextColor
                                                                                  : _BrowserConfig::dwDefauleTextColor));
-  if (!root) return;
-  if (_TagBeh* r = root->getBeh()) r->draw(&info);
-  drawChildrenByZindex(root->m_pChild, &info);
+  if (root) {
+    if (_TagBeh* r = root->getBeh()) r->draw(&info);
+    drawChildrenByZindex(root->m_pChild, &info);
+  }
+  zelPaintPort_SettleBackground(port);
 }

@@ -4,6 +4,7 @@
 // the cell's content in z-index passes.
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "layout/paint/DrawInfor.h"
 #include "layout/paint/DrawTarget.h"
@@ -65,16 +66,63 @@ void applyFontSize(const _TagBeh& e, _DrawInfor* info) {
   if (size != 0) info->m_nFontSize = size;
 }
 
-void applyBackColor(const _TagBeh& e, uint32_t own, _DrawInfor* info) {
-  if (own != kUnset) info->m_dwBkColor = own;
+// The colour a row or cell passes on: its style's, else its own, else the
+// one it was given.
+uint32_t backColorOver(const _TagBeh& e, uint32_t own, uint32_t given) {
   if (e.m_pStyle && e.m_pStyle->m_info.m_dwBackgroundColor != kStyleNoColor)
-    info->m_dwBkColor = e.m_pStyle->m_info.m_dwBackgroundColor;
+    return e.m_pStyle->m_info.m_dwBackgroundColor;
+  return own != kUnset ? own : given;
 }
 
-void fill(const DrawTarget& port, const zelRect& r, uint32_t color, bool paint) {
+void applyBackColor(const _TagBeh& e, uint32_t own, _DrawInfor* info) {
+  info->m_dwBkColor = backColorOver(e, own, info->m_dwBkColor);
+}
+
+// Whether drawBackground may draw a picture (which also stops the fills
+// below it).
+bool mayDrawPicture(const _TagBeh& e, const _ImageRes* own) {
+  return own || (e.m_pStyle && e.m_pStyle->m_info.m_pBackgroundImage);
+}
+
+bool rowDraws(const _TagTR& r, const _DrawInfor* info) {
+  return r.m_fVisible && !r.styleHidden() && intersectsClipBox(r.box(), info->m_pClip);
+}
+
+bool cellDraws(const _TagTD& c, const _DrawInfor* info) {
+  return c.m_fVisible && !c.styleHidden() && c.m_pTable && c.m_lBoxWidth > 0 &&
+         intersectsClipBox(c.box(), info->m_pClip);
+}
+
+bool opaque(uint32_t colour) { return colour != kUnset && !zelIsNoColor(colour); }
+
+// The boxes of the table's cells that fill themselves with an opaque colour
+// into the paint port when the table draws, by the same rules their draw
+// follows: the table's colour under them is always painted over. Rows or a
+// table with a picture are left out (a drawn picture stops the fills).
+std::vector<zelRect> selfFilledCells(const _TagTABLE& t, const _DrawInfor* info) {
+  std::vector<zelRect> cells;
+  if (!info->toPaintPort() || mayDrawPicture(t, t.m_pBackImage)) return cells;
+  for (_Tag* c = t.m_pTag ? t.m_pTag->m_pChild : nullptr; c; c = c->m_pNext) {
+    const auto* row = dynamic_cast<const _TagTR*>(c->getBeh());
+    if (!row || !rowDraws(*row, info) || mayDrawPicture(*row, row->m_pBackImage)) continue;
+    const uint32_t rowBack = backColorOver(*row, row->m_dwBgColor, t.m_dwBgColor);
+    for (_Tag* d = row->m_pTag ? row->m_pTag->m_pChild : nullptr; d; d = d->m_pNext) {
+      const auto* cell = dynamic_cast<const _TagTD*>(d->getBeh());
+      if (cell && cellDraws(*cell, info) && opaque(backColorOver(*cell, cell->m_dwBgColor, rowBack)))
+        cells.push_back(offsetBox(cell->box(), info));
+    }
+  }
+  return cells;
+}
+
+void setFillPen(const DrawTarget& port, uint32_t color, bool paint) {
   port.setValue(kPortBack, paint ? static_cast<long>(zelTRANSPARENT) : -1L);
   port.setValue(kPortFill, static_cast<long>(color));
   port.setValue(kPortFore, static_cast<long>(color));
+}
+
+void fill(const DrawTarget& port, const zelRect& r, uint32_t color, bool paint) {
+  setFillPen(port, color, paint);
   port.rectangle(r.left(), r.top(), r.right(), r.bottom());
 }
 
@@ -135,14 +183,29 @@ void _TagTABLE::drawBorderMemDC(_DrawInfor* info) { drawElementBorder(*this, inf
 void _TagTD::drawBorder(_DrawInfor* info) { drawElementBorder(*this, info, false); }
 void _TagTD::drawBorderMemDC(_DrawInfor* info) { drawElementBorder(*this, info, true); }
 
+bool _TagTABLE::draws(const _DrawInfor* info) const {
+  return info && m_fVisible && !styleHidden() && intersectsClipBox(box(), info->m_pClip);
+}
+
+bool _TagTABLE::fillsBox(const _DrawInfor* info) const {
+  return draws(info) && info->m_hPaintPort && opaque(m_dwBgColor);
+}
+
+zelRect _TagTABLE::drawnBox(const _DrawInfor* info) const { return offsetBox(box(), info); }
+
 void _TagTABLE::draw(_DrawInfor* info) {
-  if (!info || !m_fVisible || styleHidden() || !intersectsClipBox(box(), info->m_pClip)) return;
+  if (!draws(info)) return;
   const SavedContext saved(info);
   info->m_dwBkColor = m_dwBgColor;
   // The table's colour always goes into the page picture; without one,
-  // nothing is filled.
-  if (m_dwBgColor != kUnset && info->m_hPaintPort)
-    fill(DrawTarget(true, info->m_hPaintPort), offsetBox(box(), info), m_dwBgColor, true);
+  // nothing is filled. Cells that fill themselves are left to do so.
+  if (m_dwBgColor != kUnset && info->m_hPaintPort) {
+    const DrawTarget page(true, info->m_hPaintPort);
+    setFillPen(page, m_dwBgColor, true);
+    const zelRect b = drawnBox(info);
+    zelPaintPort_FillRectangleAround(info->m_hPaintPort, b.left(), b.top(), b.right(), b.bottom(),
+                                     static_cast<int>(m_dwBgColor), selfFilledCells(*this, info));
+  }
   if (m_font.m_dwColor != kUnset) info->m_dwTextColor = m_font.m_dwColor;
   drawBackground(*this, info, box(), m_pBackImage);
   if (m_pStyle && m_pStyle->m_info.m_dwColor != kStyleNoColor) info->m_dwTextColor = m_pStyle->m_info.m_dwColor;
@@ -152,7 +215,7 @@ void _TagTABLE::draw(_DrawInfor* info) {
 }
 
 void _TagTR::draw(_DrawInfor* info) {
-  if (!info || !m_fVisible || styleHidden() || !intersectsClipBox(box(), info->m_pClip)) return;
+  if (!info || !rowDraws(*this, info)) return;
   const SavedContext saved(info);
   applyBackColor(*this, m_dwBgColor, info);
   drawBackground(*this, info, box(), m_pBackImage);
@@ -162,9 +225,7 @@ void _TagTR::draw(_DrawInfor* info) {
 }
 
 void _TagTD::draw(_DrawInfor* info) {
-  if (!info || !m_fVisible || styleHidden() || !m_pTable || m_lBoxWidth <= 0 ||
-      !intersectsClipBox(box(), info->m_pClip))
-    return;
+  if (!info || !cellDraws(*this, info)) return;
   const SavedContext saved(info);
   applyBackColor(*this, m_dwBgColor, info);
   applyTextColor(*this, info);

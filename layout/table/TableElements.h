@@ -26,7 +26,12 @@ class _TagTABLE : public _TagBeh {
 
   void reInitLayoutStatus(_LayoutStatus* s, long height) override;
   void move(const Point& d) override;
-  void draw(_DrawInfor* info) override;
+  void draw(_DrawInfor* info) final;
+  // Whether draw draws at all, and whether it then covers drawnBox with an
+  // opaque colour in the paint port (its own fill and its cells' fills).
+  bool draws(const _DrawInfor* info) const;
+  bool fillsBox(const _DrawInfor* info) const;
+  zelRect drawnBox(const _DrawInfor* info) const;
   int searchFocusRegion(zelRect& rect) override;
   int drawFocusRegion(_DrawInfor* info, bool show) override;
   int restoreFocusRegion(_DrawInfor* info) override;
@@ -102,7 +107,7 @@ class _TagTR : public _TagBeh {
   _TagTR(_Tag* tag, _HTMLDocument* doc);
 
   void move(const Point& d) override;
-  void draw(_DrawInfor* info) override;
+  void draw(_DrawInfor* info) final;
   Point getLeftTop() const override;
 
   void parseAttribute();
@@ -134,7 +139,7 @@ class _TagTD : public _TagBeh {
   _TagTD(_Tag* tag, _HTMLDocument* doc);
 
   void move(const Point& d) override;
-  void draw(_DrawInfor* info) override;
+  void draw(_DrawInfor* info) final;
   void layout(_LayoutStatus* s) override;
   void computeWidth(_GetWidthStatus* w) override;
 

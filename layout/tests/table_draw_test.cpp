@@ -260,4 +260,146 @@ TEST_F(TableDrawing, ReplacingContentTakesANestedTableWithItsCaptionOffTheLists)
   doc.layoutPage(600);
 }
 
+// The fills a table leaves to its cells, and the page fill left to its
+// tables, are skipped only where something later paints every pixel over
+// with an opaque colour: painting over two different prior contents gives
+// the same picture, so no skipped pixel shows or is blended into anything.
+TEST(TableFillsLeftToCells, PictureDoesNotDependOnWhatThePortHeld) {
+  struct Case {
+    const char* name;
+    void (*build)(TreeBuilder& b);
+  } cases[] = {
+      {"cells over the table colour, with borders and spacing",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "width=500 border=2 cellpadding=4 bgcolor=#f0f0e0");
+         b.row();
+         b.cell(TAG_TH, "colspan=2 bgcolor=#203060", "head");
+         b.row();
+         b.cell(TAG_TD, "width=25% valign=top bgcolor=#e0e8ff", "menu");
+         b.cell(TAG_TD, "", "body of the cell");
+         b.close(TAG_TABLE);
+       }},
+      {"cells tiling the table without spacing",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "cellspacing=0 border=0 bgcolor=#ff0000");
+         b.row();
+         b.cell(TAG_TD, "width=50 height=20 bgcolor=#00ff00", "a");
+         b.cell(TAG_TD, "width=50 height=20", "b");
+         b.close(TAG_TABLE);
+       }},
+      {"a row colour",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "bgcolor=#0000ff");
+         b.row("bgcolor=#ff0000");
+         b.cell(TAG_TD, "", "a");
+         b.cell(TAG_TD, "bgcolor=#00ff00", "b");
+         b.close(TAG_TABLE);
+       }},
+      {"a table picture",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "background=bg.bmp bgcolor=#0000ff");
+         b.row();
+         b.cell(TAG_TD, "width=50 height=40", "a");
+         b.cell(TAG_TD, "width=50 height=40 bgcolor=#00ff00", "b");
+         b.close(TAG_TABLE);
+       }},
+      {"a row picture",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "bgcolor=#0000ff");
+         b.row("background=bg.bmp");
+         b.cell(TAG_TD, "width=50 height=40", "a");
+         b.close(TAG_TABLE);
+       }},
+      {"hidden and undisplayed cells",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "bgcolor=#0000ff");
+         b.row();
+         b.cell(TAG_TD, "width=40 style=\"visibility:hidden\" bgcolor=#00ff00", "a");
+         b.cell(TAG_TD, "width=40 style=\"display:none\" bgcolor=#00ff00", "b");
+         b.cell(TAG_TD, "width=40 style=\"background-color:transparent\"", "c");
+         b.cell(TAG_TD, "width=40", "d");
+         b.close(TAG_TABLE);
+       }},
+      {"a hidden row",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "bgcolor=#0000ff");
+         b.row("style=\"visibility:hidden\"");
+         b.cell(TAG_TD, "width=40 bgcolor=#00ff00", "a");
+         b.row();
+         b.cell(TAG_TD, "width=40", "b");
+         b.close(TAG_TABLE);
+       }},
+      {"a hidden table",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "style=\"visibility:hidden\" bgcolor=#0000ff");
+         b.row();
+         b.cell(TAG_TD, "width=40 bgcolor=#00ff00", "a");
+         b.close(TAG_TABLE);
+       }},
+      {"a table without colour around coloured cells",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "border=1");
+         b.row();
+         b.cell(TAG_TD, "bgcolor=#00ff00", "a");
+         b.cell(TAG_TD, "", "b");
+         b.close(TAG_TABLE);
+       }},
+      {"coloured tables in coloured cells",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "bgcolor=#0000ff border=1");
+         b.row();
+         b.cell(TAG_TD, "", "outer");
+         b.cell(TAG_TD);
+         b.openContainer(TAG_TABLE, "bgcolor=#ff00ff");
+         b.row();
+         b.cell(TAG_TD, "bgcolor=#00ffff", "inner");
+         b.cell(TAG_TD, "", "inherits");
+         b.close(TAG_TABLE);
+         b.close(TAG_TABLE);
+       }},
+      {"tables reaching past the port",
+       [](TreeBuilder& b) {
+         b.openContainer(TAG_TABLE, "width=900 bgcolor=#0000ff");
+         b.row();
+         b.cell(TAG_TD, "width=850 height=150 bgcolor=#00ff00", "wide");
+         b.close(TAG_TABLE);
+         b.openContainer(TAG_TABLE, "width=300 bgcolor=#ff0000");
+         b.row();
+         b.cell(TAG_TD, "height=100", "below the port");
+         b.close(TAG_TABLE);
+       }},
+      {"text beside tables",
+       [](TreeBuilder& b) {
+         b.text("before");
+         b.openContainer(TAG_TABLE, "bgcolor=#0000ff");
+         b.row();
+         b.cell(TAG_TD, "", "a");
+         b.close(TAG_TABLE, "after");
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PageTest page(true);
+    test.build(page.build);
+    Picture16 picture;
+    if (_ImageRes* res = page.doc.imageResource("bg.bmp")) res->m_pImage = &picture.image;
+    page.doc.layoutPage(600);
+    std::vector<uint32_t> painted[2];
+    const uint32_t before[2] = {0x000000, 0xFFFFFF};
+    for (int i = 0; i < 2; ++i) {
+      PaintPort* port = zelPaintPort_Create(640, 200);
+      zelPaintPort_FillBackground(port, static_cast<int>(before[i]));
+      page.doc.drawPaintport(port, 640, 200);
+      const auto* bytes = reinterpret_cast<const uint32_t*>(zelPaintPort_GetData(port));
+      painted[i].assign(bytes, bytes + 640 * 200);
+      zelPaintPort_Destroy(port);
+    }
+    size_t differing = 0, first = 0;
+    for (size_t at = painted[0].size(); at-- > 0;)
+      if (painted[0][at] != painted[1][at]) ++differing, first = at;
+    EXPECT_EQ(differing, 0u) << "first at x " << first % 640 << " y " << first / 640;
+    if (_ImageRes* res = page.doc.imageResource("bg.bmp")) res->m_pImage = nullptr;
+  }
+}
+
 }  // namespace

@@ -13,6 +13,8 @@
 #include FT_MODULE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -67,6 +69,14 @@ struct TrueTypeFont {
   // look-up, the cache look-up and the copy were most of each letter's time.
   // Shared, so a drawing thread keeps its glyph while another clears these.
   std::unordered_map<uint64_t, std::shared_ptr<const GlyphCopy>> copies;
+  // The copies of single-byte codes at the few sizes drawn last, by code:
+  // most letters are found here without hashing.
+  struct ByteCopies {
+    uint64_t size = ~uint64_t{0};
+    std::array<std::shared_ptr<const GlyphCopy>, 256> copies;
+  };
+  std::array<ByteCopies, 4> byteCopies;
+  size_t nextByteSlot = 0;
 };
 
 // Copies kept per font before they are all dropped (double-byte fonts have
@@ -231,13 +241,30 @@ void copyGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code, GlyphCopy
 // The glyph of a code at the type's size, copied out once and kept.
 // Under g_engineMutex.
 std::shared_ptr<const GlyphCopy> keptGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code) {
-  const uint64_t key = (static_cast<uint64_t>(type.width) << 48) | (static_cast<uint64_t>(type.height) << 32) | code;
-  auto found = f->copies.find(key);
-  if (found != f->copies.end()) return found->second;
-  auto copy = std::make_shared<GlyphCopy>();
-  copyGlyph(f, type, code, *copy);
-  if (f->copies.size() >= kKeptCopies) f->copies.clear();
-  f->copies.emplace(key, copy);
+  const uint64_t size = (static_cast<uint64_t>(type.width) << 16) | type.height;
+  std::shared_ptr<const GlyphCopy>* byte = nullptr;
+  if (code < 256) {
+    auto slot = std::find_if(f->byteCopies.begin(), f->byteCopies.end(),
+                             [&](const TrueTypeFont::ByteCopies& b) { return b.size == size; });
+    if (slot == f->byteCopies.end()) {
+      slot = f->byteCopies.begin() + static_cast<std::ptrdiff_t>(f->nextByteSlot++ % f->byteCopies.size());
+      slot->size = size;
+      slot->copies.fill(nullptr);
+    }
+    byte = &slot->copies[code];
+    if (*byte) return *byte;
+  }
+  const uint64_t key = (size << 32) | code;
+  std::shared_ptr<const GlyphCopy> copy;
+  if (auto found = f->copies.find(key); found != f->copies.end()) {
+    copy = found->second;
+  } else {
+    auto made = std::make_shared<GlyphCopy>();
+    copyGlyph(f, type, code, *made);
+    if (f->copies.size() >= kKeptCopies) f->copies.clear();
+    copy = f->copies.emplace(key, std::move(made)).first->second;
+  }
+  if (byte) *byte = copy;
   return copy;
 }
 
@@ -258,13 +285,16 @@ int ttDraw(void* priv, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, c
   FTC_ImageTypeRec type = imageType(f, w, h);
   int pen = x;
   int fillStart = x;
-  FT_ULong code;
-  for (int i = 0; nextCode(reinterpret_cast<const unsigned char*>(text), length, i, style, code);) {
-    std::shared_ptr<const GlyphCopy> kept;
-    {
-      std::lock_guard<std::mutex> lock(g_engineMutex);
-      kept = keptGlyph(f, type, code);
-    }
+  // The glyphs of the whole text under one lock; drawn without it.
+  std::vector<std::shared_ptr<const GlyphCopy>> glyphs;
+  glyphs.reserve(static_cast<size_t>(length));
+  {
+    std::lock_guard<std::mutex> lock(g_engineMutex);
+    FT_ULong code;
+    for (int i = 0; nextCode(reinterpret_cast<const unsigned char*>(text), length, i, style, code);)
+      glyphs.push_back(keptGlyph(f, type, code));
+  }
+  for (const auto& kept : glyphs) {
     const GlyphCopy& glyph = *kept;
     if (!glyph.loaded) continue;
     const int newPen = pen + glyph.advance;

@@ -7,6 +7,7 @@
 #include "toolkit/draw/Font.h"
 #include "toolkit/draw/Graphic.h"
 #include "toolkit/draw/PaintPort.h"
+#include "toolkit/draw/VectorClones.h"
 
 namespace {
 bool noColor(intptr_t c) { return zelIsNoColor(static_cast<uint32_t>(c)); }
@@ -34,12 +35,27 @@ uint32_t blend(uint32_t ink, uint32_t base, int k) {
   return out;
 }
 
+// Eight 32-bit pixels at out for the bits of a glyph byte (the highest
+// first): ink where a bit is set, what was there elsewhere. Lanes with no
+// branch per bit, which a walk of the bits takes.
+inline void inkByte(unsigned char* out, unsigned set, uint32_t ink) {
+  typedef uint32_t Lanes __attribute__((vector_size(32)));
+  const Lanes bitOf = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  const Lanes inked = reinterpret_cast<Lanes>((bitOf & set) != 0);
+  Lanes lanes;
+  std::memcpy(&lanes, out, sizeof lanes);
+  lanes = (inked & ink) | (~inked & lanes);
+  std::memcpy(out, &lanes, sizeof lanes);
+}
+
 // One row of a 1-bit glyph: `count` pixels from bit `first`, set bits in
 // ink and clear ones in the back colour, either left alone when it is no
 // colour. Text is mostly drawn on a transparent back, so whole clear bytes
 // are stepped over at once, and 32-bit ports take plain word stores.
-void monoRow(const unsigned char* row, int first, int count, unsigned char* out, int bytes, uint32_t ink,
-             uint32_t back) {
+// On 32-bit ports, lead and room are the pixels of the canvas row left of
+// out and from out to the row's end.
+inline void monoRow(const unsigned char* row, int first, int count, unsigned char* out, int bytes, uint32_t ink,
+                    uint32_t back, int lead, int room) {
   const bool drawInk = !noColor(ink);
   const bool drawBack = !noColor(back);
   if (!drawInk && !drawBack) return;
@@ -59,12 +75,17 @@ void monoRow(const unsigned char* row, int first, int count, unsigned char* out,
     const unsigned from = std::max(byte * 8, static_cast<unsigned>(first));
     const unsigned to = std::min(byte * 8 + 8, end);
     if (!drawBack) {
+      const unsigned set = bits & (0xffu >> (from - byte * 8)) & (0xffu << (byte * 8 + 8 - to));
+      const int lane0 = static_cast<int>(byte * 8) - first;  // where the byte's first bit lands
+      if (lane0 >= -lead && lane0 + 8 <= room) {
+        inkByte(reinterpret_cast<unsigned char*>(pixel + lane0), set, ink);
+        continue;
+      }
       // Only the set bits land: walk them, leftmost (highest) first.
-      unsigned set = bits & (0xffu >> (from - byte * 8)) & (0xffu << (byte * 8 + 8 - to));
-      while (set) {
-        const unsigned high = 31u - static_cast<unsigned>(__builtin_clz(set));
+      for (unsigned left = set; left;) {
+        const unsigned high = 31u - static_cast<unsigned>(__builtin_clz(left));
         pixel[byte * 8 + 7 - high - static_cast<unsigned>(first)] = ink;
-        set &= ~(1u << high);
+        left &= ~(1u << high);
       }
       continue;
     }
@@ -87,7 +108,11 @@ int zelGUI_DrawFont(zelTYPE_DISPLAYINFOR* info, int x, int y, zelTYPE_FONTBITMAP
       else if (glyph->colors == 2) g->DrawPattern(x, y, bitmap, italic);
       break;
     }
-    case zelTYPE_DISPLAYINFOR::kMemory: zelDrawFont(x, y, info, glyph, style); break;
+    case zelTYPE_DISPLAYINFOR::kMemory:
+      // The glyph's rows are written directly: their waiting fill goes first.
+      reinterpret_cast<PaintPort*>(info->word[10])->SettleRows(y, y + glyph->height - 1);
+      zelDrawFont(x, y, info, glyph, style);
+      break;
     case zelTYPE_DISPLAYINFOR::kCallback:
       reinterpret_cast<zelGlyphCallback>(info->word[10])(x, y, info, glyph, style);
       break;
@@ -96,7 +121,30 @@ int zelGUI_DrawFont(zelTYPE_DISPLAYINFOR* info, int x, int y, zelTYPE_FONTBITMAP
   return 0;
 }
 
-void zelDrawFont(int x, int y, zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBITMAP* glyph, unsigned long style) {
+namespace {
+// Ink rows of an upright glyph at most 16 pixels wide on a transparent
+// back, all of whose bytes' lanes lie inside the canvas row: the common
+// letter. Set bits inside the glyph's width land in ink; the rest of each
+// lane keeps what it held.
+inline void inkNarrowRows(const zelTYPE_FONTBITMAP* glyph, int firstRow, int rows, unsigned char* out,
+                          intptr_t rowBytes, uint32_t ink) {
+  const int w = glyph->width;
+  const unsigned widths[2] = {w >= 8 ? 0xffu : (0xffu << (8 - w)) & 0xffu,
+                              w >= 16 ? 0xffu : w > 8 ? (0xffu << (16 - w)) & 0xffu : 0u};
+  const int bytes = glyph->bytesPerRow;
+  for (int i = 0; i < rows; ++i, out += rowBytes) {
+    const unsigned char* row = glyph->data + static_cast<size_t>(firstRow + i) * bytes;
+    for (int b = 0; b < bytes; ++b) {
+      const unsigned set = row[b] & widths[b];
+      if (set) inkByte(out + 32 * b, set, ink);
+    }
+  }
+}
+
+// The glyph's rows built for the processor the program runs on (the ink
+// rows take vector lanes).
+QJN_VECTOR_CLONES void blitGlyph(int x, int y, const zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBITMAP* glyph,
+                                 unsigned long style) {
   if (!info || !glyph || !glyph->data || !info->word[0]) return;
   auto* canvas = reinterpret_cast<unsigned char*>(info->word[0]);
   const intptr_t rowBytes = info->word[1];
@@ -115,13 +163,21 @@ void zelDrawFont(int x, int y, zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBIT
   if (glyph->colors == 2) {
     const int bytes = (static_cast<int>(info->word[2]) + 7) / 8;
     const bool italic = (style & zelFONT_ITALIC) != 0;
+    if (bytes == 4 && !italic && noColor(back) && !noColor(ink) && glyph->bytesPerRow <= 2 && cutLeft == 0 &&
+        x + 8 * glyph->bytesPerRow <= cw) {
+      inkNarrowRows(glyph, cutTop, bottom - top + 1, canvas + top * rowBytes + static_cast<size_t>(x) * 4, rowBytes,
+                    ink);
+      return;
+    }
     for (int i = 0; i <= bottom - top; ++i) {
       const unsigned char* row = glyph->data + static_cast<size_t>(cutTop + i) * glyph->bytesPerRow;
       const int shift = italic ? (glyph->height - cutTop - 1 - i) / 2 : 0;
       unsigned char* out = canvas + (top + i) * rowBytes;
       // An italic row starts further right and still ends at the box edge.
       const int count = std::min(right - (left + shift), glyph->width - 1 - cutLeft) + 1;
-      if (count > 0) monoRow(row, cutLeft, count, out + static_cast<size_t>(left + shift) * bytes, bytes, ink, back);
+      if (count > 0)
+        monoRow(row, cutLeft, count, out + static_cast<size_t>(left + shift) * bytes, bytes, ink, back, left + shift,
+                cw - (left + shift));
     }
     return;
   }
@@ -142,6 +198,12 @@ void zelDrawFont(int x, int y, zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBIT
       }
     }
   }
+}
+
+}  // namespace
+
+void zelDrawFont(int x, int y, zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBITMAP* glyph, unsigned long style) {
+  blitGlyph(x, y, info, glyph, style);
 }
 
 int zelGUI_FillBackRectangle(zelTYPE_DISPLAYINFOR* info, int left, int top, int right, int bottom) {

@@ -66,12 +66,76 @@ void copyKeyedRowInOrder(uint32_t* dst, const unsigned char* src, int n) {
   }
 }
 
+// A run of one colour. Long runs (a page or table fill) go through the
+// string store, which the processor carries out without first reading the
+// lines it overwrites: about half the memory traffic of a store loop on a
+// page much larger than the caches.
+constexpr size_t kStringStoreRun = 256;
+
+void fillRun(uint32_t* to, size_t n, uint32_t colour) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (n >= kStringStoreRun) {
+    asm volatile("rep stosl" : "+D"(to), "+c"(n) : "a"(colour) : "memory");
+    return;
+  }
+#endif
+  std::fill_n(to, n, colour);
+}
+
+// Rows top..bottom of a fill with holes: the same holes cross each of them,
+// so they share the runs [from, to] that are filled.
+struct FillBand {
+  int top, bottom;
+  std::vector<std::pair<int, int>> runs;
+};
+
+// The bands of cut (a valid rectangle) around the holes, top to bottom.
+std::vector<FillBand> bandsAround(const zelRect& cut, const std::vector<zelRect>& holes) {
+  std::vector<zelRect> inside;
+  std::vector<int> edges{cut.top(), cut.bottom() + 1};
+  for (const zelRect& h : holes) {
+    const zelRect c = intersect(normalised(h.left(), h.top(), h.right(), h.bottom()), cut);
+    if (!c.valid()) continue;
+    inside.push_back(c);
+    edges.push_back(c.top());
+    edges.push_back(c.bottom() + 1);
+  }
+  std::sort(inside.begin(), inside.end(), [](const zelRect& a, const zelRect& b) { return a.top() < b.top(); });
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<FillBand> bands;
+  std::vector<zelRect> across;
+  size_t next = 0;
+  for (size_t e = 0; e + 1 < edges.size(); ++e) {
+    FillBand band{edges[e], edges[e + 1] - 1, {}};
+    across.erase(std::remove_if(across.begin(), across.end(), [&](const zelRect& h) { return h.bottom() < band.top; }),
+                 across.end());
+    while (next < inside.size() && inside[next].top() <= band.top) across.push_back(inside[next++]);
+    std::sort(across.begin(), across.end(), [](const zelRect& a, const zelRect& b) { return a.left() < b.left(); });
+    int x = cut.left();
+    for (const zelRect& h : across) {
+      if (h.left() > x) band.runs.emplace_back(x, h.left() - 1);
+      x = std::max(x, h.right() + 1);
+    }
+    if (x <= cut.right()) band.runs.emplace_back(x, cut.right());
+    bands.push_back(std::move(band));
+  }
+  return bands;
+}
+
 bool overlap(const void* a, const void* b, size_t bytes) {
   const auto x = reinterpret_cast<uintptr_t>(a);
   const auto y = reinterpret_cast<uintptr_t>(b);
   return x < y + bytes && y < x + bytes;
 }
 }  // namespace
+
+struct PaintPort::WaitingFill {
+  uint32_t colour;
+  std::vector<FillBand> bands;
+  std::vector<uint64_t> rows;  // a set bit per waiting row, 64 rows a word
+  size_t waiting;
+};
 
 PaintPort::PaintPort(int width, int height) : Bitmap(width, height, 0x1000000, nullptr, nullptr) {
   if (WinObj::BitmapManager) WinObj::BitmapManager->add(this);
@@ -94,16 +158,20 @@ PaintPort::~PaintPort() {
 bool PaintPort::IsPaintPort(PaintPort* p) { return p && WinObj::BitmapManager && WinObj::BitmapManager->has(p); }
 
 void PaintPort::DeviceDrawPixel(int x, int y, uint32_t colour) {
-  if (isXValid(x) && isYValid(y)) pixels()[static_cast<size_t>(y) * m_nWidth + x] = colour;
+  if (!isXValid(x) || !isYValid(y)) return;
+  SettleRows(y, y);
+  raw()[static_cast<size_t>(y) * m_nWidth + x] = colour;
 }
 
 void PaintPort::DeviceDrawHLine(int x1, int x2, int y, uint32_t colour) {
-  std::fill(pixels() + static_cast<size_t>(y) * m_nWidth + x1, pixels() + static_cast<size_t>(y) * m_nWidth + x2 + 1,
-            colour);
+  if (x2 < x1) return;
+  SettleRows(y, y);
+  fillRun(raw() + static_cast<size_t>(y) * m_nWidth + x1, static_cast<size_t>(x2 - x1) + 1, colour);
 }
 
 void PaintPort::DeviceDrawVLine(int x, int y1, int y2, uint32_t colour) {
-  for (int y = y1; y <= y2; ++y) pixels()[static_cast<size_t>(y) * m_nWidth + x] = colour;
+  SettleRows(y1, y2);
+  for (int y = y1; y <= y2; ++y) raw()[static_cast<size_t>(y) * m_nWidth + x] = colour;
 }
 
 void PaintPort::clippedHLine(int x1, int x2, int y, uint32_t colour) {
@@ -207,6 +275,63 @@ void PaintPort::FillBackground(int colour) {
   m_Brush.FillColor(static_cast<int>(fill));
 }
 
+void PaintPort::FillRectangleAround(int l, int t, int r, int b, int colour, const std::vector<zelRect>& holes) {
+  if (!m_pData || noColor(static_cast<uint32_t>(colour))) return;
+  const zelRect cut = intersect(normalised(l, t, r, b), m_Bound);
+  if (!cut.valid()) return;
+  for (const FillBand& band : bandsAround(cut, holes))
+    for (const auto& [from, to] : band.runs) FillRectangle(from, band.top, to, band.bottom, colour);
+}
+
+void PaintPort::FillBackgroundLater(int colour, const std::vector<zelRect>& holes) {
+  SettleBackground();
+  if (!m_pData || noColor(static_cast<uint32_t>(colour))) return;
+  const size_t rows = static_cast<size_t>(m_nHeight);
+  std::vector<uint64_t> waiting((rows + 63) / 64, ~uint64_t{0});
+  if (rows % 64) waiting.back() = (uint64_t{1} << (rows % 64)) - 1;
+  m_pWaiting.reset(new WaitingFill{static_cast<uint32_t>(colour), bandsAround(m_Bound, holes), std::move(waiting), rows});
+}
+
+void PaintPort::fillWaitingRow(int y) const {
+  const std::vector<FillBand>& bands = m_pWaiting->bands;
+  const auto band = std::upper_bound(bands.begin(), bands.end(), y,
+                                     [](int row, const FillBand& b) { return row < b.top; });
+  if (band == bands.begin()) return;
+  uint32_t* row = raw() + static_cast<size_t>(y) * m_nWidth;
+  for (const auto& [from, to] : std::prev(band)->runs)
+    fillRun(row + from, static_cast<size_t>(to - from) + 1, m_pWaiting->colour);
+}
+
+void PaintPort::settleFor(const Bitmap& source, int top, int bottom) const {
+  // A canvas drawn onto itself reads rows anywhere.
+  if (&source == static_cast<const Bitmap*>(this))
+    SettleBackground();
+  else
+    SettleRows(top, bottom);
+}
+
+void PaintPort::SettleRows(int top, int bottom) const {
+  if (!m_pWaiting) return;
+  top = std::max(top, 0);
+  bottom = std::min(bottom, m_nHeight - 1);
+  for (int word = top / 64; top <= bottom; ++word) {
+    const int last = std::min(bottom, word * 64 + 63);
+    // The bits of rows top..last of this word.
+    const uint64_t high = last % 64 == 63 ? ~uint64_t{0} : (uint64_t{1} << (last % 64 + 1)) - 1;
+    uint64_t& bits = m_pWaiting->rows[static_cast<size_t>(word)];
+    for (uint64_t due = bits & high & (~uint64_t{0} << (top % 64)); due; due &= due - 1) {
+      fillWaitingRow(word * 64 + __builtin_ctzll(due));
+      --m_pWaiting->waiting;
+    }
+    bits &= ~(high & (~uint64_t{0} << (top % 64)));
+    if (m_pWaiting->waiting == 0) {
+      m_pWaiting.reset();
+      return;
+    }
+    top = last + 1;
+  }
+}
+
 void PaintPort::SizeDrawString(const char* text, int length, int glyphW, int glyphH, ZEL_DRVFONT* font) {
   if (!text || !m_pData) return;
   if (length == -1) length = static_cast<int>(std::strlen(text));
@@ -237,11 +362,14 @@ bool PaintPort::cutBox(int x, int y, int w, int h, zelRect& cut) const {
 
 void PaintPort::DeviceDrawBitmap(int x, int y, const Bitmap& bitmap, const zelRect& part, long key) {
   if (!bitmap.Data()) return;
+  // Another canvas's waiting rows are read through its bytes: settled first.
+  if (const auto* from = dynamic_cast<const PaintPort*>(&bitmap)) from->SettleRows(part.top(), part.bottom());
+  settleFor(bitmap, y, y + part.bottom() - part.top());
   const size_t bpr = bitmap.BytePerRow();
   const int w = part.getWidth();
   for (int row = 0; row <= part.bottom() - part.top(); ++row) {
     const unsigned char* src = bitmap.Data() + static_cast<size_t>(part.top() + row) * bpr;
-    uint32_t* dst = pixels() + static_cast<size_t>(y + row) * m_nWidth + x;
+    uint32_t* dst = raw() + static_cast<size_t>(y + row) * m_nWidth + x;
     switch (bitmap.Colors()) {
       case 32768:
       case 65536:
@@ -293,13 +421,15 @@ void PaintPort::DeviceStretchBitmap(int x, int y, int w, int h, const Bitmap& bi
   if (BW <= 0 || BH <= 0 || w <= 0 || h <= 0 || !bitmap.Data()) return;
   if (colours != 256 && colours != 32768 && colours != 65536 && colours != 0x1000000) return;
   if (colours == 256 && !bitmap.Palette()) return;
+  if (const auto* from = dynamic_cast<const PaintPort*>(&bitmap)) from->SettleBackground();
+  settleFor(bitmap, y, y + part.bottom() - part.top());
   const size_t bpr = bitmap.BytePerRow();
   const int cols = part.getWidth();
   std::vector<int> columnMap(static_cast<size_t>(cols));
   for (int i = 0; i < cols; ++i) columnMap[i] = static_cast<int>(raster::sourceColumn(part.left() + i, BW, w));
   for (int Y = part.top(); Y <= part.bottom(); ++Y) {
     const unsigned char* src = bitmap.Data() + static_cast<size_t>(raster::sourceRow(Y, BH, h)) * bpr;
-    uint32_t* dst = pixels() + static_cast<size_t>(y + Y - part.top()) * m_nWidth + x;
+    uint32_t* dst = raw() + static_cast<size_t>(y + Y - part.top()) * m_nWidth + x;
     for (int i = 0; i < cols; ++i) {
       const int sx = columnMap[i];
       if (colours == 256) {
@@ -340,7 +470,8 @@ void PaintPort::StretchBitmap(int w, int h, const Bitmap& bitmap) {
 
 long PaintPort::GetInfo(int x, int y) const {
   if (!m_pData || !isXValid(x) || !isYValid(y)) return -1;
-  return static_cast<long>(pixels()[static_cast<size_t>(y) * m_nWidth + x]);
+  SettleRows(y, y);
+  return static_cast<long>(raw()[static_cast<size_t>(y) * m_nWidth + x]);
 }
 
 void PaintPort::SaveImage(int x, int y, int w, int h, unsigned char* out) const {
@@ -350,9 +481,10 @@ void PaintPort::SaveImage(int x, int y, int w, int h, unsigned char* out) const 
   zelRect cut;
   if (!cutBox(x, y, w, h, cut)) return;
   unsigned char* image = out + 16;
+  SettleRows(cut.top(), cut.bottom());
   for (int py = cut.top(); py <= cut.bottom(); ++py) {
     for (int px = cut.left(); px <= cut.right(); ++px) {
-      const uint32_t c = pixels()[static_cast<size_t>(py) * m_nWidth + px];
+      const uint32_t c = raw()[static_cast<size_t>(py) * m_nWidth + px];
       // 5-6-5, the layout its caller draws back as 65536 colours.
       const uint16_t v = static_cast<uint16_t>(((c & 0xf8) << 8) | ((c >> 5) & 0x7e0) | ((c >> 19) & 0x1f));
       std::memcpy(image + (static_cast<size_t>(py - y) * w + (px - x)) * 2, &v, 2);
@@ -365,9 +497,10 @@ void PaintPort::Grab(int x, int y, unsigned char* out, const zelRect& part, int 
   zelRect cut = intersect(part, m_Bound);
   if (!cut.valid()) return;
   const int w = part.getWidth();
+  SettleRows(cut.top(), cut.bottom());
   for (int py = cut.top(); py <= cut.bottom(); ++py) {
     std::memcpy(out + (static_cast<size_t>(py - part.top()) * w + (cut.left() - part.left())) * 4,
-                pixels() + static_cast<size_t>(py) * m_nWidth + cut.left(), 4 * static_cast<size_t>(cut.getWidth()));
+                raw() + static_cast<size_t>(py) * m_nWidth + cut.left(), 4 * static_cast<size_t>(cut.getWidth()));
   }
   (void)x;
   (void)y;
@@ -408,6 +541,10 @@ void zelPaintPort_Ellipse(PaintPort* p, int l, int t, int r, int b) {
 void zelPaintPort_FillBackground(PaintPort* p, int colour) {
   if (PaintPort::IsPaintPort(p)) p->FillBackground(colour);
 }
+void zelPaintPort_FillRectangleAround(PaintPort* p, int l, int t, int r, int b, int colour,
+                                      const std::vector<zelRect>& holes) {
+  if (PaintPort::IsPaintPort(p)) p->FillRectangleAround(l, t, r, b, colour, holes);
+}
 void zelPaintPort_SizeText(PaintPort* p, const char* text, int length, int w, int h, ZEL_DRVFONT* font) {
   if (!PaintPort::IsPaintPort(p)) return;
   if (font && !(FNT_SysFont && FNT_SysFont->IsFontObj(font))) return;
@@ -441,6 +578,16 @@ void zelPaintPort_GetCurrentPosition(PaintPort* p, int* xy) {
   xy[0] = p->CurrentPoint().x;
   xy[1] = p->CurrentPoint().y;
 }
-unsigned char* zelPaintPort_GetData(PaintPort* p) { return PaintPort::IsPaintPort(p) ? p->Data() : nullptr; }
+unsigned char* zelPaintPort_GetData(PaintPort* p) {
+  if (!PaintPort::IsPaintPort(p)) return nullptr;
+  p->SettleBackground();
+  return p->Data();
+}
+void zelPaintPort_FillBackgroundLater(PaintPort* p, int colour, const std::vector<zelRect>& holes) {
+  if (PaintPort::IsPaintPort(p)) p->FillBackgroundLater(colour, holes);
+}
+void zelPaintPort_SettleBackground(PaintPort* p) {
+  if (PaintPort::IsPaintPort(p)) p->SettleBackground();
+}
 long zelPaintPort_GetPixel(PaintPort* p, int x, int y) { return PaintPort::IsPaintPort(p) ? p->GetInfo(x, y) : -1; }
 void zelPaintPort_Flush() {}

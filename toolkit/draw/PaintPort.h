@@ -4,6 +4,8 @@
 // paint port belongs to the thread that draws on it).
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "toolkit/draw/Bitmap.h"
 #include "toolkit/draw/Brush.h"
@@ -53,6 +55,23 @@ class PaintPort : public Bitmap {
   void Ellipse(int l, int t, int r, int b);
   void FillRectangle(int l, int t, int r, int b, int colour);
   void FillBackground(int colour);
+  // FillRectangle with the holes left as they are: for a caller that paints
+  // every hole over with an opaque fill afterwards, so filling them first
+  // would only cost stores.
+  void FillRectangleAround(int l, int t, int r, int b, int colour, const std::vector<zelRect>& holes);
+  // FillBackground with holes (as FillRectangleAround) carried out a row at a time: a row is filled when
+  // it is first drawn on or read, the rest by SettleBackground. On a canvas
+  // much larger than the caches the fill of a row then comes just before
+  // what is drawn on it, which finds its lines still in the cache. Every
+  // call that draws or reads pixels fills the rows it reaches first, so the
+  // pixels are those of filling at once.
+  void FillBackgroundLater(int colour, const std::vector<zelRect>& holes);
+  // Fills every row still waiting.
+  void SettleBackground() const {
+    if (m_pWaiting) SettleRows(0, m_nHeight - 1);
+  }
+  // Fills the waiting rows among top..bottom.
+  void SettleRows(int top, int bottom) const;
   void SizeDrawString(const char* text, int length, int glyphW, int glyphH, ZEL_DRVFONT* font);
   void DrawString(const char* text, int length, ZEL_DRVFONT* font);
   void Draw(const Bitmap& bitmap);
@@ -78,19 +97,29 @@ class PaintPort : public Bitmap {
   bool isXValid(int x) const { return x >= 0 && x <= m_nWidth - 1; }
   bool isYValid(int y) const { return y >= 0 && y <= m_nHeight - 1; }
 
-  uint32_t* pixels() const { return reinterpret_cast<uint32_t*>(m_pData); }
+  // The pixels, for reading or writing directly (the background settled).
+  uint32_t* pixels() const {
+    SettleBackground();
+    return raw();
+  }
 
  private:
   // Runs cut to the bound.
   void clippedHLine(int x1, int x2, int y, uint32_t colour);
   void clippedVLine(int x, int y1, int y2, uint32_t colour);
   bool cutBox(int x, int y, int w, int h, zelRect& cut) const;
+  uint32_t* raw() const { return reinterpret_cast<uint32_t*>(m_pData); }
+  void fillWaitingRow(int y) const;
+  // Settles what drawing source on rows top..bottom reaches.
+  void settleFor(const Bitmap& source, int top, int bottom) const;
 
   Brush m_Brush;
   uint32_t m_nStyle = 0;
   Point m_Cur;
   zelRect m_Bound;
   int32_t m_nKey = -1;
+  struct WaitingFill;
+  mutable std::unique_ptr<WaitingFill> m_pWaiting;
 };
 
 PaintPort* zelPaintPort_Create(int width, int height);
@@ -101,6 +130,8 @@ void zelPaintPort_LineTo(PaintPort* p, int x, int y);
 void zelPaintPort_Rectangle(PaintPort* p, int l, int t, int r, int b);
 void zelPaintPort_Ellipse(PaintPort* p, int l, int t, int r, int b);
 void zelPaintPort_FillBackground(PaintPort* p, int colour);
+void zelPaintPort_FillRectangleAround(PaintPort* p, int l, int t, int r, int b, int colour,
+                                      const std::vector<zelRect>& holes);
 void zelPaintPort_SizeText(PaintPort* p, const char* text, int length, int w, int h, ZEL_DRVFONT* font);
 void zelPaintPort_Bitmap(PaintPort* p, Bitmap* bitmap);
 void zelPaintPort_TailorBitmap(PaintPort* p, int sx, int sy, int w, int h, Bitmap* bitmap);
@@ -111,5 +142,7 @@ void zelPaintPort_Line(PaintPort* p, int x1, int y1, int x2, int y2);
 void zelPaintPort_Pixel(PaintPort* p, int x, int y);
 void zelPaintPort_GetCurrentPosition(PaintPort* p, int* xy);
 unsigned char* zelPaintPort_GetData(PaintPort* p);
+void zelPaintPort_FillBackgroundLater(PaintPort* p, int colour, const std::vector<zelRect>& holes);
+void zelPaintPort_SettleBackground(PaintPort* p);
 long zelPaintPort_GetPixel(PaintPort* p, int x, int y);
 void zelPaintPort_Flush();

@@ -436,7 +436,9 @@ TEST(GlyphBlit, OneBitGlyphLandsPixelForPixel) {
                         {-5, -2, 0, ink, zelTRANSPARENT}, {12, 4, 0, ink, back},
                         {3, 0, zelFONT_ITALIC, ink, zelTRANSPARENT}, {-3, 5, zelFONT_ITALIC, ink, back},
                         {10, -1, zelFONT_ITALIC, ink, back},         {1, 1, 0, zelTRANSPARENT, back},
-                        {1, 1, 0, zelTRANSPARENT, zelTRANSPARENT}};
+                        {1, 1, 0, zelTRANSPARENT, zelTRANSPARENT},   {4, 1, 0, ink, zelTRANSPARENT},
+                        {5, 2, 0, ink, zelTRANSPARENT},              {9, 0, 0, ink, zelTRANSPARENT},
+                        {2, 4, 0, ink, zelTRANSPARENT},              {2, -3, 0, ink, zelTRANSPARENT}};
   for (const Case& c : cases) {
     SCOPED_TRACE("at " + std::to_string(c.x) + "," + std::to_string(c.y) + " style " + std::to_string(c.style) +
                  " back " + std::to_string(c.back));

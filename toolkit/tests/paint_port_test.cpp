@@ -2,9 +2,13 @@
 // and reading pixels out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "toolkit/draw/Font.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/winsys/WinObj.h"
 
@@ -17,6 +21,150 @@ class PaintPorts : public testing::Test {
 };
 
 int c(uint32_t colour) { return static_cast<int>(colour); }
+
+constexpr uint32_t kBefore = 0x00123456, kFill = 0x00FFEEDD;
+
+bool inside(const zelRect& r, int x, int y) {
+  return x >= std::min(r.left(), r.right()) && x <= std::max(r.left(), r.right()) &&
+         y >= std::min(r.top(), r.bottom()) && y <= std::max(r.top(), r.bottom());
+}
+
+std::vector<uint32_t> pixelsOf(PaintPort& p) {
+  return std::vector<uint32_t>(p.pixels(), p.pixels() + static_cast<size_t>(p.Width()) * p.Height());
+}
+
+TEST_F(PaintPorts, FillAroundLeavesExactlyTheHolesAsTheyWere) {
+  struct Case {
+    const char* name;
+    zelRect area;
+    std::vector<zelRect> holes;
+  } cases[] = {
+      {"no holes", zelRect(2, 3, 30, 20), {}},
+      {"one hole inside", zelRect(2, 3, 30, 20), {zelRect(5, 5, 9, 8)}},
+      {"overlapping and touching holes", zelRect(0, 0, 39, 29), {zelRect(5, 5, 20, 10), zelRect(15, 8, 25, 18), zelRect(26, 8, 30, 12)}},
+      {"holes reaching past the area and the canvas", zelRect(-5, -5, 50, 12), {zelRect(-9, 2, 3, 40), zelRect(35, -3, 60, 4)}},
+      {"a hole over everything", zelRect(4, 4, 10, 10), {zelRect(0, 0, 39, 29)}},
+      {"a hole given upside down", zelRect(0, 0, 39, 29), {zelRect(20, 15, 10, 5)}},
+      {"an area given upside down", zelRect(30, 20, 2, 3), {zelRect(5, 5, 9, 8)}},
+      {"an area off the canvas", zelRect(50, 50, 60, 60), {zelRect(5, 5, 9, 8)}},
+      {"holes side by side in rows", zelRect(0, 0, 39, 29),
+       {zelRect(1, 1, 10, 9), zelRect(12, 1, 20, 9), zelRect(1, 11, 10, 19), zelRect(12, 11, 20, 29)}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PaintPort p(40, 30);
+    p.FillBackground(c(kBefore));
+    zelPaintPort_FillRectangleAround(&p, test.area.left(), test.area.top(), test.area.right(), test.area.bottom(),
+                                     c(kFill), test.holes);
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        bool filled = inside(test.area, x, y);
+        for (const zelRect& h : test.holes) filled = filled && !inside(h, x, y);
+        ASSERT_EQ(p.GetInfo(x, y), static_cast<long>(filled ? kFill : kBefore)) << x << "," << y;
+      }
+    }
+  }
+}
+
+// One drawing or reading call; reads append what they saw.
+using PortCall = std::function<void(PaintPort&, std::vector<long>&)>;
+
+TEST_F(PaintPorts, BackgroundFilledLaterDrawsAndReadsAsIfFilledAtOnce) {
+  unsigned char glyphBits[4] = {0xF0, 0x81, 0x42, 0xFF};
+  zelTYPE_FONTBITMAP glyph = {8, 4, 2, 1, glyphBits, nullptr};
+  uint32_t tile[6] = {0x0000FF, zelBITMAP_TRANSPARENT, 0x00FF00, 0xFF0000, 0x00FFFF, zelBITMAP_TRANSPARENT};
+  Bitmap source(3, 2, 0x1000000, reinterpret_cast<unsigned char*>(tile), nullptr);
+  const struct Case {
+    const char* name;
+    PortCall call;
+  } cases[] = {
+      {"pixel", [](PaintPort& p, std::vector<long>&) { p.DeviceDrawPixel(7, 9, 0x111111); }},
+      {"lines", [](PaintPort& p, std::vector<long>&) {
+         p.ForeColor(0x222222);
+         p.Line(0, 4, 39, 4);
+         p.Line(6, 0, 6, 29);
+         p.Line(0, 0, 39, 29);
+       }},
+      {"filled rectangle", [](PaintPort& p, std::vector<long>&) {
+         p.FillColor(0x333333);
+         p.ForeColor(0x444444);
+         p.Rectangle(3, 12, 20, 16);
+       }},
+      {"keyed bitmap", [&](PaintPort& p, std::vector<long>&) { p.DrawBitmap(10, 20, source, -1); }},
+      {"stretched bitmap", [&](PaintPort& p, std::vector<long>&) {
+         p.MoveTo(2, 18);
+         p.StretchBitmap(9, 7, source);
+       }},
+      {"the canvas onto itself", [](PaintPort& p, std::vector<long>&) {
+         p.FillColor(0x555555);
+         p.Rectangle(0, 0, 4, 4);
+         p.DrawBitmap(20, 22, 0, 0, 10, 6, p, -1);
+       }},
+      {"onto another canvas", [](PaintPort& p, std::vector<long>& seen) {
+         PaintPort other(12, 12);
+         other.FillBackground(0x777777);
+         other.DrawBitmap(0, 0, 6, 4, 12, 12, p, -1);
+         other.MoveTo(0, 6);
+         other.StretchBitmap(12, 6, p);
+         for (int y = 0; y < 12; ++y) seen.push_back(other.GetInfo(y, y));
+       }},
+      {"glyph", [&](PaintPort& p, std::vector<long>&) {
+         zelTYPE_DISPLAYINFOR info{};
+         info.word[0] = reinterpret_cast<intptr_t>(p.Data());
+         info.word[1] = 4 * p.Width();
+         info.word[2] = 32;
+         info.word[3] = p.Width();
+         info.word[4] = p.Height();
+         info.word[5] = 0x666666;
+         info.word[6] = zelTRANSPARENT;
+         info.word[9] = zelTYPE_DISPLAYINFOR::kMemory;
+         info.word[10] = reinterpret_cast<intptr_t>(&p);
+         zelGUI_DrawFont(&info, 30, 26, &glyph, 0);
+       }},
+      {"reads", [](PaintPort& p, std::vector<long>& seen) {
+         seen.push_back(p.GetInfo(5, 5));
+         seen.push_back(p.GetInfo(11, 7));
+         std::vector<unsigned char> saved(16 + 2 * 6 * 6);
+         p.SaveImage(8, 4, 6, 6, saved.data());
+         seen.insert(seen.end(), saved.begin(), saved.end());
+         std::vector<unsigned char> grabbed(4 * 10 * 3);
+         p.Grab(0, 0, grabbed.data(), zelRect(0, 20, 9, 22), 0x1000000);
+         seen.insert(seen.end(), grabbed.begin(), grabbed.end());
+       }},
+      {"the bytes handed out", [](PaintPort& p, std::vector<long>& seen) {
+         const unsigned char* bytes = zelPaintPort_GetData(&p);
+         seen.push_back(bytes[4 * (40 * 29 + 39)]);
+       }},
+  };
+  const std::vector<zelRect> holes = {zelRect(8, 6, 14, 10), zelRect(-4, 25, 50, 27)};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PaintPort atOnce(40, 30), later(40, 30);
+    std::vector<long> seenAtOnce, seenLater;
+    for (PaintPort* p : {&atOnce, &later}) p->FillBackground(c(kBefore));
+    atOnce.FillRectangleAround(0, 0, 39, 29, c(kFill), holes);
+    later.FillBackgroundLater(c(kFill), holes);
+    test.call(atOnce, seenAtOnce);
+    test.call(later, seenLater);
+    EXPECT_EQ(seenLater, seenAtOnce);
+    later.SettleBackground();
+    EXPECT_EQ(pixelsOf(later), pixelsOf(atOnce));
+  }
+}
+
+TEST_F(PaintPorts, ANewLaterFillSettlesTheOneWaiting) {
+  PaintPort atOnce(20, 10), later(20, 10);
+  atOnce.FillBackground(c(kBefore));
+  atOnce.FillRectangleAround(0, 0, 19, 9, c(kFill), {});
+  atOnce.FillRectangleAround(0, 0, 19, 9, 0x010101, {zelRect(0, 0, 19, 4)});
+  later.FillBackground(c(kBefore));
+  later.FillBackgroundLater(c(kFill), {});
+  later.FillBackgroundLater(0x010101, {zelRect(0, 0, 19, 4)});
+  EXPECT_EQ(pixelsOf(later), pixelsOf(atOnce));
+  // No colour fills nothing, at once or later.
+  later.FillBackgroundLater(c(zelTRANSPARENT), {});
+  EXPECT_EQ(pixelsOf(later), pixelsOf(atOnce));
+}
 
 TEST_F(PaintPorts, LinesAndShapesAreClippedToTheCanvas) {
   PaintPort* p = zelPaintPort_Create(10, 10);
