@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/JobThreads.h"
@@ -227,6 +228,10 @@ void _Loader::stopRunningDeleteWaiting() {
 }
 
 void _Loader::stopJobProcessor() {
+  // The browser's exit and the loader's own end may both stop the processor
+  // at once: one of them releases its thread, the other finds it gone.
+  static std::mutex ending;
+  std::lock_guard<std::mutex> hold(ending);
   m_fRunJobProcThread = 0;
   m_psemaWaitQue->signal();
   if (m_hJobProcessor) {
