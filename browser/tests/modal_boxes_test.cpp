@@ -57,13 +57,15 @@ class ModalBoxes : public BrowserWindowKit {
   // in the text field) waits until the box has moved it.
   void press(long key) {
     Pane* before = nullptr;
+    bool moves = false;
     {
       WinSysLock lock;
       before = WinSys::theWinSys()->Focus();
       ASSERT_TRUE(before);
+      // Asked before the key: a key that ends the box takes the control away.
+      moves = key == kTab || (key == kEnter && dynamic_cast<TextField*>(before));
       before->Deliver(Event(zelMSG_KEY, key, 0, 0, 0));
     }
-    const bool moves = key == kTab || (key == kEnter && dynamic_cast<TextField*>(before));
     if (moves) {
       EXPECT_TRUE(windowkit::waitFor([before] {
         WinSysLock lock;
