@@ -1,6 +1,7 @@
 #include "browser/load/DocumentTable.h"
 
 #include "layout/tree/BrowserServices.h"
+#include "webbase/net/Loader.h"
 
 _DocumentTable::_DocumentTable() : _DocumentTable(getXctID) {}
 
@@ -11,6 +12,7 @@ void _DocumentTable::clear(Slot& slot) {
   slot.imageRefs = 0;
   slot.locked = 0;
   slot.closing = 0;
+  slot.clientTag = 0;
 }
 
 _DocumentTable::Slot* _DocumentTable::find(long key) {
@@ -42,13 +44,16 @@ long _DocumentTable::addCount(long n) {
   return m_lTotalCount += n;
 }
 
-long _DocumentTable::addDoc(long key) {
+long _DocumentTable::addDoc(long key) { return addDoc(key, 0); }
+
+long _DocumentTable::addDoc(long key, long clientTag) {
   if (key == 0) return 0;  // 0 marks a free slot
   std::lock_guard<std::mutex> hold(m_lock);
   for (Slot& slot : m_slots) {
     if (slot.key.load() != 0) continue;
     clear(slot);
     slot.key = key;
+    slot.clientTag = clientTag;
     break;
   }
   return 0;
@@ -120,4 +125,37 @@ long _DocumentTable::DocUnlock(long key) {
   }
   m_lock.unlock();
   return done;
+}
+
+void _DocumentTable::addClientTag(long tag) {
+  if (tag == 0) return;
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (long& t : m_viewTags) {
+    if (t != 0) continue;
+    t = tag;
+    return;
+  }
+}
+
+void _DocumentTable::removeClientTag(long tag) {
+  if (tag == 0) return;
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (long& t : m_viewTags)
+    if (t == tag) t = 0;
+}
+
+void _DocumentTable::stopClients(_Loader* loader) {
+  if (!loader) return;
+  // Stopping deletes waiting jobs, whose ends may give image references
+  // back: the tags are gathered first and stopped outside the lock.
+  std::array<long, 2 * kSlots> tags{};
+  size_t n = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (long t : m_viewTags)
+      if (t != 0) tags[n++] = t;
+    for (const Slot& slot : m_slots)
+      if (slot.key.load() != 0 && slot.clientTag != 0) tags[n++] = slot.clientTag;
+  }
+  for (size_t i = 0; i < n; ++i) loader->stopClient(tags[i]);
 }

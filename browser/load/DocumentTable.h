@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 
+class _Loader;
+
 class _DocumentTable {
  public:
   // Two top pages at the view cap, each with its frames and inline frames.
@@ -36,6 +38,15 @@ class _DocumentTable {
 
   // The first free slot takes the key; a full table changes nothing. 0.
   long addDoc(long key);
+  // The same for a document whose loads carry the loader client tag.
+  long addDoc(long key, long clientTag);
+  // Loader client tags of the browser's views (their page loads); a full
+  // list refuses more.
+  void addClientTag(long tag);
+  void removeClientTag(long tag);
+  // Stops the loads of the browser's views and live documents only, not
+  // those of the box's other applications.
+  void stopClients(_Loader* loader);
   // Closes the key's slot to new image references, waits until those taken
   // are given back, then frees it: 1; 0 for key 0, a locked or unknown key.
   long deleteDoc(long key);
@@ -63,6 +74,7 @@ class _DocumentTable {
     long imageRefs = 0;
     std::atomic<long> locked{0};
     long closing = 0;
+    long clientTag = 0;
   };
 
   // The slot of the key, or null; key 0 finds nothing. Under the lock, or
@@ -72,6 +84,7 @@ class _DocumentTable {
   static void clear(Slot& slot);
 
   std::array<Slot, kSlots> m_slots;
+  std::array<long, kSlots> m_viewTags{};
   std::atomic<long> m_lTotalCount{0};
   mutable std::mutex m_lock;
   // Signalled when an image reference is given back.

@@ -1,21 +1,27 @@
 #include "browser/toolbar/ProgressBar.h"
 
+#include "browser/window/XPanel.h"
 #include "layout/tree/BrowserConfig.h"
 #include "toolkit/draw/Colors.h"
 #include "toolkit/winsys/ViewApi.h"
 
 namespace {
-constexpr int kUserValueKey = 14;
 constexpr int kFillKey = 2;
 constexpr int kForeKey = 0;
-constexpr int kPaint = 1008;
 }  // namespace
 
 _ProgressBar::_ProgressBar(void* parent, long left, long top, long right, long bottom, void* port) {
-  if (create(reinterpret_cast<zelHVIEW>(parent), left, top, right, bottom, reinterpret_cast<zelHPORT>(port))) {
-    zelView_SetValue(m_hView, kUserValueKey, reinterpret_cast<intptr_t>(static_cast<_xView*>(this)));
-    m_hViewPort = zelViewPort_Create(m_hView);
-  }
+  create(reinterpret_cast<zelHVIEW>(parent), left, top, right, bottom, reinterpret_cast<zelHPORT>(port));
+}
+
+int _ProgressBar::create(zelHVIEW parent, long left, long top, long right, long bottom, zelHPORT port) {
+  std::lock_guard<std::mutex> hold(m_pSem);
+  if (m_hViewPort) zelViewPort_Destroy(m_hViewPort);
+  m_hViewPort = 0;
+  if (!_xView::create(parent, left, top, right, bottom, port)) return 0;
+  bindBrowserObject(this);
+  m_hViewPort = zelViewPort_Create(m_hView);
+  return 1;
 }
 
 _ProgressBar::~_ProgressBar() {
@@ -36,7 +42,7 @@ void _ProgressBar::setColors(uint32_t fill, uint32_t fore) {
 }
 
 int _ProgressBar::msgProc(tagMessage* msg) {
-  if (!msg || msg->id != kPaint) return 0;
+  if (!msg || msg->id != zelMSG_PAINT) return 0;
   draw();
   return 1;
 }

@@ -16,8 +16,12 @@ class _ProgressBar : public _xView {
   static constexpr uint32_t kBackColor = 0xC0C0C0;
   static constexpr uint32_t kFillColor = 0xDC0000;
 
+  _ProgressBar() = default;
   _ProgressBar(void* parent, long left, long top, long right, long bottom, void* port);
   ~_ProgressBar() override;
+
+  // The bar's window in parent with its drawing context; 1 when made.
+  int create(zelHVIEW parent, long left, long top, long right, long bottom, zelHPORT port) override;
 
   // Paint (1008) redraws the bar: 1; anything else 0.
   int msgProc(tagMessage* msg) override;
