@@ -70,3 +70,6 @@ class _BrwsrTlbrMgr : public _MsgPort, public virtual _xView {
 // The file chooser of a file input: a new array of 50 characters with the
 // chosen name, empty when cancelled; the caller owns it.
 char* FileSelectManager();
+// The list of the file chooser while one is open (its items, its port
+// through the list's messages); 0 otherwise.
+zelHVIEW fileChooserList();
