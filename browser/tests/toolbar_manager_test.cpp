@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "browser/entry/BrowserApp.h"
+#include "browser/tests/support/BrowserRecorder.h"
 #include "browser/toolbar/ToolBar.h"
 #include "browser/toolbar/ToolbarManager.h"
 #include "browser/toolbar/URLDlg.h"
@@ -120,6 +122,23 @@ TEST_F(ToolbarManager, CommandsCarriedOutOrPassedOn) {
   }
 }
 
+// A step that reaches an entry stops, clears the record flag and sends the
+// entry's address with the step's sub-command.
+TEST_F(ToolbarManager, HistoryStepsLoadTheEntry) {
+  recorder::historyURL() = "http://h/";
+  for (long sub : {3L, 5L}) {
+    mgr->m_fAddToHistory = true;
+    tagMessage m = command(mgr->m_hView, -1, sub);
+    EXPECT_EQ(mgr->msgProc(&m), 1);
+    const auto got = commands();
+    ASSERT_EQ(got.size(), 1u) << sub;
+    EXPECT_EQ(got[0].p2, sub);
+    EXPECT_STREQ(reinterpret_cast<const char*>(got[0].p3), "http://h/");
+    EXPECT_FALSE(mgr->m_fAddToHistory.load());
+  }
+  recorder::historyURL().clear();
+}
+
 TEST_F(ToolbarManager, HomePageAndHide) {
   strcpy(_BrowserConfig::m_szHomeURLStr, "file:///setup/menu.htm");
   mgr->m_fAddToHistory = false;
@@ -162,6 +181,7 @@ TEST_F(ToolbarManager, ConnectedRecordsOrDropsTheTexts) {
   EXPECT_EQ(mgr->connected(text("u"), nullptr, text("http://b/"), text("B")), 1);
   EXPECT_STREQ(mgr->m_szCurURL, "http://b/");
   EXPECT_STREQ(mgr->m_szTitle, "B");
+  EXPECT_EQ(std::count(recorder::calls().begin(), recorder::calls().end(), "history add u http://b/"), 1);
 }
 
 TEST_F(ToolbarManager, ToolbarPenCommands) {

@@ -130,7 +130,9 @@ void _BrowserWin::onExit() {
   newXctID();
   _BrwsrTlbrMgr* mgr = m_pTlbrMgr.load();
   if (mgr) mgr->tlbrStop();
-  if (_BrowserApp::m_pLoader) _BrowserApp::m_pLoader->stopJobProcessor();
+  // The loader may already have ended with its application: only a live
+  // one is stopped.
+  zelNetWorkLoader_StopJobProcessor();
   stop();
   stopToolbarThread();
   delete m_pStatusLine;
