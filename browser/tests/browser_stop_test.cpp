@@ -11,6 +11,7 @@
 #include "browser/entry/BrowserApp.h"
 #include "browser/load/DocumentTable.h"
 #include "browser/toolbar/ToolbarManager.h"
+#include "browser/tests/support/Poll.h"
 #include "signage/tests/support/VodNginx.h"
 #include "webbase/net/HTTPJob.h"
 #include "webbase/net/HTTPPackage.h"
@@ -19,18 +20,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using polltest::eventually;
 
 constexpr int32_t kDone = 2001, kData = 2008;
-
-template <class F>
-bool eventually(F f, std::chrono::milliseconds limit = 25s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return f();
-}
 
 struct Fetch {
   std::atomic<int32_t> bytes{0};

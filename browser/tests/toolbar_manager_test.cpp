@@ -15,6 +15,7 @@
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/tests/support/BrowserRecorder.h"
+#include "browser/tests/support/Poll.h"
 #include "browser/toolbar/ToolBar.h"
 #include "browser/toolbar/ToolbarManager.h"
 #include "browser/toolbar/URLDlg.h"
@@ -29,16 +30,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class F>
-bool eventually(F f, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return f();
-}
+using polltest::eventually;
 
 struct Posted {
   long p1, p2;
