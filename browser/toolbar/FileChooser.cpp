@@ -114,3 +114,10 @@ char* FileSelectManager() {
 }
 
 zelHVIEW fileChooserList() { return g_hOpenList.load(); }
+
+void endFileChooser() {
+  const zelHVIEW list = g_hOpenList.load();
+  if (!list) return;
+  const tagMessage esc{reinterpret_cast<zelHVIEW>(zelView_GetValue(list, 0)), zelMSG_KEY, 27, 0, 0, 0, 0};
+  zelMsgPort_Send(&esc);
+}

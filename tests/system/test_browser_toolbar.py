@@ -57,3 +57,20 @@ def test_address_dialog_cancelled_loads_nothing(signage):
     run.wait_for(r"^quit browser$", timeout=10)
     assert run.finish(timeout=10) == 0
     assert len([l for l in run.lines if l.startswith("view stand-in: link ")]) == links
+
+
+def test_power_while_the_address_dialog_is_open(signage):
+    signage.settings(boot_program="1")
+    for name in ("pmconfig_path.ini", "pmconfig.ini", "netsetup.ini"):
+        shutil.copy(SOURCE_DIR / "box" / name, signage.box.work / name)
+    url = f"http://127.0.0.1:{free_port()}/a.htm"
+    run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN)
+    run.wait_for(r"^view stand-in: link \d+ " + re.escape(url) + "$")
+    links = len([l for l in run.lines if l.startswith("view stand-in: link ")])
+    signage.box.sendkey(F2)
+    assert wait_until(lambda: len(focus_pixels(signage.box)) > 100, 20, step=0.3)
+    # The box ends in order although the toolbar thread is in the dialog.
+    signage.box.sendkey("POWER")
+    run.wait_for(r"^quit browser$", timeout=10)
+    assert run.finish(timeout=10) == 0
+    assert len([l for l in run.lines if l.startswith("view stand-in: link ")]) == links
