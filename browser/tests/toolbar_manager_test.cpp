@@ -441,4 +441,24 @@ TEST_F(FileChooser, EveryEndingAnswersTheView) {
   zelMsgPort_Destroy(viewPort);
 }
 
+// The browser's end closes an open chooser; the view gets no answer.
+TEST_F(FileChooser, BrowsersEndClosesIt) {
+  const zelHPORT viewPort = zelMsgPort_Create();
+  const zelHVIEW requester = zelView_Create(panel, 0, 0, 10, 10, viewPort);
+  std::thread loop([&] { mgr->open(); });
+  _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(mgr->m_hView), BROWSER_FILESELECT_NOTIFY,
+                                 static_cast<long>(requester), 42, 0, 0);
+  const bool open = eventually([] { return fileChooserList() != 0; });
+  EXPECT_TRUE(open);
+  mgr->m_fRunning = 0;
+  mgr->endModalBoxes();
+  _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(mgr->m_hView), BROWSER_COMMAND_NOTIFY, 0, 0, 0, 0);
+  loop.join();
+  EXPECT_EQ(fileChooserList(), 0);
+  EXPECT_TRUE(taken(viewPort, BROWSER_FILESELECTED_NOTIFY).empty());
+  zelView_Destroy(requester);
+  drain(viewPort);
+  zelMsgPort_Destroy(viewPort);
+}
+
 }  // namespace
