@@ -1,10 +1,11 @@
 """The browser's address dialog in the real qjnbox on a 1280x720 screen: F2
 opens it on the toolbar thread with the focus frame around its text field,
-Tab moves the frame, OK on CANCEL closes it and nothing is loaded."""
+Tab moves the frame, OK on CANCEL closes it and nothing is loaded; the box
+still ends in order while the dialog is open."""
 import re
-import shutil
 
-from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Running, free_port, wait_until
+from conftest import SIGNAGE_SCREEN, Running, free_port, wait_until
+from test_browser_shell import browser_box
 
 F2 = "sym 0xF01A"
 TAB = "sym 0x09"
@@ -17,7 +18,6 @@ DIALOG = (150, 180, 420, 100)
 
 def focus_pixels(box):
     """Where the focus colour is inside the dialog, as (x, y) in it."""
-    x0, y0, w, h = DIALOG
     width, height, rgba = box.screenshot(rect=DIALOG, osd=False)
     found = []
     for y in range(height):
@@ -28,13 +28,17 @@ def focus_pixels(box):
     return found
 
 
-def test_address_dialog_cancelled_loads_nothing(signage):
-    signage.settings(boot_program="1")
-    for name in ("pmconfig_path.ini", "pmconfig.ini", "netsetup.ini"):
-        shutil.copy(SOURCE_DIR / "box" / name, signage.box.work / name)
+def invoked_browser(signage):
+    """qjnbox with the browser invoked on a page, shown, its view linked."""
+    browser_box(signage, "1")
     url = f"http://127.0.0.1:{free_port()}/a.htm"
     run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN)
     run.wait_for(r"^view stand-in: link \d+ " + re.escape(url) + "$")
+    return run
+
+
+def test_address_dialog_cancelled_loads_nothing(signage):
+    run = invoked_browser(signage)
     signage.box.sendkey(F2)
     # The frame around the text field: in the dialog's upper part, wider
     # than half the dialog.
@@ -60,12 +64,7 @@ def test_address_dialog_cancelled_loads_nothing(signage):
 
 
 def test_power_while_the_address_dialog_is_open(signage):
-    signage.settings(boot_program="1")
-    for name in ("pmconfig_path.ini", "pmconfig.ini", "netsetup.ini"):
-        shutil.copy(SOURCE_DIR / "box" / name, signage.box.work / name)
-    url = f"http://127.0.0.1:{free_port()}/a.htm"
-    run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN)
-    run.wait_for(r"^view stand-in: link \d+ " + re.escape(url) + "$")
+    run = invoked_browser(signage)
     links = len([l for l in run.lines if l.startswith("view stand-in: link ")])
     signage.box.sendkey(F2)
     assert wait_until(lambda: len(focus_pixels(signage.box)) > 100, 20, step=0.3)
