@@ -10,8 +10,9 @@ from test_browser_shell import browser_box
 F2 = "sym 0xF01A"
 TAB = "sym 0x09"
 OK = "sym 0xF00B"
-# The sample box's focus_color "#80FFFF" (focus colour value 0xFFFF80).
-FOCUS = (0x80, 0xFF, 0xFF)
+# The sample box's focus_color "#FFFF80", the default focus colour (value
+# 0x80FFFF, blue in the high byte) as the screen shows it.
+FOCUS = (0xFF, 0xFF, 0x80)
 # The dialog's default place and size in the browser area (0,0)-(1279,719).
 DIALOG = (150, 180, 420, 100)
 
