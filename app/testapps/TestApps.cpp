@@ -1,8 +1,11 @@
 // The test applications of the system tests, started in place of the box's
 // own applications when the environment variable QJNBOX_TEST_APPS is set: a
 // comma-separated list, each item KIND or KIND:NUMBER, each started with
-// zelShell_AutoStart in list order:
+// zelShell_AutoStart in list order (KIND:TEXT items keep the text after the
+// first colon as well):
 //   box         the box's own applications, as without the variable
+//   browser     the network loader "LOADER" and the browser "QTW" (started
+//               when first called)
 //   idle        port and hidden view, registers, waits for zelMSG_EXIT
 //   quit:MS     as idle, and calls zelShell_Exit MS milliseconds after it
 //               registered (a timer of the view)
@@ -13,7 +16,8 @@
 //   deaf        registers a view, then never takes a message again
 //   (and the remote-input applications of InputTestApps.h, the
 //   control-server client with its partners of SignageTestApps.h, and the
-//   player's job driver "jobs" of JobTestApps.h)
+//   player's job driver "jobs" of JobTestApps.h, and the browser's invoker
+//   "invoke:URL" of BrowserTestApps.h)
 // Each application prints "testapp <index> <kind> ..." lines, the last one
 // "testapp <index> <kind> ended" as its entry returns; <index> is the item's
 // place in the list.
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "toolkit/core/Message.h"
+#include "app/testapps/BrowserTestApps.h"
 #include "app/testapps/DrawTestApps.h"
 #include "app/testapps/InputTestApps.h"
 #include "app/testapps/JobTestApps.h"
@@ -42,6 +47,7 @@ namespace {
 struct TestApp {
   std::string kind;
   long number = 0;
+  std::string text;  // what follows the first colon
 };
 
 std::vector<TestApp>& apps() {
@@ -64,7 +70,10 @@ std::vector<TestApp> parse(const char* text) {
       TestApp app;
       size_t colon = item.find(':');
       app.kind = item.substr(0, colon);
-      if (colon != std::string::npos) app.number = strtol(item.c_str() + colon + 1, nullptr, 10);
+      if (colon != std::string::npos) {
+        app.number = strtol(item.c_str() + colon + 1, nullptr, 10);
+        app.text = item.substr(colon + 1);
+      }
       out.push_back(app);
     }
     if (comma == std::string::npos) break;
@@ -117,7 +126,8 @@ void runApp(int index) {
   }
   if (runInputTestApp(app.kind, index, port, view) || runDrawTestApp(app.kind, index, port, view) ||
       runSignageTestApp(app.kind, index, port) ||
-      runJobTestApp(app.kind, index, port, view, boxOwnsPlayer())) {
+      runJobTestApp(app.kind, index, port, view, boxOwnsPlayer()) ||
+      runBrowserTestApp(app.kind, index, port, view, app.text)) {
     // ran until zelMSG_EXIT
   } else if (app.kind == "quit") {
     int timer = zelView_GetTimer(view, static_cast<int>(app.number / 10));
@@ -210,6 +220,10 @@ int startTestApps(const char* list) {
     fflush(stdout);
     if (kind == "box") {
       result = zelShell_PrepareBoxApps();
+      continue;
+    }
+    if (kind == "browser") {
+      result = startBrowserApps();
       continue;
     }
     if (i >= kEntries.size()) {

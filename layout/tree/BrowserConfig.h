@@ -26,6 +26,27 @@ struct _BrowserConfig {
   static long m_nUIStatus;
   static char m_szHomeURLStr[256];
   static char m_szErrorPage[256];
+  // The browser's own settings, read from its configuration files when it
+  // starts (the browser defines init and read).
+  static long m_nBrowserPosX1, m_nBrowserPosY1, m_nBrowserPosX2, m_nBrowserPosY2;
+  static long m_nHTMLMessageX1, m_nHTMLMessageY1, m_nHTMLMessageX2, m_nHTMLMessageY2;
+  static long m_nBrowserProgressBarHeight;
+  // Bit 2: start on an empty page instead of the home page.
+  static long m_nUseHomeURL;
+  static long m_lUrldlgW, m_lUrldlgH, m_lUrldlgX, m_lUrldlgY;
+  static long m_lUrldlgFont_W, m_lUrldlgFont_H;
+  // The commands of the function keys F1 to F8.
+  static char m_szFun1[256], m_szFun2[256], m_szFun3[256], m_szFun4[256];
+  static char m_szFun5[256], m_szFun6[256], m_szFun7[256], m_szFun8[256];
+  // Media-player file extensions (_BrNameString) and the plug-in lists
+  // (_PluginNameItem); null until an entry is read.
+  static _ObList* m_plsPginPlayer_filetype;
+  static char* m_pszMulticast;
+  static _ObList* m_plsPginMedia_ext;
+  static _ObList* m_plsPginMedia_key;
+  static _ObList* m_plsPginMedia_pro;
+  static void init();
+  static int read();
 };
 
 // The rectangle of the browser's message boxes, set by the browser.

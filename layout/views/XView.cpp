@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "layout/tree/BrowserConfig.h"
 #include "toolkit/winsys/ViewApi.h"
 
 namespace {
@@ -10,6 +11,21 @@ namespace {
 constexpr int kUserValueKey = 14;
 
 int toInt(long v) { return static_cast<int>(std::clamp<long>(v, INT_MIN + 1, INT_MAX)); }
+
+bool outsideBrowserArea(const Point& topLeft, const Point& bottomRight) {
+  return topLeft.x > _BrowserConfig::m_nBrowserPosX2 || bottomRight.x < _BrowserConfig::m_nBrowserPosX1 ||
+         topLeft.y > _BrowserConfig::m_nBrowserPosY2 || bottomRight.y < _BrowserConfig::m_nBrowserPosY1;
+}
+
+// A view that stays wholly outside the browser area (a part of a page
+// scrolled far away) is left where it is: moving it would only cost a
+// repaint of nothing.
+bool staysOutsideBrowserArea(zelHVIEW view, long x, long y, long w, long h, long l, long t, long r, long b) {
+  Point p[4] = {Point(x, y), Point(x + w - 1, y + h - 1), Point(l, t), Point(r, b)};
+  const zelHVIEW parent = zelView_GetValue(view, 0);
+  if (parent) zelView_ClientToScreen(parent, p, 4);
+  return outsideBrowserArea(p[0], p[1]) && outsideBrowserArea(p[2], p[3]);
+}
 
 }  // namespace
 
@@ -47,6 +63,8 @@ int _xView::msgProc(tagMessage* msg) { return msgProcDefault(msg); }
 int _xView::msgProcDefault(tagMessage*) { return 0; }
 
 void _xView::newPosition(long left, long top, long right, long bottom) {
+  if (m_hView && staysOutsideBrowserArea(m_hView, m_lLeft, m_lTop, m_lWidth, m_lHeight, left, top, right, bottom))
+    return;
   record(left, top, right, bottom);
   if (m_hView) zelView_NewPosition(m_hView, toInt(left), toInt(top), toInt(right), toInt(bottom));
 }

@@ -12,6 +12,8 @@ from test_control_server import FakeControlServer
 
 EMPTY_LIST = '<?xml version="1.0" encoding="utf-8"?>\n<ylm>\n</ylm>\n'
 SETUP_KEY = "sym 0xF063"
+# The browser's F1 gives control back to the application that invoked it.
+F1_KEY = "sym 0xF012"
 SHUTDOWN_LINES = ["ad_player get AP_DESTROY", "zelFTPDownload_Break", "zelGetHTTPChannel_Break",
                   "zelMPLAY_stop", "quit ad_player"]
 
@@ -45,13 +47,11 @@ def test_setup_key_opens_the_setup_page_and_the_return_fetches_the_list_again(si
     # The list is running once the connecting message has been cleared.
     time.sleep(1)
     signage.box.sendkey(SETUP_KEY)
-    run.wait_for(r"^QTW msg 20010$")
-    assert "QTW msg 20008 file://setup/QJNBox_setup_menu.htm -1 1 1" in run.lines
-    assert run.lines.index("QTW msg 20008 file://setup/QJNBox_setup_menu.htm -1 1 1") < \
-        run.lines.index("QTW msg 20010")
-    # Any key leaves the browser; without channels the player connects again.
-    signage.box.sendkey("OK")
-    run.wait_for(r"^QTW returns to ")
+    run.wait_for(r"^QTW get BROWSER_LINK_NOTIFY message file://setup/QJNBox_setup_menu.htm $")
+    # The browser loads the page it was handed in its view.
+    run.wait_for(r"^view stand-in: link \d+ file://setup/QJNBox_setup_menu.htm$")
+    # F1 leaves the browser; without channels the player connects again.
+    signage.box.sendkey(F1_KEY)
     assert wait_until(lambda: len(nginx.gets("/list.ylm")) == 2, 20)
     signage.box.sendkey("POWER")
     assert_clean_end(signage, run)
@@ -114,7 +114,7 @@ def test_media_sync_runs_by_the_first_character_of_auto_sync(signage):
 # ---- Connecting to the channel list
 
 USER_AGENT = "Qjmarlovin/qjn_ylm2 (uClinux 2.4.22-mambo; EM8620)"
-SERVER_SETUP = "QTW msg 20008 file://setup/QJNBox_server_setup_menu.htm -1 1 1"
+SERVER_SETUP = "QTW get BROWSER_LINK_NOTIFY message file://setup/QJNBox_server_setup_menu.htm "
 
 
 def playlist_list(name="Lobby", buffering=""):

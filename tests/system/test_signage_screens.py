@@ -4,6 +4,7 @@ screens, the channel keys with the number and name windows, and a media
 sync applied after the video. These rely on the screen messages, the channel
 keys and the channel windows of the player's other areas. (The sample box
 has its own checks in test_sample_box.py.)"""
+import re
 import time
 
 from conftest import free_port, wait_until
@@ -70,8 +71,7 @@ def test_a_list_that_cannot_be_had_asks_for_the_server_setup(signage):
         assert 280 <= coloured_rows(shot, yellow)[0] < 330, name
         assert coloured_rows(shot, green)[0] > 360, name
         signage.box.sendkey("OK")
-        run.wait_for(r"^QTW msg 20010$", timeout=20)
-        assert SERVER_SETUP in run.lines, name
+        run.wait_for("^" + re.escape(SERVER_SETUP) + "$", timeout=20)
         signage.box.sendkey("POWER")
         assert_clean_end(signage, run, timeout=30)
         signage.box.host("/var/log/commands.log").unlink()

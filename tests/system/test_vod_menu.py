@@ -446,7 +446,7 @@ MESSAGE_ROWS = [
     # The name would split the handshake line: the server is never asked.
     ("my film.ts", "tcp_port={port} sec=60", False, ("Connection error",), None, False),
 ]
-SETUP_PAGE = "QTW msg 20008 file://setup/QJNBox_setup_menu.htm -1 1 1"
+SETUP_PAGE = "QTW get BROWSER_LINK_NOTIFY message file://setup/QJNBox_setup_menu.htm "
 
 
 def test_purchase_dialog_messages_table(vod):
@@ -475,10 +475,8 @@ def test_purchase_dialog_messages_table(vod):
             if setup:
                 setup_pages = run.lines.count(SETUP_PAGE)
                 vod.box.sendkey("OK")
-                run.wait_for(r"^QTW msg 20010$")
-                assert run.lines.count(SETUP_PAGE) == setup_pages + 1
-                vod.box.sendkey("OK")  # leave the browser: back to the menu
-                run.wait_for(r"^QTW returns to ")
+                run.wait_for("^" + re.escape(SETUP_PAGE) + "$", count=setup_pages + 1)
+                vod.box.sendkey("sym 0xF012")  # F1 leaves the browser: back to the menu
             else:
                 vod.box.sendkey("OK")  # the dialog's Cancel
             assert menu_shown(vod), name

@@ -95,6 +95,10 @@ void zelShell_WakeUpApp(long id);
 void zelShell_WakeUpAppbyName(const char* name);
 int zelShell_GetApId(const char* name);           // -1 when no entry has the name
 zelHVIEW zelShell_GetApHandle(long id);           // 0 when none registered
+// The view of the application registered under name; one that has none yet
+// is woken and its view polled for 101 times 3 ms apart. 0 when no
+// application has the name or its view did not appear. Any thread.
+zelHVIEW zelShell_WaitApHandle(const char* name);
 int zelShell_RegApp(zelHVIEW view, const char* name);  // id, 0 off an application thread
 void zelShell_Exit();
 void zelShell_Nop();

@@ -244,6 +244,8 @@ void zelNETWORK_Set_Name2IP_RetryCount(int count) {
   g_name2ipRetryCount.store(count);
 }
 
+int zelNETWORK_Get_Name2IP_RetryCount() { return g_name2ipRetryCount.load(); }
+
 void zelNETWORK_Set_TCPSYNCount(int /*count*/) {}
 
 void zelNETWORK_Set_RcvSndSec(int /*seconds*/) {}

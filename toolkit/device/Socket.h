@@ -37,6 +37,7 @@ int zelName2ip(unsigned char* address, const char* name);
 int zelIP2str(char* text, const unsigned char* address);
 
 void zelNETWORK_Set_Name2IP_RetryCount(int count);
+int zelNETWORK_Get_Name2IP_RetryCount();
 void zelNETWORK_Set_TCPSYNCount(int count);
 void zelNETWORK_Set_RcvSndSec(int seconds);
 

@@ -248,6 +248,30 @@ zelHVIEW zelShell_GetApHandle(long id) {
   return reinterpret_cast<zelHVIEW>(shell->AppHandle(id));
 }
 
+namespace {
+
+// An application started by a message needs a moment to make and register
+// its view: about 0.3 s in all.
+constexpr int kViewPolls = 101;
+constexpr useconds_t kViewPollPauseUs = 3000;
+
+}  // namespace
+
+zelHVIEW zelShell_WaitApHandle(const char* name) {
+  int id = zelShell_GetApId(name);
+  if (id < 1) return 0;
+  zelHVIEW view = zelShell_GetApHandle(id);
+  if (view) return view;
+  zelShell_WakeUpAppbyName(name);
+  for (int poll = 0; poll < kViewPolls; ++poll) {
+    view = zelShell_GetApHandle(id);
+    if (view) return view;
+    id = zelShell_GetApId(name);
+    usleep(kViewPollPauseUs);
+  }
+  return 0;
+}
+
 int zelShell_RegApp(zelHVIEW view, const char* name) {
   Shell* shell = Shell::theShell();
   if (!shell) return 0;

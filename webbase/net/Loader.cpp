@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/JobThreads.h"
@@ -227,6 +228,10 @@ void _Loader::stopRunningDeleteWaiting() {
 }
 
 void _Loader::stopJobProcessor() {
+  // The browser's exit and the loader's own end may both stop the processor
+  // at once: one of them releases its thread, the other finds it gone.
+  static std::mutex ending;
+  std::lock_guard<std::mutex> hold(ending);
   m_fRunJobProcThread = 0;
   m_psemaWaitQue->signal();
   if (m_hJobProcessor) {
@@ -307,6 +312,23 @@ _Loader* zelGetNetWorkLoader() {
   }
 }
 
+namespace {
+
+// Held while the application "LOADER" deletes its loader, so that another
+// application's end that stops the loader's job processor never reaches a
+// loader being deleted.
+std::mutex& loaderEndLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+void zelNetWorkLoader_StopJobProcessor() {
+  std::lock_guard<std::mutex> hold(loaderEndLock());
+  if (_Loader* loader = g_pNetWorkLoader.load()) loader->stopJobProcessor();
+}
+
 void zelNetWorkLoader_Stop() {
   if (g_fNetWorkLoaderRunning.load() != 1) return;
   if (_Loader* loader = g_pNetWorkLoader.load()) loader->stop();
@@ -334,7 +356,10 @@ void zelAppNetworkLoader() {
       g_fNetWorkLoaderRunning = 0;
     }
   }
-  delete g_pNetWorkLoader.exchange(nullptr);
+  {
+    std::lock_guard<std::mutex> hold(loaderEndLock());
+    delete g_pNetWorkLoader.exchange(nullptr);
+  }
   _XBXTCPSocket::mfxReleasen2ipTbl();
   g_hNetWorkLoaderView = 0;
   zelView_Destroy(view);

@@ -115,6 +115,9 @@ class _Loader {
 // null once that application has ended.
 _Loader* zelGetNetWorkLoader();
 void zelNetWorkLoader_Stop();
+// Stops the job processor of the loader while it lives; nothing once the
+// application "LOADER" has ended (any thread).
+void zelNetWorkLoader_StopJobProcessor();
 // Entry function of the application "LOADER".
 void zelAppNetworkLoader();
 

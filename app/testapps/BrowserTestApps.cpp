@@ -1,0 +1,47 @@
+#include "app/testapps/BrowserTestApps.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "signage/messages/AppMessage.h"
+#include "signage/startup/PrepareApps.h"
+#include "webbase/net/Loader.h"
+
+int startBrowserApps() {
+  zelShell_AutoStart(zelAppNetworkLoader, 0, 0, 0, 0);
+  return zelShell_ManualStartWithName(QTW, 0, 0, 0, 0, "QTW");
+}
+
+namespace {
+
+// Hands the browser the URL to show and itself as the window to come back
+// to, in the signage player's order.
+void invokeBrowser(int index, zelHVIEW view, const std::string& url) {
+  char* copy = new char[url.size() + 1];
+  memcpy(copy, url.c_str(), url.size() + 1);
+  if (!sendAppMessage("QTW", BROWSER_LINK_NOTIFY, reinterpret_cast<intptr_t>(copy), -1, 1, 1)) {
+    delete[] copy;
+    printf("testapp %d invoke: no browser\n", index);
+    return;
+  }
+  sendAppMessage("QTW", BROWSER_INVOKE_NOTIFY, view, 0, 0, 0);
+  printf("testapp %d invoke sent %s\n", index, url.c_str());
+}
+
+}  // namespace
+
+bool runBrowserTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW view, const std::string& text) {
+  if (kind != "invoke") return false;
+  invokeBrowser(index, view, text);
+  tagMessage m;
+  for (;;) {
+    zelMsgPort_Get(port, &m);
+    if (m.id == zelMSG_EXIT) return true;
+    if (m.id != BROWSER_RETURN_NOTIFY) continue;
+    // A URL handed back is the receiver's to free.
+    char* url = reinterpret_cast<char*>(m.p1);
+    printf("testapp %d invoke msg %d %s %ld %ld %ld\n", index, m.id, url ? url : "0", static_cast<long>(m.p2),
+           static_cast<long>(m.p3), static_cast<long>(m.p4));
+    delete[] url;
+  }
+}

@@ -1,0 +1,13 @@
+// The browser's test applications: kind "browser" starts the network loader
+// and the browser, kind "invoke:URL" hands the browser a URL as the signage
+// player does and prints what the browser gives back.
+#pragma once
+#include <string>
+
+#include "toolkit/core/Message.h"
+
+// Starts "LOADER" and registers "QTW" for start on demand; the shell's
+// result.
+int startBrowserApps();
+// Runs the application of `kind` until zelMSG_EXIT; false for another kind.
+bool runBrowserTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW view, const std::string& text);

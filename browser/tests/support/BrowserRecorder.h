@@ -1,0 +1,22 @@
+// What the browser's tests see of the parts the browser calls that are not
+// built yet: the main view's loads, the history, the plug-ins and the
+// scripts, each recorded as a line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class _HtmlView;
+
+namespace recorder {
+
+// Every recorded call in order, e.g. "link 3 http://a/", "pause", "rewind".
+std::vector<std::string>& calls();
+// What the main view answers for its focused link (empty: none).
+std::string& focusURL();
+// The history's current top-level URL (empty: none).
+std::string& historyURL();
+// Notifications the main view took, as "id p1 p2 p3 p4".
+std::vector<std::string>& viewMessages();
+
+}  // namespace recorder

@@ -1,0 +1,111 @@
+// The browser's top-level window: one panel over the browser area with the
+// status line, the progress bar and the main page view, and the toolbar
+// manager on a thread of its own. It owns the page-load transaction id, the
+// list of frame views and the window's visibility, carries out the browser
+// commands and the messages through which other applications invoke the
+// browser, and gives control back to the invoking application.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "browser/window/Dlg.h"
+#include "webbase/text/ObList.h"
+#include "webbase/text/String.h"
+
+class _BrwsrTlbrMgr;
+struct _FrameInfo;
+class _HtmlView;
+class _ProgressBar;
+class ToolbarSemaphore;
+
+class _BrowserWin : public _Frame {
+ public:
+  _BrowserWin(long x1, long y1, long x2, long y2);
+  ~_BrowserWin() override;
+
+  int msgProc(tagMessage* msg) override;
+  void setFocus() override;
+
+  long newXctID();
+  long getXctID() const { return m_lXctID.load(); }
+  long go(long id, char* url);
+  long linkTarget(long id, String target, String url);
+  zelHVIEW getTargetHandle(String name);
+  void stop();
+  void back(tagMessage* msg, long unused = 0);
+  void forward(tagMessage* msg, long unused = 0);
+  void addToHistory(bool add);
+  bool isAddToHistory() const;
+  bool isRemoveCurHstryNode() const { return m_fRemoveCurHstryNode != 0; }
+  int removeCurHstryNode();
+  long connected(char* url, char* text);
+  int updateFrameHistoryNodwByView(_HtmlView* view);
+  void* searchFrmHistoryNodeByView(_HtmlView* view);
+  int cmpFrmHistoryTreeToLink(long xct, _HtmlView* view);
+  void setFocusView(zelHVIEW handle) { m_hFocusView = handle; }
+  _HtmlView* getCurFocusView();
+  int hasFrame();
+  void addFrame(_FrameInfo* frame);
+  long removeFrame(zelHVIEW handle);
+  void setPosition(zelHVIEW handle);
+  int setNextFocus();
+  int setPrevFocus();
+  bool isLoadImage() const { return true; }
+  int m_fxnBr_NewPosSize(long x1, long y1, long x2, long y2);
+  // Runs a function-key command.
+  void m_fxnParseFunType(String cmd);
+  int m_fxnBr_LinkURL(const char* url);
+  int m_fxnBr_Reload();
+  int m_fxnBr_Stop();
+  int m_fxnBr_InputURL();
+  int m_fxnBr_Backward();
+  int m_fxnBr_Forward();
+  int m_fxnBr_LoadHomepage();
+  int m_fxnBr_AppClose();
+
+  // Shows or hides the panel and records it.
+  void showPanel(bool shown);
+
+  _xLabel* m_pStatusLine = nullptr;
+  _ProgressBar* m_pProgressBar = nullptr;
+  // Set by the toolbar manager's thread before it reports its start.
+  std::atomic<_BrwsrTlbrMgr*> m_pTlbrMgr{nullptr};
+  zelHVIEW m_hFocusView = 0;
+  _HtmlView* m_pMainView = nullptr;
+  _ListNode* m_posCurFrame = nullptr;
+  std::atomic<long> m_lXctID{0};
+  std::mutex m_mxXctID;
+  std::atomic<long> m_fVisible{0};
+  _ObList m_lsFrame;
+  uint8_t m_fHistoryWalk = 0;
+  long m_lHistoryDirection = 0;
+  uint8_t m_fRemoveCurHstryNode = 0;
+
+ private:
+  int onKey(tagMessage* msg);
+  int onCommand(tagMessage* msg);
+  int onLink(tagMessage* msg);
+  void onExit();
+  void startToolbarThread();
+  void stopToolbarThread();
+  // The toolbar manager's window, 0 while there is none.
+  zelHVIEW toolbarWindow() const;
+  void postToolbar(long subCommand);
+  bool areaDiffers(long x1, long y1, long x2, long y2) const;
+  void placeBars(long w, long h);
+  void runPluginCommand(const String& cmd, long from);
+};
+
+// The panel's window; the toolbar manager's window (0 while there is none).
+extern std::atomic<zelHVIEW> hbwsr_bwserPanel;
+extern std::atomic<zelHVIEW> hbwsr_toolbarmgr;
+// The toolbar manager's thread.
+extern zelHTHREAD gs_hThrd_BrwsrTlbrMgr;
+// The media player's state: 1 none, 6 video over the whole screen, 7 video
+// in a plug-in window.
+extern std::atomic<long> lOverlayStatus;
+// The toolbar manager's thread: makes the manager in the window's panel and
+// runs its loop.
+int xctr_BrwsrTlbrMgr(void* window);
