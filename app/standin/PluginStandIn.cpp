@@ -19,3 +19,6 @@ String _HISTORY::getParentURL() { return String(""); }
 int _HISTORY::removeCurHstryNode() { return 0; }
 int _HISTORY::updateFrameHistoryNodwByView(_HtmlView*, _HtmlView*) { return 0; }
 void* _HISTORY::searchFrmHistoryNodeByView(_HtmlView*, _HtmlView*) { return nullptr; }
+const char* _HISTORY::back() { return nullptr; }
+const char* _HISTORY::forward() { return nullptr; }
+int _HISTORY::addHistoryNode(const char*, const char*) { return 0; }

@@ -22,6 +22,12 @@ class _HISTORY {
   int removeCurHstryNode();
   int updateFrameHistoryNodwByView(_HtmlView* view, _HtmlView* mainView);
   void* searchFrmHistoryNodeByView(_HtmlView* view, _HtmlView* mainView);
+  // Steps (toolbar thread): the new current entry's top-level URL, owned by
+  // the history; null at either end, nothing moved.
+  const char* back();
+  const char* forward();
+  // Records an arrived load; 0 when either text is null.
+  int addHistoryNode(const char* link, const char* top);
 
   void* m_pImpl = nullptr;
 };

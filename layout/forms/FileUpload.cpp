@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <sstream>
 
 #include "platform/BoxRoot.h"
@@ -28,6 +31,25 @@ int openFolder(const std::string& folder) {
 
 }  // namespace
 
+std::vector<std::string> listUploadFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  const int fd = openFolder(folder);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat st {};
+    if (!platform::isPlainName(name) || ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode)) names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 bool UploadFile::open(const std::string& folder, const std::string& name) {
   close();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 constexpr size_t kMaxUploadSize = size_t{16} << 20;
 
@@ -29,3 +30,8 @@ class UploadFile {
   int m_fd = -1;
   size_t m_length = 0;
 };
+
+// The names a file input may offer from the folder (a box path): its
+// regular files with plain names, seen with lstat (a symbolic link is not
+// offered), sorted by name; empty when the folder cannot be opened.
+std::vector<std::string> listUploadFiles(const std::string& folder);
