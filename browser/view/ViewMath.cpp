@@ -51,6 +51,8 @@ PageSpan pageEnd(long top, long bottom, long pageHeight, long viewHeight) {
 }
 
 int refreshTicks(long seconds) {
+  // Beyond the longest timer anyway: no product that could overflow.
+  if (seconds >= INT_MAX / 100) return INT_MAX;
   const int64_t ticks = static_cast<int64_t>(seconds) * 100;
   return static_cast<int>(std::clamp<int64_t>(ticks, 1, INT_MAX));
 }
