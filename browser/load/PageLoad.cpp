@@ -74,8 +74,17 @@ void moveHTMLPage(_PageHTTPJob* job, _HTTPPackage* package) {
   const String location = package->m_Headers.getLocationHeader();
   const _URL next(package->m_URL, location);
   _Loader* loader = _BrowserApp::m_pLoader;
-  if (job->m_nHops >= kMaxLoadRedirects || next.getType() != URL_TYPE_HTTP || location.isEmpty() || !loader) {
-    showLoadStatus("failed to load ", next.getType() == URL_TYPE_HTTP ? next.getHref() : location);
+  // A server that keeps redirecting fails the load (the view shows the
+  // error page); an address other than http: is refused and reads nothing.
+  if (job->m_nHops >= kMaxLoadRedirects) {
+    std::printf("redirect refused: %s\n", text(location).c_str());
+    job->m_fSettled = true;
+    post(job->m_hViewWindow, BROWSER_HTMLDOC_NOTIFY, 0, 1, package->m_lJobId);
+    showLoadStatus("failed to connect... ", package->m_URL);
+    return;
+  }
+  if (next.getType() != URL_TYPE_HTTP || location.isEmpty() || !loader) {
+    showLoadStatus("failed to load ", location);
     std::printf("redirect refused: %s\n", text(location).c_str());
     settle(job, package->m_lJobId);
     return;
