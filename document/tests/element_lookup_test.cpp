@@ -7,6 +7,7 @@
 
 #include "document/images/ImageResPara.h"
 #include "document/lookup/ElementLookup.h"
+#include "document/tests/support/MarkupPage.h"
 #include "document/tests/support/PageTestKit.h"
 #include "layout/elements/TagA.h"
 #include "layout/forms/TagFORM.h"
@@ -173,26 +174,23 @@ TEST_F(Lookup, EveryImgNamingAMapIsLinked) {
   EXPECT_EQ(after->m_pMap, map);
 }
 
-}  // namespace
+// The same questions asked of the page object built from markup, with its
+// own checks: body pages only, the search state it keeps, maps linked to
+// the IMGs before and after them, and a picture resource leaving with its
+// last IMG (taken out of the page's state) unless its load still runs.
+_TagBeh* behaviourOf(_Tag* first, int id, int nth = 0) {
+  _TagBeh* found = nullptr;
+  forEachTagFrom(first, [&](_Tag* n) {
+    if (!found && n->m_nID == id && n->getBeh() && nth-- == 0) found = n->getBeh();
+  });
+  return found;
+}
 
-namespace {
-
-// The same questions asked of the page object, with its own checks: body
-// pages only, the search state it keeps, and a picture resource leaving with
-// its last IMG (taken out of the page's state) unless its load still runs.
-class PageLookup : public testing::Test {
- protected:
-  TestPage p;
-};
-
-TEST_F(PageLookup, PageAnswersAndKeepsItsSearchState) {
-  _TagBeh* alpha = p.build.openContainer(TAG_DIV, "id=alpha", "a");
-  p.build.close(TAG_DIV);
-  p.build.open(TAG_A, "name=TOP");
-  p.build.close(TAG_A);
-  _TagBeh* para = p.build.open(TAG_P, "", "text");
-  p.build.close(TAG_P);
-  p.build.finish();
+TEST(PageLookup, PageAnswersAndKeepsItsSearchState) {
+  MarkupPage p("<DIV ID=alpha>a</DIV><A NAME=TOP></A><P>text</P>");
+  _TagBeh* alpha = behaviourOf(p.first(), TAG_DIV);
+  _TagBeh* para = behaviourOf(p.first(), TAG_P);
+  ASSERT_TRUE(alpha && para);
   p.page.setWidth(640);
   EXPECT_EQ(p.page.getTagObjById("ALPHA"), alpha);
   EXPECT_EQ(p.page.getTagObjById("gone"), nullptr);  // right after a hit
@@ -205,11 +203,24 @@ TEST_F(PageLookup, PageAnswersAndKeepsItsSearchState) {
   p.page.m_nContentKind = _HTMLPage::kKindBody;
 }
 
-TEST_F(PageLookup, ALastImgTakesItsResourceUnlessItsLoadRuns) {
-  auto* one = dynamic_cast<_TagIMG*>(p.build.single(TAG_IMG, "src=a.png"));
-  auto* two = dynamic_cast<_TagIMG*>(p.build.single(TAG_IMG, "src=http://box/a.png"));
-  auto* other = dynamic_cast<_TagIMG*>(p.build.single(TAG_IMG, "src=b.png"));
-  p.build.finish();
+TEST(PageLookup, ImgsBeforeAndAfterTheirMapAreLinked) {
+  MarkupPage p("<IMG SRC=a.png USEMAP=#m><IMG SRC=b.png USEMAP=#m><IMG SRC=c.png USEMAP=#n>"
+               "<MAP NAME=m><AREA HREF=x COORDS=0,0,5,5></MAP><IMG SRC=d.png USEMAP=#m>");
+  auto* map = dynamic_cast<_TagMAP*>(behaviourOf(p.first(), TAG_MAP));
+  ASSERT_NE(map, nullptr);
+  const _TagMAP* want[] = {map, map, nullptr, map};
+  for (int i = 0; i < 4; ++i) {
+    auto* img = dynamic_cast<_TagIMG*>(behaviourOf(p.first(), TAG_IMG, i));
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->m_pMap, want[i]) << i;
+  }
+}
+
+TEST(PageLookup, ALastImgTakesItsResourceUnlessItsLoadRuns) {
+  MarkupPage p("<IMG SRC=a.png><IMG SRC=http://box/a.png><IMG SRC=b.png>");
+  auto* one = dynamic_cast<_TagIMG*>(behaviourOf(p.first(), TAG_IMG, 0));
+  auto* two = dynamic_cast<_TagIMG*>(behaviourOf(p.first(), TAG_IMG, 1));
+  auto* other = dynamic_cast<_TagIMG*>(behaviourOf(p.first(), TAG_IMG, 2));
   ASSERT_TRUE(one && two && other);
   _ImageRes* shared = one->m_pImageRes;
   ASSERT_NE(shared, nullptr);

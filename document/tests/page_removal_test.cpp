@@ -2,7 +2,9 @@
 // lists and focus, whatever the page's kind, and later passes stay clean.
 #include <gtest/gtest.h>
 
-#include "document/tests/support/PageTestKit.h"
+#include <string>
+
+#include "document/tests/support/MarkupPage.h"
 #include "layout/elements/TagDIV.h"
 #include "layout/image/TagIMG.h"
 #include "toolkit/draw/PaintPort.h"
@@ -18,30 +20,14 @@ int count(const _ObList& list) {
 
 // A DIV holding two links, a form of two fields, an IMG with its map, a
 // MARQUEE, an IFRAME, an EMBED and an OBJECT.
-_Tag* buildContent(TestPage& t) {
-  _TagBeh* div = t.build.openContainer(TAG_DIV, "", "");
-  t.build.open(TAG_A, " href=one.htm", "one");
-  t.build.close(TAG_A);
-  t.build.open(TAG_A, " href=two.htm", "two");
-  t.build.close(TAG_A);
-  t.build.open(TAG_FORM, " action=f.cgi");
-  t.build.single(TAG_INPUT, " type=text name=a");
-  t.build.single(TAG_INPUT, " type=text name=b");
-  t.build.close(TAG_FORM);
-  t.build.single(TAG_IMG, " src=p.png usemap=#m");
-  t.build.open(TAG_MAP, " name=m");
-  for (const char* coords : {"0,0,5,5", "5,5,9,9", "9,9,12,12"})
-    t.build.single(TAG_AREA, (std::string(" shape=rect href=x coords=") + coords).c_str());
-  t.build.close(TAG_MAP);
-  t.build.openContainer(TAG_MARQUEE, "", "m");
-  t.build.close(TAG_MARQUEE);
-  t.build.embedded(TAG_IFRAME, " src=f.htm");
-  t.build.embedded(TAG_EMBED, " src=e.swf");
-  t.build.embedded(TAG_OBJECT, " data=o.swf");
-  t.build.close(TAG_DIV, "after");
-  t.build.finish();
-  return div->m_pTag;
-}
+const char* const kContent =
+    "<DIV><A HREF=one.htm>one</A><A HREF=two.htm>two</A>"
+    "<FORM ACTION=f.cgi><INPUT TYPE=text NAME=a><INPUT TYPE=text NAME=b></FORM>"
+    "<IMG SRC=p.png USEMAP=#m><MAP NAME=m><AREA SHAPE=rect HREF=x COORDS=0,0,5,5>"
+    "<AREA SHAPE=rect HREF=x COORDS=5,5,9,9><AREA SHAPE=rect HREF=x COORDS=9,9,12,12></MAP>"
+    "<MARQUEE>m</MARQUEE><IFRAME SRC=f.htm></IFRAME><EMBED SRC=e.swf><OBJECT DATA=o.swf></OBJECT></DIV>after";
+
+_Tag* contentDiv(const MarkupPage& p) { return p.first(); }
 
 void expectNothingListed(const _HTMLPage& page) {
   EXPECT_EQ(count(page.m_focusList), 0);
@@ -60,8 +46,9 @@ void expectNothingListed(const _HTMLPage& page) {
 
 TEST(PageRemoval, RemovedElementsLeaveEveryListWhateverThePageKind) {
   for (uint8_t kind : {_HTMLPage::kKindBody, _HTMLPage::kKindUndecided}) {
-    TestPage t;
-    _Tag* div = buildContent(t);
+    MarkupPage t(kContent);
+    _Tag* div = contentDiv(t);
+    ASSERT_EQ(div->m_nID, TAG_DIV);
     ASSERT_GE(count(t.page.m_focusList), 3);
     ASSERT_EQ(count(t.page.m_formFieldList), 2);
     ASSERT_EQ(count(t.page.m_tagImgList), 1);
@@ -93,13 +80,34 @@ TEST(PageRemoval, RemovedElementsLeaveEveryListWhateverThePageKind) {
 }
 
 TEST(PageRemoval, TheSiblingsAfterTheNodeGoToo) {
-  TestPage t;
-  buildContent(t);
-  t.build.single(TAG_IMG, " src=q.png");
+  MarkupPage t(std::string(kContent) + "<IMG SRC=q.png>");
   _Tag* first = t.page.m_pRootTag->m_pChild;
   t.page.m_pRootTag->m_pChild = nullptr;
   t.page.removeTagTree(first);
   expectNothingListed(t.page);
+}
+
+// New inner HTML over the subtree: its elements leave every list, the new
+// content is built in their place, and later focus moves, control moves,
+// relayout and the page's end stay clean.
+TEST(PageRemoval, InnerHtmlOverTheSubtreeLeavesNothingListed) {
+  MarkupPage t(kContent);
+  _Tag* div = contentDiv(t);
+  ASSERT_EQ(div->m_nID, TAG_DIV);
+  t.page.m_pCurFocus = static_cast<_TagBeh*>(t.page.m_focusList.m_pFirst->m_pObject);
+  t.page.m_pPrevFocus = static_cast<_TagBeh*>(t.page.m_focusList.m_pFirst->m_pNext->m_pObject);
+  div->getBeh()->setInnerHTML("<B>new</B>");
+  expectNothingListed(t.page);
+  ASSERT_NE(div->m_pChild, nullptr);
+  EXPECT_EQ(div->m_pChild->m_nID, TAG_B);
+  t.page.setWidth(640);
+  t.page.m_fNeedLayout = 1;
+  EXPECT_EQ(t.page.layout(), 1);
+  t.page.FocusNextClickRegion(5);
+  t.page.moveCtrl(0, 0, zelRect(0, 0, 639, 479));
+  PaintPort* port = zelPaintPort_Create(640, 480);
+  t.page.drawPaintport(port, 640, 480);
+  zelPaintPort_Destroy(port);
 }
 
 }  // namespace

@@ -213,6 +213,26 @@ const ShapeCase kShapes[] = {
      "    TR\n"
      "      TD 'd'\n"
      "  -\n"},
+    {"<TABLE><TR><DIV>x<TD>y</TABLE>",
+     "-\n"
+     "  -^\n"
+     "  DIV\n"
+     "    ph 'x'\n"
+     "  TABLE\n"
+     "    TR\n"
+     "      TD 'y'\n"
+     "  -\n"},
+    {"<DIV><TABLE></DIV><TR><TD>a</TABLE>b</DIV>c",
+     "-\n"
+     "  DIV\n"
+     "    ph\n"
+     "    -^\n"
+     "    -\n"
+     "    TABLE\n"
+     "      TR\n"
+     "        TD 'a'\n"
+     "    - 'b'\n"
+     "  - 'c'\n"},
     {"<A HREF=x STYLE='display:block'>a</A>b",
      "-\n"
      "  A\n"

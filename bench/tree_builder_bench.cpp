@@ -1,0 +1,203 @@
+// The page's tree builder over every HTML page of Debian's Python
+// documentation (python3.11-doc), page by page: each text built into the
+// tree of a page without view and with a stale transaction id (nothing is
+// fetched, no script runs) and the page deleted, beside libxml2's HTML
+// reader building and freeing its tree from the same bytes. Prints the time
+// ratio (min and median of the repetitions) and the peak heap of the
+// largest page on both sides.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CounterReporter.h"
+#include "document/page/HTMLPage.h"
+#include "layout/tree/BrowserServices.h"
+#include "webbase/markup/TagNames.h"
+#include "webbase/tests/PythonDocPages.h"
+
+#ifdef QJN_HAVE_LIBXML2
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlmemory.h>
+#endif
+
+// Heap bytes in use and their peak: our operator new and libxml2's
+// allocator both count here.
+namespace heap {
+std::atomic<long long> inUse{0};
+std::atomic<long long> peak{0};
+void add(void* p) {
+  if (!p) return;
+  const long long now = inUse += static_cast<long long>(malloc_usable_size(p));
+  long long seen = peak.load();
+  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+  }
+}
+void remove(void* p) {
+  if (p) inUse -= static_cast<long long>(malloc_usable_size(p));
+}
+void* allocate(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  add(p);
+  return p;
+}
+void release(void* p) {
+  remove(p);
+  std::free(p);
+}
+}  // namespace heap
+
+void* operator new(size_t n) { return heap::allocate(n); }
+void* operator new[](size_t n) { return heap::allocate(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return heap::allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return heap::allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { heap::release(p); }
+void operator delete[](void* p) noexcept { heap::release(p); }
+void operator delete(void* p, size_t) noexcept { heap::release(p); }
+void operator delete[](void* p, size_t) noexcept { heap::release(p); }
+
+namespace {
+
+struct Page {
+  String text;
+  std::string bytes;
+};
+
+const std::vector<Page>& pages() {
+  static const std::vector<Page> all = [] {
+    std::vector<Page> out;
+    for (const std::string& path : pythondoc::pagePaths()) {
+      Page p;
+      p.bytes = pythondoc::readPage(path);
+      p.text = String(p.bytes.data(), 0, static_cast<long>(p.bytes.size()));
+      out.push_back(std::move(p));
+    }
+    return out;
+  }();
+  return all;
+}
+
+size_t corpusBytes() {
+  size_t n = 0;
+  for (const Page& p : pages()) n += p.bytes.size();
+  return n;
+}
+
+bool haveCorpus(benchmark::State& state) {
+  if (!pages().empty()) return true;
+  state.SkipWithError("python3.11-doc is not installed");
+  return false;
+}
+
+// The most heap one page took above what was in use before it.
+template <typename Build>
+long long largestPeak(Build build) {
+  long long most = 0;
+  for (const Page& p : pages()) {
+    const long long base = heap::inUse.load();
+    heap::peak = base;
+    build(p);
+    most = std::max(most, heap::peak.load() - base);
+  }
+  return most;
+}
+
+void buildOurs(const Page& p) {
+  auto* page = new _HTMLPage(nullptr, p.text, String("file:///usr/share/doc/python3.11/html/x.html"),
+                             String("text/html"));
+  // A transaction id that is not the browser's: no sheet or script fetch.
+  page->setXctID(getXctID() + 1);
+  page->parse();
+  benchmark::DoNotOptimize(page->m_pRootTag);
+  delete page;
+}
+
+void BM_TreeBuilder_PerPage(benchmark::State& state) {
+  if (!haveCorpus(state)) return;
+  initPaser();
+  for (auto _ : state)
+    for (const Page& p : pages()) buildOurs(p);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(corpusBytes()));
+  state.counters["peak_kb"] = static_cast<double>(largestPeak(buildOurs)) / 1024;
+}
+BENCHMARK(BM_TreeBuilder_PerPage)->Unit(benchmark::kMillisecond);
+
+#ifdef QJN_HAVE_LIBXML2
+void buildLibxml2(const Page& p) {
+  htmlDocPtr doc = htmlReadMemory(p.bytes.data(), static_cast<int>(p.bytes.size()), nullptr, nullptr,
+                                  HTML_PARSE_NONET | HTML_PARSE_NOERROR);
+  benchmark::DoNotOptimize(doc);
+  xmlFreeDoc(doc);
+}
+
+void BM_libxml2_htmlReadMemory_PerPage(benchmark::State& state) {
+  if (!haveCorpus(state)) return;
+  for (auto _ : state)
+    for (const Page& p : pages()) buildLibxml2(p);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(corpusBytes()));
+  state.counters["peak_kb"] = static_cast<double>(largestPeak(buildLibxml2)) / 1024;
+}
+BENCHMARK(BM_libxml2_htmlReadMemory_PerPage)->Unit(benchmark::kMillisecond);
+
+char* countedStrdup(const char* s) {
+  const size_t n = std::strlen(s) + 1;
+  auto* copy = static_cast<char*>(heap::allocate(n));
+  std::memcpy(copy, s, n);
+  return copy;
+}
+
+void* countedRealloc(void* p, size_t n) {
+  heap::remove(p);
+  void* q = std::realloc(p, n ? n : 1);
+  heap::add(q ? q : p);
+  return q;
+}
+
+void* countedMalloc(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  heap::add(p);
+  return p;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef QJN_HAVE_LIBXML2
+  xmlMemSetup(heap::release, countedMalloc, countedRealloc, countedStrdup);
+  xmlInitParser();
+#endif
+  CounterReporter reporter("peak_kb");
+  if (!runRepeated(argc, argv, reporter)) return 1;
+  std::printf("corpus: %zu pages, %.1f MB\n", pages().size(), static_cast<double>(corpusBytes()) / 1e6);
+  const Spread ours = reporter.time("BM_TreeBuilder_PerPage");
+  const Spread theirs = reporter.time("BM_libxml2_htmlReadMemory_PerPage");
+  std::printf("build and delete, ms per corpus: ours %.1f / %.1f, libxml2 %.1f / %.1f: ", ours.min, ours.median,
+              theirs.min, theirs.median);
+  printRatio(ours, theirs);
+  std::printf("\npeak heap of the largest page, KiB: ours %.0f, libxml2 %.0f\n",
+              reporter.counter("BM_TreeBuilder_PerPage").median,
+              reporter.counter("BM_libxml2_htmlReadMemory_PerPage").median);
+  return 0;
+}
