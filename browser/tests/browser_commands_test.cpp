@@ -1,0 +1,180 @@
+// The browser window's commands as its panel's port delivers them: function
+// key texts, the full-screen player's suspension, transaction ids and the
+// messages of other applications.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "browser/tests/support/BrowserWindowKit.h"
+#include "browser/window/BrowserMessages.h"
+#include "signage/messages/AppMessage.h"
+
+namespace {
+
+char* urlArray(const char* text) {
+  char* copy = new char[strlen(text) + 1];
+  strcpy(copy, text);
+  return copy;
+}
+
+class BrowserCommands : public BrowserWindowKit {};
+
+TEST_F(BrowserCommands, FunctionKeyTexts) {
+  catchToolbar();
+  struct Case {
+    const char* text;
+    std::vector<long> toolbar;  // sub-commands posted to the toolbar manager
+    bool links;
+  };
+  const Case cases[] = {
+      {"   http://127.0.0.1/a.htm", {}, true},
+      {"[BROWSER reload]", {}, false},  // no history: nothing to load
+      {"[browser sethomepage]", {}, false},
+      {"[channel 3]", {}, false},
+      {"[browser stop", {}, false},
+      {"[browser stop]", {kCmdStop}, false},
+      {"[ browser  inputurl ]", {kCmdInputURL}, false},
+      {"[Browser Backward]", {kCmdBack}, false},
+      {"[browser forward]", {kCmdForward}, false},
+      {"[browser homepage]", {kCmdHomepage}, false},
+      {"[browser nothing]", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    recorder::calls().clear();
+    win->m_fxnParseFunType(String(c.text));
+    pump();
+    EXPECT_EQ(toolbarCommands(), c.toolbar);
+    EXPECT_EQ(links().size(), c.links ? 1u : 0u);
+  }
+  recorder::calls().clear();
+  win->m_fxnParseFunType(String("  http://127.0.0.1/b.htm"));
+  ASSERT_EQ(links().size(), 1u);
+  EXPECT_EQ(links()[0], "link " + std::to_string(win->getXctID()) + " http://127.0.0.1/b.htm");
+}
+
+TEST_F(BrowserCommands, ReloadLoadsTheHistorysPage) {
+  catchToolbar();
+  recorder::historyURL() = "http://127.0.0.1/h.htm";
+  win->m_fxnParseFunType(String("[browser RELOAD]"));
+  ASSERT_EQ(links().size(), 1u);
+  EXPECT_EQ(links()[0], "link " + std::to_string(win->getXctID()) + " http://127.0.0.1/h.htm");
+  EXPECT_FALSE(fakeToolbar->m_fAddToHistory.load());
+}
+
+TEST_F(BrowserCommands, OnlyHomepageActsUnderTheFullScreenPlayer) {
+  catchToolbar();
+  lOverlayStatus = 6;
+  for (const char* text : {"[browser inputurl]", "[browser backward]", "[browser forward]", "[browser reload]",
+                           "[browser stop]", "[browser close]"}) {
+    SCOPED_TRACE(text);
+    win->m_fxnParseFunType(String(text));
+    pump();
+    EXPECT_TRUE(toolbarCommands().empty());
+    EXPECT_EQ(win->m_fVisible.load(), 1);
+  }
+  win->m_fxnParseFunType(String("[browser homepage]"));
+  EXPECT_EQ(toolbarCommands(), std::vector<long>{kCmdHomepage});
+  lOverlayStatus = 1;
+  win->m_fxnParseFunType(String("[browser close]"));
+  pump();
+  EXPECT_EQ(win->m_fVisible.load(), 0);
+}
+
+TEST_F(BrowserCommands, PluginCommandHidesPausesAndHandsOverTheFocusedLink) {
+  startApp();
+  recorder::focusURL() = "http://127.0.0.1/focused.htm";
+  win->m_fxnParseFunType(String("[plugin_vrq @ %A_URL app]"));
+  EXPECT_EQ(win->m_fVisible.load(), 0);
+  EXPECT_EQ(recorder::calls(), std::vector<std::string>{"pause"});
+  ASSERT_TRUE(windowkit::waitFor([] {
+    std::lock_guard<std::mutex> hold(windowkit::appLock());
+    return !windowkit::appMessages().empty();
+  }));
+  std::lock_guard<std::mutex> hold(windowkit::appLock());
+  EXPECT_EQ(windowkit::appMessages(), std::vector<std::string>{"20005 http://127.0.0.1/focused.htm 0 0 0"});
+}
+
+TEST_F(BrowserCommands, PluginCommandWithoutANameOnlyHides) {
+  recorder::focusURL() = "http://127.0.0.1/focused.htm";
+  win->m_fxnParseFunType(String("[plugin_vrq @ %A_URL]"));
+  EXPECT_EQ(win->m_fVisible.load(), 0);
+  EXPECT_EQ(recorder::calls(), std::vector<std::string>{"pause"});
+  // A name without an end is ignored too, and the copy it took is freed.
+  win->showPanel(true);
+  win->m_fxnParseFunType(String("[plugin_vrq %A_URL app"));
+  EXPECT_EQ(win->m_fVisible.load(), 1);
+}
+
+TEST_F(BrowserCommands, TransactionIdsWrapToOne) {
+  win->m_lXctID = 65534;
+  EXPECT_EQ(win->newXctID(), 65535);
+  EXPECT_EQ(win->newXctID(), 1);
+  EXPECT_EQ(getXctID(), 1);
+}
+
+TEST_F(BrowserCommands, AreaMessages) {
+  recorder::calls().clear();
+  post(BROWSER_MOVE_NOTIFY, 0, 0, 1279, 719);  // the current area
+  EXPECT_TRUE(recorder::calls().empty());
+  post(BROWSER_HIDE_NOTIFY, 0, 0, -1, 0);
+  EXPECT_EQ(win->m_fVisible.load(), 1);
+  post(BROWSER_HIDE_NOTIFY, 0, 0, 0, 0);
+  EXPECT_EQ(win->m_fVisible.load(), 0);
+  post(BROWSER_SHOW_NOTIFY, 0, 0, 1279, 719);  // the current area: only shown
+  EXPECT_EQ(win->m_fVisible.load(), 1);
+  EXPECT_EQ(recorder::calls(), std::vector<std::string>{"rewind"});
+  post(BROWSER_MOVE_NOTIFY, 10, 20, 649, 499);
+  EXPECT_EQ(recorder::calls().back(), "resize 0 0 639 463");
+  post(BROWSER_MOVE_NOTIFY, -1, 20, 649, 499);  // not an area
+  EXPECT_EQ(recorder::calls().back(), "resize 0 0 639 463");
+}
+
+TEST_F(BrowserCommands, LinkAndInvokeThenF1HandsBack) {
+  startApp();
+  ASSERT_TRUE(windowkit::waitFor([] { return zelShell_WaitApHandle("app") != 0; }));
+  const long before = win->getXctID();
+  post(BROWSER_LINK_NOTIFY, reinterpret_cast<intptr_t>(urlArray("http://127.0.0.1/a.htm")), -1, 1, 1);
+  post(BROWSER_INVOKE_NOTIFY, windowkit::appView().load(), 0, 0, 0);
+  ASSERT_EQ(links().size(), 1u);
+  EXPECT_EQ(links()[0], "link " + std::to_string(before + 1) + " http://127.0.0.1/a.htm");
+  post(BROWSER_LINK_NOTIFY, 0, 0, 0, 0);  // no URL: nothing
+  EXPECT_EQ(links().size(), 1u);
+  post(zelMSG_KEY, 6, 59, 0, 0);  // F1
+  EXPECT_EQ(win->m_fVisible.load(), 0);
+  ASSERT_TRUE(windowkit::waitFor([] {
+    std::lock_guard<std::mutex> hold(windowkit::appLock());
+    return !windowkit::appMessages().empty();
+  }));
+  std::lock_guard<std::mutex> hold(windowkit::appLock());
+  EXPECT_EQ(windowkit::appMessages(), std::vector<std::string>{"20005 0 0 0 0"});
+}
+
+TEST_F(BrowserCommands, F1WithoutAnInvokerDoesNothing) {
+  post(zelMSG_KEY, 6, 59, 0, 0);
+  EXPECT_EQ(win->m_fVisible.load(), 1);
+}
+
+TEST_F(BrowserCommands, DispatchRoutesKeysAndFreesLoadsOfGoneWindows) {
+  // A digit goes to the media plug-in, not to the page.
+  pump();
+  recorder::viewMessages().clear();
+  post(zelMSG_KEY, '5', 0, 0, 0);
+  EXPECT_EQ(recorder::calls(), std::vector<std::string>{"play 1005 53"});
+  EXPECT_TRUE(recorder::viewMessages().empty());
+  // A load result for a window without object is freed (the leak check
+  // sees it otherwise); so are URL arrays.
+  const zelHVIEW gone = zelView_Create(0, 0, 0, 9, 9, win->m_hPort);
+  char* text = static_cast<char*>(malloc(8));
+  _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(gone), BROWSER_LOCATION_NOTIFY,
+                                 reinterpret_cast<intptr_t>(text), 0, 0, 0);
+  _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(gone), BROWSER_LINK_NOTIFY,
+                                 reinterpret_cast<intptr_t>(urlArray("http://x/")), 0, 0, 0);
+  _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(gone), BROWSER_COMMAND_NOTIFY, -1, kCmdLoadURL,
+                                 reinterpret_cast<intptr_t>(urlArray("http://y/")), 1);
+  pump();
+  zelView_Destroy(gone);
+  EXPECT_TRUE(links().empty()) << ::testing::PrintToString(recorder::calls());
+}
+
+}  // namespace
