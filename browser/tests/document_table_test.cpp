@@ -9,23 +9,15 @@
 #include <vector>
 
 #include "browser/load/DocumentTable.h"
+#include "browser/tests/support/Poll.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using polltest::eventually;
 
 std::atomic<long> g_xct{7};
 long currentXct() { return g_xct.load(); }
-
-template <class F>
-bool eventually(F f, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return f();
-}
 
 class DocumentTable : public ::testing::Test {
  protected:

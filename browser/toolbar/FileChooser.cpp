@@ -1,5 +1,6 @@
 // The file chooser of file inputs: a modal list of the user folder's files
 // on the toolbar thread, with a CANCEL button.
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -23,6 +24,8 @@ constexpr int kListCursorValue = 1002;
 constexpr int kNameLength = 50;
 constexpr int kCancelText = 4;
 constexpr long kUp = 1, kDown = 2, kRight = 3, kLeft = 4, kTab = 9, kEsc = 27;
+
+std::atomic<zelHVIEW> g_hOpenList{0};
 
 const zelRect kListRect(30, 10, 280, 140);
 const zelRect kButtonRect(100, 150, 200, 190);
@@ -48,6 +51,7 @@ struct ChooserWindow {
     }
   }
   ~ChooserWindow() {
+    g_hOpenList = 0;
     if (panel) {
       zelView_SetModal(panel, 0);
       zelView_Destroy(panel);
@@ -84,6 +88,7 @@ char* FileSelectManager() {
   zelView_SetVisible(w.panel, 1);
   zelView_SetModal(w.panel, 1);
   if (w.list) zelView_SetFocus(w.list);
+  g_hOpenList = w.list;
   int focus = 0;  // 0 the list, 1 the button
   tagMessage msg{};
   for (;;) {
@@ -106,4 +111,13 @@ char* FileSelectManager() {
     }
   }
   return result;
+}
+
+zelHVIEW fileChooserList() { return g_hOpenList.load(); }
+
+void endFileChooser() {
+  const zelHVIEW list = g_hOpenList.load();
+  if (!list) return;
+  const tagMessage esc{reinterpret_cast<zelHVIEW>(zelView_GetValue(list, 0)), zelMSG_KEY, 27, 0, 0, 0, 0};
+  zelMsgPort_Send(&esc);
 }

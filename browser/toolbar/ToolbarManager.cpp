@@ -193,14 +193,18 @@ void _BrwsrTlbrMgr::runURLDialog(char* result) {
   zelView_SetVisible(dlg->m_hView, 1);
   zelView_SetModal(dlg->m_hView, 1);
   dlg->m_fRunning = 1;
+  m_hOpenDialog = dlg->m_hView;
   tagMessage msg{};
-  while (dlg->m_fRunning.load()) {
+  // The browser's end closes the dialog (endModalBoxes).
+  while (dlg->m_fRunning.load() && m_fRunning.load()) {
     zelMsgPort_Get(dlg->m_hPort, &msg);
     if (msg.id == kMsgIgnored) continue;
     _xView* object = browserObjectOf(msg.view);
     if (object && object->m_hView == msg.view) deliverToObject(object, &msg);
   }
+  m_hOpenDialog = 0;
   zelView_SetVisible(dlg->m_hView, 0);
+  if (dlg->m_fRunning.load()) dlg->m_lResult = 0;  // ended by the browser's end
   if (dlg->m_lResult == 1 && dlg->m_text.m_hView) zelWidget_GetText(dlg->m_text.m_hView, result, kURLLength);
   zelView_SetModal(dlg->m_hView, 0);
   printf("_BrwsrTlbrMgr::tlbrUrldlg call zelView_SetFocus 0x%x\n", static_cast<unsigned>(m_hParent));
@@ -209,6 +213,7 @@ void _BrwsrTlbrMgr::runURLDialog(char* result) {
 }
 
 void _BrwsrTlbrMgr::tlbrUrldlg(tagMessage* msg) {
+  if (!m_fRunning.load()) return;
   if (m_pHistory) {
     const String top = m_pHistory->getParentURL();
     if (top.length()) {
@@ -277,9 +282,24 @@ void _BrwsrTlbrMgr::setCycleState(long state) {
   m_pToolBar->m_btnFont.draw();
 }
 
+void _BrwsrTlbrMgr::endModalBoxes() {
+  const zelHVIEW dialog = m_hOpenDialog.load();
+  if (dialog) {
+    const tagMessage esc{dialog, zelMSG_KEY, 27, 0, 0, 0, 0};
+    zelMsgPort_Send(&esc);
+  }
+  endFileChooser();
+}
+
 void _BrwsrTlbrMgr::fileSelect(tagMessage* msg) {
+  if (!m_fRunning.load()) return;
   char* name = FileSelectManager();
   if (!name) return;
+  if (!m_fRunning.load()) {
+    // The browser is ending: the view will take no answer.
+    free(name);
+    return;
+  }
   _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(msg->p1), BROWSER_FILESELECTED_NOTIFY,
                                  reinterpret_cast<intptr_t>(name), static_cast<long>(msg->p2), 0, 0);
 }

@@ -39,6 +39,10 @@ class _BrwsrTlbrMgr : public _MsgPort, public virtual _xView {
   // An arrived load: takes ownership of the four texts (arrays); records
   // it in the history while m_fAddToHistory is set.
   long connected(char* url, char* buffer, char* topURL, char* title);
+  // For the browser's end, after m_fRunning was cleared (any thread): closes
+  // an open address dialog or file chooser as ESC would, so that the
+  // toolbar thread gets back to its loop.
+  void endModalBoxes();
   // Shows or hides the manager's window and the toolbar.
   void setVisible(bool visible);
   long getCycleState() const;
@@ -58,6 +62,8 @@ class _BrwsrTlbrMgr : public _MsgPort, public virtual _xView {
   uint8_t m_fVisible = 0;
 
  private:
+  // The address dialog's window while its loop runs; 0 otherwise.
+  std::atomic<zelHVIEW> m_hOpenDialog{0};
   // Posts BROWSER_COMMAND_NOTIFY (p1, sub, p3, p4) to the browser panel.
   void toPanel(long p1, long sub, intptr_t p3, long p4) const;
   long newXctID() const;
@@ -70,3 +76,8 @@ class _BrwsrTlbrMgr : public _MsgPort, public virtual _xView {
 // The file chooser of a file input: a new array of 50 characters with the
 // chosen name, empty when cancelled; the caller owns it.
 char* FileSelectManager();
+// The list of the file chooser while one is open (its items, its port
+// through the list's messages); 0 otherwise.
+zelHVIEW fileChooserList();
+// Closes an open file chooser as ESC would; nothing when none is open.
+void endFileChooser();

@@ -128,6 +128,7 @@ void _BrowserWin::stopToolbarThread() {
   if (gs_hThrd_BrwsrTlbrMgr && mgr) {
     mgr->m_lResult = 0;
     mgr->m_fRunning = 0;
+    mgr->endModalBoxes();
     _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(mgr->m_hView), BROWSER_COMMAND_NOTIFY, 0, 0, 0, 0);
     g_pSemaToolbarMgr->wait();
     while (zelThread_GetStatus(gs_hThrd_BrwsrTlbrMgr) != 1) usleep(1000);

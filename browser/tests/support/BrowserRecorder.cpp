@@ -104,6 +104,14 @@ String _HISTORY::getParentURL() { return String(recorder::historyURL().c_str());
 int _HISTORY::removeCurHstryNode() { return 0; }
 int _HISTORY::updateFrameHistoryNodwByView(_HtmlView*, _HtmlView*) { return 0; }
 void* _HISTORY::searchFrmHistoryNodeByView(_HtmlView*, _HtmlView*) { return nullptr; }
+// Steps go to the recorded top-level URL; null while there is none.
+const char* _HISTORY::back() { return recorder::historyURL().empty() ? nullptr : recorder::historyURL().c_str(); }
+const char* _HISTORY::forward() { return recorder::historyURL().empty() ? nullptr : recorder::historyURL().c_str(); }
+int _HISTORY::addHistoryNode(const char* link, const char* top) {
+  if (!link || !top) return 0;
+  recorder::calls().push_back(std::string("history add ") + link + " " + top);
+  return 1;
+}
 
 int zel_jsProcess(void*, const char*, long) { return 0; }
 void brjs_removeDocElementObject(void*) {}
@@ -126,8 +134,3 @@ char* parseRSS(const char*, const char* url, long) {
   recorder::calls().push_back(std::string("parseRSS ") + (url ? url : ""));
   return nullptr;
 }
-
-// The history steps the toolbar manager takes.
-const char* _HISTORY::back() { return nullptr; }
-const char* _HISTORY::forward() { return nullptr; }
-int _HISTORY::addHistoryNode(const char*, const char*) { return 0; }

@@ -1,0 +1,75 @@
+"""The browser's address dialog in the real qjnbox on a 1280x720 screen: F2
+opens it on the toolbar thread with the focus frame around its text field,
+Tab moves the frame, OK on CANCEL closes it and nothing is loaded; the box
+still ends in order while the dialog is open."""
+import re
+
+from conftest import SIGNAGE_SCREEN, Running, free_port, wait_until
+from test_browser_shell import browser_box
+
+F2 = "sym 0xF01A"
+TAB = "sym 0x09"
+OK = "sym 0xF00B"
+# The sample box's focus_color "#80FFFF" (focus colour value 0xFFFF80).
+FOCUS = (0x80, 0xFF, 0xFF)
+# The dialog's default place and size in the browser area (0,0)-(1279,719).
+DIALOG = (150, 180, 420, 100)
+
+
+def focus_pixels(box):
+    """Where the focus colour is inside the dialog, as (x, y) in it."""
+    width, height, rgba = box.screenshot(rect=DIALOG, osd=False)
+    found = []
+    for y in range(height):
+        for x in range(width):
+            at = (y * width + x) * 4
+            if tuple(rgba[at:at + 3]) == FOCUS:
+                found.append((x, y))
+    return found
+
+
+def invoked_browser(signage):
+    """qjnbox with the browser invoked on a page, shown, its view linked."""
+    browser_box(signage, "1")
+    url = f"http://127.0.0.1:{free_port()}/a.htm"
+    run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN)
+    run.wait_for(r"^view stand-in: link \d+ " + re.escape(url) + "$")
+    return run
+
+
+def test_address_dialog_cancelled_loads_nothing(signage):
+    run = invoked_browser(signage)
+    signage.box.sendkey(F2)
+    # The frame around the text field: in the dialog's upper part, wider
+    # than half the dialog.
+    assert wait_until(lambda: len(focus_pixels(signage.box)) > 100, 20, step=0.3)
+    frame = focus_pixels(signage.box)
+    assert max(y for _, y in frame) < DIALOG[3] // 2
+    assert max(x for x, _ in frame) - min(x for x, _ in frame) > DIALOG[2] // 2
+    links = len([l for l in run.lines if l.startswith("view stand-in: link ")])
+    # Tab twice: the frame goes to CANCEL, in the right half below the field.
+    signage.box.sendkey(TAB, TAB)
+
+    def on_cancel():
+        frame = focus_pixels(signage.box)
+        return frame and min(x for x, _ in frame) > DIALOG[2] // 2 and min(y for _, y in frame) > DIALOG[3] // 3
+    assert wait_until(on_cancel, 20, step=0.3)
+    signage.box.sendkey(OK)
+    run.wait_for(r"^_BrwsrTlbrMgr::tlbrUrldlg call zelView_SetFocus 0x[0-9a-f]+$")
+    assert wait_until(lambda: not focus_pixels(signage.box), 20, step=0.3)
+    signage.box.sendkey("POWER")
+    run.wait_for(r"^quit browser$", timeout=10)
+    assert run.finish(timeout=10) == 0
+    assert len([l for l in run.lines if l.startswith("view stand-in: link ")]) == links
+
+
+def test_power_while_the_address_dialog_is_open(signage):
+    run = invoked_browser(signage)
+    links = len([l for l in run.lines if l.startswith("view stand-in: link ")])
+    signage.box.sendkey(F2)
+    assert wait_until(lambda: len(focus_pixels(signage.box)) > 100, 20, step=0.3)
+    # The box ends in order although the toolbar thread is in the dialog.
+    signage.box.sendkey("POWER")
+    run.wait_for(r"^quit browser$", timeout=10)
+    assert run.finish(timeout=10) == 0
+    assert len([l for l in run.lines if l.startswith("view stand-in: link ")]) == links
