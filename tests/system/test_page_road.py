@@ -38,9 +38,13 @@ def png(width, height, colour, noise=False):
 
 
 def browser_box(signage):
+    """The sample box's browser files, with the browser's own focus colour
+    (the sample sets another)."""
     signage.settings(boot_program="1")
-    for name in ("pmconfig_path.ini", "pmconfig.ini", "netsetup.ini"):
+    for name in ("pmconfig_path.ini", "netsetup.ini"):
         shutil.copy(SOURCE_DIR / "box" / name, signage.box.work / name)
+    config = (SOURCE_DIR / "box" / "pmconfig.ini").read_text().splitlines(keepends=True)
+    signage.box.write("pmconfig.ini", "".join(l for l in config if not l.startswith("focus_color=")))
 
 
 def web_server(signage, locations=""):
@@ -146,4 +150,51 @@ def test_redirects_end_at_the_error_page_after_ten_hops(signage):
     run.wait_for(r"^hyperLink file:///error\.htm$")
     run.wait_for(r"^trace pending 0$")
     assert len([l for l in run.lines if l.startswith("hyperLink ")]) == 2
+    end(signage, run)
+
+
+RIGHT = "sym 0xF001"
+DOWN = "sym 0xF003"
+OUTLINE = (0xFF, 0xFF, 0x80)
+
+
+def test_keys_move_the_focus_and_follow_the_link(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("links.htm", '<html><body><a href="a1.htm">one</a> <a href="a2.htm">two</a> '
+            '<a href="a3.htm">three</a></body></html>\n')
+    for i in (1, 2, 3):
+        web.put(f"a{i}.htm", f"<html><body>{i}</body></html>\n")
+    web.start()
+    page = web.url("links.htm")
+    run = open_page(signage, page)
+    run.wait_for(r"^trace \d+ blit \d+$")
+    signage.box.sendkey(RIGHT)
+    signage.box.sendkey(RIGHT)
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), OUTLINE, (0, 0, 400, 60)) > 0, 15,
+                      step=0.3)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: web.gets("/a3.htm"), 15)
+    assert web.gets("/a3.htm")[0][4].lower() == page
+    assert not web.gets("/a1.htm") and not web.gets("/a2.htm")
+    end(signage, run)
+
+
+def test_down_onto_a_link_below_the_view_scrolls_to_it(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("tall.png", png(8, 8, (0, 0, 255)))
+    web.put("tall.htm", '<html><body><img src="tall.png" width=10 height=1900><br>'
+            '<a href="far.htm">far</a></body></html>\n')
+    web.put("far.htm", "<html><body>far</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("tall.htm"))
+    run.wait_for(r"^loadImgNotify refresh$", timeout=20)
+    whole = (0, 0, 1280, 704)
+    assert count_colour(signage.box.screenshot(osd=False), OUTLINE, whole) == 0
+    signage.box.sendkey(DOWN)
+    # The link and its outline come into the view.
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), OUTLINE, whole) > 0, 15, step=0.3)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: web.gets("/far.htm"), 15)
     end(signage, run)
