@@ -116,6 +116,8 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
   const long current = win() ? win()->getXctID() : 0;
   // A result or failure of a load the browser has moved past is dropped.
   if (xct != current) {
+    std::printf("stale result dropped %ld\n", xct);
+    std::fflush(stdout);
     releasePackage(package, road);
     return;
   }

@@ -10,7 +10,7 @@ import zlib
 
 import pytest
 
-from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running, wait_until
+from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running, free_port, wait_until
 
 POWER = "POWER"
 AGENT = "Qjmarlovin/qjn_ylm2 (uClinux 2.4.22-mambo; EM8620)"
@@ -197,4 +197,59 @@ def test_down_onto_a_link_below_the_view_scrolls_to_it(signage):
     assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), OUTLINE, whole) > 0, 15, step=0.3)
     signage.box.sendkey("OK")
     assert wait_until(lambda: web.gets("/far.htm"), 15)
+    end(signage, run)
+
+
+GREEN = (0, 255, 0)
+PAGE_AREA = (100, 100, 400, 400)
+
+
+def shows(signage, colour):
+    return count_colour(signage.box.screenshot(osd=False), colour, PAGE_AREA) > 80000
+
+
+def test_a_slow_page_overtaken_by_a_fast_one_stays_dropped(signage):
+    browser_box(signage)
+    web = web_server(signage, "location /slow/ { limit_rate 1k; }")
+    web.put("start.htm", '<html><body><a href="slow/red.htm">slow</a> <a href="green.htm">fast</a></body></html>\n')
+    web.put("slow/red.htm", '<html><body bgcolor="#FF0000">' + "<!-- padding -->" * 160 + "</body></html>\n")
+    web.put("green.htm", '<html><body bgcolor="#00FF00">fast</body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("start.htm"))
+    run.wait_for(r"^trace \d+ blit \d+$")
+    # The page starts focused on its first link.
+    signage.box.sendkey("OK")
+    run.wait_for("(?i)^hyperLink .*/slow/red\\.htm$")
+    signage.box.sendkey(RIGHT)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    # The slow page's load ends afterwards (stopped, or dropped as stale);
+    # the fast one stays.
+    assert wait_until(lambda: web.gets("/slow/red.htm"), 20)
+    assert shows(signage, GREEN)
+    assert not [l for l in run.lines if l.startswith("trace ") and " fetch " in l and l.split()[1] == "3"]
+    run.wait_for(r"^trace pending 0$")
+    end(signage, run)
+
+
+def test_a_refused_connection_shows_the_error_page(signage):
+    browser_box(signage)
+    error = signage.box.host("/error.htm")
+    error.parent.mkdir(parents=True, exist_ok=True)
+    error.write_text('<html><body bgcolor="#00FF00">error</body></html>\n')
+    run = open_page(signage, f"http://127.0.0.1:{free_port()}/gone.htm")
+    run.wait_for(r"^hyperLink file:///error\.htm$", timeout=20)
+    assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    run.wait_for(r"^trace pending 0$")
+    end(signage, run)
+
+
+def test_a_picture_file_without_a_known_extension_is_shown(signage):
+    browser_box(signage)
+    photo = signage.box.host("/x/photo.jpeg")
+    photo.parent.mkdir(parents=True, exist_ok=True)
+    photo.write_bytes(png(400, 400, GREEN))
+    run = open_page(signage, "file:///x/photo.jpeg")
+    assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    run.wait_for(r"^trace pending 0$")
     end(signage, run)
