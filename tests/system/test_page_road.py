@@ -253,3 +253,22 @@ def test_a_picture_file_without_a_known_extension_is_shown(signage):
     assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
     run.wait_for(r"^trace pending 0$")
     end(signage, run)
+
+
+@pytest.mark.parametrize("size,shown", [(2097152, True), (2097153, False)])
+def test_pages_up_to_two_mebibytes(signage, size, shown):
+    browser_box(signage)
+    web = web_server(signage)
+    head, tail = "<html><body bgcolor=\"#00FF00\"><!-- ", " --></body></html>\n"
+    web.put("big.htm", head + "x" * (size - len(head) - len(tail)) + tail)
+    web.start()
+    run = open_page(signage, web.url("big.htm"))
+    run.wait_for(r"^trace pending 0$", timeout=30)
+    assert wait_until(lambda: web.gets("/big.htm"), 10)
+    if shown:
+        run.wait_for(r"^trace \d+ fetch \d+$", timeout=30)
+        assert wait_until(lambda: shows(signage, GREEN), 20, step=0.3)
+    else:
+        # The load ended at its headers: no page came.
+        assert not [l for l in run.lines if re.match(r"^trace \d+ fetch ", l)]
+    end(signage, run)
