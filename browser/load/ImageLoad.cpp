@@ -51,8 +51,8 @@ void notifyEnd(_ImageResPara* para, long xct, bool withRequest) {
     if (withRequest) delete para;
     return;
   }
-  _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(target), BROWSR_LOADIMG_NOTIFY,
-                                 withRequest ? reinterpret_cast<long>(para) : 0, 0, 0, xct);
+  postLoad(reinterpret_cast<void*>(target), BROWSR_LOADIMG_NOTIFY, withRequest ? reinterpret_cast<long>(para) : 0, 0,
+           0, xct);
 }
 
 // A failed or refused load: the page counts it down while it is current.

@@ -9,6 +9,8 @@
 #include "browser/load/ContentKinds.h"
 #include "browser/load/DocumentTable.h"
 #include "browser/view/MediaServices.h"
+#include "browser/window/Dlg.h"
+#include "toolkit/winsys/Pane.h"
 #include "browser/window/BrowserWin.h"
 #include "document/page/RequestLines.h"
 #include "webbase/net/BrowserVersion.h"
@@ -21,9 +23,7 @@ std::string text(const String& s) { return s.data() ? std::string(s.data(), stat
 
 long currentXct() { return _BrowserApp::m_pBrowserWin ? _BrowserApp::m_pBrowserWin->getXctID() : 0; }
 
-void post(void* window, long id, long p1, long road, long xct) {
-  _BrowserApp::sendNotifyMessage(window, id, p1, road, 0, xct);
-}
+void post(void* window, long id, long p1, long road, long xct) { postLoad(window, id, p1, road, 0, xct); }
 
 // Ends the job's load without a ready message.
 void settle(_PageHTTPJob* job, long xct) {
@@ -185,12 +185,12 @@ void getHTTPCallBack(void* user, _HTTPPackage* package) {
 void getFileCallBack(void* viewWindow, _FilePackage* package) {
   if (!viewWindow || !package) return;
   if (package->m_nStatus == 1) {
-    _BrowserApp::sendNotifyMessage(viewWindow, BROWSER_HTMLDOC_NOTIFY, 0, 3, 0, package->m_lJobId);
+    postLoad(viewWindow, BROWSER_HTMLDOC_NOTIFY, 0, 3, 0, package->m_lJobId);
     showLoadStatus("failed to load ", package->m_URL);
     return;
   }
   if (package->m_nStatus != 0) return;
-  _BrowserApp::sendNotifyMessage(viewWindow, BROWSER_PROGRESS_NOTIFY, 0, 0, 0, 0);
+  postLoad(viewWindow, BROWSER_PROGRESS_NOTIFY, 0, 0, 0, 0);
   const std::string url = text(package->m_URL);
   const auto* data = reinterpret_cast<const unsigned char*>(package->m_pData);
   const size_t size = package->m_pData && package->m_lSize > 0 ? static_cast<size_t>(package->m_lSize) : 0;
@@ -200,7 +200,17 @@ void getFileCallBack(void* viewWindow, _FilePackage* package) {
     return;
   }
   package->addRef();
-  _BrowserApp::sendNotifyMessage(viewWindow, message, reinterpret_cast<long>(package), 3, 0, package->m_lJobId);
+  postLoad(viewWindow, message, reinterpret_cast<long>(package), 3, 0, package->m_lJobId);
+}
+
+void postLoad(void* window, long id, long p1, long p2, long p3, long p4) {
+  const tagMessage msg{reinterpret_cast<zelHVIEW>(window), static_cast<int>(id), p1, p2, p3, p4, 0};
+  // A result for a window that is gone would never be released.
+  if (!window || !Pane::IsPane(window)) {
+    releaseMessageLoad(msg);
+    return;
+  }
+  _BrowserApp::sendNotifyMessage(window, id, p1, p2, p3, p4);
 }
 
 void finishPageLoad(long xct) {

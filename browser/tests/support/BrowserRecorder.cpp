@@ -120,10 +120,6 @@ _PlugView* createPlugin(int) { return nullptr; }
 _HtmlView* newHtmlView() { return nullptr; }
 void* brjs_createDocumentObject(_HtmlView*, _HTMLDocument*) { return nullptr; }
 void brjs_removeDocumentObject(void*) {}
-_Loader* browserLoader() { return nullptr; }
-void browserShowMessage(const char*) {}
-void loadImgHTTPCallBack(void*, _HTTPPackage*) {}
-void loadImgFileCallBack(void*, _FilePackage*) {}
 
 // The media side of the document view.
 void playMediaLink(const char* url, long code) {
