@@ -272,3 +272,17 @@ def test_pages_up_to_two_mebibytes(signage, size, shown):
         # The load ended at its headers: no page came.
         assert not [l for l in run.lines if re.match(r"^trace \d+ fetch ", l)]
     end(signage, run)
+
+
+@pytest.mark.parametrize("href", ["file:///etc/passwd", "file:///run.update"])
+def test_an_http_page_links_to_no_file(signage, href):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("links.htm", f'<html><body><a href="{href}">box</a></body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("links.htm"))
+    run.wait_for(r"^trace \d+ blit \d+$")
+    signage.box.sendkey("OK")
+    run.wait_for("^" + re.escape(f"refused on an untrusted page: {href}") + "$")
+    assert len([l for l in run.lines if l.startswith("hyperLink ")]) == 1
+    end(signage, run)
