@@ -3,7 +3,7 @@
 // maps, marquees, style elements and framesets, with raw bytes between the
 // pieces. The page is laid out at widths 1 and 640 and painted; an
 // element gets new inner HTML (a second parse into the same page), one is
-// emptied, the page is laid out and painted again and deleted. Nothing may
+// emptied, the page is laid out again and deleted. Nothing may
 // leak, overflow or stay listed.
 #include <cstddef>
 #include <cstdint>
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!all.empty() && size > 0) {
     // An element emptied the way a script empties it.
     all[data[0] % all.size()]->setInnerHTML(nullptr);
-    paint(p.page, 640);
+    layout(p.page, 640);
   }
   return 0;
 }

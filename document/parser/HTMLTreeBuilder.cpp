@@ -9,6 +9,8 @@
 #include "layout/elements/TagDIV.h"
 #include "layout/elements/TagHR.h"
 #include "layout/embed/EmbedElements.h"
+#include "layout/forms/TagFORM.h"
+#include "layout/image/ImageMap.h"
 #include "layout/tree/ElementFactory.h"
 #include "layout/tree/Tag.h"
 #include "layout/tree/TagBeh.h"
@@ -132,8 +134,8 @@ void _HTMLTreeBuilder::forgetRemoved(_Tag* first) {
   forEachTagFrom(first, [this](_Tag* n) {
     _TagBeh* beh = n->getBeh();
     if (!beh) return;
-    if (m_pOpenForm && beh == reinterpret_cast<_TagBeh*>(m_pOpenForm)) m_pOpenForm = nullptr;
-    if (m_pOpenMap && beh == reinterpret_cast<_TagBeh*>(m_pOpenMap)) m_pOpenMap = nullptr;
+    if (m_pOpenForm && beh == static_cast<_TagBeh*>(m_pOpenForm)) m_pOpenForm = nullptr;
+    if (m_pOpenMap && beh == static_cast<_TagBeh*>(m_pOpenMap)) m_pOpenMap = nullptr;
   });
 }
 

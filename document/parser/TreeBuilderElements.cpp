@@ -12,7 +12,6 @@
 #include "layout/forms/TagSELECT.h"
 #include "layout/forms/TagTEXTAREA.h"
 #include "layout/frames/TagIFRAME.h"
-#include "layout/image/ImageLinks.h"
 #include "layout/image/ImageMap.h"
 #include "layout/image/TagIMG.h"
 #include "layout/table/TableElements.h"
@@ -181,10 +180,7 @@ void _HTMLTreeBuilder::parseSpecial() {
       m_pDoc->m_nContentKind = _HTMLPage::kKindBody;
       auto* img = new _TagIMG(node, m_pDoc);
       node->setBeh(img);
-      m_pDoc->addToImgResSet(img);
-      m_pDoc->m_tagImgList.addTail(img);
-      tagImgLinkToMap(img, m_pDoc->m_tagMapList);
-      m_pDoc->m_focusList.addTail(img);
+      joinImage(img, m_pDoc);
       return;
     }
     case TAG_FONT:
@@ -212,8 +208,7 @@ void _HTMLTreeBuilder::parseSpecial() {
       auto* map = new _TagMAP(node, m_pDoc);
       node->setBeh(map);
       m_pOpenMap = map;
-      m_pDoc->m_tagMapList.addTail(map);
-      tagMapLinkByImg(map, m_pDoc->m_tagImgList);
+      joinMap(map, m_pDoc);
       return;
     }
     case TAG_IFRAME: {
@@ -410,9 +405,7 @@ void _HTMLTreeBuilder::parseCell(_Tag*& previousCell, _Tag* row) {
   _Tag* cell = m_pCurTag;
   auto* td = static_cast<_TagTD*>(makeElement(cell->m_nID, cell, m_pDoc));
   cell->setBeh(td);
-  td->m_pRow = dynamic_cast<_TagTR*>(row->getBeh());
-  td->inheritCSSstyle();
-  if (td->m_fHasBackground) m_pDoc->addToImgResSet(td);
+  joinCell(td, dynamic_cast<_TagTR*>(row->getBeh()), m_pDoc);
   if (!previousCell) {
     makeFirstChild(cell, row);
   } else if (previousCell->m_pNext != cell) {

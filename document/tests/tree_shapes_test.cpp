@@ -233,6 +233,57 @@ const ShapeCase kShapes[] = {
      "        TD 'a'\n"
      "    - 'b'\n"
      "  - 'c'\n"},
+    {"<TABLE><TR><TD>a<CAPTION>c</CAPTION><TD>b</TABLE>",
+     "-\n"
+     "  -^\n"
+     "  TABLE\n"
+     "    caption:\n"
+     "      CAPTION!\n"
+     "        ph 'c'\n"
+     "    TR\n"
+     "      TD 'a'\n"
+     "    TR\n"
+     "      TD 'b'\n"
+     "  -\n"},
+    {"<UL><LI>x<TABLE><TR></UL><TD>a</TABLE>y",
+     "-\n"
+     "  UL^\n"
+     "    LI^ 'x'\n"
+     "      ph^\n"
+     "      TABLE\n"
+     "        TR\n"
+     "          TD 'a'\n"
+     "      - 'y'\n"
+     "  -^\n"},
+    {"<SELECT><OPTION>a",
+     "-\n"
+     "  SELECT! '<OPTION>a'\n"},
+    {"<TEXTAREA>t<B>",
+     "-\n"
+     "  TEXTAREA! 't<B>'\n"},
+    {"<OBJECT><PARAM NAME=a VALUE=b>",
+     "-\n"
+     "  OBJECT! '<PARAM NAME=a VALUE=b>'\n"},
+    {"<B>a<IFRAME SRC=f.htm>x",
+     "-\n"
+     "  B +b 'a'\n"
+     "  IFRAME!\n"},
+    {"<B>a<APPLET>y",
+     "-\n"
+     "  B +b 'a'\n"
+     "  APPLET!\n"},
+    {"<B>a<SCRIPT>x=1",
+     "-\n"
+     "  B +b 'a'\n"},
+    {"<B>a<STYLE>b{}",
+     "-\n"
+     "  B +b 'a'\n"},
+    {"<MAP NAME=m></AREA></MAP></AREA>",
+     "-\n"
+     "  MAP\n"
+     "  AREA\n"
+     "  -\n"
+     "  -\n"},
     {"<A HREF=x STYLE='display:block'>a</A>b",
      "-\n"
      "  A\n"

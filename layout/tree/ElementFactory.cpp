@@ -13,6 +13,9 @@
 #include "layout/forms/TagSELECT.h"
 #include "layout/forms/TagTEXTAREA.h"
 #include "layout/frames/TagIFRAME.h"
+#include "layout/image/ImageLinks.h"
+#include "layout/image/ImageMap.h"
+#include "layout/image/TagIMG.h"
 #include "layout/table/TableElements.h"
 #include "layout/tree/HTMLDocument.h"
 #include "webbase/markup/TagNames.h"
@@ -102,4 +105,25 @@ void joinFormField(_TagFORMFIELD* field, _TagFORM* openForm, _HTMLDocument* doc,
   if (focusStop && (!input || (input->m_nType != kInputHidden && (input->m_pCtrl || input->m_nType == kInputImage))))
     doc->m_focusList.addTail(field);
   if (input && input->m_nType == kInputImage) doc->addToImgResSet(input);
+}
+
+void joinImage(_TagIMG* img, _HTMLDocument* doc) {
+  if (!img || !doc) return;
+  doc->addToImgResSet(img);
+  doc->m_tagImgList.addTail(img);
+  tagImgLinkToMap(img, doc->m_tagMapList);
+  doc->m_focusList.addTail(img);
+}
+
+void joinMap(_TagMAP* map, _HTMLDocument* doc) {
+  if (!map || !doc) return;
+  doc->m_tagMapList.addTail(map);
+  tagMapLinkByImg(map, doc->m_tagImgList);
+}
+
+void joinCell(_TagTD* cell, _TagTR* row, _HTMLDocument* doc) {
+  if (!cell) return;
+  cell->m_pRow = row;
+  cell->inheritCSSstyle();
+  if (cell->m_fHasBackground && doc) doc->addToImgResSet(cell);
 }

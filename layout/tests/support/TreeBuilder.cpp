@@ -16,7 +16,6 @@
 #include "layout/forms/TagINPUT.h"
 #include "layout/forms/TagSELECT.h"
 #include "layout/forms/TagTEXTAREA.h"
-#include "layout/image/ImageLinks.h"
 #include "layout/image/ImageMap.h"
 #include "layout/image/TagIMG.h"
 #include "webbase/markup/TagNames.h"
@@ -49,10 +48,7 @@ _TagBeh* TreeBuilder::makeBeh(int id, _Tag* node) {
 _TagBeh* TreeBuilder::makeImageElement(int id, _Tag* node) {
   if (id == TAG_MAP) {
     auto* map = new _TagMAP(node, m_doc);
-    if (m_doc) {
-      m_doc->m_tagMapList.addTail(map);
-      tagMapLinkByImg(map, m_doc->m_tagImgList);
-    }
+    joinMap(map, m_doc);
     return map;
   }
   if (id == TAG_AREA) {
@@ -70,12 +66,7 @@ _TagBeh* TreeBuilder::makeImageElement(int id, _Tag* node) {
   }
   if (id == TAG_IMG) {
     auto* img = new _TagIMG(node, m_doc);
-    if (m_doc) {
-      m_doc->addToImgResSet(img);
-      m_doc->m_tagImgList.addTail(img);
-      tagImgLinkToMap(img, m_doc->m_tagMapList);
-      m_doc->m_focusList.addTail(img);
-    }
+    joinImage(img, m_doc);
     return img;
   }
   return nullptr;
@@ -290,9 +281,7 @@ long TreeBuilder::newestOpen(int id) const {
 void TreeBuilder::linkTableElement(_TagBeh* b) {
   if (auto* cell = dynamic_cast<_TagTD*>(b)) {
     const long row = newestOpen(TAG_TR);
-    cell->m_pRow = row >= 0 ? dynamic_cast<_TagTR*>(m_open[static_cast<size_t>(row)]) : nullptr;
-    cell->inheritCSSstyle();
-    if (cell->m_fHasBackground && m_doc) m_doc->addToImgResSet(cell);
+    joinCell(cell, row >= 0 ? dynamic_cast<_TagTR*>(m_open[static_cast<size_t>(row)]) : nullptr, m_doc);
   } else if (auto* tr = dynamic_cast<_TagTR*>(b)) {
     if (tr->m_fHasBackground && m_doc) m_doc->addToImgResSet(tr);
   } else if (auto* table = dynamic_cast<_TagTABLE*>(b)) {
