@@ -8,6 +8,7 @@
 #include "browser/tests/support/BrowserWindowKit.h"
 #include "browser/window/BrowserMessages.h"
 #include "signage/messages/AppMessage.h"
+#include "toolkit/widgets/Label.h"
 
 namespace {
 
@@ -175,6 +176,31 @@ TEST_F(BrowserCommands, DispatchRoutesKeysAndFreesLoadsOfGoneWindows) {
   pump();
   zelView_Destroy(gone);
   EXPECT_TRUE(links().empty()) << ::testing::PrintToString(recorder::calls());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserCommands, StrayThreadHandlesAreIgnored) {
+  // Not a thread this browser started: released never, waited for never.
+  post(BROWSER_COMMAND_NOTIFY, 0x1234, 0, 0, 0);
+  post(zelMSG_THREADEND, 0x5678, 0, 0, 0);
+  EXPECT_EQ(win->m_fVisible.load(), 1);
+}
+
+std::string statusText(_BrowserWin* win) {
+  WinSysLock lock;
+  auto* label = dynamic_cast<Label*>(reinterpret_cast<Pane*>(win->m_pStatusLine->m_hView));
+  return label ? label->text() : "(none)";
+}
+
+TEST_F(BrowserCommands, MessagesToApplicationsAndTheStatusLine) {
+  EXPECT_EQ(_BrowserApp::sendAppMessage("nobody", BROWSER_RETURN_NOTIFY, 0, 0, 0, 0), 0);
+  _BrowserApp::showByteMessage(1024, "http://127.0.0.1/a.htm");
+  EXPECT_EQ(statusText(win), "recieved 1024 bytes http://127.0.0.1/a.htm");
+  _BrowserApp::showMessage(nullptr, "x");
+  EXPECT_EQ(statusText(win), "recieved 1024 bytes http://127.0.0.1/a.htm");
 }
 
 }  // namespace

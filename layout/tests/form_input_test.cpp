@@ -90,7 +90,12 @@ TEST_F(InputBox, FileFieldWithAFortyEightPixelLabel) {
   EXPECT_NE(field->m_button.handle(), 0);
   in->m_lX = 10;
   in->m_lY = 20;
+  // The browser area takes in the whole field: a view that stays wholly
+  // outside it is not moved.
+  const long areaRight = _BrowserConfig::m_nBrowserPosX2;
+  _BrowserConfig::m_nBrowserPosX2 = 1279;
   in->moveCtrl(0, 0);
+  _BrowserConfig::m_nBrowserPosX2 = areaRight;
   EXPECT_EQ(field->m_lLeft, 12);
   EXPECT_EQ(field->m_lTop, 22);
   EXPECT_EQ(field->m_button.m_lLeft, 12 + field->m_lWidth + 1);

@@ -434,4 +434,25 @@ TEST(LoaderShutDown, RunModeOneJobOutlivesTheLoader) {
   loader->stop();  // nothing left to stop; must not fail either
 }
 
+TEST(LoaderShutDown, AnotherApplicationStopsTheJobProcessorAsTheLoaderEnds) {
+  // The browser's exit stops the job processor while the application
+  // "LOADER" ends and deletes its loader: the processor's thread is released
+  // once, and a loader that is gone is not touched.
+  for (int round = 0; round < 3; ++round) {
+    LoaderThread app;
+    ASSERT_NE(app.loader(), nullptr);
+    std::atomic<bool> started{false};
+    std::thread browser([&] {
+      do {
+        zelNetWorkLoader_StopJobProcessor();
+        started = true;
+      } while (g_pNetWorkLoader.load());
+    });
+    while (!started.load()) std::this_thread::sleep_for(1ms);
+    app.quit();
+    browser.join();
+    zelNetWorkLoader_StopJobProcessor();
+  }
+}
+
 }  // namespace

@@ -1,0 +1,177 @@
+// The browser's modal boxes with keys pressed on the focused control, as the
+// remote delivers them: results, the box's width for a long text, and the
+// messages that arrive while a box is up.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <string>
+
+#include "browser/tests/support/BrowserWindowKit.h"
+#include "browser/window/BrowserMessages.h"
+#include "browser/window/ModalBoxes.h"
+#include "layout/tests/support/CellFont.h"
+#include "layout/tree/HtmlView.h"
+#include "toolkit/draw/Font.h"
+#include "toolkit/core/Event.h"
+#include "toolkit/widgets/Button.h"
+#include "toolkit/widgets/TextField.h"
+#include "webbase/net/FileJob.h"
+
+namespace {
+
+constexpr long kEsc = 27, kTab = 9, kEnter = 13;
+
+class ModalBoxes : public BrowserWindowKit {
+ protected:
+  void SetUp() override {
+    BrowserWindowKit::SetUp();
+    // Added to the registry the window system keeps (its live windows stay
+    // known), as the system font.
+    if (!FNT_SysFont) {
+      FNT_SysFont = new Font;
+      ownFonts = true;
+    }
+    zelGUI_AddFont(makeCellFont(), "cell");
+    zelFont_SetSysFont("cell");
+    zelWinSys_SetSystemFontSize(8, 16);
+    pump();
+  }
+  void TearDown() override {
+    BrowserWindowKit::TearDown();
+    if (ownFonts) {
+      delete FNT_SysFont;
+      FNT_SysFont = nullptr;
+    }
+  }
+
+  // Waits until a box has the focus on a control of kind T.
+  template <class T>
+  bool boxFocusedOn() {
+    return windowkit::waitFor([] {
+      WinSysLock lock;
+      return _BrowserApp::m_fHtmlViewBackground.load() && dynamic_cast<T*>(WinSys::theWinSys()->Focus());
+    });
+  }
+  // A key on the focused control; a key that moves the focus (Tab, Enter
+  // in the text field) waits until the box has moved it.
+  void press(long key) {
+    Pane* before = nullptr;
+    bool moves = false;
+    {
+      WinSysLock lock;
+      before = WinSys::theWinSys()->Focus();
+      ASSERT_TRUE(before);
+      // Asked before the key: a key that ends the box takes the control away.
+      moves = key == kTab || (key == kEnter && dynamic_cast<TextField*>(before));
+      before->Deliver(Event(zelMSG_KEY, key, 0, 0, 0));
+    }
+    if (moves) {
+      EXPECT_TRUE(windowkit::waitFor([before] {
+        WinSysLock lock;
+        return WinSys::theWinSys()->Focus() != before;
+      }));
+    }
+  }
+  // The box's panel on the screen: the focused control's parent.
+  zelRect boxRect() {
+    WinSysLock lock;
+    Pane* focus = WinSys::theWinSys()->Focus();
+    auto* panel = reinterpret_cast<Pane*>(zelView_GetValue(reinterpret_cast<zelHVIEW>(focus), 0));
+    return panel ? panel->absRect() : zelRect();
+  }
+  bool ownFonts = false;
+
+  int messageBox(int kind, const std::vector<long>& keys, const char* text = "Sure?") {
+    auto box = std::async(std::launch::async, [=] {
+      return brMessageDlg(zelRect(150, 180, 430, 330), "Title", text, kind, nullptr, nullptr);
+    });
+    EXPECT_TRUE(boxFocusedOn<Button>());
+    for (long key : keys) press(key);
+    return box.get();
+  }
+};
+
+TEST_F(ModalBoxes, MessageBoxResults) {
+  struct Case {
+    int kind;
+    std::vector<long> keys;
+    int result;
+  };
+  const Case cases[] = {
+      {1, {kEsc}, 0}, {1, {kEnter}, 1}, {1, {kTab, kEnter}, 0}, {1, {kTab, kTab, kEnter}, 1},
+      {0, {kEsc}, 1}, {0, {kEnter}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " keys " + ::testing::PrintToString(c.keys));
+    EXPECT_EQ(messageBox(c.kind, c.keys), c.result);
+    EXPECT_FALSE(_BrowserApp::m_fHtmlViewBackground.load());
+  }
+}
+
+TEST_F(ModalBoxes, ALongTextSpansTheBrowserArea) {
+  int gw = 0, gh = 0;
+  zelWinSys_GetSystemFontSize(&gw, &gh);
+  int tw = 0, th = 0;
+  const std::string text(2000, 'w');
+  brTextExtent(text.c_str(), tw, th, gw, gh);
+  ASSERT_GE(tw, 1279 - 4);
+  zelRect rect;
+  auto box = std::async(std::launch::async, [&] {
+    return brMessageDlg(zelRect(150, 180, 430, 330), nullptr, text.c_str(), 0, nullptr, nullptr);
+  });
+  ASSERT_TRUE(boxFocusedOn<Button>());
+  rect = boxRect();
+  press(kEsc);
+  EXPECT_EQ(box.get(), 1);
+  EXPECT_EQ(rect.left(), 0);
+  EXPECT_EQ(rect.right(), 1278);
+}
+
+TEST_F(ModalBoxes, PromptResults) {
+  struct Case {
+    const char* value;
+    std::vector<long> keys;
+    const char* result;  // null: none
+  };
+  const Case cases[] = {
+      {nullptr, {'a', 'b', 'c', kEnter, kEnter}, "abc"},
+      {nullptr, {kTab, kEnter}, ""},
+      {"xyz", {kTab, kTab, kEnter}, nullptr},
+      {"xyz", {kTab, kEsc}, nullptr},  // the text field keeps ESC to itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.keys));
+    auto box = std::async(std::launch::async, [&] { return brPromptDlg("Title", "Your name?", c.value); });
+    ASSERT_TRUE(boxFocusedOn<TextField>());
+    for (long key : c.keys) press(key);
+    char* got = box.get();
+    if (c.result) {
+      ASSERT_TRUE(got);
+      EXPECT_STREQ(got, c.result);
+    } else {
+      EXPECT_FALSE(got);
+    }
+    free(got);
+  }
+}
+
+TEST_F(ModalBoxes, ALoadResultArrivingDuringABoxReachesItsViewAfterwards) {
+  auto* package = new _FilePackage;
+  auto box = std::async(std::launch::async, [&] {
+    return brMessageDlg(zelRect(150, 180, 430, 330), "Title", "Wait", 0, nullptr, nullptr);
+  });
+  ASSERT_TRUE(boxFocusedOn<Button>());
+  recorder::viewMessages().clear();
+  _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(win->m_pMainView->m_hView), BROWSER_HTMLDOC_NOTIFY,
+                                 reinterpret_cast<intptr_t>(package), kLoadRoadFile, 0, win->getXctID());
+  press(kEnter);
+  EXPECT_EQ(box.get(), 1);
+  // Kept by the box, not seen yet; the browser's loop hands it on.
+  EXPECT_TRUE(recorder::viewMessages().empty());
+  dispatchKeptMessages(win);
+  ASSERT_EQ(recorder::viewMessages().size(), 1u);
+  EXPECT_EQ(recorder::viewMessages()[0].rfind("10013 ", 0), 0u);
+}
+
+}  // namespace
