@@ -147,3 +147,7 @@ int refreshTicks(long seconds);
 String textPageOf(const char* data, long n);
 // The image page of a path: src escaped.
 String imagePageOf(const char* path);
+// The place (from 1) of the first player extension that starts url's
+// extension, case ignored; 0 when none does or no list is configured, -1
+// when url has no extension.
+int brIsWMPPlayerFileType(const char* url, int length);
