@@ -286,3 +286,20 @@ def test_an_http_page_links_to_no_file(signage, href):
     run.wait_for("^" + re.escape(f"refused on an untrusted page: {href}") + "$")
     assert len([l for l in run.lines if l.startswith("hyperLink ")]) == 1
     end(signage, run)
+
+
+@pytest.mark.parametrize("path", ["big5", "pic"])
+def test_pages_by_content_type(signage, path):
+    """An HTML type in capitals with a charset is a page; a picture sent as
+    text/plain is shown as a picture."""
+    browser_box(signage)
+    web = web_server(signage, "location = /big5 { types {} default_type 'TEXT/HTML; charset=big5'; }\n"
+                              "location = /pic { types {} default_type text/plain; }")
+    web.put("big5", '<html><body bgcolor="#00FF00">x</body></html>\n')
+    web.put("pic", png(400, 400, GREEN))
+    web.start()
+    run = open_page(signage, web.url(path))
+    run.wait_for(r"^trace \d+ fetch \d+$", timeout=20)
+    assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    run.wait_for(r"^trace pending 0$")
+    end(signage, run)
