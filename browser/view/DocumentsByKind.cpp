@@ -250,10 +250,12 @@ int _HtmlDocView::destoryDocument() {
   destroyPaintPort();
   if (!m_pDocument) return 0;
   if (_BrowserApp::m_pDocTable) _BrowserApp::m_pDocTable->deleteDoc(reinterpret_cast<long>(m_pDocument));
+  setDisplay(false);
   for (; m_nCaptureCount > 0; --m_nCaptureCount) zelView_ReleaseCapture(m_hView);
   m_pPenTag = nullptr;
   delete m_pDocument;
   m_pDocument = nullptr;
   m_lCurLoadImg = 0;
+  setDisplay(true);
   return 1;
 }

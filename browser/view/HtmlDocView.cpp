@@ -22,6 +22,7 @@
 #include "layout/tree/BrowserServices.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/draw/ViewPort.h"
+#include "toolkit/winsys/Pane.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/Loader.h"
 
@@ -87,11 +88,15 @@ void _HtmlDocView::destroyPaintPort() {
   m_pPaintPort = nullptr;
 }
 
+void _HtmlDocView::setDisplay(bool on) {
+  if (Pane::IsPane(reinterpret_cast<void*>(m_hView))) reinterpret_cast<Pane*>(m_hView)->m_fDisplay = on ? 1 : 0;
+}
+
 void _HtmlDocView::moveControls() {
   if (!m_pDocument || !m_pDocument->hasCtrl()) return;
-  zelView_SetVisible(m_hView, 0);
+  setDisplay(false);
   m_pDocument->moveCtrl(0, 0, m_rcPage);
-  zelView_SetVisible(m_hView, 1);
+  setDisplay(true);
 }
 
 int _HtmlDocView::msgProc(tagMessage* msg) {

@@ -117,6 +117,8 @@ class _HtmlDocView : public _HtmlView {
   int height() const;
   void destroyPaintPort();
   void moveControls();
+  // The pane's display switch (off: not painted, moves repaint nothing).
+  void setDisplay(bool on);
   void escapeToParent(tagMessage* msg);
   void frameFocus(bool next);
   void buildPage(const String& text, const String& contentType, long xct, int kind);
