@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -243,6 +244,25 @@ TEST_F(ToolbarManager, LoopRoutesMessages) {
   loop.join();
 }
 
+// The browser may end before the toolbar thread reaches its loop: the loop
+// then ends on the wake-up message instead of waiting for good.
+TEST_F(ToolbarManager, EndBeforeTheLoopStarts) {
+  mgr->m_fRunning = 0;
+  _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(mgr->m_hView), BROWSER_COMMAND_NOTIFY, 0, 0, 0, 0);
+  std::atomic<bool> ended{false};
+  std::thread loop([&] {
+    mgr->open();
+    ended = true;
+  });
+  const bool done = eventually([&] { return ended.load(); }, 5s);
+  EXPECT_TRUE(done);
+  if (!done) {
+    mgr->m_fRunning = 0;
+    _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(mgr->m_hView), BROWSER_COMMAND_NOTIFY, 0, 0, 0, 0);
+  }
+  loop.join();
+}
+
 class URLDialog : public ToolbarManager {
  protected:
   void SetUp() override {
@@ -401,6 +421,7 @@ TEST_F(FileChooser, EveryEndingAnswersTheView) {
       {zelMSG_LISTTOGGLE, 101, "b.png"},
   };
   for (const Row& r : rows) {
+    mgr->m_fRunning = 1;
     std::thread loop([&] { mgr->open(); });
     _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(mgr->m_hView), BROWSER_FILESELECT_NOTIFY,
                                    static_cast<long>(requester), 42, 0, 0);

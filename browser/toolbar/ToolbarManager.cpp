@@ -61,7 +61,8 @@ int _BrwsrTlbrMgr::create(zelHVIEW parent, long left, long top, long right, long
 }
 
 long _BrwsrTlbrMgr::open() {
-  m_fRunning = 1;
+  // The running flag is set when the manager is made, not here: the
+  // browser's end may clear it before this thread reaches its loop.
   tagMessage msg{};
   while (m_fRunning.load()) {
     zelMsgPort_Get(m_hPort, &msg);
