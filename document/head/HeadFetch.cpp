@@ -53,16 +53,6 @@ long announcedLength(const _HTTPPackage* package) {
   return n;
 }
 
-// The size of a local file, -1 when it cannot be had.
-long fileSize(const _URL& url) {
-  _FILESchemePart* part = url.getFILEPart();
-  std::string path;
-  if (!part || !part->getFileSystemPath(path)) return -1;
-  struct stat st {};
-  if (stat(platform::resolvePath(path).c_str(), &st) != 0) return -1;
-  return static_cast<long>(st.st_size);
-}
-
 }  // namespace
 
 void showHeadStatus(const char* prefix, const String& url) {
@@ -128,7 +118,7 @@ void _HeadFetch::fetchHTTP(_URL url) {
 void _HeadFetch::fetchFile(_URL& url) {
   _Loader* loader = browserLoader();
   if (!loader || !current()) return;
-  if (fileSize(url) > kSizeCap) {
+  if (_FileJob::size(url) > kSizeCap) {
     showHeadStatus("too large memory, stop download ", url.getHref());
     return;
   }

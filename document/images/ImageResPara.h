@@ -11,6 +11,7 @@
 #include "webbase/image/Image.h"
 
 class _HTMLDocument;
+class _Job;
 
 class _ImageResPara : public _Object {
  public:
@@ -22,4 +23,10 @@ class _ImageResPara : public _Object {
   _HTMLDocument* m_pDocument;
   _ImageRes* m_pRes;
   std::unique_ptr<_Image> m_pImage;
+  // The HTTP job now carrying the record (its size cap stops it) and the
+  // redirects followed to get there.
+  _Job* m_pJob = nullptr;
+  int m_nHops = 0;
+  // The load's end was told (a size stop posts it before the job ends).
+  bool m_fSettled = false;
 };

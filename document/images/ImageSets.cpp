@@ -54,7 +54,9 @@ void registerRuleImage(_HTMLDocument& doc, _ObList& cssSet, const String& text, 
 class _ImageHTTPJob : public _HTTPJob {
  public:
   _ImageHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, _ImageResPara* para)
-      : _HTTPJob(id, kGet, url, headers, nullptr, &_ImageHTTPJob::event, this), m_pPara(para) {}
+      : _HTTPJob(id, kGet, url, headers, nullptr, &_ImageHTTPJob::event, this), m_pPara(para) {
+    para->m_pJob = this;
+  }
   ~_ImageHTTPJob() override { delete m_pPara; }
 
  private:
@@ -70,19 +72,23 @@ class _ImageHTTPJob : public _HTTPJob {
 };
 
 _Job* httpImageJob(long id, const _URL& url, const ImageLoadOrigin& origin, _ImageResPara* para) {
+  // A file page's path stays on the box.
+  const String referer = _URL(origin.pageURL).getType() != URL_TYPE_FILE ? origin.pageURL : String();
+  return newImageHTTPJob(id, url, referer, "Accept: image/gif, image/jpeg", para);
+}
+
+}  // namespace
+
+_Job* newImageHTTPJob(long id, const _URL& url, const String& referer, const char* accept, _ImageResPara* para) {
   _HTTPReqHeader headers;
   headers.setSlot(_HTTPReqHeader::kUserAgent, requestLine("User-Agent: ", String(_BrowserVersion::m_szUserAgent)));
-  // A file page's path stays on the box.
-  if (_URL(origin.pageURL).getType() != URL_TYPE_FILE)
-    headers.setSlot(_HTTPReqHeader::kReferer, requestLine("Referer: ", origin.pageURL));
-  headers.setSlot(_HTTPReqHeader::kAccept, String("Accept: image/gif, image/jpeg"));
+  if (!referer.isEmpty()) headers.setSlot(_HTTPReqHeader::kReferer, requestLine("Referer: ", referer));
+  headers.setSlot(_HTTPReqHeader::kAccept, String(accept));
   headers.setSlot(_HTTPReqHeader::kHost, hostRequestLine(url));
   auto* job = new _ImageHTTPJob(id, url, &headers, para);
   headers.clear();
   return job;
 }
-
-}  // namespace
 
 void registerPageImage(_HTMLDocument& doc, _TagBeh* element) {
   if (!element) return;

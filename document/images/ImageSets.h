@@ -14,6 +14,8 @@ class _HTMLDocument;
 class _ImageRes;
 class _Style;
 class _TagBeh;
+class _ImageResPara;
+class _URL;
 
 // Where a page's loads come from.
 struct ImageLoadOrigin {
@@ -35,6 +37,10 @@ _ImageRes* registerChangedImage(_HTMLDocument& doc, _TagBeh* element);
 // Hands one load of res to the browser's loader: 1 when it took the job.
 // Nothing for a null, decoded or started resource, a scheme other than HTTP
 // and FILE, or a FILE picture of an untrusted page (refused with a line).
+// The GET of one picture (the record goes to the browser's image callback
+// with the load's last event); referer empty sends none.
+class _Job;
+_Job* newImageHTTPJob(long id, const _URL& url, const String& referer, const char* accept, _ImageResPara* para);
 int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLoadOrigin& origin);
 // Starts the loads of both sets (CSS resources only when some element uses
 // them) while id is the browser's current transaction; the number started.

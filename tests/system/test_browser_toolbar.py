@@ -34,7 +34,9 @@ def invoked_browser(signage):
     browser_box(signage, "1")
     url = f"http://127.0.0.1:{free_port()}/a.htm"
     run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN)
-    run.wait_for(r"^view stand-in: link \d+ " + re.escape(url) + "$")
+    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
+    # Nothing answers there: the view goes on to the error page.
+    run.wait_for(r"^hyperLink file:///error\.htm$")
     return run
 
 
@@ -47,7 +49,7 @@ def test_address_dialog_cancelled_loads_nothing(signage):
     frame = focus_pixels(signage.box)
     assert max(y for _, y in frame) < DIALOG[3] // 2
     assert max(x for x, _ in frame) - min(x for x, _ in frame) > DIALOG[2] // 2
-    links = len([l for l in run.lines if l.startswith("view stand-in: link ")])
+    links = len([l for l in run.lines if l.startswith("hyperLink ") and "error.htm" not in l])
     # Tab twice: the frame goes to CANCEL, in the right half below the field.
     signage.box.sendkey(TAB, TAB)
 
@@ -61,16 +63,16 @@ def test_address_dialog_cancelled_loads_nothing(signage):
     signage.box.sendkey("POWER")
     run.wait_for(r"^quit browser$", timeout=10)
     assert run.finish(timeout=10) == 0
-    assert len([l for l in run.lines if l.startswith("view stand-in: link ")]) == links
+    assert len([l for l in run.lines if l.startswith("hyperLink ") and "error.htm" not in l]) == links
 
 
 def test_power_while_the_address_dialog_is_open(signage):
     run = invoked_browser(signage)
-    links = len([l for l in run.lines if l.startswith("view stand-in: link ")])
+    links = len([l for l in run.lines if l.startswith("hyperLink ") and "error.htm" not in l])
     signage.box.sendkey(F2)
     assert wait_until(lambda: len(focus_pixels(signage.box)) > 100, 20, step=0.3)
     # The box ends in order although the toolbar thread is in the dialog.
     signage.box.sendkey("POWER")
     run.wait_for(r"^quit browser$", timeout=10)
     assert run.finish(timeout=10) == 0
-    assert len([l for l in run.lines if l.startswith("view stand-in: link ")]) == links
+    assert len([l for l in run.lines if l.startswith("hyperLink ") and "error.htm" not in l]) == links

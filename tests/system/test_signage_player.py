@@ -1,7 +1,7 @@
 """The signage player of the real qjnbox with the box's own applications
 (QJNBOX_TEST_APPS "box") on a visible 1280x720 screen: its start and its end
 by the power key and by the control server, the hand-off to the browser's
-setup pages (the browser stand-in prints what it gets), and connecting to
+setup pages (the browser says which page it loads), and connecting to
 the channel list. What it shows and its channel keys: test_signage_screens.py."""
 import socket
 import subprocess
@@ -49,7 +49,7 @@ def test_setup_key_opens_the_setup_page_and_the_return_fetches_the_list_again(si
     signage.box.sendkey(SETUP_KEY)
     run.wait_for(r"^QTW get BROWSER_LINK_NOTIFY message file://setup/QJNBox_setup_menu.htm $")
     # The browser loads the page it was handed in its view.
-    run.wait_for(r"^view stand-in: link \d+ file://setup/QJNBox_setup_menu.htm$")
+    run.wait_for(r"^hyperLink file://setup/QJNBox_setup_menu.htm$")
     # F1 leaves the browser; without channels the player connects again.
     signage.box.sendkey(F1_KEY)
     assert wait_until(lambda: len(nginx.gets("/list.ylm")) == 2, 20)

@@ -462,6 +462,20 @@ TEST_F(PaneTree, ANewTopViewStaysHiddenAndUnpaintedUntilShown) {
   EXPECT_EQ(desktop->topLayer().Count(), 1);
 }
 
+TEST_F(PaneTree, ADisplaySwitchedOffPaneAndItsChildrenAreNotVisible) {
+  zelHVIEW v = zelView_Create(0, 10, 10, 59, 59, reinterpret_cast<zelHPORT>(&port));
+  zelView_SetVisible(v, 1);
+  zelHVIEW inner = zelView_Create(v, 5, 5, 14, 14, reinterpret_cast<zelHPORT>(&port));
+  auto* pane = reinterpret_cast<Pane*>(v);
+  ASSERT_TRUE(reinterpret_cast<Pane*>(inner)->IsVisibleWithParent());
+  pane->m_fDisplay = 0;
+  EXPECT_FALSE(pane->IsVisibleWithParent());
+  EXPECT_FALSE(reinterpret_cast<Pane*>(inner)->IsVisibleWithParent());
+  EXPECT_TRUE(pane->getVisible());
+  pane->m_fDisplay = 1;
+  EXPECT_TRUE(reinterpret_cast<Pane*>(inner)->IsVisibleWithParent());
+}
+
 TEST_F(PaneTree, HitTestsFindTheFrontmostPaneUnderThePoint) {
   build({{"A", "", zelRect(0, 0, 99, 99), 0},
          {"C", "A", zelRect(10, 10, 29, 29), 0},

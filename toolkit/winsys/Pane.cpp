@@ -143,7 +143,7 @@ void Pane::Value(int key, intptr_t value) {
 }
 
 bool Pane::IsVisibleWithParent() const {
-  return getVisible() && m_pParent && m_pParent->IsVisibleWithParent();
+  return m_fDisplay.load() != 0 && getVisible() && m_pParent && m_pParent->IsVisibleWithParent();
 }
 
 void Pane::SendPaintMessage(const zelRect& r) {

@@ -6,6 +6,8 @@
 // absolute position is computed top-down by AdjustPosition. Paint
 // rectangles, regions and hit-test points are screen coordinates.
 #pragma once
+
+#include <atomic>
 #include <cstdint>
 
 #include "toolkit/winsys/Depute.h"
@@ -94,6 +96,10 @@ class Pane : public WinObj {
   Propertymodal modal() { return Propertymodal(this); }
   void setModal(bool on) { m_fModal = on ? 1 : 0; }
   bool isModal() const { return m_fModal != 0; }
+  // The display switch a browser view turns off while it moves its native
+  // controls or drops its page: meanwhile the pane counts as not visible, so
+  // nothing of it is painted and the moves repaint nothing.
+  std::atomic<uint8_t> m_fDisplay{1};
 
   void AbsToLogic(Point& p) const;
   void LogicToAbs(Point& p) const;

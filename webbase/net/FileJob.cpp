@@ -91,3 +91,12 @@ int _FileJob::job() {
   package->deRef();
   return loaded;
 }
+
+long _FileJob::size(const _URL& url) {
+  _FILESchemePart* part = url.getFILEPart();
+  std::string path;
+  if (!part || !part->getFileSystemPath(path)) return -1;
+  struct stat st {};
+  if (stat(platform::resolvePath(path).c_str(), &st) != 0) return -1;
+  return static_cast<long>(st.st_size);
+}

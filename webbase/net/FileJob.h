@@ -35,6 +35,8 @@ class _FileJob : public _Job {
   // size 0 when it cannot be read, is empty or is no regular file (a FIFO,
   // a device, a folder); why, when given, then receives the reason.
   static char* load(const char* path, unsigned long& size, const char** why = nullptr);
+  // The size of the local file a FILE address names; -1 when it cannot be had.
+  static long size(const _URL& url);
 
   _URL m_URL;
   FileJobCallBack m_pfnCallback;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "browser/view/MediaServices.h"
 #include "browser/window/Dlg.h"
 #include "browser/window/HistoryServices.h"
 #include "browser/window/PageViewServices.h"
@@ -119,7 +120,13 @@ _PlugView* createPlugin(int) { return nullptr; }
 _HtmlView* newHtmlView() { return nullptr; }
 void* brjs_createDocumentObject(_HtmlView*, _HTMLDocument*) { return nullptr; }
 void brjs_removeDocumentObject(void*) {}
-_Loader* browserLoader() { return nullptr; }
-void browserShowMessage(const char*) {}
-void loadImgHTTPCallBack(void*, _HTTPPackage*) {}
-void loadImgFileCallBack(void*, _FilePackage*) {}
+
+// The media side of the document view.
+void playMediaLink(const char* url, long code) {
+  recorder::calls().push_back("play " + std::to_string(code) + " " + (url ? url : ""));
+}
+void parseAsx(int, const char*, const char* url) { recorder::calls().push_back(std::string("parseAsx ") + (url ? url : "")); }
+char* parseRSS(const char*, const char* url, long) {
+  recorder::calls().push_back(std::string("parseRSS ") + (url ? url : ""));
+  return nullptr;
+}

@@ -1,0 +1,22 @@
+// The media side of the browser until it is built: the full-screen player,
+// playlists and feeds say what they were given, so the system tests can
+// follow the hand-overs.
+#include <cstdio>
+
+#include "browser/view/MediaServices.h"
+
+void playMediaLink(const char* url, long code) {
+  std::printf("media stand-in: play %ld %s\n", code, url ? url : "");
+  std::fflush(stdout);
+}
+
+void parseAsx(int, const char*, const char* url) {
+  std::printf("media stand-in: parseAsx %s\n", url ? url : "");
+  std::fflush(stdout);
+}
+
+char* parseRSS(const char*, const char* url, long) {
+  std::printf("media stand-in: parseRSS %s\n", url ? url : "");
+  std::fflush(stdout);
+  return nullptr;
+}

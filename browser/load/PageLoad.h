@@ -1,0 +1,54 @@
+// The page loads of a document view: the jobs navigation hands to the
+// loader and the callbacks that sort their results into ready messages to
+// the view's window. A job counts its load down exactly once, at its ready
+// message (the view does) or, when it ends without one, here.
+#pragma once
+
+#include "webbase/net/FileJob.h"
+#include "webbase/net/HTTPJob.h"
+#include "webbase/url/URL.h"
+
+class _HTTPPackage;
+struct _FilePackage;
+
+// One page GET of a view: the view's window, the hops taken so far, and
+// whether the load has settled (ready message, refusal or failure).
+class _PageHTTPJob : public _HTTPJob {
+ public:
+  _PageHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, void* viewWindow, int hops);
+
+  void* m_hViewWindow;
+  int m_nHops;
+  bool m_fSettled = false;
+  int m_nTypeId = -1;
+  bool m_fHasContentType = false;
+};
+
+// Builds the page GET of url (Referer only when referer is not empty) with
+// the view's client tag; null for an address that is not HTTP.
+_PageHTTPJob* newPageHTTPJob(long xct, const _URL& url, const String& referer, void* viewWindow, long clientTag,
+                             int hops);
+// The file read of a page.
+_FileJob* newPageFileJob(long xct, _URL& url, void* viewWindow, long clientTag);
+
+// The callbacks (user: the job for HTTP, the view window for files).
+void getHTTPCallBack(void* job, _HTTPPackage* package);
+void getFileCallBack(void* viewWindow, _FilePackage* package);
+
+// Posts a load's message to a view's window; a window that is gone gets
+// nothing and what the message carries is released.
+void postLoad(void* window, long id, long p1, long p2, long p3, long p4);
+// Counts one page load of transaction xct as ended when xct is current.
+void finishPageLoad(long xct);
+// Pending count change with its trace line.
+void addPendingCount(long n);
+// Prints "trace pending <n>" when QJNBOX_TRACE=1.
+void tracePending();
+// Shows prefix followed by text on the status line.
+void showLoadStatus(const char* prefix, const String& text);
+// True when QJNBOX_TRACE=1: the loads print their phases.
+bool loadTraceOn();
+// Prints "trace <xct> <phase> <µs>" when tracing.
+void traceLoadPhase(long xct, const char* phase, long long micros);
+// Microseconds of a steady clock.
+long long traceClock();

@@ -1,0 +1,484 @@
+#include "browser/view/HtmlDocView.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "browser/entry/BrowserApp.h"
+#include "browser/load/ContentKinds.h"
+#include "browser/load/DocumentTable.h"
+#include "browser/load/PageLoad.h"
+#include "browser/toolbar/ProgressBar.h"
+#include "browser/window/BrowserWin.h"
+#include "browser/window/Dlg.h"
+#include "browser/window/XPanel.h"
+#include "document/page/HTMLPage.h"
+#include "layout/elements/BodyElements.h"
+#include "layout/elements/TagA.h"
+#include "layout/tree/BrowserConfig.h"
+#include "layout/tree/BrowserServices.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/draw/ViewPort.h"
+#include "toolkit/winsys/Pane.h"
+#include "toolkit/winsys/ViewApi.h"
+#include "webbase/net/Loader.h"
+
+namespace {
+
+_BrowserWin* win() { return _BrowserApp::m_pBrowserWin; }
+
+}  // namespace
+
+_HtmlDocView::_HtmlDocView() : m_lClientTag(newClientTag()) {
+  if (_BrowserApp::m_pDocTable) _BrowserApp::m_pDocTable->addClientTag(m_lClientTag);
+}
+
+_HtmlDocView::~_HtmlDocView() {
+  if (_BrowserApp::m_pLoader) _BrowserApp::m_pLoader->stopClient(m_lClientTag);
+  if (_BrowserApp::m_pDocTable) _BrowserApp::m_pDocTable->removeClientTag(m_lClientTag);
+  if (m_nMarqueeTimer != -1) zelView_ReleaseTimer(m_hView, static_cast<int>(m_nMarqueeTimer));
+  if (m_nRefreshTimer != -1) zelView_ReleaseTimer(m_hView, static_cast<int>(m_nRefreshTimer));
+  m_nMarqueeTimer = m_nRefreshTimer = -1;
+  jscript_onunLoad();
+  m_pParentView = nullptr;
+  m_pPenTag = nullptr;
+  m_nCaptureCount = 0;
+  if (m_pDocument) {
+    if (_BrowserApp::m_pDocTable) _BrowserApp::m_pDocTable->deleteDoc(reinterpret_cast<long>(m_pDocument));
+    delete m_pDocument;
+    m_pDocument = nullptr;
+  }
+  destroyPaintPort();
+}
+
+int _HtmlDocView::create(void* parent, _HtmlView* parentView, String name, String target, long left, long top,
+                         long right, long bottom, void* port, long kind) {
+  m_lLeft = left, m_lTop = top, m_lRight = right, m_lBottom = bottom;
+  const int made = _xView::create(reinterpret_cast<zelHVIEW>(parent), left, top, right, bottom,
+                                  reinterpret_cast<zelHPORT>(port));
+  bindBrowserObject(this);
+  m_hWindow = reinterpret_cast<void*>(m_hView);
+  m_rcView = zelRect(left, top, right, bottom);
+  m_szURL.clear();
+  m_strAnchor = String();
+  m_pParentView = dynamic_cast<_HtmlDocView*>(parentView);
+  m_fActive = 0;
+  m_strTarget = target;
+  m_strName = name;
+  m_rcPage = zelRect(0, 0, right - left, bottom - top);
+  m_lCurLoadImg = 0;
+  m_nViewKind = kind;
+  return made;
+}
+
+bool _HtmlDocView::shown() const { return win() && win()->m_fVisible.load() != 0; }
+
+bool _HtmlDocView::bodyPage() const {
+  return m_pDocument && m_pDocument->m_nContentKind == _HTMLPage::kKindBody && m_pDocument->m_pRootTag;
+}
+
+int _HtmlDocView::width() const { return static_cast<int>(m_rcView.right() - m_rcView.left() + 1); }
+int _HtmlDocView::height() const { return static_cast<int>(m_rcView.bottom() - m_rcView.top() + 1); }
+
+void _HtmlDocView::destroyPaintPort() {
+  if (m_pPaintPort) zelPaintPort_Destroy(m_pPaintPort);
+  m_pPaintPort = nullptr;
+}
+
+void _HtmlDocView::setDisplay(bool on) {
+  if (Pane::IsPane(reinterpret_cast<void*>(m_hView))) reinterpret_cast<Pane*>(m_hView)->m_fDisplay = on ? 1 : 0;
+}
+
+void _HtmlDocView::moveControls() {
+  if (!m_pDocument || !m_pDocument->hasCtrl()) return;
+  setDisplay(false);
+  m_pDocument->moveCtrl(0, 0, m_rcPage);
+  setDisplay(true);
+}
+
+int _HtmlDocView::msgProc(tagMessage* msg) {
+  if (!msg || msg->view != m_hView) return 0;
+  const bool gate = !shown();
+  switch (msg->id) {
+    case zelMSG_PENDOWN:
+      if (gate || !m_pDocument || m_pPenTag) return 1;
+      std::printf("_HtmlView::msgProc  call zelView_SetFocus 0x%lx\n", reinterpret_cast<long>(m_hView));
+      zelView_SetFocus(m_hView);
+      m_ptPen = Point(msg->p1 + m_rcPage.left(), msg->p2 + m_rcPage.top());
+      m_pPenTag = m_pDocument->pointIn(m_ptPen);
+      if (zelHVIEWPORT vp = zelViewPort_Create(m_hView)) {
+        m_pDocument->highLightTarget(m_pPenTag, m_ptPen, m_rcPage, vp);
+        zelViewPort_Destroy(vp);
+      }
+      if (m_pPenTag) {
+        zelView_GetCapture(m_hView);
+        ++m_nCaptureCount;
+      }
+      return 1;
+    case zelMSG_PENUP: {
+      if (gate) return 1;
+      for (; m_nCaptureCount > 0; --m_nCaptureCount) zelView_ReleaseCapture(m_hView);
+      if (!m_pPenTag) return 1;
+      if (!m_pDocument) {
+        m_pPenTag = nullptr;
+        return 1;
+      }
+      _TagBeh* pressed = m_pDocument->pointIn(m_ptPen);
+      if (zelHVIEWPORT vp = zelViewPort_Create(m_hView)) {
+        m_pDocument->highLightTarget(pressed, m_ptPen, m_rcPage, vp);
+        zelViewPort_Destroy(vp);
+      }
+      const Point up(msg->p1 + m_rcPage.left(), msg->p2 + m_rcPage.top());
+      _TagBeh* released = m_pDocument->pointIn(up);
+      m_pPenTag = nullptr;
+      if (released && released == pressed) pointIn(msg->p1, msg->p2);
+      return 1;
+    }
+    case zelMSG_KEY:
+      if (!gate) OnKey(msg);
+      return 1;
+    case zelMSG_PAINT:
+      if (!gate) OnDraw(msg);
+      return 1;
+    case zelMSG_SETFOCUS:
+      std::printf("_HtmlView::msgProc::Got VIEW_GOTFOCUS 0x%lx\n", reinterpret_cast<long>(m_hView));
+      if (shown()) {
+        m_fActive = 1;
+        if (m_nViewKind == kHtmlViewFrame) drawActiveBorder();
+        win()->setPosition(m_hView);
+        std::printf("__BrowserApp::m_pBrowserWin->setFocusView 0x%lx\n", reinterpret_cast<long>(m_hView));
+        win()->setFocusView(m_hView);
+      }
+      return 1;
+    case zelMSG_KILLFOCUS:
+      std::printf("_HtmlView::msgProc::Got VIEW_LOSTFOCUS 0x%lx\n", reinterpret_cast<long>(m_hView));
+      if (shown()) m_fActive = 0;
+      return 1;
+    case zelMSG_TIMER:
+      OnViewTimer(msg->p1);
+      return 1;
+    case zelMSG_GOTFOCUS:
+      if (gate) return 1;
+      if (m_szURL.empty())
+        std::printf("WIDGET_GOTFOCUS no url\n");
+      else
+        std::printf("WIDGET_GOTFOCUS %s\n", m_szURL.c_str());
+      m_fActive = 1;
+      return 0;
+    case zelMSG_KEYCTRL:
+      if (!gate) OnKeyCtrl(msg);
+      return 1;
+    case zelMSG_KEYSHIFT:
+      if (!gate) OnKeyShift(msg);
+      return 1;
+    // Form controls: their handlers come with the forms.
+    case zelMSG_CLICKED:
+    case zelMSG_COMBOPENUP:
+    case zelMSG_LISTTOGGLE:
+    case zelMSG_COMBOSELCHANGE:
+    case zelMSG_TEXTENTER:
+    case zelMSG_TEXTPENUP:
+      return 1;
+    case BROWSR_LOADIMG_NOTIFY:
+      loadImgNotify(reinterpret_cast<void*>(msg->p1), msg->p4);
+      return 1;
+    case BROWSER_PROGRESS_NOTIFY:
+      if (win() && win()->m_pProgressBar) win()->m_pProgressBar->go();
+      return 1;
+    case BROWSER_HTMLDOC_NOTIFY:
+    case BROWSER_XMLDOC_NOTIFY:
+    case BROWSER_IMAGEDOC_NOTIFY:
+    case BROWSER_TEXTDOC_NOTIFY:
+      initDocument(msg->p1, msg->p2, msg->p4, msg->id);
+      return 1;
+    case BROWSER_EMPTYDOC_NOTIFY:
+      iniEmptyDocument(win() ? win()->getXctID() : 0);
+      return 1;
+    case BROWSER_LOADIMAGE_NOTIFY:
+      if (m_pDocument) loadImage(msg->p1);
+      return 1;
+    case BROWSER_RELAYOUT_NOTIFY:
+      if (!m_pDocument || !win() || win()->getXctID() != m_pDocument->getXctID()) return 1;
+      m_pDocument->m_fNeedLayout = 1;
+      if (!m_pDocument->layout()) {
+        zelView_Redraw(m_hView);
+        return 1;
+      }
+      moveControls();
+      destroyPaintPort();
+      OnDraw(nullptr);
+      return 1;
+    case BROWSER_FOCUSTAG_NOTIFY:
+      toFocusTag(msg);
+      return 1;
+    case BROWSER_LOCATION_NOTIFY:
+      if (msg->p1) {
+        linklocation(reinterpret_cast<const char*>(msg->p1));
+        std::free(reinterpret_cast<void*>(msg->p1));
+        msg->p1 = 0;
+      }
+      return 1;
+    case BROWSER_RELOAD_NOTIFY:
+      linklocation(nullptr);
+      return 1;
+    case BROWSER_ASXDOC_NOTIFY:
+      initAsxDocument(msg->p1, msg->p2, msg->p4);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void _HtmlDocView::OnDraw(tagMessage*) {
+  zelHVIEWPORT vp = zelViewPort_Create(m_hView);
+  if (!vp) return;
+  if (!m_pDocument || m_fBuilding || !bodyPage()) {
+    zelViewPort_FillBackground(vp, static_cast<int>(_BrowserConfig::dwDefauleBkColor));
+    zelViewPort_Flush(vp);
+  } else {
+    if (!m_pPaintPort) {
+      m_pDocument->layout();
+      const long w = std::max<long>(width(), m_pDocument->m_lLayoutWidth);
+      long h = std::max<long>(height(), m_pDocument->m_lLayoutHeight);
+      // The off-screen image stays within its pixel budget.
+      if (w > 0 && w * h > kMaxPaintPixels) h = std::max<long>(height(), kMaxPaintPixels / w);
+      const long long paintStart = traceClock();
+      m_pPaintPort = zelPaintPort_Create(static_cast<int>(w), static_cast<int>(h));
+      if (m_pPaintPort) m_pDocument->drawPaintport(m_pPaintPort, static_cast<int>(w), static_cast<int>(h));
+      traceLoadPhase(m_pDocument->getXctID(), "paint", traceClock() - paintStart);
+    }
+    if (m_pPaintPort) {
+      const long long blitStart = traceClock();
+      zelViewPort_MoveTo(vp, 0, 0);
+      if (m_rcPage.left() >= 0 && m_rcPage.top() >= 0)
+        zelViewPort_TailorBitmap(vp, static_cast<int>(m_rcPage.left()), static_cast<int>(m_rcPage.top()),
+                                 static_cast<int>(m_rcPage.right() + 1 - m_rcPage.left()),
+                                 static_cast<int>(m_rcPage.bottom() + 1 - m_rcPage.top()), m_pPaintPort);
+      traceLoadPhase(m_pDocument->getXctID(), "blit", traceClock() - blitStart);
+    }
+    zelViewPort_Flush(vp);
+  }
+  if (m_pDocument && !m_fBuilding && m_fActive && bodyPage() && m_pPaintPort)
+    m_pDocument->FocusCurClickRegion(m_rcPage, vp, m_pPaintPort, 5);
+  zelViewPort_Destroy(vp);
+}
+
+void _HtmlDocView::reDraw() {
+  if (!m_pDocument) return;
+  moveControls();
+  zelView_Redraw(m_hView);
+}
+
+void _HtmlDocView::refresh() {
+  if (!m_pDocument) return;
+  if (m_pDocument->layout() && shown()) moveControls();
+  destroyPaintPort();
+  reDraw();
+}
+
+void _HtmlDocView::gotoScroller(long pageWidth, long pageHeight, const Point& pos) {
+  long x = std::max<long>(0, pageWidth - width());
+  long y = std::max<long>(0, pageHeight - height());
+  x = std::min<long>(x, pos.x);
+  y = std::min<long>(y, pos.y);
+  m_rcPage = zelRect(x, y, x + width() - 1, y + height() - 1);
+}
+
+int _HtmlDocView::m_fxnRePosSize(long left, long top, long right, long bottom) {
+  m_lLeft = left, m_lTop = top, m_lRight = right, m_lBottom = bottom;
+  newPosition(left, top, right, bottom);
+  m_rcView = zelRect(left, top, right, bottom);
+  m_rcPage = zelRect(m_rcPage.left(), m_rcPage.top(), m_rcPage.left() + width() - 1, m_rcPage.top() + height() - 1);
+  destroyPaintPort();
+  m_pPaintPort = zelPaintPort_Create(static_cast<int>(right + 1 - left), static_cast<int>(bottom + 1 - top));
+  if (m_pDocument) {
+    m_pDocument->m_fNeedLayout = 1;
+    m_pDocument->setWidth(width());
+    refresh();
+  }
+  return 1;
+}
+
+void _HtmlDocView::stop() { m_lCurLoadImg = 0; }
+
+void _HtmlDocView::stopGO() {
+  if (m_lCurLoadImg > 0) refresh();
+  m_lCurLoadImg = 0;
+}
+
+void _HtmlDocView::getTitle(char* buf, long n) const {
+  if (!buf) return;
+  buf[0] = 0;
+  if (!m_pDocument || n < 0) return;
+  const String& title = m_pDocument->m_strTitle;
+  const long copy = std::min<long>(n, title.length());
+  if (copy > 0) std::memcpy(buf, title.data(), static_cast<size_t>(copy));
+  buf[std::max<long>(copy, 0)] = 0;
+}
+
+void _HtmlDocView::loadImage(long xct) {
+  if (!m_pDocument) return;
+  const int started = m_pDocument->loadViewImage(xct, reinterpret_cast<void*>(m_hView));
+  m_lCurLoadImg += started;
+  addPendingCount(started);
+}
+
+namespace {
+
+void runBodyScript(_HTMLPage* doc, bool load) {
+  if (!doc || !doc->m_pBody) return;
+  const String& text = load ? doc->m_pBody->m_strOnLoad : doc->m_pBody->m_strOnUnload;
+  if (!text.isEmpty()) zel_jsProcess(doc->m_pJSContext, text.data(), text.length());
+}
+
+}  // namespace
+
+void _HtmlDocView::jscript_onLoad() { runBodyScript(m_pDocument, true); }
+void _HtmlDocView::jscript_onunLoad() { runBodyScript(m_pDocument, false); }
+
+void _HtmlDocView::OnViewTimer(long id) {
+  if (id == m_nRefreshTimer && id != -1) {
+    httpRefresh();
+    return;
+  }
+  if (id == m_nMarqueeTimer && id != -1) {
+    if (m_pDocument) m_pDocument->drawMarquee(m_rcPage, m_hView);
+  }
+}
+
+// --- keys ---
+
+void _HtmlDocView::escapeToParent(tagMessage* msg) {
+  if (m_nViewKind != kHtmlViewInlineFrame || !m_pParentView) return;
+  std::printf("_HtmlView::OnKey call zelView_SetFocus 0x%lx\n", reinterpret_cast<long>(m_pParentView->m_hView));
+  zelView_SetFocus(m_pParentView->m_hView);
+  _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(m_pParentView->m_hView), msg->id, msg->p1, msg->p2,
+                                 msg->p3, msg->p4);
+  zelView_Redraw(m_hView);
+}
+
+void _HtmlDocView::frameFocus(bool next) {
+  if (!win() || !win()->hasFrame()) return;
+  if (next ? win()->setNextFocus() : win()->setPrevFocus()) zelView_Redraw(m_hView);
+}
+
+void _HtmlDocView::OnKey(tagMessage* msg) {
+  switch (msg->p1) {
+    case 1:
+    case 4:
+      if (!mfx_FocusMove(msg, msg->p1)) {
+        escapeToParent(msg);
+        frameFocus(false);
+      }
+      return;
+    case 2:
+      std::printf("onkey -KEY_DOWN\n");
+      if (!mfx_FocusMove(msg, kStepDown)) {
+        escapeToParent(msg);
+        frameFocus(true);
+      }
+      std::printf("quit onkey -KEY_DOWN\n");
+      return;
+    case 3:
+      if (!mfx_FocusMove(msg, kStepRight)) {
+        escapeToParent(msg);
+        frameFocus(true);
+      }
+      return;
+    case 6:
+      switch (msg->p2) {
+        case 71: mfx_PageMoveTop(); return;
+        case 73: mfx_PageMoveUp(300); return;
+        case 79: mfx_PageMoveEnd(); return;
+        case 81: mfx_PageMoveDown(300); return;
+        default: return;
+      }
+    case 9:
+      if (!mfx_FocusMove(msg, kStepNext)) {
+        mfx_FocusMove(msg, kStepNext);
+        if (m_nViewKind == kHtmlViewInlineFrame) {
+          escapeToParent(msg);
+          return;
+        }
+        frameFocus(true);
+      }
+      return;
+    case 13:
+      if (m_pDocument && m_pDocument->m_pCurFocus) pointInTag(0, 0, m_pDocument->m_pCurFocus, true);
+      return;
+    default:
+      return;
+  }
+}
+
+void _HtmlDocView::OnKeyCtrl(tagMessage* msg) {
+  switch (msg->p1) {
+    case 1:
+    case 4:
+      if (!mfx_FocusMove(msg, msg->p1)) frameFocus(false);
+      return;
+    case 2:
+    case 3:
+      if (!mfx_FocusMove(msg, msg->p1)) frameFocus(true);
+      return;
+    case 6:
+      if (msg->p2 == 71) mfx_PageMoveTop();
+      if (msg->p2 == 79) mfx_PageMoveEnd();
+      return;
+    default:
+      return;
+  }
+}
+
+void _HtmlDocView::OnKeyShift(tagMessage* msg) {
+  if (msg->p1 != 9) return;
+  if (!mfx_FocusMove(msg, kStepPrev)) {
+    mfx_FocusMove(msg, kStepPrev);
+    frameFocus(false);
+  }
+}
+
+int _HtmlDocView::mfx_FocusMove(tagMessage* msg, long direction) {
+  if (!bodyPage()) return 0;
+  _HTMLPage* doc = m_pDocument;
+  if (direction == kStepNext || direction == kStepPrev) {
+    if (!doc->FocusNextClickRegion(static_cast<int>(direction))) return 0;
+  } else if (direction != kStepSet) {
+    if (!doc->FocusNextRegionByDrtn(direction)) return 0;
+  }
+  if (doc->m_pPrevFocus != doc->m_pCurFocus) {
+    if (doc->m_pPrevFocus && doc->m_pPrevFocus->m_pLink) doc->m_pPrevFocus->m_pLink->OnBlur();
+    if (doc->m_pCurFocus && doc->m_pCurFocus->m_pLink) doc->m_pCurFocus->m_pLink->OnFocus();
+  }
+  if (msg && direction != kStepSet && msg->p3 && msg->p3 != reinterpret_cast<intptr_t>(this) &&
+      !_BrowserApp::m_fHtmlViewBackground.load())
+    setFocus();
+  if (!doc->ChangeRcViewRegion(m_rcPage)) {
+    if (m_pPaintPort) {
+      if (zelHVIEWPORT vp = zelViewPort_Create(m_hView)) {
+        doc->FocusCurClickRegion(m_rcPage, vp, m_pPaintPort, direction);
+        zelViewPort_Destroy(vp);
+      }
+    }
+    return 1;
+  }
+  doc->m_pPrevFocus = nullptr;
+  if (doc->hasCtrl()) reDraw();
+  OnDraw(nullptr);
+  return 1;
+}
+
+void _HtmlDocView::toFocusTag(tagMessage* msg) {
+  auto* doc = reinterpret_cast<_HTMLPage*>(msg->p1);
+  auto* element = reinterpret_cast<_TagBeh*>(msg->p2);
+  if (!doc || !element || doc != m_pDocument || doc->m_pCurFocus == element || !doc->isValidTag(element, 1)) return;
+  // Only links take a focus set by a script until the form controls come.
+  if (element->tagID() != 16) return;
+  doc->m_pPrevFocus = doc->m_pCurFocus;
+  doc->m_pCurFocus = element;
+  doc->setFocusRegion(-1);
+  mfx_FocusMove(nullptr, kStepSet);
+}

@@ -1,0 +1,155 @@
+// The document view: the window that shows one page. It owns the page and
+// an off-screen image of the whole laid-out page, copies the visible part
+// to the screen, turns keys and pen into focus moves, scrolling and links,
+// runs the page's refresh and marquee timers, and takes the ready messages
+// of its loads (pages and pictures).
+#pragma once
+
+#include <string>
+
+#include "layout/tree/HtmlView.h"
+#include "toolkit/core/Message.h"
+#include "webbase/text/String.h"
+#include "webbase/url/URL.h"
+
+class _HTMLPage;
+class _ImageRes;
+
+// View kinds.
+constexpr long kHtmlViewMain = 0;
+constexpr long kHtmlViewFrame = 1;
+
+// Focus steps of mfx_FocusMove.
+enum : long { kStepUp = 1, kStepDown = 2, kStepRight = 3, kStepLeft = 4, kStepNext = 5, kStepPrev = 6, kStepSet = 7 };
+
+class _HtmlDocView : public _HtmlView {
+ public:
+  _HtmlDocView();
+  ~_HtmlDocView() override;
+  _HtmlDocView(const _HtmlDocView&) = delete;
+  _HtmlDocView& operator=(const _HtmlDocView&) = delete;
+
+  using _HtmlView::create;
+  int create(void* window, _HtmlView* parent, String name, String target, long left, long top, long right,
+             long bottom, void* port, long kind) override;
+  int msgProc(tagMessage* msg) override;
+  int m_fxnRePosSize(long left, long top, long right, long bottom) override;
+
+  // --- painting, keys, pen, timers ---
+  void OnDraw(tagMessage* msg);
+  void OnKey(tagMessage* msg);
+  void OnKeyCtrl(tagMessage* msg);
+  void OnKeyShift(tagMessage* msg);
+  int mfx_FocusMove(tagMessage* msg, long direction);
+  void toFocusTag(tagMessage* msg);
+  void OnViewTimer(long id);
+  void reDraw();
+  void refresh();
+  void gotoScroller(long pageWidth, long pageHeight, const Point& pos);
+  void stop();
+  void stopGO();
+  void drawActiveBorder() {}
+  void getTitle(char* buf, long n) const;
+  void loadImage(long xct);
+  void jscript_onLoad();
+  void jscript_onunLoad();
+
+  // --- navigation ---
+  void link(long xct, String url) override;
+  void hyperLink(long xct, const String& url);
+  void gotoHref(const String& url, const String& target);
+  void pointInTag(long x, long y, _TagBeh* element, bool byKey);
+  void pointIn(long x, long y);
+  void linklocation(const char* url);
+  void httpRefresh();
+  void gotoIndex(const String& anchor);
+  char* getCurFocusURL() const;
+
+  // --- documents by kind ---
+  void initDocument(long package, long road, long xct, long message);
+  void initAsxDocument(long package, long road, long xct);
+  void iniEmptyDocument(long xct);
+  int destoryDocument();
+
+  // --- pictures and paging ---
+  int loadTagImage(_TagBeh* element) override;
+  void loadImgNotify(void* request, long xct);
+  void drawDocImage(_ImageRes* res);
+  int mfx_PageMoveUp(long step);
+  int mfx_PageMoveDown(long step);
+  int mfx_PageMoveTop();
+  int mfx_PageMoveEnd();
+
+  _HTMLPage* document() const { return m_pDocument; }
+  const std::string& url() const { return m_szURL; }
+  zelHVIEW window() const { return m_hView; }
+
+  long m_lLeft = 0, m_lRight = 0, m_lTop = 0, m_lBottom = 0;
+  _HTMLPage* m_pDocument = nullptr;
+  String m_strAnchor;
+  String m_strTarget;
+  String m_strName;
+  _TagBeh* m_pPenTag = nullptr;
+  Point m_ptPen{0, 0};
+  long m_nViewKind = kHtmlViewMain;
+  long m_nCaptureCount = 0;
+  uint8_t m_fActive = 0;
+  std::string m_szURL;
+  _URL m_URL;
+  _HtmlDocView* m_pParentView = nullptr;
+  long m_nRefreshTimer = -1;
+  long m_lCurLoadImg = 0;
+  long m_nMarqueeTimer = -1;
+  long m_nRSSMode = 0;
+  uint8_t m_fBuilding = 0;
+  // The view's tag on its page loads (stopped with the view).
+  long m_lClientTag = 0;
+  // The page asked for by the last load started, and its transaction.
+  String m_strLoading;
+  long m_lLoadingXct = -1;
+  // When the load of the current transaction started (trace clock).
+  long long m_llLoadStart = 0;
+
+ private:
+  bool shown() const;
+  bool bodyPage() const;
+  int width() const;
+  int height() const;
+  void destroyPaintPort();
+  void moveControls();
+  // The pane's display switch (off: not painted, moves repaint nothing).
+  void setDisplay(bool on);
+  void escapeToParent(tagMessage* msg);
+  void frameFocus(bool next);
+  void buildPage(const String& text, const String& contentType, long xct, int kind);
+  void placePage();
+  void startTimers(bool feed);
+  void releasePackage(long package, long road);
+  void afterScroll(bool controlsFirst);
+  bool untrustedRefuses(const String& url) const;
+};
+
+// The off-screen image is made at most this many pixels large; a taller
+// page scrolls to the height that fits.
+constexpr long kMaxPaintPixels = 32L * 1024 * 1024;
+
+// Paging of a visible rectangle (top, bottom) over a page of height H with
+// a view of height h: the new rectangle and whether it moved.
+struct PageSpan {
+  long top;
+  long bottom;
+  bool moved;
+};
+PageSpan pageDown(long top, long bottom, long step, long pageHeight, long viewHeight);
+PageSpan pageUp(long top, long bottom, long step, long viewHeight);
+PageSpan pageEnd(long top, long bottom, long pageHeight, long viewHeight);
+// A refresh of seconds as toolkit ticks (10 ms), held to the longest timer.
+int refreshTicks(long seconds);
+// The text page of a body: escaped inside "<PRE>".
+String textPageOf(const char* data, long n);
+// The image page of a path: src escaped.
+String imagePageOf(const char* path);
+// The place (from 1) of the first player extension that starts url's
+// extension, case ignored; 0 when none does or no list is configured, -1
+// when url has no extension.
+int brIsWMPPlayerFileType(const char* url, int length);

@@ -1,0 +1,194 @@
+// A view's pictures as they arrive, and paging of its visible part.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <memory>
+
+#include "browser/entry/BrowserApp.h"
+#include "browser/load/DocumentTable.h"
+#include "browser/load/PageLoad.h"
+#include "browser/toolbar/ProgressBar.h"
+#include "browser/view/HtmlDocView.h"
+#include "browser/window/BrowserWin.h"
+#include "document/images/ImageResPara.h"
+#include "document/page/HTMLPage.h"
+#include "layout/forms/TagINPUT.h"
+#include "layout/image/TagIMG.h"
+#include "layout/paint/DrawInfor.h"
+#include "layout/tree/BrowserConfig.h"
+#include "toolkit/draw/ViewPort.h"
+#include "toolkit/winsys/ViewApi.h"
+
+namespace {
+
+_BrowserWin* win() { return _BrowserApp::m_pBrowserWin; }
+
+// Drawing target of a view port (not the paint port).
+constexpr long kDrawToViewPortTarget = 0;
+
+void progressGo() {
+  if (win() && win()->m_pProgressBar) win()->m_pProgressBar->go();
+}
+
+bool holdsResource(_HTMLPage* doc, _ImageRes* res) {
+  if (!doc || !res || res->m_pDocument.load() != doc) return false;
+  for (const _ObList* set : {&doc->m_imgResSet, &doc->m_imgCSSResSet})
+    if (set->getObjPosition(res)) return true;
+  return false;
+}
+
+void drawUsers(_ImageRes* res, _DrawInfor& info) {
+  for (_ListNode* n = res->m_users.m_pFirst; n; n = n->m_pNext) {
+    auto* user = static_cast<_TagBeh*>(n->m_pObject);
+    if (auto* img = dynamic_cast<_TagIMG*>(user))
+      img->drawImage(&info);
+    else if (dynamic_cast<_TagINPUT*>(user))
+      user->draw(&info);
+  }
+}
+
+}  // namespace
+
+int _HtmlDocView::loadTagImage(_TagBeh* element) {
+  if (!element || !m_pDocument) return 0;
+  _ImageRes* res = m_pDocument->addVTagBehImage(element);
+  if (!res) {
+    refresh();
+    return 0;
+  }
+  progressGo();
+  addPendingCount(1);
+  ++m_lCurLoadImg;
+  const int started = m_pDocument->loadVTagBehImage(res, reinterpret_cast<void*>(m_hView));
+  if (!started) {
+    // No load went out: nothing will count it down.
+    addPendingCount(-1);
+    --m_lCurLoadImg;
+  }
+  return started;
+}
+
+void _HtmlDocView::loadImgNotify(void* request, long xct) {
+  std::unique_ptr<_ImageResPara> para(static_cast<_ImageResPara*>(request));
+  std::printf("loadImgNotify - BROWSR_LOADIMG_NOTIFY\n");
+  if (!win() || xct != win()->getXctID()) return;
+  std::printf("loadImgNotify m_lCurLoadImg is %ld\n", m_lCurLoadImg);
+  if (m_lCurLoadImg <= 0) return;
+  addPendingCount(-1);
+  progressGo();
+  --m_lCurLoadImg;
+  _BrowserApp::setStatus("");
+  // The decoded picture joins the page only while page and resource are
+  // the view's current ones.
+  if (para && para->m_pImage && para->m_pDocument == m_pDocument && holdsResource(m_pDocument, para->m_pRes)) {
+    _ImageRes* res = para->m_pRes;
+    if (!(res->m_pImage && res->m_pImage->isValid())) {
+      res->adoptImage(std::move(para->m_pImage));
+      if (res->m_fWaitSize) m_pDocument->m_fNeedLayout = 1;
+      drawDocImage(res);
+    }
+  }
+  if (m_lCurLoadImg != 0) return;
+  std::printf("loadImgNotify refresh\n");
+  traceLoadPhase(xct, "images", traceClock() - m_llLoadStart);
+  std::fflush(stdout);
+  _DocumentTable* table = _BrowserApp::m_pDocTable;
+  if (table && table->getTotalCount() > 0) {
+    refresh();
+    return;
+  }
+  if (table) {
+    table->resetCounter();
+    tracePending();
+  }
+  if (win()->m_pProgressBar) win()->m_pProgressBar->full();
+  refresh();
+  if (win()->m_pProgressBar) win()->m_pProgressBar->clean();
+  _BrowserApp::setStatus("");
+  if (!_BrowserApp::m_fHtmlViewBackground.load()) win()->setFocus();
+}
+
+void _HtmlDocView::drawDocImage(_ImageRes* res) {
+  if (!res || !m_pDocument || res->m_fWaitSize) return;
+  if (zelHVIEWPORT vp = zelViewPort_Create(m_hView)) {
+    zelRect clip = m_rcPage;
+    _DrawInfor info;
+    info.m_lOffsetX = -m_rcPage.left();
+    info.m_lOffsetY = -m_rcPage.top();
+    info.m_dwBkColor = 0xFFFFFF;
+    info.m_pClip = &clip;
+    info.m_nTarget = kDrawToViewPortTarget;
+    info.m_hViewPort = vp;
+    drawUsers(res, info);
+    zelViewPort_Flush(vp);
+    zelViewPort_Destroy(vp);
+  }
+  if (!m_pPaintPort) return;
+  m_pDocument->layout();
+  zelRect clip(0, 0, m_pDocument->m_lLayoutWidth, m_pDocument->m_lLayoutHeight);
+  _DrawInfor info;
+  info.m_dwBkColor = 0xFFFFFF;
+  info.m_pClip = &clip;
+  info.m_nTarget = kDrawToPaintPort;
+  info.m_hPaintPort = m_pPaintPort;
+  drawUsers(res, info);
+}
+
+void _HtmlDocView::afterScroll(bool controlsFirst) {
+  if (controlsFirst) {
+    moveControls();
+    if (m_pDocument->hasCtrl()) zelView_Redraw(m_hView);
+  }
+  OnDraw(nullptr);
+  if (!controlsFirst) {
+    moveControls();
+    if (m_pDocument->hasCtrl()) zelView_Redraw(m_hView);
+  }
+}
+
+namespace {
+
+// The height paging reaches: the page's, within the off-screen image.
+long scrollHeight(_HTMLPage* doc, long viewWidth, long viewHeight) {
+  doc->layout();
+  const long w = std::max<long>(viewWidth, doc->m_lLayoutWidth);
+  const long h = std::max<long>(viewHeight, doc->m_lLayoutHeight);
+  return w > 0 && w * h > kMaxPaintPixels ? std::max<long>(viewHeight, kMaxPaintPixels / w) : doc->m_lLayoutHeight;
+}
+
+}  // namespace
+
+int _HtmlDocView::mfx_PageMoveUp(long step) {
+  if (!bodyPage()) return 0;
+  const PageSpan s = pageUp(m_rcPage.top(), m_rcPage.bottom(), step, height());
+  if (!s.moved) return 0;
+  m_rcPage.top() = static_cast<int32_t>(s.top), m_rcPage.bottom() = static_cast<int32_t>(s.bottom);
+  afterScroll(false);
+  return 1;
+}
+
+int _HtmlDocView::mfx_PageMoveDown(long step) {
+  if (!bodyPage()) return 0;
+  const PageSpan s =
+      pageDown(m_rcPage.top(), m_rcPage.bottom(), step, scrollHeight(m_pDocument, width(), height()), height());
+  if (!s.moved) return 0;
+  m_rcPage.top() = static_cast<int32_t>(s.top), m_rcPage.bottom() = static_cast<int32_t>(s.bottom);
+  afterScroll(true);
+  return 1;
+}
+
+int _HtmlDocView::mfx_PageMoveTop() {
+  if (!bodyPage() || m_rcPage.top() <= 0) return 0;
+  m_rcPage.top() = 0, m_rcPage.bottom() = height() - 1;
+  afterScroll(true);
+  return 1;
+}
+
+int _HtmlDocView::mfx_PageMoveEnd() {
+  if (!bodyPage()) return 0;
+  const PageSpan s = pageEnd(m_rcPage.top(), m_rcPage.bottom(), scrollHeight(m_pDocument, width(), height()), height());
+  if (!s.moved) return 0;
+  m_rcPage.top() = static_cast<int32_t>(s.top), m_rcPage.bottom() = static_cast<int32_t>(s.bottom);
+  afterScroll(true);
+  return 1;
+}

@@ -1,0 +1,44 @@
+// What the browser window and the page model ask of the document views.
+#include <cstring>
+
+#include "browser/view/HtmlDocView.h"
+#include "browser/window/PageViewServices.h"
+#include "document/images/ImageResPara.h"
+#include "document/page/HTMLPage.h"
+#include "layout/tree/BrowserServices.h"
+
+namespace {
+
+_HtmlDocView* docView(_HtmlView* view) { return dynamic_cast<_HtmlDocView*>(view); }
+
+}  // namespace
+
+_HtmlView* newMainHtmlView() { return new _HtmlDocView; }
+
+_HtmlView* newHtmlView() { return new _HtmlDocView; }
+
+void htmlViewStopGO(_HtmlView* view) {
+  if (_HtmlDocView* v = docView(view)) v->stopGO();
+}
+
+// Frames come with the frame tree: a page answers as one without frames.
+int htmlViewHasFrame(_HtmlView*) { return 0; }
+zelHVIEW htmlViewTargetHandle(_HtmlView*, const String&) { return 0; }
+long htmlViewLinkTarget(_HtmlView*, long, const String&, const String&) { return 0; }
+
+char* htmlViewFocusURL(_HtmlView* view) {
+  _HtmlDocView* v = docView(view);
+  return v ? v->getCurFocusURL() : nullptr;
+}
+
+String htmlViewURL(_HtmlView* view) {
+  _HtmlDocView* v = docView(view);
+  return v ? String(v->url().c_str()) : String("");
+}
+
+String htmlViewTitle(_HtmlView* view) {
+  _HtmlDocView* v = docView(view);
+  return v && v->document() ? v->document()->m_strTitle : String("");
+}
+
+void htmlViewReleaseImageRequest(void* request) { delete static_cast<_ImageResPara*>(request); }

@@ -1,0 +1,305 @@
+"""The browser's page road in the real qjnbox at 1280x720: a page and its
+pictures as nginx serves them (request lines, the sized picture drawn before
+the slow ones arrive, one refresh after the last), and the content kinds of
+answers: which reach the page builders, the media side or nothing."""
+import random
+import re
+import shutil
+import struct
+import zlib
+
+import pytest
+
+from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running, free_port, wait_until
+
+POWER = "POWER"
+AGENT = "Qjmarlovin/qjn_ylm2 (uClinux 2.4.22-mambo; EM8620)"
+RED = (255, 0, 0)
+LOG_FIELDS = ("$request", "$http_host", "$http_user_agent", "$status", "$http_referer", "$http_accept")
+
+
+def png(width, height, colour, noise=False):
+    """A PNG of one colour; with noise its low bits vary, so it does not
+    compress (a slow server then takes a while to send it)."""
+    rnd = random.Random(7)
+    rows = b""
+    for _ in range(height):
+        row = bytearray(b"\x00")
+        for _ in range(width):
+            px = [c if not noise or c == 0 else c - rnd.randrange(8) for c in colour]
+            row += bytes(px)
+        rows += bytes(row)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 0 if noise else 9))
+            + chunk(b"IEND", b""))
+
+
+def browser_box(signage):
+    """The sample box's browser files, with the browser's own focus colour
+    (the sample sets another)."""
+    signage.settings(boot_program="1")
+    for name in ("pmconfig_path.ini", "netsetup.ini"):
+        shutil.copy(SOURCE_DIR / "box" / name, signage.box.work / name)
+    config = (SOURCE_DIR / "box" / "pmconfig.ini").read_text().splitlines(keepends=True)
+    signage.box.write("pmconfig.ini", "".join(l for l in config if not l.startswith("focus_color=")))
+
+
+def web_server(signage, locations=""):
+    web = Nginx(locations=locations, log_fields=LOG_FIELDS, types="text/html htm; image/png png;")
+    signage.servers.append(web)
+    return web
+
+
+def open_page(signage, url):
+    run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
+    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
+    return run
+
+
+def end(signage, run):
+    signage.box.sendkey(POWER)
+    run.wait_for(r"^quit browser$", timeout=20)
+    assert run.finish(timeout=20) == 0
+
+
+def count_colour(shot, colour, region):
+    width, _, rgba = shot
+    x0, y0, x1, y1 = region
+    found = 0
+    for y in range(y0, y1):
+        row = rgba[(y * width + x0) * 4:(y * width + x1) * 4]
+        for x in range(0, len(row), 4):
+            if abs(row[x] - colour[0]) < 12 and abs(row[x + 1] - colour[1]) < 12 and abs(row[x + 2] - colour[2]) < 12:
+                found += 1
+    return found
+
+
+def test_a_page_and_its_pictures(signage):
+    browser_box(signage)
+    web = web_server(signage, "location /slow/ { limit_rate 4k; }")
+    web.put("red.png", png(40, 40, RED))
+    for i in range(3):
+        web.put(f"slow/g{i}.png", png(64, 64, (0, 200, 0), noise=True))
+    web.put("page.htm", '<html><body><img src="red.png" width=40 height=40>'
+            '<img src="slow/g0.png"><img src="slow/g1.png"><img src="slow/g2.png"></body></html>\n')
+    web.start()
+    page = web.url("page.htm")
+    run = open_page(signage, page)
+    # The sized picture is drawn in place while the slow ones still come.
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), RED, (0, 0, 200, 120)) >= 1000, 20,
+                      step=0.2)
+    assert "loadImgNotify refresh" not in run.lines
+    run.wait_for(r"^loadImgNotify refresh$", timeout=30)
+    run.wait_for(r"^trace pending 0$")
+    assert run.lines.count("loadImgNotify refresh") == 1
+    gets = {r[0].split()[1]: r for r in web.requests()}
+    assert gets["/page.htm"][5] == "text/html, text/plain, image/gif, image/jpeg, video/x-ms-asf"
+    for path in ("/red.png", "/slow/g0.png", "/slow/g1.png", "/slow/g2.png"):
+        request, host, agent, status, referer, accept = gets[path]
+        # The box spells the scheme in capitals.
+        assert (host, agent, status, referer.lower(), accept) == (f"127.0.0.1:{web.port}", AGENT, "200", page,
+                                                                  "image/gif, image/jpeg"), path
+    assert gets["/page.htm"][1:3] == (f"127.0.0.1:{web.port}", AGENT)
+    end(signage, run)
+
+
+KINDS = [
+    # (name, nginx locations, path, stdout line the answer leads to)
+    ("mp2t goes to the player", "location = /live { default_type video/mp2t; }", "live",
+     r"^media stand-in: play 56 (?i:http)://127\.0\.0\.1:\d+/live$"),
+    ("asf playlist", "location = /list.asx { types {} default_type video/x-ms-asf; }", "list.asx",
+     r"^media stand-in: parseAsx (?i:http)://127\.0\.0\.1:\d+/list\.asx$"),
+    ("xml feed", "location = /feed.xml { types {} default_type application/xml; }", "feed.xml",
+     r"^media stand-in: parseRSS (?i:http)://127\.0\.0\.1:\d+/feed\.xml$"),
+    ("redirect to a file reads nothing", "location = /to-file { return 302 file:///etc/passwd; }", "to-file",
+     r"^redirect refused: file:///etc/passwd$"),
+]
+
+
+@pytest.mark.parametrize("name,locations,path,line", KINDS, ids=[k[0] for k in KINDS])
+def test_content_kinds(signage, name, locations, path, line):
+    browser_box(signage)
+    web = web_server(signage, locations)
+    web.put("list.asx", "<asx version=\"3.0\"></asx>\n")
+    web.put("feed.xml", "<rss></rss>\n")
+    web.put("live", b"\x47" * 188)
+    web.start()
+    run = open_page(signage, web.url(path))
+    run.wait_for(line, timeout=20)
+    run.wait_for(r"^trace pending 0$")
+    end(signage, run)
+
+
+def test_redirects_end_at_the_error_page_after_ten_hops(signage):
+    browser_box(signage)
+    hops = "".join(f"location = /r{i} {{ return 302 /r{i + 1}; }}\n" for i in range(11))
+    web = web_server(signage, hops)
+    web.put("r11", "never reached")
+    web.start()
+    run = open_page(signage, web.url("r0"))
+    run.wait_for(r"^redirect refused: .*/r11$", timeout=20)
+    assert wait_until(lambda: len(web.gets("/r10")) == 1, 10)
+    assert not web.gets("/r11")
+    # Each hop names the one before it.
+    assert web.gets("/r5")[0][4].lower() == web.url("r4")
+    # The failed load opens the error page, which the box lacks: an empty
+    # page, no second try.
+    run.wait_for(r"^hyperLink file:///error\.htm$")
+    run.wait_for(r"^trace pending 0$")
+    assert len([l for l in run.lines if l.startswith("hyperLink ")]) == 2
+    end(signage, run)
+
+
+RIGHT = "sym 0xF001"
+DOWN = "sym 0xF003"
+OUTLINE = (0xFF, 0xFF, 0x80)
+
+
+def test_keys_move_the_focus_and_follow_the_link(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("links.htm", '<html><body><a href="a1.htm">one</a> <a href="a2.htm">two</a> '
+            '<a href="a3.htm">three</a></body></html>\n')
+    for i in (1, 2, 3):
+        web.put(f"a{i}.htm", f"<html><body>{i}</body></html>\n")
+    web.start()
+    page = web.url("links.htm")
+    run = open_page(signage, page)
+    run.wait_for(r"^trace \d+ blit \d+$")
+    signage.box.sendkey(RIGHT)
+    signage.box.sendkey(RIGHT)
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), OUTLINE, (0, 0, 400, 60)) > 0, 15,
+                      step=0.3)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: web.gets("/a3.htm"), 15)
+    assert web.gets("/a3.htm")[0][4].lower() == page
+    assert not web.gets("/a1.htm") and not web.gets("/a2.htm")
+    end(signage, run)
+
+
+def test_down_onto_a_link_below_the_view_scrolls_to_it(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("tall.png", png(8, 8, (0, 0, 255)))
+    web.put("tall.htm", '<html><body><img src="tall.png" width=10 height=1900><br>'
+            '<a href="far.htm">far</a></body></html>\n')
+    web.put("far.htm", "<html><body>far</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("tall.htm"))
+    run.wait_for(r"^loadImgNotify refresh$", timeout=20)
+    whole = (0, 0, 1280, 704)
+    assert count_colour(signage.box.screenshot(osd=False), OUTLINE, whole) == 0
+    signage.box.sendkey(DOWN)
+    # The link and its outline come into the view.
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), OUTLINE, whole) > 0, 15, step=0.3)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: web.gets("/far.htm"), 15)
+    end(signage, run)
+
+
+GREEN = (0, 255, 0)
+PAGE_AREA = (100, 100, 400, 400)
+
+
+def shows(signage, colour):
+    return count_colour(signage.box.screenshot(osd=False), colour, PAGE_AREA) > 80000
+
+
+def test_a_slow_page_overtaken_by_a_fast_one_stays_dropped(signage):
+    browser_box(signage)
+    web = web_server(signage, "location /slow/ { limit_rate 1k; }")
+    web.put("start.htm", '<html><body><a href="slow/red.htm">slow</a> <a href="green.htm">fast</a></body></html>\n')
+    web.put("slow/red.htm", '<html><body bgcolor="#FF0000">' + "<!-- padding -->" * 160 + "</body></html>\n")
+    web.put("green.htm", '<html><body bgcolor="#00FF00">fast</body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("start.htm"))
+    run.wait_for(r"^trace \d+ blit \d+$")
+    # The page starts focused on its first link.
+    signage.box.sendkey("OK")
+    run.wait_for("(?i)^hyperLink .*/slow/red\\.htm$")
+    signage.box.sendkey(RIGHT)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    # The slow page's load ends afterwards (stopped, or dropped as stale);
+    # the fast one stays.
+    assert wait_until(lambda: web.gets("/slow/red.htm"), 20)
+    assert shows(signage, GREEN)
+    assert not [l for l in run.lines if l.startswith("trace ") and " fetch " in l and l.split()[1] == "3"]
+    run.wait_for(r"^trace pending 0$")
+    end(signage, run)
+
+
+def test_a_refused_connection_shows_the_error_page(signage):
+    browser_box(signage)
+    error = signage.box.host("/error.htm")
+    error.parent.mkdir(parents=True, exist_ok=True)
+    error.write_text('<html><body bgcolor="#00FF00">error</body></html>\n')
+    run = open_page(signage, f"http://127.0.0.1:{free_port()}/gone.htm")
+    run.wait_for(r"^hyperLink file:///error\.htm$", timeout=20)
+    assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    run.wait_for(r"^trace pending 0$")
+    end(signage, run)
+
+
+def test_a_picture_file_without_a_known_extension_is_shown(signage):
+    browser_box(signage)
+    photo = signage.box.host("/x/photo.jpeg")
+    photo.parent.mkdir(parents=True, exist_ok=True)
+    photo.write_bytes(png(400, 400, GREEN))
+    run = open_page(signage, "file:///x/photo.jpeg")
+    assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    run.wait_for(r"^trace pending 0$")
+    end(signage, run)
+
+
+@pytest.mark.parametrize("size,shown", [(2097152, True), (2097153, False)])
+def test_pages_up_to_two_mebibytes(signage, size, shown):
+    browser_box(signage)
+    web = web_server(signage)
+    head, tail = "<html><body bgcolor=\"#00FF00\"><!-- ", " --></body></html>\n"
+    web.put("big.htm", head + "x" * (size - len(head) - len(tail)) + tail)
+    web.start()
+    run = open_page(signage, web.url("big.htm"))
+    run.wait_for(r"^trace pending 0$", timeout=30)
+    assert wait_until(lambda: web.gets("/big.htm"), 10)
+    if shown:
+        run.wait_for(r"^trace \d+ fetch \d+$", timeout=30)
+        assert wait_until(lambda: shows(signage, GREEN), 20, step=0.3)
+    else:
+        # The load ended at its headers: no page came.
+        assert not [l for l in run.lines if re.match(r"^trace \d+ fetch ", l)]
+    end(signage, run)
+
+
+@pytest.mark.parametrize("href", ["file:///etc/passwd", "file:///run.update"])
+def test_an_http_page_links_to_no_file(signage, href):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("links.htm", f'<html><body><a href="{href}">box</a></body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("links.htm"))
+    run.wait_for(r"^trace \d+ blit \d+$")
+    signage.box.sendkey("OK")
+    run.wait_for("^" + re.escape(f"refused on an untrusted page: {href}") + "$")
+    assert len([l for l in run.lines if l.startswith("hyperLink ")]) == 1
+    end(signage, run)
+
+
+@pytest.mark.parametrize("path", ["big5", "pic"])
+def test_pages_by_content_type(signage, path):
+    """An HTML type in capitals with a charset is a page; a picture sent as
+    text/plain is shown as a picture."""
+    browser_box(signage)
+    web = web_server(signage, "location = /big5 { types {} default_type 'TEXT/HTML; charset=big5'; }\n"
+                              "location = /pic { types {} default_type text/plain; }")
+    web.put("big5", '<html><body bgcolor="#00FF00">x</body></html>\n')
+    web.put("pic", png(400, 400, GREEN))
+    web.start()
+    run = open_page(signage, web.url(path))
+    run.wait_for(r"^trace \d+ fetch \d+$", timeout=20)
+    assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    run.wait_for(r"^trace pending 0$")
+    end(signage, run)
