@@ -29,53 +29,8 @@
 #include <libxml/xmlmemory.h>
 #endif
 
-// Heap bytes in use and their peak: our operator new and libxml2's
-// allocator both count here.
-namespace heap {
-std::atomic<long long> inUse{0};
-std::atomic<long long> peak{0};
-void add(void* p) {
-  if (!p) return;
-  const long long now = inUse += static_cast<long long>(malloc_usable_size(p));
-  long long seen = peak.load();
-  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-  }
-}
-void remove(void* p) {
-  if (p) inUse -= static_cast<long long>(malloc_usable_size(p));
-}
-void* allocate(size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  add(p);
-  return p;
-}
-void release(void* p) {
-  remove(p);
-  std::free(p);
-}
-}  // namespace heap
-
-void* operator new(size_t n) { return heap::allocate(n); }
-void* operator new[](size_t n) { return heap::allocate(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return heap::allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return heap::allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { heap::release(p); }
-void operator delete[](void* p) noexcept { heap::release(p); }
-void operator delete(void* p, size_t) noexcept { heap::release(p); }
-void operator delete[](void* p, size_t) noexcept { heap::release(p); }
+// Heap bytes: our operator new and libxml2's allocator both count here.
+#include "HeapCount.h"
 
 namespace {
 

@@ -10,30 +10,14 @@
 #include "browser/load/DocumentTable.h"
 #include "browser/load/PageLoad.h"
 #include "document/images/ImageResPara.h"
+#include "layout/fuzz/FuzzReader.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/ImageLoadServices.h"
 #include "webbase/net/HTTPPackage.h"
 
 namespace {
 
-class Bytes {
- public:
-  Bytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool more() const { return m_pos < m_size; }
-  uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  std::string text(size_t most) {
-    std::string out;
-    for (size_t n = byte() % (most + 1); n > 0 && more(); --n) out += static_cast<char>(byte());
-    return out;
-  }
-  template <size_t N>
-  const char* pick(const char* const (&list)[N]) { return list[byte() % N]; }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_pos = 0;
-};
+using Bytes = FuzzReader;
 
 const int kEvents[] = {HTTP_EVT_CONNECTING, HTTP_EVT_CONNECTED, HTTP_EVT_SENDING, HTTP_EVT_DATA,
                        HTTP_EVT_HEADERS,    HTTP_EVT_DONE,      HTTP_EVT_FAILED,  2015,

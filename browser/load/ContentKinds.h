@@ -6,26 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "browser/window/BrowserMessages.h"
 #include "webbase/text/String.h"
 
 class _Buffer;
-
-// Ready messages of a view's page loads.
-enum : long {
-  BROWSR_LOADIMG_NOTIFY = 10011,
-  BROWSER_PROGRESS_NOTIFY = 10012,
-  BROWSER_HTMLDOC_NOTIFY = 10013,
-  BROWSER_EMPTYDOC_NOTIFY = 10017,
-  BROWSER_XMLDOC_NOTIFY = 10030,
-  BROWSER_IMAGEDOC_NOTIFY = 10031,
-  BROWSER_TEXTDOC_NOTIFY = 10032,
-  BROWSER_EVENT_NOTIFY = 10037,
-  BROWSER_FOCUSTAG_NOTIFY = 10130,
-  BROWSER_LOCATION_NOTIFY = 10131,
-  BROWSER_RELOAD_NOTIFY = 10132,
-  BROWSER_ASXDOC_NOTIFY = 10140,
-  BROWSER_MEDIAPLAY_NOTIFY = 10250,
-};
 
 // A page or picture above this many bytes (announced, received or a file's
 // size) ends its own load.

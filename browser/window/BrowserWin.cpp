@@ -329,10 +329,11 @@ _ListNode* stepFrame(_ObList& list, _ListNode* from, bool forward) {
 
 }  // namespace
 
-int _BrowserWin::setNextFocus() {
+// Moves the input focus to the next or previous frame of the window.
+int _BrowserWin::stepFrameFocus(bool forward) {
   if (m_lsFrame.m_nCount < 2) return 1;
   if (!m_posCurFrame) m_posCurFrame = m_lsFrame.m_pFirst;
-  _ListNode* to = stepFrame(m_lsFrame, m_posCurFrame, true);
+  _ListNode* to = stepFrame(m_lsFrame, m_posCurFrame, forward);
   if (!to) return 1;
   m_posCurFrame = to;
   auto* frame = static_cast<_FrameInfo*>(m_lsFrame.getAt(to));
@@ -343,19 +344,9 @@ int _BrowserWin::setNextFocus() {
   return 1;
 }
 
-int _BrowserWin::setPrevFocus() {
-  if (m_lsFrame.m_nCount < 2) return 1;
-  if (!m_posCurFrame) m_posCurFrame = m_lsFrame.m_pFirst;
-  _ListNode* to = stepFrame(m_lsFrame, m_posCurFrame, false);
-  if (!to) return 1;
-  m_posCurFrame = to;
-  auto* frame = static_cast<_FrameInfo*>(m_lsFrame.getAt(to));
-  if (frame && frame->handle()) {
-    zelView_SetFocus(frame->handle());
-    zelView_Redraw(frame->handle());
-  }
-  return 1;
-}
+int _BrowserWin::setNextFocus() { return stepFrameFocus(true); }
+
+int _BrowserWin::setPrevFocus() { return stepFrameFocus(false); }
 
 void _BrowserWin::placeBars(long w, long h) {
   const long bh = _BrowserConfig::m_nBrowserProgressBarHeight;

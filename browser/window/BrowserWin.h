@@ -84,6 +84,7 @@ class _BrowserWin : public _Frame {
   uint8_t m_fRemoveCurHstryNode = 0;
 
  private:
+  int stepFrameFocus(bool forward);
   int onKey(tagMessage* msg);
   int onCommand(tagMessage* msg);
   int onLink(tagMessage* msg);

@@ -10,24 +10,13 @@
 
 #include "document/tests/support/PageTestKit.h"
 #include "layout/elements/TagDIV.h"
+#include "layout/fuzz/FuzzReader.h"
 #include "toolkit/draw/PaintPort.h"
 #include "webbase/markup/TagNames.h"
 
 namespace {
 
-class Bytes {
- public:
-  Bytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool more() const { return m_pos < m_size; }
-  uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  template <size_t N>
-  const char* pick(const char* const (&list)[N]) { return list[byte() % N]; }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_pos = 0;
-};
+using Bytes = FuzzReader;
 
 const char* const kDivStyles[] = {"", " style='z-index:3'", " style='z-index:-2;position:absolute;left:5px;top:5px'",
                                   " style='position:absolute;width:2147483647px;z-index:-2147483648'",

@@ -264,6 +264,18 @@ bool _HTMLTreeBuilder::readRawContent(const char* endTag, long length) {
   return true;
 }
 
+// Steps over an element's content up to its end tag, keeping nothing; a
+// missing end tag ends the parse.
+bool _HTMLTreeBuilder::skipRawContent(const char* endTag, long length) {
+  String skipped;
+  if (!m_pSource->getNextUntilSkipMask(endTag, length, skipped)) {
+    m_tag.m_strText = String();
+    m_fDone = 1;
+    return false;
+  }
+  return true;
+}
+
 void _HTMLTreeBuilder::parseBody() {
   addTag();
   if (m_fNextIsChild) {

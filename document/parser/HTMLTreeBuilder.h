@@ -97,6 +97,7 @@ class _HTMLTreeBuilder : public _HTMLParser {
   void popContext();
   // Container levels at the current node.
   int currentDepth() const;
+  bool openList(_Tag* node);
   // Pushes the node on the open elements of the current context; false when
   // the style stack is full (the node then becomes a neutral node).
   bool pushOpenTag(_Tag* node);
@@ -156,6 +157,7 @@ class _HTMLTreeBuilder : public _HTMLParser {
   // Text belongs to the node before it.
   static void appendText(_Tag* node, const String& text);
   bool readRawContent(const char* endTag, long length);
+  bool skipRawContent(const char* endTag, long length);
   void parseBodyStart();
   void openStyleElement();
   void closeContextsTo(size_t level);

@@ -32,19 +32,26 @@ void createListBehaviour(_Tag* node, _HTMLDocument* doc) { createInlineBehaviour
 
 void createListItemBehaviour(_Tag* node, _HTMLDocument* doc) { createInlineBehaviour(node, doc); }
 
+// Opens a list or list item that the following content goes into; past
+// layout's depth limit the node stays a neutral one instead.
+bool _HTMLTreeBuilder::openList(_Tag* node) {
+  if (currentDepth() + 1 > kMaxTreeDepth) {
+    node->m_nID = kNeutralTag;
+    node->m_strAttr = String();
+    return false;
+  }
+  m_fNextIsChild = 1;
+  m_pData->m_openLists.addHead(node);
+  ++m_pData->m_nOpenLists;
+  return true;
+}
+
 void _HTMLTreeBuilder::parseList() {
   _Tag* node = m_pCurTag;
   node->m_fBreak = 1;
   _ObList& open = m_pData->m_openLists;
   if (!m_tag.m_fClose) {
-    if (currentDepth() + 1 > kMaxTreeDepth) {
-      node->m_nID = kNeutralTag;
-      node->m_strAttr = String();
-      return;
-    }
-    m_fNextIsChild = 1;
-    open.addHead(node);
-    ++m_pData->m_nOpenLists;
+    openList(node);
     return;
   }
   const int id = node->m_nID;
@@ -92,15 +99,7 @@ void _HTMLTreeBuilder::parseListCell() {
     moveAfter(node, static_cast<_Tag*>(open.removeHead()));
     --m_pData->m_nOpenLists;
   }
-  if (currentDepth() + 1 > kMaxTreeDepth) {
-    node->m_nID = kNeutralTag;
-    node->m_strAttr = String();
-    return;
-  }
-  m_fNextIsChild = 1;
-  open.addHead(node);
-  ++m_pData->m_nOpenLists;
-  node->m_fBreak = 1;
+  if (openList(node)) node->m_fBreak = 1;
 }
 
 void _HTMLTreeBuilder::parseFormCtrl() {
@@ -213,12 +212,7 @@ void _HTMLTreeBuilder::parseSpecial() {
     }
     case TAG_IFRAME: {
       if (close) break;
-      String skipped;
-      if (!m_pSource->getNextUntilSkipMask("/IFRAME", 7, skipped)) {
-        m_tag.m_strText = String();
-        m_fDone = 1;
-        return;
-      }
+      if (!skipRawContent("/IFRAME", 7)) return;
       auto* frame = new _TagIFRAME(node, m_pDoc);
       node->setBeh(frame);
       m_pDoc->m_iframeList.addTail(node);
@@ -249,12 +243,7 @@ void _HTMLTreeBuilder::parseSpecial() {
       return;
     case TAG_APPLET: {
       if (close) break;
-      String skipped;
-      if (!m_pSource->getNextUntilSkipMask("/APPLET", 7, skipped)) {
-        m_tag.m_strText = String();
-        m_fDone = 1;
-        return;
-      }
+      if (!skipRawContent("/APPLET", 7)) return;
       auto* applet = new _TagAPPLET(node, m_pDoc);
       node->setBeh(applet);
       setStyle(applet);

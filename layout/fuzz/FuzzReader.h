@@ -18,6 +18,15 @@ class FuzzReader {
     for (int i = 0; i < len; ++i) t += alphabet[byte() % n];
     return t;
   }
+  // Up to most bytes of any value, the count first.
+  std::string text(size_t most) {
+    std::string out;
+    for (size_t n = byte() % (most + 1); n > 0 && more(); --n) out += static_cast<char>(byte());
+    return out;
+  }
+  // One entry of a list of texts.
+  template <size_t N>
+  const char* pick(const char* const (&list)[N]) { return list[byte() % N]; }
   // Up to 255 bytes of any value.
   std::string raw() {
     std::string t;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/fuzz/FuzzReader.h"
 #include "layout/image/FocusChoice.h"
 #include "layout/image/ImageMap.h"
 #include "layout/image/TagIMG.h"
@@ -18,19 +19,7 @@
 
 namespace {
 
-class Bytes {
- public:
-  Bytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool more() const { return m_pos < m_size; }
-  uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  template <size_t N>
-  const char* pick(const char* const (&list)[N]) { return list[byte() % N]; }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_pos = 0;
-};
+using Bytes = FuzzReader;
 
 const char* const kNames[] = {"src", "width", "height", "border", "hspace", "vspace", "align", "usemap",
                               "ismap", "alt", "name", "style", "title"};

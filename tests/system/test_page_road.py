@@ -212,7 +212,9 @@ def test_a_slow_page_overtaken_by_a_fast_one_stays_dropped(signage):
     browser_box(signage)
     web = web_server(signage, "location /slow/ { limit_rate 1k; }")
     web.put("start.htm", '<html><body><a href="slow/red.htm">slow</a> <a href="green.htm">fast</a></body></html>\n')
-    web.put("slow/red.htm", '<html><body bgcolor="#FF0000">' + "<!-- padding -->" * 160 + "</body></html>\n")
+    # About ten seconds at 1 KB/s: the keys below reach the start page long
+    # before the slow one could replace it, however loaded the machine is.
+    web.put("slow/red.htm", '<html><body bgcolor="#FF0000">' + "<!-- padding -->" * 640 + "</body></html>\n")
     web.put("green.htm", '<html><body bgcolor="#00FF00">fast</body></html>\n')
     web.start()
     run = open_page(signage, web.url("start.htm"))
@@ -225,7 +227,7 @@ def test_a_slow_page_overtaken_by_a_fast_one_stays_dropped(signage):
     assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
     # The slow page's load ends afterwards (stopped, or dropped as stale);
     # the fast one stays.
-    assert wait_until(lambda: web.gets("/slow/red.htm"), 20)
+    assert wait_until(lambda: web.gets("/slow/red.htm"), 40)
     assert shows(signage, GREEN)
     assert not [l for l in run.lines if l.startswith("trace ") and " fetch " in l and l.split()[1] == "3"]
     run.wait_for(r"^trace pending 0$")

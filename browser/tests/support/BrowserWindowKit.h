@@ -138,8 +138,11 @@ class BrowserWindowKit : public CoreWinSys {
     _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(win->m_hView), id, a, b, c, d);
     pump();
   }
+  // Starts the recording application and waits until it is registered and
+  // its view recorded (it registers first), so messages by name reach it.
   void startApp() {
     zelShell_ManualStartWithName(windowkit::recordingApp, 0, 0, 0, 0, "app");
+    ASSERT_TRUE(windowkit::waitFor([] { return zelShell_WaitApHandle("app") != 0 && windowkit::appView().load() != 0; }));
   }
   std::vector<std::string> links() {
     std::vector<std::string> out;

@@ -22,28 +22,15 @@ class SheetNginx : public nettest::SpawnedServer {
  public:
   SheetNginx() {
     for (const char* sub : {"www/nolen", "www/css"}) std::filesystem::create_directories(m_dir + "/" + sub);
-    std::ofstream(m_dir + "/nginx.conf")
-        << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-        << "pid " << m_dir << "/nginx.pid;\nerror_log " << m_dir << "/error.log;\n"
-        << "events { worker_connections 256; }\n"
-        << "http {\n"
-        << "  log_format head '$request|$http_host|$http_user_agent|$http_referer|$status';\n"
-        << "  access_log " << m_dir << "/access.log head;\n"
-        << "  client_body_temp_path " << m_dir << "/body;\n  proxy_temp_path " << m_dir << "/proxy;\n"
-        << "  fastcgi_temp_path " << m_dir << "/fcgi;\n  uwsgi_temp_path " << m_dir << "/uwsgi;\n"
-        << "  scgi_temp_path " << m_dir << "/scgi;\n"
-        << "  types { text/css css; application/javascript js; text/html htm; }\n"
-        << "  default_type application/octet-stream;\n"
-        << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << m_dir << "/www;\n"
-        << "    location /r1/ { rewrite ^/r1/(.*)$ /r2/$1 redirect; }\n"
-        << "    location /r2/ { rewrite ^/r2/(.*)$ /r3/$1 redirect; }\n"
-        << "    location /r3/ { rewrite ^/r3/(.*)$ /$1 permanent; }\n"
-        << "    location = /loop.css { return 302 /loop.css; }\n"
-        << "    location = /tofile.css { return 302 file:///etc/passwd; }\n"
-        << "    location = /tojs.css { return 302 javascript:alert(1); }\n"
-        << "    location /nolen/ { sub_filter_types *; sub_filter '@' '@'; }\n"
-        << "  }\n}\n";
-    start({"/usr/sbin/nginx", "-p", m_dir, "-c", m_dir + "/nginx.conf"});
+    startNginx("$request|$http_host|$http_user_agent|$http_referer|$status",
+               "text/css css; application/javascript js; text/html htm;",
+               "    location /r1/ { rewrite ^/r1/(.*)$ /r2/$1 redirect; }\n"
+               "    location /r2/ { rewrite ^/r2/(.*)$ /r3/$1 redirect; }\n"
+               "    location /r3/ { rewrite ^/r3/(.*)$ /$1 permanent; }\n"
+               "    location = /loop.css { return 302 /loop.css; }\n"
+               "    location = /tofile.css { return 302 file:///etc/passwd; }\n"
+               "    location = /tojs.css { return 302 javascript:alert(1); }\n"
+               "    location /nolen/ { sub_filter_types *; sub_filter '@' '@'; }\n");
   }
   void put(const std::string& name, const std::string& content) const {
     std::ofstream(m_dir + "/www/" + name, std::ios::binary) << content;

@@ -21,26 +21,12 @@ class VodNginx : public nettest::SpawnedServer {
  public:
   VodNginx() {
     for (const char* sub : {"www/img", "www/octet", "www/slow"}) std::filesystem::create_directories(m_dir + "/" + sub);
-    std::ofstream(m_dir + "/nginx.conf")
-        << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-        << "pid " << m_dir << "/nginx.pid;\nerror_log " << m_dir << "/error.log;\n"
-        << "events { worker_connections 256; }\n"
-        << "http {\n"
-        << "  log_format vod '$request|$http_host|$http_user_agent|$http_accept|$http_referer|$status';\n"
-        << "  access_log " << m_dir << "/access.log vod;\n"
-        << "  client_body_temp_path " << m_dir << "/body;\n  proxy_temp_path " << m_dir << "/proxy;\n"
-        << "  fastcgi_temp_path " << m_dir << "/fcgi;\n  uwsgi_temp_path " << m_dir << "/uwsgi;\n"
-        << "  scgi_temp_path " << m_dir << "/scgi;\n"
-        << "  types { image/png png; text/xml xml; }\n"
-        << "  default_type application/octet-stream;\n"
-        << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << m_dir << "/www;\n"
-        << "    location /octet/ { types { } default_type application/octet-stream; }\n"
-        << "    location /slow/ { limit_rate 20k; }\n"
-        << "    location /redir/ { rewrite ^/redir/(.*)$ /$1 redirect; }\n"
-        << "    location /moved/ { rewrite ^/moved/(.*)$ /img/$1 permanent; }\n"
-        << "    location = /loop.xml { return 302 /loop.xml; }\n"
-        << "  }\n}\n";
-    start({"/usr/sbin/nginx", "-p", m_dir, "-c", m_dir + "/nginx.conf"});
+    startNginx("$request|$http_host|$http_user_agent|$http_accept|$http_referer|$status", "image/png png; text/xml xml;",
+               "    location /octet/ { types { } default_type application/octet-stream; }\n"
+               "    location /slow/ { limit_rate 20k; }\n"
+               "    location /redir/ { rewrite ^/redir/(.*)$ /$1 redirect; }\n"
+               "    location /moved/ { rewrite ^/moved/(.*)$ /img/$1 permanent; }\n"
+               "    location = /loop.xml { return 302 /loop.xml; }\n");
   }
   void put(const std::string& name, const std::string& content) const {
     std::ofstream(m_dir + "/www/" + name, std::ios::binary) << content;
