@@ -100,7 +100,7 @@ long readyMessageFor(int id, const unsigned char* data, size_t n) {
   if (id == 11) return BROWSER_HTMLDOC_NOTIFY;
   if (id == 0 || isImageBody(data, n)) return BROWSER_IMAGEDOC_NOTIFY;
   switch (id) {
-    case -1: return data && hasHtmlTag(data, n) ? BROWSER_HTMLDOC_NOTIFY : 0;
+    case -1: return data && hasHtmlTag(data, n) ? long{BROWSER_HTMLDOC_NOTIFY} : 0L;
     case 10: return BROWSER_TEXTDOC_NOTIFY;
     case 12:
     case 41: return BROWSER_XMLDOC_NOTIFY;
@@ -114,7 +114,7 @@ long readyMessageForFile(int kind, const unsigned char* data, size_t n) {
     case 1: return BROWSER_HTMLDOC_NOTIFY;
     case 2: return BROWSER_IMAGEDOC_NOTIFY;
     case 3: return BROWSER_TEXTDOC_NOTIFY;
-    default: return isImageBody(data, n) ? BROWSER_IMAGEDOC_NOTIFY : 0;
+    default: return isImageBody(data, n) ? long{BROWSER_IMAGEDOC_NOTIFY} : 0L;
   }
 }
 

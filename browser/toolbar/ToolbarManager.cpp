@@ -120,7 +120,7 @@ int _BrwsrTlbrMgr::msgProc(tagMessage* msg) {
     case kCmdHomepage: {
       char* url = new (std::nothrow) char[kURLLength]();
       if (!url) return 1;
-      strncpy(url, _BrowserConfig::m_szHomeURLStr, kURLLength - 1);
+      snprintf(url, kURLLength, "%s", _BrowserConfig::m_szHomeURLStr);
       m_fAddToHistory = true;
       tlbrStop();
       toPanel(-1, kCmdInputURL, reinterpret_cast<intptr_t>(url), newXctID());

@@ -88,7 +88,9 @@ TEST_F(FocusViews, ElementsWithTheirOwnViewsTakeTheFocusThere) {
     } else {
       ASSERT_GT(calls.size(), before);
       EXPECT_EQ(calls.back(), row.lastCall);
-      if (row.tag == TAG_IFRAME) EXPECT_EQ(calls[calls.size() - 2], "setFocus");
+      if (row.tag == TAG_IFRAME) {
+        EXPECT_EQ(calls[calls.size() - 2], "setFocus");
+      }
     }
   }
 }

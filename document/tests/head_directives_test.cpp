@@ -425,7 +425,9 @@ TEST_F(FetchTest, ScriptsThatDoNotRun) {
     image_double::clear();
     Built b(row.markup, *row.url ? row.url : nginx.url("/page.htm"));
     EXPECT_EQ(browserDouble().scripts, row.scripts);
-    if (*row.status) EXPECT_TRUE(shownStarting(row.status)) << row.status;
+    if (*row.status) {
+      EXPECT_TRUE(shownStarting(row.status)) << row.status;
+    }
   }
 }
 

@@ -197,7 +197,9 @@ TEST_F(HeadFetchTest, TwoMebibytesApplyOneByteMoreDoesNot) {
     image_double::clear();
     auto f = fetch(*p, nginx.url(row.path));
     ASSERT_EQ(f->applied.size(), row.applies ? 1u : 0u);
-    if (row.applies) EXPECT_EQ(f->applied[0].body.size(), static_cast<size_t>(row.size));
+    if (row.applies) {
+      EXPECT_EQ(f->applied[0].body.size(), static_cast<size_t>(row.size));
+    }
     EXPECT_EQ(shown("Homepage css data is receive ok!"), row.applies);
     bool stopShown = false;
     for (const auto& m : image_double::messages()) stopShown |= m.rfind("too large memory, stop download ", 0) == 0;

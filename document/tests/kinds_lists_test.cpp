@@ -39,7 +39,9 @@ TEST(PageKinds, TheBuilderDecidesBodyOrFrameset) {
     MarkupPage p(c.markup);
     EXPECT_EQ(p.page.m_nContentKind, c.kind) << c.markup;
     EXPECT_EQ(p.first() != nullptr, c.hasTree) << c.markup;
-    if (c.kind == 80) EXPECT_EQ(p.page.m_pRootTag, nullptr) << c.markup;
+    if (c.kind == 80) {
+      EXPECT_EQ(p.page.m_pRootTag, nullptr) << c.markup;
+    }
   }
 }
 
