@@ -271,17 +271,27 @@ inline void printLayoutRatios(const CounterReporter& reporter,
   }
 }
 
+// A page built by `build` and laid out 1280 wide in Liberation Sans, with
+// the fonts it is drawn in: what a repaint and its copy floor are set on.
+template <typename Build>
+struct WidePage {
+  explicit WidePage(Build build) : fonts(true) {
+    {
+      TreeBuilder b(&doc, &doc.root);
+      build(b);
+    }
+    doc.layoutPage(1280);
+  }
+  Fonts fonts;
+  TestDocument doc;
+};
+
 // A full repaint of a page built by `build`, laid out 1280 wide, into a
 // 1280-wide port (Liberation Sans).
 template <typename Build>
 void repaintPasses(benchmark::State& state, Build build) {
-  Fonts fonts(true);
-  TestDocument doc;
-  {
-    TreeBuilder b(&doc, &doc.root);
-    build(b);
-  }
-  doc.layoutPage(1280);
+  WidePage page(build);
+  TestDocument& doc = page.doc;
   const int height = static_cast<int>(doc.pageHeight + 1);
   PaintPort* port = zelPaintPort_Create(1280, height);
   for (auto _ : state) doc.drawPaintport(port, 1280, height);
@@ -305,14 +315,8 @@ inline void copyLoop(benchmark::State& state, size_t bytes) {
 // The floor of a repaint: copying the bytes of the same page's port once.
 template <typename Build>
 void portMemcpyPasses(benchmark::State& state, Build build) {
-  Fonts fonts(true);
-  TestDocument doc;
-  {
-    TreeBuilder b(&doc, &doc.root);
-    build(b);
-  }
-  doc.layoutPage(1280);
-  copyLoop(state, static_cast<size_t>(1280) * static_cast<size_t>(doc.pageHeight + 1) * 4);
+  WidePage page(build);
+  copyLoop(state, static_cast<size_t>(1280) * static_cast<size_t>(page.doc.pageHeight + 1) * 4);
 }
 
 // The repaint line: the repaint beside the memcpy and their ratio.
