@@ -58,28 +58,6 @@ class SpawnedServer {
   }
 
  protected:
-  // Writes <dir>/nginx.conf for one server on 127.0.0.1 serving <dir>/www,
-  // with the given log format (empty: nginx's own), "types" entries and
-  // server lines, and starts nginx on it.
-  void startNginx(const std::string& logFormat, const std::string& types, const std::string& serverLines) {
-    std::ofstream conf(m_dir + "/nginx.conf");
-    conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-         << "pid " << m_dir << "/nginx.pid;\nerror_log " << m_dir << "/error.log;\n"
-         << "events { worker_connections 256; }\n"
-         << "http {\n";
-    if (!logFormat.empty()) conf << "  log_format box '" << logFormat << "';\n";
-    conf << "  access_log " << m_dir << "/access.log" << (logFormat.empty() ? "" : " box") << ";\n"
-         << "  client_body_temp_path " << m_dir << "/body;\n  proxy_temp_path " << m_dir << "/proxy;\n"
-         << "  fastcgi_temp_path " << m_dir << "/fcgi;\n  uwsgi_temp_path " << m_dir << "/uwsgi;\n"
-         << "  scgi_temp_path " << m_dir << "/scgi;\n"
-         << "  types { " << types << " }\n"
-         << "  default_type application/octet-stream;\n"
-         << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << m_dir << "/www;\n"
-         << serverLines << "  }\n}\n";
-    conf.close();
-    start({"/usr/sbin/nginx", "-p", m_dir, "-c", m_dir + "/nginx.conf"});
-  }
-
   void start(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -111,10 +89,51 @@ class SpawnedServer {
   bool m_ready = false;
 };
 
+// nginx serving <dir>/www on 127.0.0.1, with the access log the tests read.
+class NginxServer : public SpawnedServer {
+ public:
+  void put(const std::string& name, const std::string& content) const {
+    std::ofstream(m_dir + "/www/" + name, std::ios::binary) << content;
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+  std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+  // The access log's lines whose request holds exactly this path.
+  std::vector<std::string> requests(const std::string& path) const {
+    std::vector<std::string> out;
+    std::istringstream in(readFile("access.log"));
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" " + path + " ") != std::string::npos) out.push_back(line);
+    return out;
+  }
+
+ protected:
+  // Writes <dir>/nginx.conf for one server on 127.0.0.1 serving <dir>/www,
+  // with the given log format (empty: nginx's own), "types" entries and
+  // server lines, and starts nginx on it.
+  void startNginx(const std::string& logFormat, const std::string& types, const std::string& serverLines) {
+    std::ofstream conf(m_dir + "/nginx.conf");
+    conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+         << "pid " << m_dir << "/nginx.pid;\nerror_log " << m_dir << "/error.log;\n"
+         << "events { worker_connections 256; }\n"
+         << "http {\n";
+    if (!logFormat.empty()) conf << "  log_format box '" << logFormat << "';\n";
+    conf << "  access_log " << m_dir << "/access.log" << (logFormat.empty() ? "" : " box") << ";\n"
+         << "  client_body_temp_path " << m_dir << "/body;\n  proxy_temp_path " << m_dir << "/proxy;\n"
+         << "  fastcgi_temp_path " << m_dir << "/fcgi;\n  uwsgi_temp_path " << m_dir << "/uwsgi;\n"
+         << "  scgi_temp_path " << m_dir << "/scgi;\n"
+         << "  types { " << types << " }\n"
+         << "  default_type application/octet-stream;\n"
+         << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root " << m_dir << "/www;\n"
+         << serverLines << "  }\n}\n";
+    conf.close();
+    start({"/usr/sbin/nginx", "-p", m_dir, "-c", m_dir + "/nginx.conf"});
+  }
+};
+
 // nginx serving <dir>/www; "/slow/" is sent at 100 KB/s; "/nolen/" goes
 // through a filter that changes no byte but drops the Content-Length (an
 // HTTP/1.0 answer then ends with the close).
-class Nginx : public SpawnedServer {
+class Nginx : public NginxServer {
  public:
   Nginx() {
     std::filesystem::create_directories(m_dir + "/www/slow");
@@ -122,9 +141,6 @@ class Nginx : public SpawnedServer {
     startNginx("", "video/mp4 mp4; audio/mpeg mp3; text/html html;",
                "    location /slow/ { limit_rate 100k; }\n"
                "    location /nolen/ { sub_filter_types *; sub_filter '@' '@'; }\n");
-  }
-  void put(const std::string& name, const std::string& content) const {
-    std::ofstream(m_dir + "/www/" + name, std::ios::binary) << content;
   }
 };
 

@@ -18,7 +18,7 @@
 
 namespace headtest {
 
-class SheetNginx : public nettest::SpawnedServer {
+class SheetNginx : public nettest::NginxServer {
  public:
   SheetNginx() {
     for (const char* sub : {"www/nolen", "www/css"}) std::filesystem::create_directories(m_dir + "/" + sub);
@@ -32,20 +32,7 @@ class SheetNginx : public nettest::SpawnedServer {
                "    location = /tojs.css { return 302 javascript:alert(1); }\n"
                "    location /nolen/ { sub_filter_types *; sub_filter '@' '@'; }\n");
   }
-  void put(const std::string& name, const std::string& content) const {
-    std::ofstream(m_dir + "/www/" + name, std::ios::binary) << content;
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-  std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
 
-  // The access log's lines for requests of exactly this path.
-  std::vector<std::string> requests(const std::string& path) const {
-    std::vector<std::string> out;
-    std::istringstream in(readFile("access.log"));
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" " + path + " ") != std::string::npos) out.push_back(line);
-    return out;
-  }
   // The lines for path once it has been logged n times (nginx logs a
   // request as it ends it, which may be just after the box read the answer).
   std::vector<std::string> waitRequests(const std::string& path, size_t n) const {

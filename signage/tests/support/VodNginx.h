@@ -17,7 +17,7 @@
 
 namespace vodtest {
 
-class VodNginx : public nettest::SpawnedServer {
+class VodNginx : public nettest::NginxServer {
  public:
   VodNginx() {
     for (const char* sub : {"www/img", "www/octet", "www/slow"}) std::filesystem::create_directories(m_dir + "/" + sub);
@@ -28,22 +28,9 @@ class VodNginx : public nettest::SpawnedServer {
                "    location /moved/ { rewrite ^/moved/(.*)$ /img/$1 permanent; }\n"
                "    location = /loop.xml { return 302 /loop.xml; }\n");
   }
-  void put(const std::string& name, const std::string& content) const {
-    std::ofstream(m_dir + "/www/" + name, std::ios::binary) << content;
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
   // The same URL as the box writes it (scheme in capitals).
   std::string boxUrl(const std::string& path) const { return "HTTP" + url(path).substr(4); }
-  std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
 
-  // The access log's lines for requests whose line holds `path`.
-  std::vector<std::string> requests(const std::string& path) const {
-    std::vector<std::string> out;
-    std::istringstream in(readFile("access.log"));
-    for (std::string line; std::getline(in, line);)
-      if (line.find(" " + path + " ") != std::string::npos) out.push_back(line);
-    return out;
-  }
   // Waits (bounded) until `path` has been logged `n` times.
   bool waitRequests(const std::string& path, size_t n, int timeoutMs = 10000) const {
     for (int i = 0; i < timeoutMs / 20; ++i) {
