@@ -53,3 +53,102 @@ def test_scripts_change_what_is_drawn(signage, name, script, body, colour):
     assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), colour, PAGE_AREA) >= 40, 20,
                       step=0.3), name
     end(signage, run)
+
+
+def query_of(request):
+    """The query of a logged request line as a dict (empty values kept)."""
+    return dict(parse_qsl(urlsplit(request.split()[1]).query, keep_blank_values=True))
+
+
+def sent(web, path):
+    """The queries of the requests for path, in order."""
+    return [query_of(r[0]) for r in web.requests() if urlsplit(r[0].split()[1]).path == path]
+
+
+def box_shown(signage):
+    """A script box is up over a blank white page."""
+    width, _, rgba = signage.box.screenshot(osd=False)
+    marked = 0
+    for y in range(0, 700, 4):
+        row = rgba[y * width * 4:(y + 1) * width * 4]
+        marked += sum(1 for x in range(0, len(row), 16) if min(row[x], row[x + 1], row[x + 2]) < 200)
+    return marked > 100
+
+
+VALUES = {
+    # name in the query: what the page's script sent
+    "write": "undefined",
+    "all": "true",
+    "nope": "null",
+    "noarg": "undefined",
+    "wdoc": "true",
+    "wloc": "true",
+    "ww": "undefined",
+    "self": "undefined",
+    "nav": "undefined",
+    # The field by its id and through its form: two objects, both set it.
+    "field": "false-b-c",
+    "st0": "-1",
+    "st5": "-1",
+}
+
+VALUES_SCRIPT = """
+var v = {};
+v.write = typeof document.write;
+v.all = document.all.x === document.getElementById('X');
+v.nope = document.getElementById('nope');
+v.noarg = document.getElementById();
+v.wdoc = window.document === document;
+v.wloc = window.location === location;
+v.ww = typeof window.window;
+v.self = typeof self;
+v.nav = typeof navigator;
+v.field = (document.i === document.f.q) + '-' + (document.i.value = 'b', document.f.q.value) + '-' +
+          (document.f.q.value = 'c', document.i.value);
+v.st0 = setTimeout();
+v.st5 = setTimeout('x', -5);
+clearTimeout('a');
+leftover = 'here';
+var q = [];
+for (var k in v) q.push(k + '=' + v[k]);
+location.href = 'http://127.0.0.1:PORT/b.htm?' + q.join('&');
+"""
+
+
+def test_host_objects_send_their_values(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("a.htm", script_page(VALUES_SCRIPT.replace("PORT", str(web.port)),
+                                 "<div id=x>x</div><form name=f><input type=text id=i name=q value=a></form>"))
+    # The next page: a name the first one defined is gone; confirm answered
+    # with Tab and OK (on "CANCEL") gives false.
+    web.put("b.htm", script_page(f"location.href = 'http://127.0.0.1:{web.port}/c.htm?leftover=' + typeof leftover"
+                                 " + '&confirm=' + confirm('sure?');", ""))
+    # A cancelled prompt gives "" (asked from a link, once the page shows).
+    web.put("c.htm", f"<html><head><script>\nfunction ask() {{ location.href = 'http://127.0.0.1:{web.port}/r?prompt='"
+                     " + prompt('name', 'x'); }\n</script></head><body><a href='javascript:ask()'>ask</a></body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("a.htm"))
+    assert wait_until(lambda: sent(web, "/b.htm"), 20)
+    assert sent(web, "/b.htm")[0] == VALUES
+    run.wait_for(r"^ClearTimeout -1$")
+    assert wait_until(lambda: box_shown(signage), 20, step=0.3)
+    # The box has the keys once Tab moves its focus to "CANCEL".
+    shown = signage.box.screenshot(osd=False)
+    signage.box.sendkey("TAB")
+    assert wait_until(lambda: signage.box.screenshot(osd=False) != shown, 20, step=0.3)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: sent(web, "/c.htm"), 20)
+    assert sent(web, "/c.htm")[0] == {"leftover": "undefined", "confirm": "false"}
+    run.wait_for(r"^trace \d+ blit \d+$", count=2, timeout=20)
+    assert wait_until(lambda: not box_shown(signage), 20, step=0.3)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: box_shown(signage), 20, step=0.3)
+    # From the text field over "OK" to "Cancel".
+    shown = signage.box.screenshot(osd=False)
+    signage.box.sendkey("TAB")
+    assert wait_until(lambda: signage.box.screenshot(osd=False) != shown, 20, step=0.3)
+    signage.box.sendkey("TAB", "OK")
+    assert wait_until(lambda: sent(web, "/r"), 20)
+    assert sent(web, "/r")[0] == {"prompt": ""}
+    end(signage, run)
