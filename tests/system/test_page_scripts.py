@@ -8,7 +8,7 @@ from urllib.parse import parse_qsl, urlsplit
 
 import pytest
 
-from conftest import wait_until
+from conftest import SIGNAGE_SCREEN, Running, wait_until
 from test_page_road import browser_box, count_colour, end, open_page, web_server
 
 GREEN = (0, 255, 0)
@@ -151,4 +151,76 @@ def test_host_objects_send_their_values(signage):
     signage.box.sendkey("TAB", "OK")
     assert wait_until(lambda: sent(web, "/r"), 20)
     assert sent(web, "/r")[0] == {"prompt": ""}
+    end(signage, run)
+
+
+def open_with_deadline(signage, url):
+    """The page opened in a box whose scripts get 2 s each."""
+    run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1",
+                  QJNBOX_SCRIPT_SECONDS="2")
+    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
+    return run
+
+
+LINKS = '<a href="a1.htm">one</a> <a href="a2.htm">two</a>'
+ENDLESS = [
+    ("in the page", "while (1);"),
+    ("in a timer", "setTimeout('while (1);', 100);"),
+]
+
+
+@pytest.mark.parametrize("name,script", ENDLESS, ids=[e[0] for e in ENDLESS])
+def test_endless_scripts_stop_and_keys_still_move_the_focus(signage, name, script):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("loop.htm", script_page(script, LINKS))
+    web.start()
+    run = open_with_deadline(signage, web.url("loop.htm"))
+    run.wait_for(r"^script stopped$", timeout=30)
+    signage.box.sendkey(RIGHT)
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), OUTLINE, (0, 0, 400, 60)) > 0, 15,
+                      step=0.3)
+    end(signage, run)
+
+
+STALE_AND_RECURSION = """
+var e = document.d, s = e.style, f = document.f.q;
+document.o.innerHTML = 'gone';
+e.focus(); s.color = '#ff0000'; f.focus(); f.value = 'x';
+var m = 'none';
+try { (function r() { r(); })(); } catch (x) { m = x.message; }
+location.href = 'http://127.0.0.1:PORT/r?stale=quiet&m=' + m;
+"""
+
+
+def test_recursion_is_an_error_and_stale_objects_are_quiet(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    # The head's own script recurses without a catch: it ends, the page goes on.
+    web.put("p.htm", "<html><head><script>(function r() { r(); })();</script>"
+            f"<script>\nfunction go() {{\n{STALE_AND_RECURSION.replace('PORT', str(web.port))}\n}}\n</script></head>"
+            "<body onload='go()'><div id=o><div id=d style='color:#0000ff'>d</div>"
+            "<form name=f><input type=text name=q value=v></form></div></body></html>\n")
+    web.start()
+    run = open_with_deadline(signage, web.url("p.htm"))
+    assert wait_until(lambda: sent(web, "/r"), 30)
+    assert sent(web, "/r")[0] == {"stale": "quiet", "m": "too much recursion"}
+    end(signage, run)
+
+
+def test_the_clock_stops_while_an_alert_waits(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", script_page(
+        "function busy(ms) { var t = Date.now(); while (Date.now() - t < ms); }\n"
+        f"busy(1000); alert('wait'); busy(500); location.href = 'http://127.0.0.1:{web.port}/r?done=1';", ""))
+    web.start()
+    run = open_with_deadline(signage, web.url("p.htm"))
+    assert wait_until(lambda: box_shown(signage), 30, step=0.3)
+    # Answered after 2 s: 3.5 s in all, 1.5 s of script time.
+    time.sleep(2)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: sent(web, "/r"), 30)
+    assert sent(web, "/r")[0] == {"done": "1"}
+    assert "script stopped" not in run.lines
     end(signage, run)
