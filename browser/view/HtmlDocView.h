@@ -65,6 +65,14 @@ class _HtmlDocView : public _HtmlView {
   void gotoIndex(const String& anchor);
   char* getCurFocusURL() const;
 
+  // --- forms (element: the field's widget id, its _TagBeh) ---
+  void OnInputClickEven(long element);
+  void OnTextfieldClickEven(long element);
+  void OnListBoxClickEven(long element);
+  void OnChangeEven(long element);
+  void OnSubmit(long element);
+  void OnSubmit(long form, String action);
+
   // --- documents by kind ---
   void initDocument(long package, long road, long xct, long message);
   void initAsxDocument(long package, long road, long xct);
