@@ -2,6 +2,8 @@
 // form control does, the page scripts it runs, and the load a submission
 // becomes. A page script may rebuild the page under the running handler,
 // so after each one the element and its form must still belong to it.
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "browser/entry/BrowserApp.h"
@@ -18,6 +20,7 @@
 #include "layout/forms/TagSELECT.h"
 #include "layout/setup/SetupBridge.h"
 #include "layout/tree/BrowserServices.h"
+#include "toolkit/widgets/WidgetApi.h"
 #include "webbase/url/SchemePart.h"
 #include "webbase/url/URL.h"
 
@@ -120,6 +123,13 @@ void _HtmlDocView::OnInputClickEven(long element) {
     default:
       return;
   }
+}
+
+void _HtmlDocView::OnFileSelected(long name, long element) {
+  std::unique_ptr<char, decltype(&std::free)> chosen(reinterpret_cast<char*>(name), &std::free);
+  auto* input = dynamic_cast<_TagINPUT*>(pageField(m_pDocument, element));
+  if (!chosen || !input || input->m_nType != kInputFile || !input->m_pCtrl) return;
+  zelWidget_SetText(input->m_pCtrl->handle(), chosen.get());
 }
 
 void _HtmlDocView::OnTextfieldClickEven(long element) {

@@ -189,6 +189,10 @@ int _HtmlDocView::msgProc(tagMessage* msg) {
     case zelMSG_TEXTPENUP:
       OnTextfieldClickEven(msg->p1);
       return 1;
+    case BROWSER_FILESELECTED_NOTIFY:
+      OnFileSelected(msg->p1, msg->p2);
+      msg->p1 = 0;
+      return 1;
     case BROWSR_LOADIMG_NOTIFY:
       loadImgNotify(reinterpret_cast<void*>(msg->p1), msg->p4);
       return 1;

@@ -72,6 +72,8 @@ class _HtmlDocView : public _HtmlView {
   void OnChangeEven(long element);
   void OnSubmit(long element);
   void OnSubmit(long form, String action);
+  // The file chooser's answer for a file input: name (malloc, freed here).
+  void OnFileSelected(long name, long element);
 
   // --- documents by kind ---
   void initDocument(long package, long road, long xct, long message);
