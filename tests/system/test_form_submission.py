@@ -145,3 +145,29 @@ def test_forms_that_load_nothing(signage, server, name, where, form, printed):
     assert wait_until(lambda: "/marker.htm" in server.paths(), 20)
     assert [p for p in server.paths() if p != "/form.htm"] == ["/marker.htm"]
     end(signage, run)
+
+
+CHOOSER = (250, 0, 300, 200)
+
+
+def test_a_file_chosen_for_a_file_input_is_uploaded(signage, server):
+    browser_box(signage)
+    signage.put("a.txt", "hello")
+    url = put_setup_page(signage, page(f'<form action="{server.url("/up")}" method="post" '
+                                       'enctype="multipart/form-data"><input type="file" name="f">'
+                                       '<input type="submit"></form>'))
+    run = open_page(signage, url)
+    before = signage.box.screenshot(rect=CHOOSER, osd=False)
+    # The file chooser opens over the page, takes its first file and goes.
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: signage.box.screenshot(rect=CHOOSER, osd=False) != before, 20, step=0.2)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: signage.box.screenshot(rect=CHOOSER, osd=False) == before, 20, step=0.2)
+    # Past the field's browse button to the submit button.
+    signage.box.sendkey("TAB", "TAB", "OK")
+    got = submission(server, "/up")
+    assert got[0] == "POST /up HTTP/1.0"
+    assert header(got, "Content-Type") == f"multipart/form-data; boundary={BOUNDARY}"
+    assert b'name="f"; filename="/media/disk//a.txt"\r\nContent-Type: text/plain\r\n\r\nhello\r\n' in got[2]
+    assert len(got[2]) == int(header(got, "Content-length"))
+    end(signage, run)
