@@ -71,6 +71,8 @@ ROWS = [
      "POST /s HTTP/1.0", {"Content-Type": f"multipart/form-data; boundary={BOUNDARY}"}, ["Accept"], None),
     ("enter in a text field", '<form action="/s"><input type="text" name="t" value="v w">'
      '<input type="submit"></form>', ["OK"], "GET /s?t=v+w HTTP/1.0", {}, [], b""),
+    ("image input", f'<form action="/s">{FIELDS}<input type="image" src="/none.png" name="i"></form>', ["OK"],
+     "GET /s?a=x+y&b=%C3%A9 HTTP/1.0", {"Referer": "PAGE"}, ["Accept"], b""),
     ("nothing to send", '<form action="/e"><input type="submit"></form>', ["OK"], "GET /e HTTP/1.0", {}, [], b""),
 ]
 
