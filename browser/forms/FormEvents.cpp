@@ -82,7 +82,7 @@ void _HtmlDocView::OnInputClickEven(long element) {
     case kInputSubmit:
     case kInputImage:
       if (form && form->isSetupForm()) {
-        RunSetupMethod(element);
+        RunSetupMethod(reinterpret_cast<intptr_t>(input));
         return;
       }
       if (!runThenStillThere(this, input->m_strOnClick, element, form) || !form) return;
@@ -105,7 +105,7 @@ void _HtmlDocView::OnInputClickEven(long element) {
       return;
     case kInputButton:
       if (form && form->isSetupForm())
-        RunSetupMethod(element);
+        RunSetupMethod(reinterpret_cast<intptr_t>(input));
       else
         runOnly(this, input->m_strOnClick);
       return;

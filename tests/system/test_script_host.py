@@ -100,7 +100,7 @@ def test_a_request_reaches_a_test_application(signage, server):
 def test_a_folder_listing(signage, server):
     browser_box(signage)
     folder = signage.put("list/a.txt", "hello").parent
-    (folder / "link").symlink_to("a.txt")
+    (folder / "link").symlink_to("../list/a.txt")
     url = put_box_page(signage, "/setup/script.htm", script_page(
         server, "var rows = qjn_Get_Directory_Info('/media/disk/list');\n"
                 "var up = qjn_Get_Directory_Info('/media/disk/list/..');\n"
@@ -111,7 +111,8 @@ def test_a_folder_listing(signage, server):
     assert rows[-1] == "" and up == "0"
     pairs = sorted(zip(rows[0:-1:2], rows[1:-1:2]))
     assert [p[0] for p in pairs] == ["DIR_NAME=..", "FILE_NAME=a.txt", "FILE_NAME=link"]
-    assert pairs[1][1] == "FILE_SIZE=5" and pairs[2][1] == "FILE_SIZE=5"
+    # The link as a file of its own size, the length of its target.
+    assert pairs[1][1] == "FILE_SIZE=5" and pairs[2][1] == "FILE_SIZE=13"
     assert pairs[0][1].startswith("FILE_SIZE=")
     end(signage, run)
 
