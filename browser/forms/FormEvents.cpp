@@ -198,6 +198,9 @@ void _HtmlDocView::OnSubmit(long formValue, String action) {
   if (resolved.getType() == URL_TYPE_HTTP) {
     const String referer = refererOf(this);
     void* target = submissionWindow(this);
+    // A result no frame would take is not fetched: its load would never
+    // be counted down.
+    if (!target) return;
     if (form->m_nMethod == kFormGet) {
       const _URL url(m_pDocument->m_strBaseURL, submissionURLText(action, form->m_strSubmit));
       stopCurrentLoads();
