@@ -173,3 +173,28 @@ def test_a_file_chosen_for_a_file_input_is_uploaded(signage, server):
     assert b'name="f"; filename="/media/disk//a.txt"\r\nContent-Type: text/plain\r\n\r\nhello\r\n' in got[2]
     assert len(got[2]) == int(header(got, "Content-length"))
     end(signage, run)
+
+
+# Scripts that stop a submission or must not run: after the key, a link
+# beside the form loads a marker page, the only request the server sees.
+SCRIPT_STOPS = [
+    ("onsubmit with a syntax error cancels", f'<form action="/s" onsubmit="(">{FIELDS}<input type="submit"></form>',
+     ["OK", "TAB", "OK"]),
+    ("onclick replacing its form", '<div id="d"><form action="/s"><input type="submit" name="go" '
+     'onclick="document.getElementById(\'d\').innerHTML=\'<b>gone</b>\'"></form></div>', ["OK", "TAB", "OK"]),
+    # The marker link comes first here and takes the first key.
+    ("a page-filled select runs no onchange", 'MARKER<form action="/s"><select name="s" '
+     'onchange="location.href=\'/changed\'"><option>1<option selected>2</select></form>', ["OK"]),
+]
+
+
+@pytest.mark.parametrize("name,form,keys", SCRIPT_STOPS, ids=[r[0] for r in SCRIPT_STOPS])
+def test_scripts_that_stop_a_submission(signage, server, name, form, keys):
+    browser_box(signage)
+    marker = f'<a href="{server.url("/marker.htm")}">marker</a>'
+    server.put("/form.htm", page(form.replace("MARKER", marker)) if "MARKER" in form else page(form, marker))
+    run = open_page(signage, server.url("/form.htm"))
+    signage.box.sendkey(*keys)
+    assert wait_until(lambda: "/marker.htm" in server.paths(), 20)
+    assert [p for p in server.paths() if p != "/form.htm"] == ["/marker.htm"]
+    end(signage, run)
