@@ -180,8 +180,11 @@ def test_a_file_chosen_for_a_file_input_is_uploaded(signage, server):
 SCRIPT_STOPS = [
     ("onsubmit with a syntax error cancels", f'<form action="/s" onsubmit="(">{FIELDS}<input type="submit"></form>',
      ["OK", "TAB", "OK"]),
+    # The control with the focus goes with its form: the script itself
+    # asks for the marker page afterwards.
     ("onclick replacing its form", '<div id="d"><form action="/s"><input type="submit" name="go" '
-     'onclick="document.getElementById(\'d\').innerHTML=\'<b>gone</b>\'"></form></div>', ["OK", "TAB", "OK"]),
+     'onclick="document.getElementById(\'d\').innerHTML=\'<b>gone</b>\'; location.href=\'/marker.htm\'">'
+     '</form></div>', ["OK"]),
     # The marker link comes first here and takes the first key.
     ("a page-filled select runs no onchange", 'MARKER<form action="/s"><select name="s" '
      'onchange="location.href=\'/changed\'"><option>1<option selected>2</select></form>', ["OK"]),
@@ -197,4 +200,26 @@ def test_scripts_that_stop_a_submission(signage, server, name, form, keys):
     signage.box.sendkey(*keys)
     assert wait_until(lambda: "/marker.htm" in server.paths(), 20)
     assert [p for p in server.paths() if p != "/form.htm"] == ["/marker.htm"]
+    end(signage, run)
+
+
+# Page scripts around a submission (the script engine runs them).
+SCRIPT_ROWS = [
+    ("onsubmit runs before Enter submits", '<form action="/s" onsubmit="document.getElementById(\'t\').value=\'w\'">'
+     '<input type="text" name="t" id="t" value="v"></form>', "GET /s?t=w HTTP/1.0"),
+    ("onsubmit answering false still submits", f'<form action="/s" onsubmit="false">{FIELDS}'
+     '<input type="submit"></form>', "GET /s?a=x+y&b=%C3%A9 HTTP/1.0"),
+    ("reset runs onreset", '<form action="/s" onreset="location.href=\'/reset-ran\'"><input type="reset"></form>',
+     "GET /reset-ran HTTP/1.0"),
+]
+
+
+@pytest.mark.parametrize("name,form,line", SCRIPT_ROWS, ids=[r[0] for r in SCRIPT_ROWS])
+def test_scripts_around_a_submission(signage, server, name, form, line):
+    browser_box(signage)
+    server.put("/form.htm", page(form))
+    run = open_page(signage, server.url("/form.htm"))
+    signage.box.sendkey("OK")
+    got = submission(server, line.split()[1].split("?")[0])
+    assert got[0] == line
     end(signage, run)
