@@ -218,8 +218,15 @@ bool elementResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* 
   *resolved = false;
   const std::optional<std::string> name = idBytes(cx, id);
   _TagBeh* element = objectElement(obj);
-  if (!name || !element || !currentPage(cx)) return true;
+  if (!name) return true;
   const std::string& n = *name;
+  // Every element object has focus, even one whose element went (it then
+  // does nothing).
+  if (n == "focus") {
+    *resolved = JS_DefineFunction(cx, obj, "focus", focus, 0, kResolving) != nullptr;
+    return *resolved;
+  }
+  if (!element || !currentPage(cx)) return true;
   const int tag = element->tagID();
   if (n == "style") {
     JSObject* style = styleObject(cx, element);
@@ -234,10 +241,6 @@ bool elementResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* 
       JSObject* fieldObject = newElementObject(cx, field);
       return fieldObject ? defineFound(cx, obj, n, fieldObject, resolved) : false;
     }
-  }
-  if (n == "focus") {
-    *resolved = JS_DefineFunction(cx, obj, "focus", focus, 0, kResolving) != nullptr;
-    return *resolved;
   }
   return true;
 }

@@ -2,6 +2,9 @@
 // document's lookups and the byte-for-byte strings.
 #include <gtest/gtest.h>
 
+#include <js/GCAPI.h>
+
+#include "browser/script/ScriptContext.h"
 #include "browser/tests/support/ScriptPageKit.h"
 
 namespace {
@@ -88,6 +91,27 @@ TEST_F(ScriptEngine, PageWithoutEngineRunsNothing) {
   ASSERT_EQ(brjs_init(), 0);
   load("<html><body>x</body></html>");
   EXPECT_EQ(run("1"), 1);
+}
+
+TEST_F(ScriptEngine, PageChangesKeepTheHeap) {
+  auto heap = [] {
+    JS_GC(scriptContext());
+    return JS_GetGCParameter(scriptContext(), JSGC_BYTES);
+  };
+  // Each page builds data, element, style and timer objects.
+  const std::string script =
+      "var kept = []; for (var i = 0; i < 20000; ++i) kept.push({n: i, s: 'x' + i});"
+      "document.d.innerHTML = '<b id=b>' + kept.length + '</b>'; document.b.style.color = 'red';"
+      "setTimeout(function () { kept.pop(); }, 100000); setTimeout('kept.pop()', 100000);";
+  const std::string markup = "<html><body><div id=d>a</div></body></html>";
+  load(markup);
+  ASSERT_EQ(run(script), 1);
+  const uint32_t first = heap();
+  for (int i = 0; i < 10; ++i) {
+    load(markup);
+    ASSERT_EQ(run(script), 1);
+  }
+  EXPECT_LE(heap(), 2 * first);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ class ScriptPageKit : public BrowserWindowKit {
     view->m_pDocument = page;
     page->parse();
     page->layout();
+    page->createHtmlOBJ();
     return page;
   }
   _HTMLPage* page() const { return view->document(); }
