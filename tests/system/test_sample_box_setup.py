@@ -4,6 +4,9 @@ screen, arrows and OK follow its links to the demo portal, and F1 gives the
 screen back to the signage player; served by nginx, the portal and its
 article take turns under the keys and the box ends clean."""
 import re
+import shutil
+
+import pytest
 
 from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running
 from conftest import wait_until as poll
@@ -86,13 +89,16 @@ def test_ten_page_changes_of_the_portal_end_clean(signage):
         return any(l.startswith(f"trace {xct} images ") for l in run.lines)
 
     run.wait_for(r"^trace \d+ fetch \d+$", timeout=20)
-    left_loading = None
+    left_loading = []
     for change in range(10):
         xct = loads()[-1]
         run.wait_for(rf"^trace {xct} blit \d+$", timeout=20)
-        if change == 4:
-            # The portal again: its banner takes seconds at this rate.
-            left_loading = xct
+        # The portal (even changes) is left at once until one change has
+        # left it with its banner still coming (seconds at this rate; a busy
+        # machine may be slower still); other pages when their pictures are in.
+        leave_early = change % 2 == 0 and not any(not pictures_done(x) for x in left_loading)
+        if leave_early:
+            left_loading.append(xct)
         else:
             assert poll(lambda: pictures_done(xct), 30), "\n".join(run.lines[-40:])
         signage.box.sendkey("OK")
@@ -100,9 +106,29 @@ def test_ten_page_changes_of_the_portal_end_clean(signage):
     xct = loads()[-1]
     assert poll(lambda: pictures_done(xct), 30), "\n".join(run.lines[-40:])
     run.wait_for(r"^trace pending 0$")
-    assert not pictures_done(left_loading)
+    assert any(not pictures_done(x) for x in left_loading)
     paths = [r[0].split()[1] for r in web.requests()]
     assert paths.count("/setup/portal.htm") == 6 and paths.count("/setup/article.htm") == 5, paths
+    signage.box.sendkey("POWER")
+    run.wait_for(r"^quit browser$", timeout=20)
+    assert run.finish(timeout=30) == 0
+
+
+# The clock's digits on the clock page (box/setup/clock.htm), below its link.
+CLOCK_AREA = (0, 30, 400, 120)
+
+
+@pytest.mark.skip(reason="the clock page needs the page script engine")
+def test_the_clock_page_ticks(signage):
+    """The page's timer rewrites the clock's DIV once a second: what the
+    clock area shows changes."""
+    browser_box(signage)
+    pages = signage.box.host("/setup")
+    shutil.copytree(SOURCE_DIR / "box" / "setup", pages)
+    run = Running(signage.box, "browser,invoke:file://setup/clock.htm", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
+    run.wait_for(r"^trace \d+ blit \d+$", timeout=20)
+    first = signage.box.screenshot(CLOCK_AREA, osd=False)
+    assert poll(lambda: signage.box.screenshot(CLOCK_AREA, osd=False) != first, 10, step=0.3)
     signage.box.sendkey("POWER")
     run.wait_for(r"^quit browser$", timeout=20)
     assert run.finish(timeout=30) == 0
