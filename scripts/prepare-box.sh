@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares a sample box: fonts under the names config.ini gives, the box
-# root's folders and the demo content in the media mirror (the channel list,
-# the VOD pages, pictures, the running text and two short clips).
+# root's folders, the browser's setup and error pages, and the demo content
+# in the media mirror (the channel list, the VOD pages, pictures, the running
+# text and two short clips).
 # Usage: prepare-box.sh [TARGET]   (TARGET: a copy of box/; default box/)
 # box/content/ holds the texts by their places in the mirror.
 # Only what TARGET/root/media/disk/ lacks is made, so a re-run is quick and
@@ -50,6 +51,16 @@ if [ ! -f "$news" ] || [ "$content/runningtext/news.txt" -nt "$news" ]; then
   { printf '\377\376'; iconv -f UTF-8 -t UTF-16LE "$content/runningtext/news.txt"; } >"$news.part"
   mv "$news.part" "$news"
 fi
+
+# The browser's own pages: the setup menus with the demo portal (the setup
+# key's pages, file://setup/...) and the error page, in the box root where
+# the browser trusts them. A committed page newer than its copy is copied
+# again.
+mkdir -p "$box/root/setup/pics"
+for page in "$here"/box/setup/*.htm "$here"/box/setup/pics/*; do
+  copy_text "$page" "$box/root/setup/${page#"$here"/box/setup/}"
+done
+copy_text "$here/box/error.htm" "$box/root/error.htm"
 
 # picture FILE WIDTH HEIGHT COLOUR LABEL POINTS [GRAVITY OFFSET]: a solid
 # picture with a label, centred unless told otherwise (JPEG, PNG or GIF by

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "browser/load/PageLoad.h"
 #include "browser/window/BrowserWin.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/widgets/WidgetApi.h"
@@ -32,11 +33,21 @@ zelHVIEW statusLine() {
   return win && win->m_pStatusLine ? win->m_pStatusLine->m_hView : 0;
 }
 
-}  // namespace
-
-void _BrowserApp::setStatus(const char* text) {
+void setLine(const char* text) {
   const zelHVIEW line = statusLine();
   if (line) zelWidget_SetText(line, text ? text : "");
+}
+
+}  // namespace
+
+// Traced, so that what the status line said can be read from outside; the
+// byte counts of a running load are not.
+void _BrowserApp::setStatus(const char* text) {
+  setLine(text);
+  if (loadTraceOn() && statusLine()) {
+    std::printf("trace status %s\n", text ? text : "");
+    std::fflush(stdout);
+  }
 }
 
 void _BrowserApp::showMessage(const char* prefix, const char* text) {
@@ -46,6 +57,5 @@ void _BrowserApp::showMessage(const char* prefix, const char* text) {
 
 void _BrowserApp::showByteMessage(long count, const char* text) {
   if (!statusLine()) return;
-  const std::string prefix = "recieved " + std::to_string(count) + " bytes ";
-  showMessage(prefix.c_str(), text ? text : "");
+  setLine(("recieved " + std::to_string(count) + " bytes " + (text ? text : "")).c_str());
 }

@@ -5,7 +5,10 @@ answers: which reach the page builders, the media side or nothing."""
 import random
 import re
 import shutil
+import socket
 import struct
+import threading
+import time
 import zlib
 
 import pytest
@@ -234,15 +237,23 @@ def test_a_slow_page_overtaken_by_a_fast_one_stays_dropped(signage):
     end(signage, run)
 
 
-def test_a_refused_connection_shows_the_error_page(signage):
+@pytest.mark.parametrize("error_page", [True, False], ids=["error page", "no error page"])
+def test_a_refused_connection_shows_the_error_page(signage, error_page):
+    """Without its error page the box shows an empty page after one try."""
     browser_box(signage)
-    error = signage.box.host("/error.htm")
-    error.parent.mkdir(parents=True, exist_ok=True)
-    error.write_text('<html><body bgcolor="#00FF00">error</body></html>\n')
+    if error_page:
+        error = signage.box.host("/error.htm")
+        error.parent.mkdir(parents=True, exist_ok=True)
+        error.write_text('<html><body bgcolor="#00FF00">error</body></html>\n')
     run = open_page(signage, f"http://127.0.0.1:{free_port()}/gone.htm")
     run.wait_for(r"^hyperLink file:///error\.htm$", timeout=20)
-    assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    if error_page:
+        assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    else:
+        run.wait_for(r"^trace status failed to load file:///error\.htm$")
+        assert count_colour(signage.box.screenshot(osd=False), (255, 255, 255), PAGE_AREA) == 300 * 300
     run.wait_for(r"^trace pending 0$")
+    assert len([l for l in run.lines if l == "hyperLink file:///error.htm"]) == 1
     end(signage, run)
 
 
@@ -273,6 +284,7 @@ def test_pages_up_to_two_mebibytes(signage, size, shown):
     else:
         # The load ended at its headers: no page came.
         assert not [l for l in run.lines if re.match(r"^trace \d+ fetch ", l)]
+        assert f"trace status too large memory, stop download {web.url('big.htm')}" in [l.lower() for l in run.lines]
     end(signage, run)
 
 
@@ -290,18 +302,215 @@ def test_an_http_page_links_to_no_file(signage, href):
     end(signage, run)
 
 
-@pytest.mark.parametrize("path", ["big5", "pic"])
-def test_pages_by_content_type(signage, path):
+def ink_span(shot, region):
+    """The width of the dark ink (text on the default white page) in region."""
+    width, _, rgba = shot
+    x0, y0, x1, y1 = region
+    columns = [x for x in range(x0, x1) for y in range(y0, y1)
+               if sum(rgba[(y * width + x) * 4:(y * width + x) * 4 + 3]) < 200]
+    return max(columns) - min(columns) + 1 if columns else 0
+
+
+# (path, what it shows): the page's green, or the characters of the markup,
+# eight glyphs wide (parsed, it would be one bold "x", a few pixels).
+CONTENT_TYPES = [("big5", "green"), ("pic", "green"), ("markup", "text")]
+
+
+@pytest.mark.parametrize("path,shown", CONTENT_TYPES, ids=[c[0] for c in CONTENT_TYPES])
+def test_pages_by_content_type(signage, path, shown):
     """An HTML type in capitals with a charset is a page; a picture sent as
-    text/plain is shown as a picture."""
+    text/plain is shown as a picture; markup sent as text/plain is shown as
+    its characters."""
     browser_box(signage)
     web = web_server(signage, "location = /big5 { types {} default_type 'TEXT/HTML; charset=big5'; }\n"
-                              "location = /pic { types {} default_type text/plain; }")
+                              "location = /pic { types {} default_type text/plain; }\n"
+                              "location = /markup { types {} default_type text/plain; }")
     web.put("big5", '<html><body bgcolor="#00FF00">x</body></html>\n')
     web.put("pic", png(400, 400, GREEN))
+    web.put("markup", "<b>x</b>\n")
     web.start()
     run = open_page(signage, web.url(path))
     run.wait_for(r"^trace \d+ fetch \d+$", timeout=20)
-    assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    if shown == "green":
+        assert wait_until(lambda: shows(signage, GREEN), 15, step=0.3)
+    else:
+        assert wait_until(lambda: ink_span(signage.box.screenshot(osd=False), (0, 0, 400, 60)) > 20, 15, step=0.3)
+    run.wait_for(r"^trace pending 0$")
+    end(signage, run)
+
+
+class ScriptedServer:
+    """An HTTP peer on 127.0.0.1 that answers each path with what a test
+    scripts byte for byte (a missing Content-Type, chunks, a dropped
+    connection), which nginx cannot be made to send."""
+
+    def __init__(self, routes):
+        self.routes = routes
+        self.requests = []
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.closing = False
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}/{path}"
+
+    def _accept(self):
+        while not self.closing:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
+
+    def _serve(self, conn):
+        with conn:
+            conn.settimeout(30)
+            request = b""
+            try:
+                while b"\r\n\r\n" not in request:
+                    piece = conn.recv(4096)
+                    if not piece:
+                        return
+                    request += piece
+                path = request.split(b" ", 2)[1].decode().lstrip("/")
+                self.requests.append(path)
+                self.routes[path](conn)
+            except OSError:
+                pass  # the box hung up: what some rows want
+
+    def remove(self):
+        self.closing = True
+        self.listener.close()
+
+
+def answer(body, headers=""):
+    """A whole answer with the given header lines (HTTP/1.0, the client's own)."""
+    data = body.encode() if isinstance(body, str) else body
+    return lambda conn: conn.sendall(f"HTTP/1.0 200 OK\r\n{headers}Content-Length: {len(data)}\r\n\r\n".encode()
+                                     + data)
+
+
+def chunked(size, piece=65536):
+    """A text/html answer of size bytes in chunks, though the box asks with
+    HTTP/1.0: no length to refuse it by before it comes."""
+    def send(conn):
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n")
+        left = size
+        while left:
+            n = min(piece, left)
+            conn.sendall(b"%x\r\n" % n + b"x" * n + b"\r\n")
+            left -= n
+        conn.sendall(b"0\r\n\r\n")
+    return send
+
+
+def start_page(web, links, extra=""):
+    web.put("start.htm", "<html><body>" + " ".join(f'<a href="{u}">link</a>' for u in links) + extra
+            + "</body></html>\n")
+
+
+def test_an_answer_without_content_type_holding_html_is_a_page(signage):
+    browser_box(signage)
+    peer = ScriptedServer({"doc": answer('<html>\n<body bgcolor="#00FF00">x</body></html>\n')})
+    signage.servers.append(peer)
+    run = open_page(signage, peer.url("doc"))
+    assert wait_until(lambda: shows(signage, GREEN), 20, step=0.3)
+    run.wait_for(r"^trace pending 0$")
+    end(signage, run)
+
+
+def test_an_answer_without_content_type_of_other_bytes_leaves_another_clients_fetch(signage):
+    """The refusal ends only its own load: the signage player's channel
+    list, which comes a byte at a time through the same loader, goes on."""
+    list_started, refused, outcome = threading.Event(), threading.Event(), {}
+    body = ('<?xml version="1.0" encoding="utf-8"?>\n<ylm>\n<!--' + "x" * 2000 + '-->\n</ylm>\n').encode()
+
+    def slow_list(conn):
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: %d\r\n\r\n" % len(body))
+        list_started.set()
+        sent, after = 0, 0
+        try:
+            # Byte by byte until the refusal was shown and a second beyond.
+            while after < 10 and sent < len(body) - 1:
+                conn.sendall(body[sent:sent + 1])
+                sent += 1
+                after += refused.is_set()
+                time.sleep(0.1)
+            conn.sendall(body[sent:])
+            outcome["done"] = True
+        except OSError:
+            outcome["done"] = False
+            raise
+
+    def doc(conn):
+        list_started.wait(30)
+        answer("just some words\n")(conn)
+
+    peer = ScriptedServer({"list.ylm": slow_list, "doc": doc})
+    signage.servers.append(peer)
+    browser_box(signage)
+    signage.settings(boot_program="1", epgurl=peer.url("list.ylm"))
+    run = signage.start(f"box,invoke:{peer.url('doc')}", QJNBOX_TRACE="1")
+    run.wait_for(r"^trace status content type not support$", timeout=40)
+    assert "done" not in outcome
+    refused.set()
+    assert wait_until(lambda: "done" in outcome, 40)
+    assert outcome["done"]
+    assert not [l for l in run.lines if l.startswith("hyperLink ") and "error.htm" in l]
+    signage.box.sendkey(POWER)
+    assert run.finish(timeout=30) == 0
+
+
+def test_a_chunked_page_above_two_mebibytes_is_stopped(signage):
+    browser_box(signage)
+    peer = ScriptedServer({"big.htm": chunked(2097153)})
+    signage.servers.append(peer)
+    run = open_page(signage, peer.url("big.htm"))
+    run.wait_for("(?i)^" + re.escape(f"trace status too large memory, stop download {peer.url('big.htm')}") + "$",
+                 timeout=30)
+    run.wait_for(r"^trace pending 0$")
+    assert not [l for l in run.lines if re.match(r"^trace \d+ fetch ", l)]
+    end(signage, run)
+
+
+def test_a_dropped_connection_overtaken_by_a_fast_page(signage):
+    """The server drops the first load's connection mid-answer 2 s after it
+    came, once the fast page is up: the first load was stopped by the
+    second, or its failure is stale; either way the fast page stays."""
+    browser_box(signage)
+    overtaken, outcome = threading.Event(), {}
+
+    def drop(conn):
+        conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\n\r\n<html><body>")
+        time.sleep(2)
+        overtaken.wait(40)
+        # Whether the box hung up first: then no failure can come.
+        conn.setblocking(False)
+        try:
+            outcome["box hung up"] = conn.recv(1) == b""
+        except BlockingIOError:
+            outcome["box hung up"] = False
+        except OSError:
+            outcome["box hung up"] = True
+
+    peer = ScriptedServer({"drop.htm": drop})
+    signage.servers.append(peer)
+    web = web_server(signage)
+    start_page(web, [peer.url("drop.htm"), "green.htm"])
+    web.put("green.htm", '<html><body bgcolor="#00FF00">fast</body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("start.htm"))
+    run.wait_for(r"^trace \d+ blit \d+$")
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: "drop.htm" in peer.requests, 15)
+    signage.box.sendkey(RIGHT, "OK")
+    assert wait_until(lambda: shows(signage, GREEN), 20, step=0.3)
+    overtaken.set()
+    assert wait_until(lambda: "box hung up" in outcome, 20)
+    if not outcome["box hung up"]:
+        run.wait_for(r"^stale result dropped \d+$", timeout=20)
+    assert shows(signage, GREEN)
+    assert not [l for l in run.lines if l.startswith("hyperLink ") and "error.htm" in l]
     run.wait_for(r"^trace pending 0$")
     end(signage, run)

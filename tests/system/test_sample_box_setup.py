@@ -1,0 +1,134 @@
+"""The sample box's browser pages: in a prepared copy of the sample box, as the
+run command boots it, the setup key opens the setup menu over the signage
+screen, arrows and OK follow its links to the demo portal, and F1 gives the
+screen back to the signage player; served by nginx, the portal and its
+article take turns under the keys and the box ends clean."""
+import re
+import shutil
+
+import pytest
+
+from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running
+from conftest import wait_until as poll
+from test_page_road import browser_box
+from test_sample_box import SLIDES, SLIDES_POINT, TODAY, TODAY_POINT, SampleRun, Shot, near, prepare, wait_until
+
+SETUP_KEY = "sym 0xF063"
+F1 = "sym 0xF012"
+RIGHT = "sym 0xF001"
+# The pages' own background colours (box/setup/), looked at right of what
+# they show and above the browser's status line.
+PAGE_POINT = (1200, 500)
+MENU_BACKGROUND = (0x1F, 0x3B, 0x5C)
+PORTAL_BACKGROUND = (0xF4, 0xEB, 0xD9)
+# Inside the portal's banner picture (pics/banner.png), left of its words.
+BANNER_POINT = (20, 40)
+BANNER = (0x1F, 0x6F, 0x8B)
+
+
+def signage_screen(box):
+    shot = Shot(box)
+    return near(shot.pixel(*TODAY_POINT), TODAY) and any(near(shot.pixel(*SLIDES_POINT), c) for c in SLIDES)
+
+
+def page_shown(box, colour):
+    return near(Shot(box).pixel(*PAGE_POINT), colour)
+
+
+def test_setup_key_menu_portal_and_back_to_the_signage_screen(box):
+    prepare(box)
+    run = SampleRun(box)
+    wait_until("the lobby's pictures", lambda: signage_screen(box), timeout=30)
+
+    box.sendkey(SETUP_KEY)
+    run.wait_for(r"^hyperLink file://setup/QJNBox_setup_menu\.htm$", timeout=20)
+    wait_until("setup menu", lambda: page_shown(box, MENU_BACKGROUND), timeout=20)
+    # The menu's forms reached the settings: the stored netmode 3 checks
+    # DHCP, the stored aspect ratio its radio.
+    run.wait_for(r"^radio pszCurCheck is 0$")
+    run.wait_for(r"^radio pszCurCheck is 16x9$")
+
+    # The menu opens on its first link (the server setup); the second is the
+    # portal.
+    box.sendkey(RIGHT)
+    box.sendkey("OK")
+    run.wait_for(r"(?i)^hyperLink file://.*setup/portal\.htm$", timeout=20)
+    wait_until("demo portal with its banner", lambda: page_shown(box, PORTAL_BACKGROUND)
+               and near(Shot(box).pixel(*BANNER_POINT), BANNER), timeout=20)
+    assert not [l for l in run.lines if re.match(r"(?i)^hyperLink .*server_setup", l)]
+
+    box.sendkey(F1)
+    wait_until("signage screen back", lambda: signage_screen(box), timeout=30)
+    assert not page_shown(box, PORTAL_BACKGROUND)
+
+    box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0
+    assert "Good-bye !" in run.lines
+
+
+def test_ten_page_changes_of_the_portal_end_clean(signage):
+    """OK on the first link goes from the portal to its article and back;
+    one change leaves the portal while its banner still comes. Under the
+    sanitizers a leak or a fault fails the exit."""
+    browser_box(signage)
+    web = Nginx(locations="location /setup/pics/ { limit_rate 2k; }",
+                types="text/html htm; image/png png; image/jpeg jpg;")
+    signage.servers.append(web)
+    pages = SOURCE_DIR / "box" / "setup"
+    for f in pages.rglob("*"):
+        if f.is_file():
+            web.put("setup/" + str(f.relative_to(pages)), f.read_bytes())
+    web.start()
+    run = Running(signage.box, f"browser,invoke:{web.url('setup/portal.htm')}", config=SIGNAGE_SCREEN,
+                  QJNBOX_TRACE="1")
+
+    def loads():
+        return [l.split()[1] for l in run.lines if re.match(r"^trace \d+ fetch \d+$", l)]
+
+    def pictures_done(xct):
+        return any(l.startswith(f"trace {xct} images ") for l in run.lines)
+
+    run.wait_for(r"^trace \d+ fetch \d+$", timeout=20)
+    left_loading = []
+    for change in range(10):
+        xct = loads()[-1]
+        run.wait_for(rf"^trace {xct} blit \d+$", timeout=20)
+        # The portal (even changes) is left at once until one change has
+        # left it with its banner still coming (seconds at this rate; a busy
+        # machine may be slower still); other pages when their pictures are in.
+        leave_early = change % 2 == 0 and not any(not pictures_done(x) for x in left_loading)
+        if leave_early:
+            left_loading.append(xct)
+        else:
+            assert poll(lambda: pictures_done(xct), 30), "\n".join(run.lines[-40:])
+        signage.box.sendkey("OK")
+        assert poll(lambda: len(loads()) == change + 2, 30), "\n".join(run.lines[-40:])
+    xct = loads()[-1]
+    assert poll(lambda: pictures_done(xct), 30), "\n".join(run.lines[-40:])
+    run.wait_for(r"^trace pending 0$")
+    assert any(not pictures_done(x) for x in left_loading)
+    paths = [r[0].split()[1] for r in web.requests()]
+    assert paths.count("/setup/portal.htm") == 6 and paths.count("/setup/article.htm") == 5, paths
+    signage.box.sendkey("POWER")
+    run.wait_for(r"^quit browser$", timeout=20)
+    assert run.finish(timeout=30) == 0
+
+
+# The clock's digits on the clock page (box/setup/clock.htm), below its link.
+CLOCK_AREA = (0, 30, 400, 120)
+
+
+@pytest.mark.skip(reason="the clock page needs the page script engine")
+def test_the_clock_page_ticks(signage):
+    """The page's timer rewrites the clock's DIV once a second: what the
+    clock area shows changes."""
+    browser_box(signage)
+    pages = signage.box.host("/setup")
+    shutil.copytree(SOURCE_DIR / "box" / "setup", pages)
+    run = Running(signage.box, "browser,invoke:file://setup/clock.htm", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
+    run.wait_for(r"^trace \d+ blit \d+$", timeout=20)
+    first = signage.box.screenshot(CLOCK_AREA, osd=False)
+    assert poll(lambda: signage.box.screenshot(CLOCK_AREA, osd=False) != first, 10, step=0.3)
+    signage.box.sendkey("POWER")
+    run.wait_for(r"^quit browser$", timeout=20)
+    assert run.finish(timeout=30) == 0
