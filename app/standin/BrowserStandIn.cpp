@@ -5,7 +5,6 @@
 
 int zel_jsProcess(void*, const char*, long) { return 0; }
 void brjs_removeDocElementObject(void*) {}
-int Update() { return 0; }
 _PlugView* createPlugin(int) { return nullptr; }
 void* brjs_createDocumentObject(_HtmlView*, _HTMLDocument*) { return nullptr; }
 void brjs_removeDocumentObject(void*) {}

@@ -115,7 +115,6 @@ int _HISTORY::addHistoryNode(const char* link, const char* top) {
 
 int zel_jsProcess(void*, const char*, long) { return 0; }
 void brjs_removeDocElementObject(void*) {}
-int Update() { return 0; }
 _PlugView* createPlugin(int) { return nullptr; }
 _HtmlView* newHtmlView() { return nullptr; }
 void* brjs_createDocumentObject(_HtmlView*, _HTMLDocument*) { return nullptr; }
