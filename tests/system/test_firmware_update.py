@@ -35,7 +35,7 @@ class UpdateBox:
         self.keys.mkdir()
         subprocess.run([str(SIGNUPDATE), "keygen", str(self.keys / "secret"), str(self.keys / "public")],
                        check=True, timeout=30)
-        self.web = Nginx(locations=locations, log_fields=LOG_FIELDS)
+        self.web = Nginx(locations=locations, log_fields=LOG_FIELDS, types="text/html htm;")
         signage.servers.append(self.web)
         signage.settings(boot_program="1", updateurl=self.web.url("fw/qjn_sh.txt"))
         for name in ("pmconfig_path.ini", "netsetup.ini", "pmconfig.ini"):
@@ -99,9 +99,17 @@ class UpdateBox:
         return [c for c in self.box.log("commands.log") if c.startswith("mount ")]
 
 
+# Eleven redirects from r0.bin to r11.bin, a redirect to a file: address,
+# slow files for the cancel tests.
+LOCATIONS = "".join(f"location = /fw/r{i}.bin {{ return 302 /fw/r{i + 1}.bin; }}\n" for i in range(11)) + (
+    "location = /fw/tofile.bin { return 302 file:///etc/passwd; }\n"
+    "location /fw/slow/ { limit_rate 2k; }\n"
+    "location = /fw/slow.txt { limit_rate 1k; }\n")
+
+
 @pytest.fixture
 def update(signage):
-    return UpdateBox(signage)
+    return UpdateBox(signage, LOCATIONS)
 
 
 def test_an_update_fetches_checks_and_swaps_in_the_files(update):
@@ -132,8 +140,28 @@ def with_line(extra):
     return VERSION + extra
 
 
+def drop_key(update):
+    update.box.host("/qjnbox/update.pub").unlink()
+
+
+def sign_with_another_key(update):
+    other = update.keys / "other"
+    subprocess.run([str(SIGNUPDATE), "keygen", str(other), str(update.keys / "other.pub")], check=True, timeout=30)
+    subprocess.run([str(SIGNUPDATE), "sign", str(other), str(update.web.www / "fw/qjn_sh.txt")], check=True,
+                   timeout=30)
+
+
+def change_a_file(update):
+    update.web.put("fw/c.txt", b"not what was signed\n")
+
+
+def big_file(update):
+    with open(update.web.www / "fw/big.bin", "r+b") as f:
+        f.truncate(64 * 1024 * 1024 + 1)
+
+
 REFUSALS = [
-    # (name, version file, files, hashed names (None: all), signed, what the box shows)
+    # (name, version file, files, hashed names (None: all), signed, what the box shows, then)
     ("climbing name", with_line("+../../tmp/evil\n"), {"../../tmp/evil": b"x"}, None, True, "Fail to update"),
     ("absolute name", with_line("+/abs\n"), {}, ["c.txt", "a/b.bin"], True, "Fail to update"),
     ("dot part", with_line("+a/./b\n"), {}, None, True, "Fail to update"),
@@ -145,13 +173,28 @@ REFUSALS = [
     ("no magic line", "qjnbox-updat\n1.2\n+ c.txt\n", FILES, None, True, "Fail to update"),
     ("empty version", "qjnbox-update\n; nothing\n", {}, None, True, "break download file"),
     ("listed file missing", with_line("+ gone.bin\n"), FILES, None, True, "Fail to update"),
+    ("no update.pub", VERSION, FILES, None, True, "Fail to update", drop_key),
+    ("another key's signature", VERSION, FILES, None, True, "Fail to update", sign_with_another_key),
+    ("hash mismatch", VERSION, FILES, None, True, "Fail to update", change_a_file),
+    ("eleven 302s", with_line("+ r0.bin\n"), {"r0.bin": b"far", "r11.bin": b"far"}, None, True, "Fail to update"),
+    ("302 to a file: address", with_line("+ tofile.bin\n"), {"tofile.bin": b"x"}, None, True, "Fail to update"),
+    ("above 64 MiB", with_line("+ big.bin\n"), {}, None, True, "Fail to update"),
 ]
+REFUSALS = [r if len(r) == 7 else r + (None,) for r in REFUSALS]
 
 
-@pytest.mark.parametrize("name,version,files,hashed,signed,shown", REFUSALS, ids=[r[0] for r in REFUSALS])
-def test_refusals_leave_the_update_folder_as_it_was(update, name, version, files, hashed, signed, shown):
+@pytest.mark.parametrize("name,version,files,hashed,signed,shown,then", REFUSALS, ids=[r[0] for r in REFUSALS])
+def test_refusals_leave_the_update_folder_as_it_was(update, name, version, files, hashed, signed, shown, then):
     safe = {k: v for k, v in files.items() if ".." not in k}
-    update.publish(version, {**FILES, **safe}, hashed=hashed, sign=signed)
+    if name == "above 64 MiB":
+        # Signed over the whole big file, which nginx then announces.
+        update.web.put("fw/big.bin", b"")
+        big_file(update)
+        safe["big.bin"] = None
+    update.publish(version, {**FILES, **{k: v for k, v in safe.items() if v is not None}},
+                   hashed=hashed if hashed is not None else [*FILES, *safe], sign=signed)
+    if then:
+        then(update)
     if name == "listed file missing":
         (update.web.www / "fw" / "gone.bin").unlink(missing_ok=True)
     run = update.start_update()
@@ -165,3 +208,72 @@ def test_refusals_leave_the_update_folder_as_it_was(update, name, version, files
     mounts = update.remounts()
     assert mounts in ([], ["mount -o remount,rw /", "mount -o remount,ro /"])
     update.end()
+
+
+def test_links_planted_on_the_way_are_not_followed(update):
+    update.publish()
+    os.symlink(update.outside, update.box.host("/qjnbox/update.new"))
+    os.symlink(update.outside, update.box.host("/qjnbox/update/link"))
+    run = update.start_update()
+    run.wait_for(r"^update success, please reboot box$", timeout=60)
+    assert update.tree() == {**FILES, "qjn_sh.txt": update.version_file()}
+    assert not any(update.outside.iterdir()) and update.outside.is_dir()
+    assert not os.path.lexists(update.box.host("/qjnbox/update.new"))
+    update.end()
+
+
+def test_an_http_page_starts_no_update(update):
+    update.publish()
+    update.web.put("links.htm", LINK_PAGE)
+    update.web.start()
+    run = Running(update.box, f"browser,invoke:{update.web.url('links.htm')}", config=SIGNAGE_SCREEN,
+                  QJNBOX_TRACE="1")
+    update.run = run
+    run.wait_for(r"^trace \d+ blit \d+$", timeout=30)
+    update.box.sendkey("OK")
+    run.wait_for("^" + re.escape("refused on an untrusted page: file:///run.update") + "$")
+    assert "QJNBOX Remote Update" not in run.lines
+    assert [r[0].split()[1] for r in update.web.requests()] == ["/links.htm"]
+    update.end()
+
+
+# A version file that takes a while at 1 KiB/s, and a slow listed file.
+SLOW_VERSION = VERSION + "".join(f"; {'x' * 60}\n" for _ in range(400))
+SLOW_FILES = {**FILES, "slow/big.bin": os.urandom(256 * 1024)}
+PROGRESS = r"^ \d+ (bytes|K)"
+
+
+@pytest.mark.parametrize("what", ["version file", "listed file"])
+def test_cancel_ends_the_running_request(signage, what):
+    slow_script = "location = /fw/qjn_sh.txt { limit_rate 1k; }\n" if what == "version file" else ""
+    update = UpdateBox(signage, LOCATIONS + slow_script)
+    if what == "version file":
+        update.publish(SLOW_VERSION)
+    else:
+        update.publish(with_line("+ slow/big.bin\n"), SLOW_FILES)
+    run = update.start_update()
+    if what == "listed file":
+        run.wait_for(r"^\+ slow/big\.bin$", timeout=60)
+    run.wait_for(PROGRESS, count=len([l for l in run.lines if re.search(PROGRESS, l)]) + 1, timeout=30)
+    update.box.sendkey("OK")  # the focused CANCEL
+    run.wait_for(r"^BACK$", timeout=30)
+    results = [l for l in run.lines
+               if l in ("update success, please reboot box", "Fail to update", "break download file")]
+    assert results == ([] if what == "version file" else ["Fail to update"])
+    assert update.tree() == OLD
+    assert not os.path.lexists(update.box.host("/qjnbox/update.new"))
+    assert update.remounts() in ([], ["mount -o remount,rw /", "mount -o remount,ro /"])
+    update.end()
+
+
+def test_power_during_a_download_ends_the_box(signage):
+    update = UpdateBox(signage, LOCATIONS)
+    update.publish(with_line("+ slow/big.bin\n"), SLOW_FILES)
+    run = update.start_update()
+    run.wait_for(r"^\+ slow/big\.bin$", timeout=60)
+    run.wait_for(PROGRESS, count=len([l for l in run.lines if re.search(PROGRESS, l)]) + 1, timeout=30)
+    update.box.sendkey(POWER)
+    run.wait_for(r"^quit browser$", timeout=10)
+    assert run.finish(timeout=10) == 0
+    assert update.tree() == OLD
+    assert update.remounts() == ["mount -o remount,rw /", "mount -o remount,ro /"]
