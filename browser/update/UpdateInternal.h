@@ -100,6 +100,11 @@ struct UpdateRequest {
   String location;
 };
 
+// The worker's work for the version file at versionUrl: the result of
+// parseUpdateScript, or kUpdateNoResult when no version file came.
+constexpr int kUpdateNoResult = -1;
+int runUpdate(zelHVIEWPORT vp, const char* versionUrl);
+
 // The running request, read and changed under one lock.
 void setRunningRequest(_HTTPJob* job);
 // Stops the running request, if any.

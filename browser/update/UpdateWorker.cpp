@@ -236,20 +236,27 @@ int parseUpdateScript(zelHVIEWPORT vp, const _Buffer* data, int length, const ch
 }
 
 int updateThread(void* arg) {
-  const auto vp = reinterpret_cast<zelHVIEWPORT>(arg);
   char setting[129] = {};
   zelSetup_GetItem(update::kUpdateUrlRow, setting, 128);
-  g_pszCurDownloadFile = nullptr;
-  update::newLine(vp, "download script file ");
-  _HTTPPackage* package = update::fetch(vp, _URL(String(setting)), kUpdateScript);
-  g_nUpdateState = kUpdateParsing;
-  if (package) {
-    const _Buffer* body = update::bodyOf(package);
-    const std::string url = update::text(package->m_URL);
-    const int r = parseUpdateScript(vp, body, body ? body->m_lSize : 0, url.c_str());
-    update::newLine(vp, r == kUpdateOk ? "update success, please reboot box"
-                        : r == kUpdateFail ? "Fail to update" : "break download file");
-    package->deRef();
-  }
+  update::runUpdate(reinterpret_cast<zelHVIEWPORT>(arg), setting);
   return 0;
 }
+
+namespace update {
+
+int runUpdate(zelHVIEWPORT vp, const char* versionUrl) {
+  g_pszCurDownloadFile = nullptr;
+  newLine(vp, "download script file ");
+  _HTTPPackage* package = fetch(vp, _URL(String(versionUrl)), kUpdateScript);
+  g_nUpdateState = kUpdateParsing;
+  if (!package) return kUpdateNoResult;
+  const _Buffer* body = bodyOf(package);
+  const std::string url = text(package->m_URL);
+  const int r = parseUpdateScript(vp, body, body ? body->m_lSize : 0, url.c_str());
+  newLine(vp, r == kUpdateOk ? "update success, please reboot box" : r == kUpdateFail ? "Fail to update"
+                                                                                       : "break download file");
+  package->deRef();
+  return r;
+}
+
+}  // namespace update
