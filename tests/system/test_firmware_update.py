@@ -277,3 +277,19 @@ def test_power_during_a_download_ends_the_box(signage):
     assert run.finish(timeout=10) == 0
     assert update.tree() == OLD
     assert update.remounts() == ["mount -o remount,rw /", "mount -o remount,ro /"]
+
+
+def test_a_body_shorter_than_its_length_fails(signage):
+    update = UpdateBox(signage, LOCATIONS)
+    update.publish(with_line("+ slow/big.bin\n"), SLOW_FILES)
+    run = update.start_update()
+    run.wait_for(r"^\+ slow/big\.bin$", timeout=60)
+    run.wait_for(PROGRESS, count=len([l for l in run.lines if re.search(PROGRESS, l)]) + 1, timeout=30)
+    # nginx has announced the whole length; the file now ends early.
+    with open(update.web.www / "fw/slow/big.bin", "r+b") as f:
+        f.truncate(1024)
+    run.wait_for(r"^Fail to update$", timeout=60)
+    after = run.lines[run.lines.index("+ slow/big.bin"):]
+    assert "...connected failure" in after and "...download ok" not in after
+    assert update.tree() == OLD
+    update.end()
