@@ -47,6 +47,7 @@ class UpdateScreen {
   explicit UpdateScreen(const char* installed) {
     std::string caption = "QJNBOX Update";
     if (installed) caption += std::string(" - Version no. : ") + installed;
+    std::printf("%s\n", caption.c_str());
     const long X1 = _BrowserConfig::m_nBrowserPosX1, Y1 = _BrowserConfig::m_nBrowserPosY1;
     const long X2 = _BrowserConfig::m_nBrowserPosX2, Y2 = _BrowserConfig::m_nBrowserPosY2;
     const int W = static_cast<int>(X2 - X1 + 1), D = static_cast<int>(Y2 - Y1);

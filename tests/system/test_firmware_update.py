@@ -172,7 +172,7 @@ REFUSALS = [
     ("file without hash line", VERSION, FILES, ["a/b.bin"], True, "Fail to update"),
     ("no magic line", "qjnbox-updat\n1.2\n+ c.txt\n", FILES, None, True, "Fail to update"),
     ("empty version", "qjnbox-update\n; nothing\n", {}, None, True, "break download file"),
-    ("listed file missing", with_line("+ gone.bin\n"), FILES, None, True, "Fail to update"),
+    ("listed file missing", with_line("+ gone.bin\n"), {"gone.bin": b"gone"}, None, True, "Fail to update"),
     ("no update.pub", VERSION, FILES, None, True, "Fail to update", drop_key),
     ("another key's signature", VERSION, FILES, None, True, "Fail to update", sign_with_another_key),
     ("hash mismatch", VERSION, FILES, None, True, "Fail to update", change_a_file),
