@@ -130,10 +130,10 @@ int main(int argc, char** argv) {
   CounterReporter reporter("peak_MB");
   if (!runRepeated(argc, argv, reporter)) return 1;
   std::printf("update of %d x %zu MB: ", kFiles, kFileSize >> 20);
-  printRatio(reporter.time("BM_Update"), reporter.time("BM_CurlVerifySha256sumSync"));
+  printRatio(reporter.time("BM_Update/iterations:1"), reporter.time("BM_CurlVerifySha256sumSync/iterations:1"));
   std::printf(" (update / tools; goal 1.3 or less)\n");
   std::printf("peak memory: update %.1f MB heap, tools %.1f MB resident (largest process)\n",
-              reporter.counter("BM_Update").median, reporter.counter("BM_CurlVerifySha256sumSync").median);
+              reporter.counter("BM_Update/iterations:1").median, reporter.counter("BM_CurlVerifySha256sumSync/iterations:1").median);
   setup().nginx.reset();
   return 0;
 }
