@@ -19,6 +19,8 @@ AGENT = "QjnboxUpdate/200912 (uCLinux; pnx8935)"
 LOG_FIELDS = ("$request", "$http_host", "$http_user_agent", "$status", "$http_referer")
 SIGNUPDATE = BUILD_DIR / "tools" / "signupdate"
 LINK_PAGE = '<html><body><a href="file:///run.update">update</a></body></html>\n'
+SETUP_PAGE = ('<html><body><form action="setup://"><input type="button" value="update" onclick="update()">'
+              '</form></body></html>\n')
 VERSION = "qjnbox-update\n; the next firmware\n1.2\n+a/b.bin\nplain line\n+ c.txt\n"
 FILES = {"a/b.bin": bytes(range(256)) * 40, "c.txt": b"configuration\n"}
 OLD = {"old.bin": b"firmware 1.0\n", "d/e.txt": b"kept\n"}
@@ -50,7 +52,8 @@ class UpdateBox:
             path.write_bytes(data)
         page = self.box.host("/setup/update.htm")
         page.parent.mkdir(parents=True)
-        page.write_text(LINK_PAGE)
+        page.write_text(SETUP_PAGE)
+        self.box.host("/setup/link.htm").write_text(LINK_PAGE)
         self.outside = self.box.work.parent / "outside"
         self.outside.mkdir()
         self.run = None
@@ -69,9 +72,11 @@ class UpdateBox:
     def version_file(self):
         return (self.web.www / "fw/qjn_sh.txt").read_bytes()
 
-    def start_update(self):
+    def start_update(self, page="update.htm"):
+        """The setup page's update button (or the link page's link), then OK
+        on the question."""
         self.web.start()
-        self.run = Running(self.box, "browser,invoke:file:///setup/update.htm", config=SIGNAGE_SCREEN,
+        self.run = Running(self.box, f"browser,invoke:file:///setup/{page}", config=SIGNAGE_SCREEN,
                            QJNBOX_TRACE="1")
         self.run.wait_for(r"^trace \d+ blit \d+$", timeout=30)
         self.box.sendkey("OK")
@@ -112,9 +117,10 @@ def update(signage):
     return UpdateBox(signage, LOCATIONS)
 
 
-def test_an_update_fetches_checks_and_swaps_in_the_files(update):
+@pytest.mark.parametrize("page", ["update.htm", "link.htm"])
+def test_an_update_fetches_checks_and_swaps_in_the_files(update, page):
     update.publish()
-    run = update.start_update()
+    run = update.start_update(page)
     run.wait_for(r"^update success, please reboot box$", timeout=60)
     for line in ("Download version no. : 1.2", "+ a/b.bin", "+ c.txt"):
         assert line in run.lines
@@ -222,19 +228,22 @@ def test_links_planted_on_the_way_are_not_followed(update):
     update.end()
 
 
-def test_an_http_page_starts_no_update(update):
+@pytest.mark.parametrize("markup,refused", [(LINK_PAGE, "file:///run.update"), (SETUP_PAGE, "setup://")],
+                         ids=["link", "setup form"])
+def test_an_http_page_starts_no_update(update, markup, refused):
     update.publish()
-    update.web.put("links.htm", LINK_PAGE)
+    update.web.put("links.htm", markup)
     update.web.start()
     run = Running(update.box, f"browser,invoke:{update.web.url('links.htm')}", config=SIGNAGE_SCREEN,
                   QJNBOX_TRACE="1")
     update.run = run
     run.wait_for(r"^trace \d+ blit \d+$", timeout=30)
     update.box.sendkey("OK")
-    run.wait_for("^" + re.escape("refused on an untrusted page: file:///run.update") + "$")
+    run.wait_for("^" + re.escape(f"refused on an untrusted page: {refused}") + "$")
+    # Whatever the key led to has happened once the box has ended.
+    update.end()
     assert "QJNBOX Remote Update" not in run.lines
     assert [r[0].split()[1] for r in update.web.requests()] == ["/links.htm"]
-    update.end()
 
 
 # A version file that takes a while at 1 KiB/s, and a slow listed file.
