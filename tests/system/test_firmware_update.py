@@ -302,3 +302,12 @@ def test_a_body_shorter_than_its_length_fails(signage):
     assert "...connected failure" in after and "...download ok" not in after
     assert update.tree() == OLD
     update.end()
+
+
+def test_ten_redirects_are_followed(update):
+    update.publish(with_line("+ r1.bin\n"), {**FILES, "r1.bin": b"far", "r11.bin": b"far"}, hashed=[*FILES, "r1.bin"])
+    run = update.start_update()
+    run.wait_for(r"^update success, please reboot box$", timeout=60)
+    assert update.tree()["r1.bin"] == b"far"
+    assert len([r for r in update.web.requests() if r[0].startswith("GET /fw/r")]) == 11
+    update.end()
