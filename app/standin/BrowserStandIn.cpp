@@ -3,5 +3,4 @@
 #include "document/page/PageServices.h"
 #include "layout/tree/BrowserServices.h"
 
-int Update() { return 0; }
 _PlugView* createPlugin(int) { return nullptr; }

@@ -1,5 +1,6 @@
 #include "layout/forms/TagFORM.h"
 
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -61,6 +62,8 @@ void _TagFORM::parseAttribute() {
     br_initSetup();
   } else {
     m_fInert = 1;
+    std::printf("refused on an untrusted page: setup://\n");
+    std::fflush(stdout);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/CommandRunner.h"
 #include "toolkit/device/HardwareInit.h"
 #include "toolkit/device/IniLine.h"
+#include "toolkit/device/RemountGuard.h"
 #include "toolkit/device/SetupRows.h"
 
 namespace {
@@ -291,10 +292,8 @@ template <class Write>
 int writeBetweenRemounts(Write write) {
   zelSysData* sys = zeldrv_getSysData();
   if (!sys) return 0;
-  platform::runCommand("mount -o remount,rw /");
-  int result = sys->setupFile.empty() ? 0 : write(*sys);
-  platform::runCommand("mount -o remount,ro /");
-  return result;
+  device::RemountGuard writable;
+  return sys->setupFile.empty() ? 0 : write(*sys);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "toolkit/device/IniLine.h"
+#include "toolkit/device/RemountGuard.h"
 #include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/SetupBox.h"
 
@@ -479,4 +480,24 @@ TEST_F(SetupFile, ARowReadBesideSettingAndSavingIsAlwaysAValueWrittenWhole) {
   EXPECT_EQ(saveFailures.load(), 0);
   const std::string text = read("setup.ini");
   EXPECT_NE(text.find("epgurl=\"" + values[(kRounds - 1) % 3] + "\"\n"), std::string::npos);
+}
+
+// A save while another writer (the firmware update) holds "/" writable
+// neither remounts nor makes "/" read-only under it; the last holder does.
+TEST_F(SetupFile, ASaveWhileTheRemountGuardIsHeldLeavesTheRemountsToItsHolder) {
+  write("setup.ini", kFixture);
+  bootFile();
+  zelSetup_SetItem(11, "70", -1);
+  unlink(root_.host(platform::kCommandLog).c_str());
+  {
+    device::RemountGuard update;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(zelSetup_SaveGroup(), 1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(device::remountHolders(), 1);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"mount -o remount,rw /", "sync", "sync", "sync", "sync"}));
+  }
+  EXPECT_EQ(device::remountHolders(), 0);
+  EXPECT_EQ(commands().back(), "mount -o remount,ro /");
+  EXPECT_EQ(commands().size(), 6u);
 }

@@ -111,7 +111,6 @@ int _HISTORY::addHistoryNode(const char* link, const char* top) {
   return 1;
 }
 
-int Update() { return 0; }
 _PlugView* createPlugin(int) { return nullptr; }
 _HtmlView* newHtmlView() { return nullptr; }
 
