@@ -123,6 +123,16 @@ class _HtmlDocView : public _HtmlView {
   void frameFocus(bool next);
   void buildPage(const String& text, const String& contentType, long xct, int kind);
   void placePage();
+  // A frameset page: the frame tree over the view, recorded sources while
+  // walking the history, then the frame views.
+  void setUpFrames();
+  // The history steps of a page build: the frame node's source, the entry's
+  // frame copy, the entry of an arrived load, the focus kept per page.
+  void frameSourceStep();
+  void recordFrameState();
+  void updateHistory(const std::string& url);
+  void saveFocusForHistory();
+  void restoreFocusFromHistory();
   void startTimers(bool feed);
   void releasePackage(long package, long road);
   void afterScroll(bool controlsFirst);
