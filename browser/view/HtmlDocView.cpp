@@ -57,6 +57,9 @@ _HtmlDocView::~_HtmlDocView() {
 int _HtmlDocView::create(void* parent, _HtmlView* parentView, String name, String target, long left, long top,
                          long right, long bottom, void* port, long kind) {
   m_lLeft = left, m_lTop = top, m_lRight = right, m_lBottom = bottom;
+  // A frame's or inline frame's view takes its messages on its parent's port.
+  if (!port && parentView && Pane::IsPane(reinterpret_cast<void*>(parentView->m_hView)))
+    port = reinterpret_cast<void*>(reinterpret_cast<Pane*>(parentView->m_hView)->depute());
   const int made = _xView::create(reinterpret_cast<zelHVIEW>(parent), left, top, right, bottom,
                                   reinterpret_cast<zelHPORT>(port));
   bindBrowserObject(this);

@@ -107,6 +107,8 @@ class _HtmlDocView : public _HtmlView {
   // The page asked for by the last load started, and its transaction.
   String m_strLoading;
   long m_lLoadingXct = -1;
+  // The referrer of the next page load when another view asked for it.
+  String m_strNextReferer;
   // When the load of the current transaction started (trace clock).
   long long m_llLoadStart = 0;
 
@@ -133,6 +135,9 @@ class _HtmlDocView : public _HtmlView {
   void updateHistory(const std::string& url);
   void saveFocusForHistory();
   void restoreFocusFromHistory();
+  // Loads url into the frame of that name in the main view's frameset; false
+  // when no frame took it.
+  bool linkIntoFrame(const String& name, const String& url);
   void startTimers(bool feed);
   void releasePackage(long package, long road);
   void afterScroll(bool controlsFirst);
