@@ -297,6 +297,8 @@ int _HtmlDocView::m_fxnRePosSize(long left, long top, long right, long bottom) {
   m_rcPage = zelRect(m_rcPage.left(), m_rcPage.top(), m_rcPage.left() + width() - 1, m_rcPage.top() + height() - 1);
   destroyPaintPort();
   m_pPaintPort = zelPaintPort_Create(static_cast<int>(right + 1 - left), static_cast<int>(bottom + 1 - top));
+  // A frameset page divides the new rectangle again and moves its frames.
+  if (m_pDocument && m_pDocument->initFrameset(left, top, right, bottom)) m_pDocument->m_fxnSetFrameRePosSize();
   if (m_pDocument) {
     m_pDocument->m_fNeedLayout = 1;
     m_pDocument->setWidth(width());

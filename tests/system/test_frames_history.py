@@ -171,3 +171,25 @@ def test_back_in_a_frameset_reloads_only_the_frame_that_differs(signage):
     assert len(gets(web, "/l.htm")) == counts["/l.htm"] + 1
     assert len(gets(web, "/r1.htm")) == counts["/r1.htm"]
     end(signage, run)
+
+
+def test_tab_passes_to_the_next_frame_over_a_nested_frameset(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("f.htm", '<html><frameset cols="200,*"><frame src="l.htm"><frame src="inner.htm"></frameset></html>\n')
+    web.put("inner.htm", '<html><frameset rows="*,*"><frame src="r1.htm"><frame src="r3.htm"></frameset></html>\n')
+    web.put("l.htm", page("#FF0000", '<a href="l2.htm">only link</a>'))
+    web.put("r1.htm", page("#0000FF", '<a href="x.htm">x</a>'))
+    web.put("r3.htm", page("#00FF00", '<a href="y.htm">y</a>'))
+    web.put("x.htm", page("#FFFFFF", "x"))
+    web.start()
+    run = open_page(signage, web.url("f.htm"))
+    assert wait_until(lambda: shows_at(signage, 100, 300, RED) and shows_at(signage, 600, 100, BLUE)
+                      and shows_at(signage, 600, 600, GREEN), 20, step=0.3)
+    run.wait_for(r"^trace pending 0$")
+    signage.box.sendkey(TAB)
+    signage.box.sendkey(OK)
+    assert wait_until(lambda: gets(web, "/x.htm"), 20)
+    assert gets(web, "/x.htm")[0][4].lower() == web.url("r1.htm")
+    assert not gets(web, "/l2.htm") and not gets(web, "/y.htm")
+    end(signage, run)
