@@ -194,6 +194,18 @@ _FrameInfo* _HISTORY::searchFrmHistoryNodeByView(_HtmlView* top, _HtmlView* view
   return frameNodeOf(m_pCurrent, top, view);
 }
 
+std::unique_ptr<_FrameInfo> _HISTORY::copyFrmHistoryNodeByView(_HtmlView* top, _HtmlView* view) {
+  std::lock_guard<std::mutex> hold(m_mutex);
+  if (m_pCurrent == &m_HeadNode) return nullptr;
+  _FrameInfo* node = view == top ? m_pCurrent->m_pFrameInfo : frameNodeOf(m_pCurrent, top, view);
+  if (!node) return nullptr;
+  _FrameInfo* next = node->m_pNext;
+  node->m_pNext = nullptr;
+  std::unique_ptr<_FrameInfo> copy(copyTree(node));
+  node->m_pNext = next;
+  return copy;
+}
+
 int _HISTORY::updateFrmTreeByView(_HtmlView* top, _HtmlView* view) {
   std::lock_guard<std::mutex> hold(m_mutex);
   _HistoryObj* entry = m_pCurrent == &m_HeadNode ? nullptr : m_pCurrent;

@@ -66,6 +66,9 @@ class _HISTORY {
   // The history frame node standing where view stands (the entry's tree
   // for the top view); only while the caller's step has not moved on.
   _FrameInfo* searchFrmHistoryNodeByView(_HtmlView* top, _HtmlView* view);
+  // A copy of that node with its subtree (not its siblings), made under the
+  // lock: the toolbar thread may remove the entry meanwhile.
+  std::unique_ptr<_FrameInfo> copyFrmHistoryNodeByView(_HtmlView* top, _HtmlView* view);
   int updateFrmTreeByView(_HtmlView* top, _HtmlView* view);
   int cmpFrmHistoryTreeToLink(long xct, _HtmlView* top);
   int updateFrmHistorySRCByFrmID(long id, const char* src, const char* topURL);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser/history/History.h"
+#include "layout/tree/HtmlView.h"
 
 namespace {
 
@@ -106,6 +107,23 @@ TEST(History, FrameIdZeroIsTheEntryItself) {
   EXPECT_EQ(h.searchFrmHistoryNodeByID(0), nullptr);
   EXPECT_EQ(h.updateFrmHistorySRCByFrmID(-1, "B", "T"), 0);
   EXPECT_EQ(h.updateFrmHistorySRCByFrmID(2, "B", "T"), 0);  // no frame tree
+}
+
+TEST(History, RecordedFramesOutliveTheirEntry) {
+  _HISTORY h;
+  h.addHistoryNode("F", "F");
+  _FrameInfo live;
+  live.m_szSrc = std::string("F");
+  h.updateFrmTreeByID(&live, 1);
+  struct : _HtmlView {
+    int loadTagImage(_TagBeh*) override { return 0; }
+  } top;
+  std::unique_ptr<_FrameInfo> copy = h.copyFrmHistoryNodeByView(&top, &top);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy.get(), h.searchFrmHistoryNodeByID(0));
+  EXPECT_EQ(h.removeCurHstryNode(), 1);
+  EXPECT_EQ(*copy->m_szSrc, "F");
+  EXPECT_EQ(h.copyFrmHistoryNodeByView(&top, &top), nullptr);
 }
 
 TEST(History, StatusNamesTheHeadsTexts) {

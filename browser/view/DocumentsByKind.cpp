@@ -131,11 +131,11 @@ void _HtmlDocView::setUpFrames() {
   if (root && win() && win()->isHistoryWalk()) {
     // Walking the history: the frames take the sources recorded for them.
     frameSourceStep();
-    auto* recorded = static_cast<_FrameInfo*>(win()->searchFrmHistoryNodeByView(this));
+    const std::unique_ptr<_FrameInfo> recorded = win()->recordedFrames(this);
     if (recorded && recorded->m_fChildInView) {
       if (recorded->m_pChild && root->m_pChild) root->m_pChild->copyFrmHistoryNode(recorded->m_pChild);
     } else if (recorded) {
-      root->copyFrmHistoryNode(recorded);
+      root->copyFrmHistoryNode(recorded.get());
     }
   }
   m_pDocument->createFrame(this);

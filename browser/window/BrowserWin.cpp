@@ -273,6 +273,11 @@ TYPE_FocusInfor _BrowserWin::historyFocus(_HtmlView* view) {
   return record;
 }
 
+std::unique_ptr<_FrameInfo> _BrowserWin::recordedFrames(_HtmlView* view) {
+  _HISTORY* history = historyOf(m_pTlbrMgr.load());
+  return history && view ? history->copyFrmHistoryNodeByView(m_pMainView, view) : nullptr;
+}
+
 _HtmlView* _BrowserWin::getCurFocusView() {
   if (m_lsFrame.m_nCount > 1 && m_posCurFrame) {
     auto* frame = static_cast<_FrameInfo*>(m_lsFrame.getAt(m_posCurFrame));

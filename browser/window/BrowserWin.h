@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "browser/window/Dlg.h"
@@ -53,6 +54,8 @@ class _BrowserWin : public _Frame {
   // (where by the step under way), fetched for the page being set up.
   void saveHistoryFocus(_HtmlView* view, const TYPE_FocusInfor& record);
   TYPE_FocusInfor historyFocus(_HtmlView* view);
+  // A copy of the frames recorded for the view in the current entry.
+  std::unique_ptr<_FrameInfo> recordedFrames(_HtmlView* view);
   void addFrame(_FrameInfo* frame);
   long removeFrame(zelHVIEW handle);
   void setPosition(zelHVIEW handle);
