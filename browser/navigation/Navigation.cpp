@@ -16,6 +16,7 @@
 #include "browser/view/HtmlDocView.h"
 #include "browser/view/MediaServices.h"
 #include "browser/window/BrowserWin.h"
+#include "browser/window/FrameInfo.h"
 #include "document/page/HTMLPage.h"
 #include "layout/elements/TagA.h"
 #include "layout/forms/TagINPUT.h"
@@ -114,7 +115,9 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
       playMediaLink(text(href).c_str(), 56);
       return;
     }
-    job = newPageHTTPJob(xct, url, String(m_szURL.c_str()), reinterpret_cast<void*>(m_hView), m_lClientTag, 0);
+    const String referer = m_strNextReferer.isEmpty() ? String(m_szURL.c_str()) : m_strNextReferer;
+    m_strNextReferer = String();
+    job = newPageHTTPJob(xct, url, referer, reinterpret_cast<void*>(m_hView), m_lClientTag, 0);
   } else if (scheme == URL_TYPE_FILE) {
     _FILESchemePart* part = url.getFILEPart();
     const char* path = part && part->path() ? part->path() : "";
@@ -158,6 +161,9 @@ void _HtmlDocView::gotoHref(const String& url, const String& target) {
       if (win()) win()->go(newXct(), copy.data());
       return;
     }
+    if (!target.equalsIgnoreCase(String("_parent")) && !target.equalsIgnoreCase(String("_self")) &&
+        linkIntoFrame(target, url))
+      return;
     stopToolbar();
     stopWindow();
     addToHistory();
@@ -184,10 +190,25 @@ void _HtmlDocView::gotoHref(const String& url, const String& target) {
     hyperLink(newXct(), page);
     return;
   }
+  // The page's base target, else the frame's own, names the frame to load.
+  const String base = m_pDocument ? m_pDocument->getTarget() : String();
+  if (linkIntoFrame(base.isEmpty() ? m_strTarget : base, url)) return;
   stopToolbar();
   stopWindow();
   addToHistory();
   hyperLink(newXct(), url);
+}
+
+bool _HtmlDocView::linkIntoFrame(const String& name, const String& url) {
+  if (name.isEmpty() || !win()) return false;
+  stopToolbar();
+  stopWindow();
+  // The frame asks for the page with this page as its referrer.
+  if (const zelHVIEW target = win()->getTargetHandle(name))
+    for (_ListNode* n = win()->m_lsFrame.m_pFirst; n; n = n->m_pNext)
+      if (auto* frame = static_cast<_FrameInfo*>(n->m_pObject); frame && frame->getHandle() == target)
+        if (auto* view = dynamic_cast<_HtmlDocView*>(frame->m_pView)) view->m_strNextReferer = String(m_szURL.c_str());
+  return win()->linkTarget(newXct(), name, url) != 0;
 }
 
 void _HtmlDocView::pointInTag(long x, long y, _TagBeh* element, bool byKey) {

@@ -56,7 +56,7 @@ TEST_F(BrowserCommands, FunctionKeyTexts) {
 
 TEST_F(BrowserCommands, ReloadLoadsTheHistorysPage) {
   catchToolbar();
-  recorder::historyURL() = "http://127.0.0.1/h.htm";
+  fakeToolbar->m_pHistory->addHistoryNode("http://127.0.0.1/h.htm", "http://127.0.0.1/h.htm");
   win->m_fxnParseFunType(String("[browser RELOAD]"));
   ASSERT_EQ(links().size(), 1u);
   EXPECT_EQ(links()[0], "link " + std::to_string(win->getXctID()) + " http://127.0.0.1/h.htm");

@@ -118,7 +118,9 @@ TEST_F(ToolbarManager, CommandsCarriedOutOrPassedOn) {
 // A step that reaches an entry stops, clears the record flag and sends the
 // entry's address with the step's sub-command.
 TEST_F(ToolbarManager, HistoryStepsLoadTheEntry) {
-  recorder::historyURL() = "http://h/";
+  // Two frame states of one page: back and forward both reach it.
+  mgr->m_pHistory->addHistoryNode("http://h/", "http://h/");
+  mgr->m_pHistory->addHistoryNode("http://h/f.htm", "http://h/");
   for (long sub : {3L, 5L}) {
     mgr->m_fAddToHistory = true;
     tagMessage m = command(mgr->m_hView, -1, sub);
@@ -129,7 +131,6 @@ TEST_F(ToolbarManager, HistoryStepsLoadTheEntry) {
     EXPECT_STREQ(reinterpret_cast<const char*>(got[0].p3), "http://h/");
     EXPECT_FALSE(mgr->m_fAddToHistory.load());
   }
-  recorder::historyURL().clear();
 }
 
 TEST_F(ToolbarManager, HomePageAndHide) {
@@ -174,7 +175,8 @@ TEST_F(ToolbarManager, ConnectedRecordsOrDropsTheTexts) {
   EXPECT_EQ(mgr->connected(text("u"), nullptr, text("http://b/"), text("B")), 1);
   EXPECT_STREQ(mgr->m_szCurURL, "http://b/");
   EXPECT_STREQ(mgr->m_szTitle, "B");
-  EXPECT_EQ(std::count(recorder::calls().begin(), recorder::calls().end(), "history add u http://b/"), 1);
+  EXPECT_EQ(mgr->m_pHistory->size(), 1);
+  EXPECT_STREQ(mgr->m_pHistory->getParentURL().data(), "http://b/");
 }
 
 TEST_F(ToolbarManager, ToolbarPenCommands) {

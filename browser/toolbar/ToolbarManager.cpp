@@ -152,12 +152,14 @@ void _BrwsrTlbrMgr::tlbrStop() {
   if (m_pWindow && m_pWindow->m_pProgressBar) m_pWindow->m_pProgressBar->clean();
 }
 
-void _BrwsrTlbrMgr::loadStep(tagMessage* msg, long sub, const char* url) {
+void _BrwsrTlbrMgr::loadStep(tagMessage* msg, long sub, HistoryText url) {
   if (!url) return;
   m_fAddToHistory = false;
   tlbrStop();
-  // The text stays the history's: the window reads the history itself.
-  toPanel(static_cast<long>(msg->p1), sub, reinterpret_cast<intptr_t>(url), newXctID());
+  // The posted text is the manager's copy, kept until the next step; the
+  // window reads the history itself.
+  m_szStepURL = std::move(url);
+  toPanel(static_cast<long>(msg->p1), sub, reinterpret_cast<intptr_t>(m_szStepURL.get()), newXctID());
 }
 
 void _BrwsrTlbrMgr::tlbrBack(tagMessage* msg, long count) {
@@ -167,23 +169,23 @@ void _BrwsrTlbrMgr::tlbrBack(tagMessage* msg, long count) {
     m_pWindow->removeCurHstryNode();
     if (count == 0) {
       const String top = m_pHistory->getParentURL();
-      loadStep(msg, kCmdBack, top.length() ? top.data() : nullptr);
+      loadStep(msg, kCmdBack, top.length() ? HistoryText(String2Char(top)) : nullptr);
       return;
     }
   }
   if (count < 1) return;
-  const char* url = nullptr;
+  HistoryText url;
   for (long i = 0; i < count; ++i) url = m_pHistory->back();
-  loadStep(msg, kCmdBack, url);
+  loadStep(msg, kCmdBack, std::move(url));
 }
 
 void _BrwsrTlbrMgr::tlbrForward(tagMessage* msg, long count) {
   if (!m_pHistory) return;
   if (m_pWindow && m_pWindow->isRemoveCurHstryNode()) m_pWindow->removeCurHstryNode();
   if (count < 1) return;
-  const char* url = nullptr;
+  HistoryText url;
   for (long i = 0; i < count; ++i) url = m_pHistory->forward();
-  loadStep(msg, kCmdForward, url);
+  loadStep(msg, kCmdForward, std::move(url));
 }
 
 void _BrwsrTlbrMgr::runURLDialog(char* result) {

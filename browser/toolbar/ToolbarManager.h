@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "browser/history/History.h"
 #include "browser/window/MsgPort.h"
 #include "layout/views/XView.h"
 
@@ -57,6 +58,8 @@ class _BrwsrTlbrMgr : public _MsgPort, public virtual _xView {
   std::atomic<bool> m_fAddToHistory{true};
   char* m_szCurURL = nullptr;
   char* m_szTitle = nullptr;
+  // The address of the last back or forward step, as posted to the window.
+  HistoryText m_szStepURL;
   long m_lResult = 0;
   std::atomic<uint8_t> m_fRunning{1};
   uint8_t m_fVisible = 0;
@@ -68,7 +71,7 @@ class _BrwsrTlbrMgr : public _MsgPort, public virtual _xView {
   void toPanel(long p1, long sub, intptr_t p3, long p4) const;
   long newXctID() const;
   // After a history step to url: stop, new transaction, load command.
-  void loadStep(tagMessage* msg, long sub, const char* url);
+  void loadStep(tagMessage* msg, long sub, HistoryText url);
   void runURLDialog(char* result);
   void fileSelect(tagMessage* msg);
 };

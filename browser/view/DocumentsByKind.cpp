@@ -15,6 +15,7 @@
 #include "browser/view/HtmlDocView.h"
 #include "browser/view/MediaServices.h"
 #include "browser/window/BrowserWin.h"
+#include "document/frames/FrameInfo.h"
 #include "document/page/HTMLPage.h"
 #include "layout/tree/BrowserConfig.h"
 #include "toolkit/core/Message.h"
@@ -93,7 +94,9 @@ void _HtmlDocView::startTimers(bool feed) {
 
 void _HtmlDocView::buildPage(const String& text, const String& contentType, long xct, int kind) {
   const auto pageKind = static_cast<PageKind>(kind);
-  m_pDocument = new _HTMLPage(this, text, String(m_szURL.c_str()), contentType, nullptr, pageKind);
+  // A frame's page lies inside its parent's: trust and view slots follow.
+  _HTMLPage* outer = m_pParentView ? m_pParentView->document() : nullptr;
+  m_pDocument = new _HTMLPage(this, text, String(m_szURL.c_str()), contentType, outer, pageKind);
   if (_BrowserApp::m_pDocTable)
     _BrowserApp::m_pDocTable->addDoc(reinterpret_cast<long>(m_pDocument), m_pDocument->m_lClientTag);
   m_pDocument->setXctID(xct);
@@ -103,11 +106,65 @@ void _HtmlDocView::buildPage(const String& text, const String& contentType, long
   m_pDocument->parse();
   traceLoadPhase(xct, "parse", traceClock() - parseStart);
   m_fBuilding = 0;
+  if (m_pDocument->m_nContentKind == _HTMLPage::kKindFrameset) setUpFrames();
+  else recordFrameState();
   if (win()) win()->addToHistory(false);
   if ((!m_pDocument->m_imgResSet.m_pFirst || (win() && !win()->isLoadImage())) && pending() == 0 && win() &&
       win()->m_pProgressBar)
     win()->m_pProgressBar->full();
   placePage();
+}
+
+void _HtmlDocView::frameSourceStep() {
+  _HTMLPage* parent = m_pParentView ? m_pParentView->document() : nullptr;
+  if (parent && parent->m_pFrameRoot && !m_szURL.empty())
+    parent->m_pFrameRoot->updateFrmNodeSRCByView(this, m_szURL.c_str());
+}
+
+void _HtmlDocView::recordFrameState() {
+  frameSourceStep();
+  if (win() && !win()->isHistoryWalk()) win()->updateFrameHistoryNodwByView(this);
+}
+
+void _HtmlDocView::setUpFrames() {
+  _FrameInfo* root = m_pDocument->initFrameset(m_rcView.left(), m_rcView.top(), m_rcView.right(), m_rcView.bottom());
+  if (root && win() && win()->isHistoryWalk()) {
+    // Walking the history: the frames take the sources recorded for them.
+    frameSourceStep();
+    const std::unique_ptr<_FrameInfo> recorded = win()->recordedFrames(this);
+    if (recorded && recorded->m_fChildInView) {
+      if (recorded->m_pChild && root->m_pChild) root->m_pChild->copyFrmHistoryNode(recorded->m_pChild);
+    } else if (recorded) {
+      root->copyFrmHistoryNode(recorded.get());
+    }
+  }
+  m_pDocument->createFrame(this);
+  recordFrameState();
+  OnDraw(nullptr);
+}
+
+void _HtmlDocView::updateHistory(const std::string& url) {
+  if (!win()) return;
+  win()->removeCurHstryNode();
+  if (!win()->isAddToHistory()) return;
+  char* copy = new char[url.size() + 1];
+  std::memcpy(copy, url.c_str(), url.size() + 1);
+  win()->connected(copy, nullptr);
+}
+
+void _HtmlDocView::saveFocusForHistory() {
+  if (!win() || !m_pDocument) return;
+  TYPE_FocusInfor record;
+  int index = -1, tag = 255, area = -1;
+  m_pDocument->getFocusItem(index, tag, area);
+  record.lIndex = index, record.lTagID = tag, record.lArea = area;
+  win()->saveHistoryFocus(this, record);
+}
+
+void _HtmlDocView::restoreFocusFromHistory() {
+  TYPE_FocusInfor record;
+  if (win() && win()->isHistoryWalk()) record = win()->historyFocus(this);
+  m_pDocument->initCurFocus(record.lIndex, record.lTagID, record.lArea);
 }
 
 void _HtmlDocView::initDocument(long package, long road, long xct, long message) {
@@ -144,10 +201,15 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
   destoryDocument();
   if (pending() == 0) _BrowserApp::setStatus("");
   m_szURL = r.url;
+  updateHistory(r.url);
   m_URL = String(m_szURL.c_str());
   switch (message) {
     case BROWSER_HTMLDOC_NOTIFY: {
       buildPage(String(upToNul(r.body).c_str()), r.contentType, xct, static_cast<int>(PageKind::Html));
+      if (m_pDocument->m_nContentKind == _HTMLPage::kKindFrameset) {
+        reDraw();
+        break;
+      }
       if (pending() == 0) _BrowserApp::setStatus("Start layout, please wait..");
       const long long layoutStart = traceClock();
       m_pDocument->layout();
@@ -161,7 +223,7 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
       startTimers(false);
       if (!m_pDocument) return;
       m_pDocument->createHtmlOBJ();
-      m_pDocument->initCurFocus(-1, 255, -1);
+      restoreFocusFromHistory();
       OnDraw(nullptr);
       if (!win() || win()->isLoadImage()) loadImage(xct);
       if (pending() == 0 && win()) win()->setFocus();
@@ -250,6 +312,7 @@ int _HtmlDocView::destoryDocument() {
   clearJsTimers();
   destroyPaintPort();
   if (!m_pDocument) return 0;
+  saveFocusForHistory();
   if (_BrowserApp::m_pDocTable) _BrowserApp::m_pDocTable->deleteDoc(reinterpret_cast<long>(m_pDocument));
   setDisplay(false);
   for (; m_nCaptureCount > 0; --m_nCaptureCount) zelView_ReleaseCapture(m_hView);

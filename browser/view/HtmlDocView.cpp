@@ -60,6 +60,9 @@ _HtmlDocView::~_HtmlDocView() {
 int _HtmlDocView::create(void* parent, _HtmlView* parentView, String name, String target, long left, long top,
                          long right, long bottom, void* port, long kind) {
   m_lLeft = left, m_lTop = top, m_lRight = right, m_lBottom = bottom;
+  // A frame's or inline frame's view takes its messages on its parent's port.
+  if (!port && parentView && Pane::IsPane(reinterpret_cast<void*>(parentView->m_hView)))
+    port = reinterpret_cast<void*>(reinterpret_cast<Pane*>(parentView->m_hView)->depute());
   const int made = _xView::create(reinterpret_cast<zelHVIEW>(parent), left, top, right, bottom,
                                   reinterpret_cast<zelHPORT>(port));
   bindBrowserObject(this);
@@ -309,6 +312,8 @@ int _HtmlDocView::m_fxnRePosSize(long left, long top, long right, long bottom) {
   m_rcPage = zelRect(m_rcPage.left(), m_rcPage.top(), m_rcPage.left() + width() - 1, m_rcPage.top() + height() - 1);
   destroyPaintPort();
   m_pPaintPort = zelPaintPort_Create(static_cast<int>(right + 1 - left), static_cast<int>(bottom + 1 - top));
+  // A frameset page divides the new rectangle again and moves its frames.
+  if (m_pDocument && m_pDocument->initFrameset(left, top, right, bottom)) m_pDocument->m_fxnSetFrameRePosSize();
   if (m_pDocument) {
     m_pDocument->m_fNeedLayout = 1;
     m_pDocument->setWidth(width());

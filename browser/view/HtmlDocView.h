@@ -127,6 +127,8 @@ class _HtmlDocView : public _HtmlView {
   // The page asked for by the last load started, and its transaction.
   String m_strLoading;
   long m_lLoadingXct = -1;
+  // The referrer of the next page load when another view asked for it.
+  String m_strNextReferer;
   // When the load of the current transaction started (trace clock).
   long long m_llLoadStart = 0;
   // Pending page-script timers, in the order they were set.
@@ -145,6 +147,19 @@ class _HtmlDocView : public _HtmlView {
   void frameFocus(bool next);
   void buildPage(const String& text, const String& contentType, long xct, int kind);
   void placePage();
+  // A frameset page: the frame tree over the view, recorded sources while
+  // walking the history, then the frame views.
+  void setUpFrames();
+  // The history steps of a page build: the frame node's source, the entry's
+  // frame copy, the entry of an arrived load, the focus kept per page.
+  void frameSourceStep();
+  void recordFrameState();
+  void updateHistory(const std::string& url);
+  void saveFocusForHistory();
+  void restoreFocusFromHistory();
+  // Loads url into the frame of that name in the main view's frameset; false
+  // when no frame took it.
+  bool linkIntoFrame(const String& name, const String& url);
   void startTimers(bool feed);
   void releasePackage(long package, long road);
   void afterScroll(bool controlsFirst);

@@ -21,10 +21,25 @@ void htmlViewStopGO(_HtmlView* view) {
   if (_HtmlDocView* v = docView(view)) v->stopGO();
 }
 
-// Frames come with the frame tree: a page answers as one without frames.
-int htmlViewHasFrame(_HtmlView*) { return 0; }
-zelHVIEW htmlViewTargetHandle(_HtmlView*, const String&) { return 0; }
-long htmlViewLinkTarget(_HtmlView*, long, const String&, const String&) { return 0; }
+namespace {
+
+_HTMLPage* framesetPage(_HtmlView* view) {
+  _HtmlDocView* v = docView(view);
+  _HTMLPage* page = v ? v->document() : nullptr;
+  return page && page->m_nContentKind == _HTMLPage::kKindFrameset && page->m_pFrameRoot ? page : nullptr;
+}
+
+}  // namespace
+
+int htmlViewHasFrame(_HtmlView* view) { return framesetPage(view) ? 1 : 0; }
+zelHVIEW htmlViewTargetHandle(_HtmlView* view, const String& name) {
+  _HTMLPage* page = framesetPage(view);
+  return page ? page->getTargetHandle(name) : 0;
+}
+long htmlViewLinkTarget(_HtmlView* view, long xct, const String& target, const String& url) {
+  _HTMLPage* page = framesetPage(view);
+  return page ? page->linkTarget(xct, target, url) : 0;
+}
 
 char* htmlViewFocusURL(_HtmlView* view) {
   _HtmlDocView* v = docView(view);

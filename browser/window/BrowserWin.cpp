@@ -22,7 +22,6 @@ std::atomic<zelHVIEW> hbwsr_bwserPanel{0};
 std::atomic<zelHVIEW> hbwsr_toolbarmgr{0};
 zelHTHREAD gs_hThrd_BrwsrTlbrMgr = 0;
 std::atomic<long> lOverlayStatus{1};
-std::atomic<long> _FrameInfo::ms_lSeqFrameNodeID{1};
 
 // The toolbar thread reports its start and its end through this count.
 class ToolbarSemaphore {
@@ -239,17 +238,44 @@ long _BrowserWin::connected(char* url, char* text) {
 
 int _BrowserWin::updateFrameHistoryNodwByView(_HtmlView* view) {
   _HISTORY* history = historyOf(m_pTlbrMgr.load());
-  return view && history ? history->updateFrameHistoryNodwByView(view, m_pMainView) : 0;
+  return view && history ? history->updateFrmTreeByView(m_pMainView, view) : 0;
 }
 
 void* _BrowserWin::searchFrmHistoryNodeByView(_HtmlView* view) {
   _HISTORY* history = historyOf(m_pTlbrMgr.load());
-  return view && history ? history->searchFrmHistoryNodeByView(view, m_pMainView) : nullptr;
+  return view && history ? history->searchFrmHistoryNodeByView(m_pMainView, view) : nullptr;
 }
 
 int _BrowserWin::cmpFrmHistoryTreeToLink(long xct, _HtmlView* view) {
   _HISTORY* history = historyOf(m_pTlbrMgr.load());
   return view && history ? history->cmpFrmHistoryTreeToLink(xct, m_pMainView) : 0;
+}
+
+void _BrowserWin::saveHistoryFocus(_HtmlView* view, const TYPE_FocusInfor& record) {
+  _BrwsrTlbrMgr* mgr = m_pTlbrMgr.load();
+  _HISTORY* history = historyOf(mgr);
+  if (!history || !view) return;
+  // Recording: the entry being left is still current. Walking: the step has
+  // moved already (back: the left page is the next entry); a reload keeps none.
+  if (mgr->m_fAddToHistory.load()) {
+    history->m_fxnSaveRefFocusRegByView(m_pMainView, view, &record, 0);
+  } else if (m_fHistoryWalk && m_lHistoryDirection == 1) {
+    history->m_fxnSaveRefFocusRegByView(m_pMainView, view, &record, 1);
+  } else if (m_fHistoryWalk && m_lHistoryDirection == 2) {
+    history->m_fxnSaveRefFocusRegByView(m_pMainView, view, &record, -1);
+  }
+}
+
+TYPE_FocusInfor _BrowserWin::historyFocus(_HtmlView* view) {
+  TYPE_FocusInfor record;
+  if (_HISTORY* history = historyOf(m_pTlbrMgr.load()); history && view)
+    history->m_fxnGetRefFocusRegByView(m_pMainView, view, &record, 0);
+  return record;
+}
+
+std::unique_ptr<_FrameInfo> _BrowserWin::recordedFrames(_HtmlView* view) {
+  _HISTORY* history = historyOf(m_pTlbrMgr.load());
+  return history && view ? history->copyFrmHistoryNodeByView(m_pMainView, view) : nullptr;
 }
 
 _HtmlView* _BrowserWin::getCurFocusView() {

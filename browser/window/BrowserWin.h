@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "browser/window/Dlg.h"
+#include "document/frames/FrameInfo.h"
 #include "webbase/text/ObList.h"
 #include "webbase/text/String.h"
 
@@ -47,6 +49,13 @@ class _BrowserWin : public _Frame {
   void setFocusView(zelHVIEW handle) { m_hFocusView = handle; }
   _HtmlView* getCurFocusView();
   int hasFrame();
+  bool isHistoryWalk() const { return m_fHistoryWalk != 0; }
+  // The focus of a view's page for the history: saved when the page goes
+  // (where by the step under way), fetched for the page being set up.
+  void saveHistoryFocus(_HtmlView* view, const TYPE_FocusInfor& record);
+  TYPE_FocusInfor historyFocus(_HtmlView* view);
+  // A copy of the frames recorded for the view in the current entry.
+  std::unique_ptr<_FrameInfo> recordedFrames(_HtmlView* view);
   void addFrame(_FrameInfo* frame);
   long removeFrame(zelHVIEW handle);
   void setPosition(zelHVIEW handle);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "document/frames/FrameInfo.h"
+
 #include "document/page/PageServices.h"
 #include "document/page/PageTrust.h"
 #include "document/parser/HTMLTreeBuilder.h"
@@ -76,6 +78,9 @@ _HTMLPage::~_HTMLPage() {
   // holds outlive the page until then.
   if (_Loader* loader = browserLoader()) loader->stopClient(m_lClientTag);
   m_fDying = 1;
+  // The frame views go while the page's view slots are still counted.
+  delete m_pFrameRoot;
+  m_pFrameRoot = nullptr;
   m_focusList.removeAll();
   releaseImageSet(m_imgResSet);
   releaseImageSet(m_imgCSSResSet);

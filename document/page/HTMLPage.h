@@ -83,6 +83,27 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   int depth() const { return m_nDepth; }
   PageKind pageKind() const { return m_nPageKind; }
 
+  // --- frames of a frameset page and inline frames (frames/) ---
+  _FrameInfo* initFrameset(long left, long top, long right, long bottom);
+  void getFrameInfo(long left, long top, long right, long bottom);
+  void FrameAnalysis(_Tag* set, _FrameInfo* node, long left, long top, long width, long height, long level);
+  int createFrame(_HtmlView* view);
+  int drawFrame(_FrameInfo* node, _HtmlView* view);
+  void createIFrame(_HtmlView* view);
+  zelHVIEW getTargetHandle(const String& name);
+  zelHVIEW getTargetHandle(_FrameInfo* node, const String& name);
+  int linkTarget(long xct, const String& target, const String& href);
+  int linkFrame(long xct, _FrameInfo* node, const String& target, const String& url);
+  void stop();
+  void stop(_FrameInfo* node);
+  void loadFrameImage(long xct);
+  void loadFrameImage(long xct, _FrameInfo* node);
+  void loadIframeImage(long xct);
+  void m_fxnSetFrameRePosSize();
+  void m_fxnSetFrameRePosSize(_FrameInfo* node);
+  void m_fxnSetFrameReLayout();
+  void m_fxnSetFrameReLayout(_FrameInfo* node);
+
   // --- lookups, forms and image maps (lookup/) ---
   Point getPos(const String& url);
   _TagBeh* getTagObjById(const char* id);

@@ -2,7 +2,11 @@
 // groups, DIV contexts, raw-text elements and the style stack.
 #include "document/parser/HTMLTreeBuilder.h"
 
+#include <utility>
+#include <vector>
+
 #include "document/page/HTMLPage.h"
+#include "layout/frames/FrameElements.h"
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/ListElements.h"
 #include "layout/elements/PhraseElements.h"
@@ -123,10 +127,55 @@ void _HTMLTreeBuilder::parseFrame() {
     m_pDoc->removeTagTree(m_pDoc->m_pRootTag);
   }
   m_pDoc->m_nContentKind = _HTMLPage::kKindFrameset;
-  m_pDoc->m_pRootTag = nullptr;
-  m_pCurTag = nullptr;
+  m_pDoc->m_pRootTag = frameNode();
+  m_pCurTag = m_pDoc->m_pRootTag;
   m_pInsert = nullptr;
+  // Each open FRAMESET with the last node placed in it.
+  std::vector<std::pair<_Tag*, _Tag*>> open{{m_pDoc->m_pRootTag, nullptr}};
+  int dropped = 0;  // FRAMESETs nested too deep, read as nothing
+  while (readToken()) {
+    const int id = m_tag.m_nTagID;
+    if (id == TAG_FRAMESET && m_tag.m_fClose) {
+      if (dropped > 0) {
+        --dropped;
+        continue;
+      }
+      open.pop_back();
+      if (open.empty()) break;  // the rest of the text is not read
+      continue;
+    }
+    if ((id != TAG_FRAMESET && id != TAG_FRAME) || m_tag.m_fClose) continue;
+    if (id == TAG_FRAMESET && open.size() >= kMaxFramesetDepth) {
+      ++dropped;
+      continue;
+    }
+    _Tag* node = frameNode();
+    auto& [set, last] = open.back();
+    if (last) {
+      last->addNext(node);
+    } else {
+      set->addChild(node);
+    }
+    last = node;
+    if (id == TAG_FRAMESET) open.emplace_back(node, nullptr);
+  }
   m_fDone = 1;
+}
+
+_Tag* _HTMLTreeBuilder::frameNode() {
+  auto* node = new _Tag;
+  node->m_nID = m_tag.m_nTagID;
+  node->m_strAttr = m_tag.m_strAttr;
+  if (node->m_nID == TAG_FRAMESET) {
+    auto* set = new _TagFrameSet(node);
+    node->setObject(set);
+    set->parseAttribute();
+  } else {
+    auto* frame = new _TagFrame(node);
+    node->setObject(frame);
+    frame->parseAttribute();
+  }
+  return node;
 }
 
 void _HTMLTreeBuilder::forgetRemoved(_Tag* first) {

@@ -54,6 +54,8 @@ class _HTMLTreeBuilder : public _HTMLParser {
  public:
   // Open elements per context that pass their style on.
   static constexpr int kMaxStyleStack = 256;
+  // FRAMESETs open at once; deeper ones are read as nothing.
+  static constexpr size_t kMaxFramesetDepth = 32;
   // Counts style copies: called for each copyStyleTo the stack makes (tests).
   using CopyStyleHook = void (*)(const _TagBeh* from, const _TagBeh* to);
   static CopyStyleHook s_copyStyleHook;
@@ -118,6 +120,8 @@ class _HTMLTreeBuilder : public _HTMLParser {
   // The frameset reader: until frames are built, the page becomes a
   // frameset page without a tree and the parse ends.
   void parseFrame();
+  // A FRAMESET or FRAME node of the current token with its record.
+  _Tag* frameNode();
 
   // --- head directives, style sheets and page scripts (head/) ---
   void parseHead();

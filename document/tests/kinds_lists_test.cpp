@@ -38,9 +38,12 @@ TEST(PageKinds, TheBuilderDecidesBodyOrFrameset) {
   for (const auto& c : cases) {
     MarkupPage p(c.markup);
     EXPECT_EQ(p.page.m_nContentKind, c.kind) << c.markup;
-    EXPECT_EQ(p.first() != nullptr, c.hasTree) << c.markup;
     if (c.kind == 80) {
-      EXPECT_EQ(p.page.m_pRootTag, nullptr) << c.markup;
+      // The body tree is gone; the root is the FRAMESET.
+      ASSERT_NE(p.page.m_pRootTag, nullptr) << c.markup;
+      EXPECT_EQ(p.page.m_pRootTag->m_nID, TAG_FRAMESET) << c.markup;
+    } else {
+      EXPECT_EQ(p.first() != nullptr, c.hasTree) << c.markup;
     }
   }
 }

@@ -10,6 +10,11 @@
 #include "webbase/text/String.h"
 
 class _Tag;
+class _HTMLDocument;
+
+// A FILE or "flash_env:" source of a frame or inline frame in an untrusted
+// document loads nothing: prints "failed to load " and the URL, true.
+bool refusedFrameSource(const _HTMLDocument* doc, const String& url);
 
 class _TagFrameBeh : public _Object {
  public:

@@ -1,6 +1,7 @@
 #include "layout/frames/TagIFRAME.h"
 
 #include "layout/flow/LayoutStatus.h"
+#include "layout/frames/FrameElements.h"
 #include "layout/tree/AttributeWalk.h"
 #include "layout/tree/BrowserServices.h"
 #include "layout/tree/HTMLDocument.h"
@@ -80,7 +81,7 @@ void _TagIFRAME::link(long xct, void* window, String baseURL, _HtmlView* parentV
   else
     m_pView->create(window, parentView, String(""), String(""), 0, 0, 0, 0, nullptr, kHtmlViewInlineFrame);
   if (!m_strSrc.isEmpty()) m_strSrc = _URL(baseURL, m_strSrc).getHref();
-  if (xct == getXctID()) m_pView->link(xct, m_strSrc);
+  if (xct == getXctID() && !refusedFrameSource(m_pDoc, m_strSrc)) m_pView->link(xct, m_strSrc);
 }
 
 void _TagIFRAME::moveCtrl(long dx, long dy) {

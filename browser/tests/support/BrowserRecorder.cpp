@@ -92,25 +92,6 @@ void WMPPlugin_PlayProcess(long id, long a, long) {
   recorder::calls().push_back("play " + std::to_string(id) + " " + std::to_string(a));
 }
 
-_HISTORY::_HISTORY() = default;
-_HISTORY::~_HISTORY() = default;
-int _HISTORY::cmpFrmHistoryTreeToLink(long xct, _HtmlView*) {
-  recorder::calls().push_back("history walk " + std::to_string(xct));
-  return 1;
-}
-String _HISTORY::getParentURL() { return String(recorder::historyURL().c_str()); }
-int _HISTORY::removeCurHstryNode() { return 0; }
-int _HISTORY::updateFrameHistoryNodwByView(_HtmlView*, _HtmlView*) { return 0; }
-void* _HISTORY::searchFrmHistoryNodeByView(_HtmlView*, _HtmlView*) { return nullptr; }
-// Steps go to the recorded top-level URL; null while there is none.
-const char* _HISTORY::back() { return recorder::historyURL().empty() ? nullptr : recorder::historyURL().c_str(); }
-const char* _HISTORY::forward() { return recorder::historyURL().empty() ? nullptr : recorder::historyURL().c_str(); }
-int _HISTORY::addHistoryNode(const char* link, const char* top) {
-  if (!link || !top) return 0;
-  recorder::calls().push_back(std::string("history add ") + link + " " + top);
-  return 1;
-}
-
 _PlugView* createPlugin(int) { return nullptr; }
 _HtmlView* newHtmlView() { return nullptr; }
 
