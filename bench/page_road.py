@@ -381,6 +381,9 @@ def main():
         for name, rel, _, pictures in PAGES:
             size = (web.www / rel).stat().st_size
             print(f"{name}: {web.url(rel)}, {size} bytes, {pictures} pictures")
+        # The box loads pictures on several threads: a busy machine slows it
+        # more than the peers' one thread.
+        print("load average before: %.1f %.1f %.1f on %d cores" % (*os.getloadavg(), os.cpu_count()))
         loads, memory = run_box(conftest, web, args.rounds, shlex.split(args.wrap))
         peers = run_peers(args.build, web)
         chromium = run_chromium(web, args.rounds)
@@ -388,6 +391,7 @@ def main():
             print_loads(loads)
         print_figures(loads, peers, chromium)
         print_memory(memory)
+        print("load average after: %.1f %.1f %.1f" % os.getloadavg())
     finally:
         web.remove()
 
