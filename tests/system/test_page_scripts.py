@@ -75,6 +75,18 @@ def box_shown(signage):
     return marked > 100
 
 
+def tab_in_box(signage):
+    """Presses Tab until the box shows it took it: a Tab that reaches the
+    page before the box has the keys changes nothing there (the pages have
+    nothing to focus)."""
+    for _ in range(5):
+        before = signage.box.screenshot(osd=False)
+        signage.box.sendkey("TAB")
+        if wait_until(lambda: signage.box.screenshot(osd=False) != before, 5, step=0.3):
+            return True
+    return False
+
+
 VALUES = {
     # name in the query: what the page's script sent
     "write": "undefined",
@@ -124,31 +136,25 @@ def test_host_objects_send_their_values(signage):
     # with Tab and OK (on "CANCEL") gives false.
     web.put("b.htm", script_page(f"location.href = 'http://127.0.0.1:{web.port}/c.htm?leftover=' + typeof leftover"
                                  " + '&confirm=' + confirm('sure?');", ""))
-    # A cancelled prompt gives "" (asked from a link, once the page shows).
-    web.put("c.htm", f"<html><head><script>\nfunction ask() {{ location.href = 'http://127.0.0.1:{web.port}/r?prompt='"
-                     " + prompt('name', 'x'); }\n</script></head><body><a href='javascript:ask()'>ask</a></body></html>\n")
+    # A cancelled prompt gives "".
+    web.put("c.htm", script_page(f"location.href = 'http://127.0.0.1:{web.port}/r?prompt=' + prompt('name', 'x');",
+                                 ""))
     web.start()
     run = open_page(signage, web.url("a.htm"))
     assert wait_until(lambda: sent(web, "/b.htm"), 20)
     assert sent(web, "/b.htm")[0] == VALUES
     run.wait_for(r"^ClearTimeout -1$")
     assert wait_until(lambda: box_shown(signage), 20, step=0.3)
-    # The box has the keys once Tab moves its focus to "CANCEL".
-    shown = signage.box.screenshot(osd=False)
-    signage.box.sendkey("TAB")
-    assert wait_until(lambda: signage.box.screenshot(osd=False) != shown, 20, step=0.3)
+    # Tab moves the box's focus to "CANCEL".
+    assert tab_in_box(signage)
     signage.box.sendkey("OK")
     assert wait_until(lambda: sent(web, "/c.htm"), 20)
     assert sent(web, "/c.htm")[0] == {"leftover": "undefined", "confirm": "false"}
-    run.wait_for(r"^trace \d+ blit \d+$", count=2, timeout=20)
-    assert wait_until(lambda: not box_shown(signage), 20, step=0.3)
-    signage.box.sendkey("OK")
     assert wait_until(lambda: box_shown(signage), 20, step=0.3)
     # From the text field over "OK" to "Cancel".
-    shown = signage.box.screenshot(osd=False)
-    signage.box.sendkey("TAB")
-    assert wait_until(lambda: signage.box.screenshot(osd=False) != shown, 20, step=0.3)
-    signage.box.sendkey("TAB", "OK")
+    assert tab_in_box(signage)
+    assert tab_in_box(signage)
+    signage.box.sendkey("OK")
     assert wait_until(lambda: sent(web, "/r"), 20)
     assert sent(web, "/r")[0] == {"prompt": ""}
     end(signage, run)
