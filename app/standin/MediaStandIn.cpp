@@ -14,9 +14,3 @@ void parseAsx(int, const char*, const char* url) {
   std::printf("media stand-in: parseAsx %s\n", url ? url : "");
   std::fflush(stdout);
 }
-
-char* parseRSS(const char*, const char* url, long) {
-  std::printf("media stand-in: parseRSS %s\n", url ? url : "");
-  std::fflush(stdout);
-  return nullptr;
-}

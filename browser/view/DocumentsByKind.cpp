@@ -17,6 +17,7 @@
 #include "browser/window/BrowserWin.h"
 #include "document/page/HTMLPage.h"
 #include "layout/tree/BrowserConfig.h"
+#include "signage/feed/RSSPage.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/FileJob.h"
@@ -169,7 +170,7 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
       break;
     }
     case BROWSER_XMLDOC_NOTIFY: {
-      char* html = parseRSS(upToNul(r.body).c_str(), m_szURL.c_str(), m_nRSSMode);
+      char* html = parseRSS(String(upToNul(r.body).c_str()), m_szURL.c_str(), static_cast<int>(m_nRSSMode));
       if (!html) break;
       buildPage(String(html), String("meida-rss"), xct, static_cast<int>(PageKind::Feed));
       std::free(html);

@@ -113,7 +113,7 @@ KINDS = [
     ("asf playlist", "location = /list.asx { types {} default_type video/x-ms-asf; }", "list.asx",
      r"^media stand-in: parseAsx (?i:http)://127\.0\.0\.1:\d+/list\.asx$"),
     ("xml feed", "location = /feed.xml { types {} default_type application/xml; }", "feed.xml",
-     r"^media stand-in: parseRSS (?i:http)://127\.0\.0\.1:\d+/feed\.xml$"),
+     r"^trace pending 0$"),
     ("redirect to a file reads nothing", "location = /to-file { return 302 file:///etc/passwd; }", "to-file",
      r"^redirect refused: file:///etc/passwd$"),
 ]
