@@ -9,8 +9,3 @@ void playMediaLink(const char* url, long code) {
   std::printf("media stand-in: play %ld %s\n", code, url ? url : "");
   std::fflush(stdout);
 }
-
-void parseAsx(int, const char*, const char* url) {
-  std::printf("media stand-in: parseAsx %s\n", url ? url : "");
-  std::fflush(stdout);
-}

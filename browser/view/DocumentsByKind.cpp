@@ -11,6 +11,7 @@
 #include "browser/load/ContentKinds.h"
 #include "browser/load/DocumentTable.h"
 #include "browser/load/PageLoad.h"
+#include "browser/media/AsxPlaylist.h"
 #include "browser/toolbar/ProgressBar.h"
 #include "browser/view/HtmlDocView.h"
 #include "browser/view/MediaServices.h"
@@ -226,7 +227,10 @@ void _HtmlDocView::initAsxDocument(long package, long road, long xct) {
   finishPageLoad(xct);
   Result r = readResult(package, road);
   releasePackage(package, road);
-  parseAsx(0, upToNul(r.body).c_str(), r.url.c_str());
+  // A playlist page read from a file was opened by a page allowed to name
+  // files: its file references may play.
+  const bool fromFile = _URL(String(r.url.c_str())).getType() == URL_TYPE_FILE;
+  parseAsx(nullptr, String(upToNul(r.body).c_str()), r.url.c_str(), fromFile);
   if (pending() == 0) cleanBars();
 }
 

@@ -4,5 +4,3 @@
 
 // Plays url full-screen (media link code: 50 multicast ... 56 http, 60 mms).
 void playMediaLink(const char* url, long code);
-// Plays or offers an ASX playlist.
-void parseAsx(int mode, const char* text, const char* url);

@@ -125,4 +125,3 @@ void brjs_removeDocumentObject(void*) {}
 void playMediaLink(const char* url, long code) {
   recorder::calls().push_back("play " + std::to_string(code) + " " + (url ? url : ""));
 }
-void parseAsx(int, const char*, const char* url) { recorder::calls().push_back(std::string("parseAsx ") + (url ? url : "")); }
