@@ -1,16 +1,9 @@
-// The script runtime, the plug-ins and the history until they are built:
-// nothing starts, nothing plays, no page is recorded.
+// The script runtime and the history until they are built: nothing
+// starts, no page is recorded.
 #include "browser/window/HistoryServices.h"
-#include "browser/window/PluginServices.h"
 
 void brjs_init() {}
 void brjs_uninit() {}
-void Plugin_Allinit() {}
-void Plugin_AllUninit() {}
-void WMPPlugin_PauseRegister() {}
-void WMPPlugin_RewindRegister() {}
-_xView* Plugin_getKeyHandler() { return nullptr; }
-void WMPPlugin_PlayProcess(long, long, long) {}
 
 _HISTORY::_HISTORY() = default;
 _HISTORY::~_HISTORY() = default;
