@@ -53,8 +53,11 @@ _BrowserPlugView::~_BrowserPlugView() = default;
 
 bool _BrowserPlugView::makeWindow(void* parent, _HtmlView* owner, long left, long top, long right, long bottom,
                                   void* port) {
-  create(static_cast<zelHVIEW>(reinterpret_cast<intptr_t>(parent)), left, top, right, bottom,
-         static_cast<zelHPORT>(reinterpret_cast<intptr_t>(port)));
+  // Elements hand no port: the view's messages (the player's, the
+  // playlist's, its timers) go to the browser's loop like the page's.
+  zelHPORT own = static_cast<zelHPORT>(reinterpret_cast<intptr_t>(port));
+  if (!own && _BrowserApp::m_pBrowserWin) own = _BrowserApp::m_pBrowserWin->m_hPort;
+  create(static_cast<zelHVIEW>(reinterpret_cast<intptr_t>(parent)), left, top, right, bottom, own);
   m_lCreatedWidth = m_lWidth;
   m_lCreatedHeight = m_lHeight;
   m_pOwner = owner;
@@ -257,10 +260,12 @@ int _RSSPlugView::createWindow(void* parent, _HtmlView* owner, long left, long t
   inner->m_nRSSMode = m_lTicker;
   m_pInnerView = inner;
   void* own = reinterpret_cast<void*>(m_hView);
+  // The feed's loads report to the inner view through the browser's loop.
+  void* loop = _BrowserApp::m_pBrowserWin ? reinterpret_cast<void*>(_BrowserApp::m_pBrowserWin->m_hPort) : nullptr;
   if (m_lWidth >= 1 && m_lHeight >= 1)
-    inner->create(own, owner, String(""), String(""), 0, 0, m_lWidth - 1, m_lHeight - 1, nullptr, 2);
+    inner->create(own, owner, String(""), String(""), 0, 0, m_lWidth - 1, m_lHeight - 1, loop, 2);
   else
-    inner->create(own, owner, String(""), String(""), 0, 0, 0, 0, nullptr, 2);
+    inner->create(own, owner, String(""), String(""), 0, 0, 0, 0, loop, 2);
   return m_hView ? 1 : 0;
 }
 

@@ -1,0 +1,167 @@
+"""Media links, the embedded media player and feed views in the real qjnbox
+at 1280x720: the player's printed command lines and captures, the screen's
+see-through video area, the page coming back, and feeds as ticker and table
+pages served by nginx."""
+import re
+
+import pytest
+
+from conftest import wait_until
+from test_page_road import browser_box, count_colour, end, open_page, web_server
+from test_player_jobs import captures, make_clip
+
+F3 = "sym 0xF103"
+F1 = "sym 0xF102"
+RIGHT = "sym 0xF001"
+TOGGLE = "sym 0xF022"
+GREEN = (0, 160, 0)
+CLIP = "/media/disk/videos/clip1.ts"
+PAGE = '<html><body bgcolor="#00A000">{body}</body></html>\n'
+
+
+def trusted_page(signage, name, body):
+    """A page of the box's own setup folder, which may name local files."""
+    path = signage.box.host(f"/setup/{name}")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(PAGE.format(body=body))
+    return f"file:///setup/{name}"
+
+
+def alpha(shot, x, y):
+    width, _, rgba = shot
+    return rgba[(y * width + x) * 4 + 3]
+
+
+def green(signage):
+    return count_colour(signage.box.screenshot(osd=False), GREEN, (600, 300, 700, 400)) > 5000
+
+
+def player_lines(run):
+    return [l for l in run.lines if l.startswith("./tvHostApp_qjnbox ")]
+
+
+def follow_first_link(signage, run):
+    run.wait_for(r"^trace \d+ blit \d+$", timeout=20)
+    assert wait_until(lambda: green(signage), 15, step=0.3)
+    signage.box.sendkey(RIGHT)
+    signage.box.sendkey("OK")
+
+
+def serve_clip(signage, tmp_path):
+    clip = make_clip(tmp_path / "v.mpg")
+    web = web_server(signage)
+    web.put("v.mpg", clip.read_bytes())
+    web.start()
+    return web, clip
+
+
+LINKS = [
+    # (name, link, full screen until F3, stdout line it leads to)
+    ("local clip", "file://" + CLIP, True, r"^\./tvHostApp_qjnbox -filename /media/disk/videos/clip1\.ts"),
+    ("http clip", "HTTP_CLIP", True, r"^\./tvHostApp_qjnbox -filename .*-http_url 127\.0\.0\.1 -port \d+"),
+    ("mms ends at once", "mms://127.0.0.1/s", False, r"^open browser window$"),
+    ("igmp ends at once", "igmp://127.0.0.1:5000", False, r"^open browser window$"),
+]
+
+
+@pytest.mark.parametrize("name,link,held,line", LINKS, ids=[l[0] for l in LINKS])
+def test_media_links_play_full_screen_and_give_the_page_back(signage, tmp_path, name, link, held, line):
+    browser_box(signage)
+    make_clip(signage.box.host(CLIP))
+    web = None
+    if link == "HTTP_CLIP":
+        web, clip = serve_clip(signage, tmp_path)
+        link = web.url("v.mpg")
+    run = open_page(signage, trusted_page(signage, "links.htm", f'<a href="{link}">media</a>'))
+    follow_first_link(signage, run)
+    run.wait_for(line, timeout=20)
+    if held:
+        assert not any("-window" in l for l in player_lines(run))
+        assert wait_until(lambda: alpha(signage.box.screenshot(), 640, 360) == 0, 15, step=0.3)
+        # Arrows go nowhere while the video covers the screen.
+        signage.box.sendkey(RIGHT)
+        signage.box.sendkey(F3)
+        run.wait_for(r"^open browser window$", timeout=20)
+    assert wait_until(lambda: green(signage), 15, step=0.3)
+    if web:
+        assert wait_until(lambda: any(c.read_bytes() == clip.read_bytes() for c in captures(signage.box)), 20)
+    end(signage, run)
+
+
+def test_an_rtsp_link_plays_nothing(signage):
+    browser_box(signage)
+    run = open_page(signage, trusted_page(signage, "rtsp.htm", '<a href="rtsp://127.0.0.1/s">media</a>'))
+    follow_first_link(signage, run)
+    run.wait_for(r"^trace pending 0$")
+    assert not player_lines(run)
+    assert "open browser window" not in run.lines
+    end(signage, run)
+
+
+def test_a_local_clip_linked_from_an_http_page_is_refused(signage):
+    browser_box(signage)
+    make_clip(signage.box.host(CLIP))
+    web = web_server(signage)
+    web.put("links.htm", PAGE.format(body=f'<a href="file://{CLIP}">media</a>'))
+    web.start()
+    run = open_page(signage, web.url("links.htm"))
+    follow_first_link(signage, run)
+    run.wait_for(r"^refused on an untrusted page: file:///media/disk/videos/clip1\.ts$", timeout=20)
+    assert not player_lines(run)
+    end(signage, run)
+
+
+EMBEDDED = ('<div style="position:absolute;left:100px;top:100px">'
+            '<object classid="clsid:6BF52A52-394A-11d3-B153-00C04F79FAA6" width=320 height=240>'
+            '<param name="url" value="file://' + CLIP + '"></object></div>')
+
+
+def test_an_embedded_clip_plays_in_its_box_and_switches_full_screen(signage):
+    browser_box(signage)
+    # Long enough to still play when the keys come.
+    make_clip(signage.box.host(CLIP), seconds=20)
+    run = open_page(signage, trusted_page(signage, "embedded.htm", EMBEDDED))
+    # The layout hands the view the element's box as it stands (inclusive
+    # corners), so the video window is the box.
+    run.wait_for(r"^\./tvHostApp_qjnbox -window 100 100 320 240 -filename /media/disk/videos/clip1\.ts", timeout=20)
+    shot = signage.box.screenshot()
+    assert alpha(shot, 250, 200) == 0 and alpha(shot, 50, 50) != 0
+    signage.box.sendkey(TOGGLE)
+    run.wait_for(r"^set _OVERLAY_FULL$")
+    signage.box.sendkey(TOGGLE)
+    run.wait_for(r"^set _OVERLAY_FREE$")
+    end(signage, run)
+
+
+FEED = """<?xml version="1.0"?><rss version="2.0"><channel><title>News of the day</title>
+<lastBuildDate>Mon, 14 Dec 2026</lastBuildDate>
+<item><title>First headline of the ticker runs here</title><description>one</description></item>
+<item><title>Second headline</title><description><![CDATA[<b>bold</b><script>location='/script-ran'</script>]]>
+</description></item></channel></rss>
+"""
+
+
+def feed_server(signage):
+    web = web_server(signage, "location = /feed.xml { types {} default_type application/xml; }")
+    web.put("feed.xml", FEED)
+    return web
+
+
+def test_a_feed_ticker_moves_and_a_table_has_its_yellow_title_row(signage):
+    browser_box(signage)
+    web = feed_server(signage)
+    web.put("ticker.htm", PAGE.format(body='<embed type="application/rss+xml" marquee src="feed.xml" '
+                                           'width=800 height=60>'))
+    web.put("table.htm", PAGE.format(body='<embed type="application/rss+xml" src="feed.xml" width=800 height=300>'))
+    web.start()
+    run = open_page(signage, web.url("ticker.htm"))
+    assert wait_until(lambda: web.gets("/feed.xml"), 20)
+    first = signage.box.screenshot(rect=(0, 0, 1000, 120), osd=False)
+    assert wait_until(lambda: signage.box.screenshot(rect=(0, 0, 1000, 120), osd=False)[2] != first[2], 15, step=0.5)
+    end(signage, run)
+    run = open_page(signage, web.url("table.htm"))
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), (255, 255, 0), (0, 0, 1000, 400)) > 2000,
+                      20, step=0.3)
+    run.wait_for(r"^trace pending 0$", timeout=20)
+    assert not web.gets("/script-ran")
+    end(signage, run)
