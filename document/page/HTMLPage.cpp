@@ -59,7 +59,9 @@ _HTMLPage::_HTMLPage(_HtmlView* view, const String& text, const String& url, con
   m_pView = view;
   if (view) {
     m_hWindow = htmlViewWindow(view);
-    m_pJSContext = brjs_createDocumentObject(view, this);
+    // A feed's page is made of outside text: it gets no script context, so
+    // its SCRIPT, event attributes and "javascript:" links do nothing.
+    if (kind != PageKind::Feed) m_pJSContext = brjs_createDocumentObject(view, this);
   }
   m_strBaseURL = m_strURL;
   m_hImageLogo = g_hImageLogo;

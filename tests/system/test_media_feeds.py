@@ -2,16 +2,15 @@
 at 1280x720: the player's printed command lines and captures, the screen's
 see-through video area, the page coming back, and feeds as ticker and table
 pages served by nginx."""
-import re
+import shutil
 
 import pytest
 
-from conftest import wait_until
+from conftest import SOURCE_DIR, wait_until
 from test_page_road import browser_box, count_colour, end, open_page, web_server
 from test_player_jobs import captures, make_clip
 
 F3 = "sym 0xF103"
-F1 = "sym 0xF102"
 RIGHT = "sym 0xF001"
 TOGGLE = "sym 0xF022"
 GREEN = (0, 160, 0)
@@ -164,4 +163,96 @@ def test_a_feed_ticker_moves_and_a_table_has_its_yellow_title_row(signage):
                       20, step=0.3)
     run.wait_for(r"^trace pending 0$", timeout=20)
     assert not web.gets("/script-ran")
+    end(signage, run)
+
+
+def test_a_media_link_pauses_the_embedded_clip_which_starts_again_after_it(signage):
+    browser_box(signage)
+    make_clip(signage.box.host(CLIP), seconds=20)
+    make_clip(signage.box.host("/media/disk/videos/clip2.ts"))
+    page = trusted_page(signage, "both.htm", '<a href="file:///media/disk/videos/clip2.ts">clip2</a>' + EMBEDDED)
+    run = open_page(signage, page)
+    embedded = r"^\./tvHostApp_qjnbox -window 100 100 320 240 -filename /media/disk/videos/clip1\.ts"
+    run.wait_for(embedded, timeout=20)
+    follow_first_link(signage, run)
+    run.wait_for(r"^\./tvHostApp_qjnbox -filename /media/disk/videos/clip2\.ts", timeout=20)
+    run.wait_for(r"^open browser window$", timeout=30)
+    run.wait_for(embedded, count=2, timeout=20)
+    jobs = [l.split(" -filename ")[1].split()[0] for l in player_lines(run)]
+    assert jobs == ["/media/disk/videos/clip1.ts", "/media/disk/videos/clip2.ts", "/media/disk/videos/clip1.ts"]
+    end(signage, run)
+
+
+def asx(ref):
+    return f'<asx version="3.0"><entry><title>t</title><ref href="{ref}"/></entry></asx>\n'
+
+
+HOPS = "".join(f"location = /h{i}.asx {{ return 302 /h{i + 1}.asx; }}\n" for i in range(11))
+PLAYLISTS = [
+    # (name, playlist text, what the box shows: a player line, or None for nothing)
+    ("http ref plays", asx("v.mpg"), r"^\./tvHostApp_qjnbox -filename .*-http_url 127\.0\.0\.1 -port \d+"),
+    ("comment opens the list", '<!-- list --><entry><ref href="v.mpg"/></entry>\n',
+     r"^\./tvHostApp_qjnbox -filename .*-http_url 127\.0\.0\.1 -port \d+"),
+    ("rtsp ref plays nothing", asx("rtsp://127.0.0.1/s"), None),
+    ("file ref in an http list plays nothing", asx("file://" + CLIP), None),
+]
+
+
+@pytest.mark.parametrize("name,text,line", PLAYLISTS, ids=[p[0] for p in PLAYLISTS])
+def test_playlist_pages_play_their_first_reference(signage, tmp_path, name, text, line):
+    browser_box(signage)
+    make_clip(signage.box.host(CLIP))
+    web = web_server(signage, "location ~ \\.asx$ { types {} default_type video/x-ms-asf; }")
+    web.put("v.mpg", make_clip(tmp_path / "v.mpg").read_bytes())
+    web.put("list.asx", text)
+    web.start()
+    run = open_page(signage, web.url("list.asx"))
+    if line:
+        run.wait_for(line, timeout=20)
+        signage.box.sendkey(F3)
+        run.wait_for(r"^open browser window$", timeout=30)
+    else:
+        run.wait_for(r"^trace pending 0$", timeout=20)
+        assert wait_until(lambda: web.gets("/list.asx"), 10)
+        assert not player_lines(run)
+    end(signage, run)
+
+
+OBJECT_LISTS = [
+    ("behind a 301 and a 302", "r1.asx", True),
+    ("behind eleven 302s", "h0.asx", False),
+]
+
+
+@pytest.mark.parametrize("name,first,plays", OBJECT_LISTS, ids=[o[0] for o in OBJECT_LISTS])
+def test_an_object_playlist_follows_redirects_within_ten_hops(signage, tmp_path, name, first, plays):
+    browser_box(signage)
+    web = web_server(signage, "location = /r1.asx { return 301 /r2.asx; }\n"
+                              "location = /r2.asx { return 302 /list.asx; }\n" + HOPS +
+                              "location ~ \\.asx$ { types {} default_type video/x-ms-asf; }")
+    web.put("v.mpg", make_clip(tmp_path / "v.mpg", seconds=20).read_bytes())
+    web.put("list.asx", asx("v.mpg"))
+    web.put("h11.asx", asx("v.mpg"))
+    web.put("page.htm", PAGE.format(body=EMBEDDED.replace("file://" + CLIP, first)))
+    web.start()
+    run = open_page(signage, web.url("page.htm"))
+    if plays:
+        run.wait_for(r"^\./tvHostApp_qjnbox -filename v\.mpg -http_url 127\.0\.0\.1 .*-window 100 100 320 240$",
+                     timeout=20)
+    else:
+        run.wait_for(r"^redirect refused: http://127\.0\.0\.1:\d+/h11\.asx$", timeout=20)
+        assert not web.gets("/h11.asx")
+        assert not player_lines(run)
+    end(signage, run)
+
+
+def test_the_sample_demo_page_plays_its_clip_in_its_box(signage):
+    browser_box(signage)
+    make_clip(signage.box.host(CLIP), seconds=10)
+    for name in ("media_demo.htm", "media_demo.asx", "media_demo.xml"):
+        path = signage.box.host(f"/setup/{name}")
+        path.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy(SOURCE_DIR / "box" / "content" / "setup" / name, path)
+    run = open_page(signage, "file:///setup/media_demo.htm")
+    run.wait_for(r"^\./tvHostApp_qjnbox -window \d+ \d+ 320 180 -filename /media/disk/videos/clip1\.ts", timeout=20)
     end(signage, run)
