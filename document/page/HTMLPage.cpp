@@ -179,7 +179,9 @@ void _HTMLPage::drawPaintport(PaintPort* port, int width, int height) {
 
 long _HTMLPage::getMarqueeTimeout() const { return ::getMarqueeTimeout(this); }
 
-void _HTMLPage::drawMarquee(zelRect& visible, zelHVIEW window) { ::drawMarquee(this, visible, window); }
+void _HTMLPage::drawMarquee(zelRect& visible, zelHVIEW window, bool shown) {
+  ::drawMarquee(this, visible, window, shown);
+}
 
 bool _HTMLPage::hasCtrl() const {
   return m_formFieldList.m_pFirst || m_iframeList.m_pFirst || m_embedList.m_pFirst || m_objectList.m_pFirst;
