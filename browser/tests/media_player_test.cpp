@@ -14,6 +14,8 @@
 #include "browser/plugins/PlugViews.h"
 #include "browser/window/BrowserWin.h"
 #include "layout/embed/EmbedElements.h"
+#include "toolkit/core/Event.h"
+#include "toolkit/winsys/WinSys.h"
 #include "webbase/text/ObList.h"
 
 namespace {
@@ -216,6 +218,42 @@ TEST_F(PlayerRecords, TheRegisteredRecordPausesAndStartsAgainFromItsBeginning) {
   EXPECT_EQ(player.calls.back(), "run mode 7 type 0 /media/a.ts at 0 0 0 0");
   EXPECT_EQ(lOverlayStatus.load(), 7);
   WMPPlugin_UnRegister(record);
+}
+
+std::vector<std::string> g_passedOn;
+void savedHandler(const Event& e) { g_passedOn.push_back(std::to_string(e.msg()) + " " + std::to_string(e[1])); }
+
+TEST_F(PlayerRecords, TheKeyHookSwallowsKeysOverFullScreenVideoButTheStopKeys) {
+  WinSys ws(WinSys::kCoreOnly);
+  ws.SetKeyEvtHandler(savedHandler);
+  void* record = playing("/media/a.ts", 55, 6);
+  ASSERT_TRUE(WMPPlugin_doWork(record));
+  WMPPlugin_setKeyHandler(1);
+  const KeyEvtHandler hook = ws.GetKeyEvtHandler();
+  ASSERT_NE(hook, savedHandler);
+  struct Row {
+    long overlay;
+    int msg;
+    intptr_t p1, p2;
+    bool stops, passed;
+  } rows[] = {
+      {6, zelMSG_KEY, 6, 61, true, false},       // F3
+      {6, zelMSG_KEYCTRL, 6, 60, true, false},   // the stop media key
+      {6, zelMSG_KEY, 3, 0xE04D, false, false},  // an arrow goes nowhere
+      {6, zelMSG_KEYCTRL, 6, 63, false, false},  // volume, kept by the player
+      {7, zelMSG_KEY, 3, 0xE04D, false, true},   // the page has the arrows
+      {7, zelMSG_KEY, 6, 61, false, true},
+  };
+  for (const Row& r : rows) {
+    lOverlayStatus = r.overlay;
+    player.calls.clear();
+    g_passedOn.clear();
+    hook(Event(r.msg, r.p1, r.p2, 0, 0));
+    EXPECT_EQ(player.has("command " + std::to_string(PlayerPort::kStop)), r.stops) << r.msg << " " << r.p2;
+    EXPECT_EQ(!g_passedOn.empty(), r.passed) << r.msg << " " << r.p2;
+  }
+  WMPPlugin_setKeyHandler(0);
+  EXPECT_EQ(ws.GetKeyEvtHandler(), savedHandler);
 }
 
 TEST_F(PlayerRecords, ObjectParameters) {
