@@ -256,3 +256,17 @@ def test_the_sample_demo_page_plays_its_clip_in_its_box(signage):
     run = open_page(signage, "file:///setup/media_demo.htm")
     run.wait_for(r"^\./tvHostApp_qjnbox -window \d+ \d+ 320 180 -filename /media/disk/videos/clip1\.ts", timeout=20)
     end(signage, run)
+
+
+def test_seventy_feed_views_stop_at_the_view_limit(signage):
+    browser_box(signage)
+    web = feed_server(signage)
+    embeds = "".join('<embed type="application/rss+xml" src="feed.xml" width=100 height=20>' for _ in range(70))
+    web.put("many.htm", PAGE.format(body=embeds))
+    web.start()
+    run = open_page(signage, web.url("many.htm"))
+    assert wait_until(lambda: len(web.gets("/feed.xml")) >= 64, 60, step=0.5)
+    run.wait_for(r"^trace pending 0$", timeout=60)
+    end(signage, run)
+    assert len(web.gets("/feed.xml")) == 64
+    assert "view limit reached, not shown: EMBED" in "".join(run.err)
