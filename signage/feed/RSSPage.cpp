@@ -37,10 +37,56 @@ char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 // bound.
 constexpr size_t kPageCap = 16u << 20;
 
+// The page as the caller takes it: a malloc'd text that grows by realloc
+// (large blocks move without copying) and is handed over without a copy.
+class PageBuffer {
+ public:
+  explicit PageBuffer(size_t initial) : cap_(initial < 64 ? 64 : initial) {
+    data_ = static_cast<char*>(malloc(cap_));
+    if (data_) data_[0] = '\0';
+  }
+  ~PageBuffer() { free(data_); }
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+
+  size_t size() const { return size_; }
+  bool ok() const { return data_ != nullptr; }
+  // False when memory runs out (the piece is then dropped).
+  bool append(const char* text, size_t n) {
+    if (!data_) return false;
+    if (size_ + n + 1 > cap_) {
+      size_t cap = cap_;
+      while (size_ + n + 1 > cap) cap *= 2;
+      char* grown = static_cast<char*>(realloc(data_, cap));
+      if (!grown) return false;
+      data_ = grown;
+      cap_ = cap;
+    }
+    memcpy(data_ + size_, text, n);
+    size_ += n;
+    data_[size_] = '\0';
+    return true;
+  }
+  // The terminated text; the buffer no longer owns it.
+  char* release() {
+    char* out = data_;
+    data_ = nullptr;
+    return out;
+  }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t cap_;
+};
+
 class RSSPageWriter {
  public:
   RSSPageWriter(const String& feed, const char* url, int layout)
-      : src_(feed, tagRSSName2ID), url_(url ? url : ""), table_(layout == 0) {}
+      : src_(feed, tagRSSName2ID),
+        url_(url ? url : ""),
+        table_(layout == 0),
+        page_(static_cast<size_t>(feed.length()) + 1) {}
 
   // Null when the feed holds no "rss" element.
   char* convert();
@@ -68,7 +114,7 @@ class RSSPageWriter {
   std::string buildDate_;
   int refresh_ = 0;
   bool headWritten_ = false;
-  std::string page_;
+  PageBuffer page_;
 };
 
 // A piece that would take the page past its cap is dropped whole.
@@ -83,11 +129,7 @@ char* RSSPageWriter::convert() {
     if (!src_.getNextTag(&tag)) return nullptr;
   } while (tag.m_nTagID != RSS_RSS);
   while (src_.getNextTag(&tag)) token(tag.m_nTagID, tag.m_fClose != 0);
-  char* out = static_cast<char*>(malloc(page_.size() + 1));
-  if (!out) return nullptr;
-  memcpy(out, page_.data(), page_.size());
-  out[page_.size()] = '\0';
-  return out;
+  return page_.ok() ? page_.release() : nullptr;
 }
 
 void RSSPageWriter::token(int id, bool close) {
