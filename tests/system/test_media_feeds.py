@@ -270,3 +270,15 @@ def test_seventy_feed_views_stop_at_the_view_limit(signage):
     end(signage, run)
     assert len(web.gets("/feed.xml")) == 64
     assert "view limit reached, not shown: EMBED" in "".join(run.err)
+
+
+def test_hiding_the_browser_stops_the_embedded_clip(signage):
+    browser_box(signage)
+    # Far longer than the test: its end can only come from the key.
+    make_clip(signage.box.host(CLIP), seconds=60)
+    run = open_page(signage, trusted_page(signage, "embedded.htm", EMBEDDED))
+    run.wait_for(r"^\./tvHostApp_qjnbox -window 100 100 320 240 -filename /media/disk/videos/clip1\.ts", timeout=20)
+    signage.box.sendkey("sym 0xF012")  # F1: back to the invoking application
+    run.wait_for(r"^testapp 1 invoke msg ", timeout=20)
+    run.wait_for(r"^send ZELMPLAY_PLAY_MESSAGE STOP message /media/disk/videos/clip1\.ts$", timeout=20)
+    end(signage, run)
