@@ -295,4 +295,25 @@ TEST_F(PlayerRecords, ObjectParameters) {
   }
 }
 
+TEST(FeedViews, TheMarqueeWordAsNameOrValueChoosesTheTicker) {
+  struct Row {
+    const char* attr;
+    long ticker;
+  } rows[] = {
+      {" type=\"application/rss+xml\" marquee src=feed.xml", 1},
+      {" type=application/rss+xml src=feed.xml layout=\"MARQUEE\"", 1},
+      {" type=application/rss+xml src=marquee.xml", 0},
+      {" type=application/rss+xml src=feed.xml", 0},
+      {"", 0},
+  };
+  for (const Row& r : rows) {
+    _Tag tag;
+    tag.m_strAttr = String(r.attr);
+    _TagEMBED embed(&tag, nullptr);
+    _RSSPlugView view;
+    view.setAttribute(&embed);
+    EXPECT_EQ(view.m_lTicker, r.ticker) << r.attr;
+  }
+}
+
 }  // namespace
