@@ -282,3 +282,27 @@ def test_hiding_the_browser_stops_the_embedded_clip(signage):
     run.wait_for(r"^testapp 1 invoke msg ", timeout=20)
     run.wait_for(r"^send ZELMPLAY_PLAY_MESSAGE STOP message /media/disk/videos/clip1\.ts$", timeout=20)
     end(signage, run)
+
+
+def test_a_page_left_before_it_loads_never_fetches_its_feed(signage):
+    browser_box(signage)
+    web = web_server(signage, "location /slow/ { limit_rate 1k; }\n"
+                              "location = /feed.xml { types {} default_type application/xml; }")
+    web.put("feed.xml", FEED)
+    web.put("start.htm", '<html><body><a href="slow/feeds.htm">slow</a> <a href="green.htm">fast</a></body></html>\n')
+    # About ten seconds at 1 KB/s: the keys below leave it long before.
+    web.put("slow/feeds.htm", '<html><body><embed type="application/rss+xml" marquee src="/feed.xml" width=800 '
+            'height=40>' + "<!-- padding -->" * 640 + "</body></html>\n")
+    web.put("green.htm", PAGE.format(body="fast"))
+    web.start()
+    run = open_page(signage, web.url("start.htm"))
+    run.wait_for(r"^trace \d+ blit \d+$")
+    signage.box.sendkey("OK")
+    run.wait_for("(?i)^hyperLink .*/slow/feeds\\.htm$")
+    signage.box.sendkey(RIGHT)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: green(signage), 15, step=0.3)
+    assert wait_until(lambda: web.gets("/slow/feeds.htm"), 40)
+    run.wait_for(r"^trace pending 0$", timeout=20)
+    assert not web.gets("/feed.xml")
+    end(signage, run)
