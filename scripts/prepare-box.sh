@@ -44,6 +44,10 @@ copy_text() { # copy_text SOURCE DEST
 }
 copy_text "$content/ylm/list.ylm" "$disk/ylm/list.ylm"
 copy_text "$content/vod/page2.xml" "$disk/vod/page2.xml"
+# The media demo page, its playlist and its feed, in the box's own (trusted)
+# setup folder.
+mkdir -p "$box/root/setup"
+for f in media_demo.htm media_demo.asx media_demo.xml; do copy_text "$content/setup/$f" "$box/root/setup/$f"; done
 # The running text as the box's other texts come: UTF-16 little-endian with
 # its byte-order mark.
 news="$disk/runningtext/news.txt"

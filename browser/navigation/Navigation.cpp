@@ -11,6 +11,7 @@
 #include "browser/entry/PluginNames.h"
 #include "browser/load/ContentKinds.h"
 #include "browser/load/PageLoad.h"
+#include "browser/media/MediaFiles.h"
 #include "browser/toolbar/ProgressBar.h"
 #include "browser/toolbar/ToolbarManager.h"
 #include "browser/view/HtmlDocView.h"
@@ -54,18 +55,6 @@ void addToHistory() {
 bool isScript(const String& url) { return url.length() >= 11 && url.nequalsIgnoreCase("javascript:", 11); }
 
 bool isSettingAddress(const String& url) { return url.length() >= 10 && url.nequalsIgnoreCase("flash_env:", 10); }
-
-long mediaCodeOf(int scheme) {
-  switch (scheme) {
-    case URL_TYPE_IGMP: return 50;
-    case URL_TYPE_RTP: return 51;
-    case URL_TYPE_RTPVOD: return 52;
-    case URL_TYPE_RTP_TCP: return 53;
-    case URL_TYPE_RTP_TCPVOD: return 54;
-    case URL_TYPE_MMS: return 60;
-    default: return 0;
-  }
-}
 
 }  // namespace
 
@@ -122,7 +111,9 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
     _FILESchemePart* part = url.getFILEPart();
     const char* path = part && part->path() ? part->path() : "";
     if (brIsWMPPlayerFileType(path, -1) > 0) {
-      playMediaLink(path, 55);
+      // The player takes the file's own path ("/media/a.ts"), not the
+      // address's path part ("//media/a.ts").
+      playMediaLink(text(part->getPath()).c_str(), 55);
       return;
     }
     if (_FileJob::size(url) > kLoadSizeCap) {
@@ -130,7 +121,7 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
       return;
     }
     job = newPageFileJob(xct, url, reinterpret_cast<void*>(m_hView), m_lClientTag);
-  } else if (const long code = mediaCodeOf(scheme)) {
+  } else if (const long code = mediaLinkCodeOf(scheme)) {
     playMediaLink(text(href).c_str(), code);
     return;
   }

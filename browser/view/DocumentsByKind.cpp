@@ -11,6 +11,7 @@
 #include "browser/load/ContentKinds.h"
 #include "browser/load/DocumentTable.h"
 #include "browser/load/PageLoad.h"
+#include "browser/media/AsxPlaylist.h"
 #include "browser/toolbar/ProgressBar.h"
 #include "browser/view/HtmlDocView.h"
 #include "browser/view/MediaServices.h"
@@ -18,6 +19,7 @@
 #include "document/frames/FrameInfo.h"
 #include "document/page/HTMLPage.h"
 #include "layout/tree/BrowserConfig.h"
+#include "signage/feed/RSSPage.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/FileJob.h"
@@ -231,7 +233,7 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
       break;
     }
     case BROWSER_XMLDOC_NOTIFY: {
-      char* html = parseRSS(upToNul(r.body).c_str(), m_szURL.c_str(), m_nRSSMode);
+      char* html = parseRSS(String(upToNul(r.body).c_str()), m_szURL.c_str(), static_cast<int>(m_nRSSMode));
       if (!html) break;
       buildPage(String(html), String("meida-rss"), xct, static_cast<int>(PageKind::Feed));
       std::free(html);
@@ -287,7 +289,10 @@ void _HtmlDocView::initAsxDocument(long package, long road, long xct) {
   finishPageLoad(xct);
   Result r = readResult(package, road);
   releasePackage(package, road);
-  parseAsx(0, upToNul(r.body).c_str(), r.url.c_str());
+  // A playlist page read from a file was opened by a page allowed to name
+  // files: its file references may play.
+  const bool fromFile = _URL(String(r.url.c_str())).getType() == URL_TYPE_FILE;
+  parseAsx(nullptr, String(upToNul(r.body).c_str()), r.url.c_str(), fromFile);
   if (pending() == 0) cleanBars();
 }
 

@@ -387,7 +387,9 @@ void _HtmlDocView::OnViewTimer(long id) {
     return;
   }
   if (id == m_nMarqueeTimer && id != -1) {
-    if (m_pDocument) m_pDocument->drawMarquee(m_rcPage, m_hView);
+    // A hidden browser (full-screen video, F1) keeps its tickers moving
+    // without drawing over what covers it.
+    if (m_pDocument) m_pDocument->drawMarquee(m_rcPage, m_hView, !win() || win()->m_fVisible.load() != 0);
   }
 }
 

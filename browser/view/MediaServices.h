@@ -4,8 +4,3 @@
 
 // Plays url full-screen (media link code: 50 multicast ... 56 http, 60 mms).
 void playMediaLink(const char* url, long code);
-// Plays or offers an ASX playlist.
-void parseAsx(int mode, const char* text, const char* url);
-// The HTML page of a feed (malloc'd, the caller frees it); null when the
-// text is no feed.
-char* parseRSS(const char* text, const char* url, long mode);

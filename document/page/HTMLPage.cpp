@@ -61,7 +61,9 @@ _HTMLPage::_HTMLPage(_HtmlView* view, const String& text, const String& url, con
   m_pView = view;
   if (view) {
     m_hWindow = htmlViewWindow(view);
-    m_pJSContext = brjs_createDocumentObject(view, this);
+    // A feed's page is made of outside text: it gets no script context, so
+    // its SCRIPT, event attributes and "javascript:" links do nothing.
+    if (kind != PageKind::Feed) m_pJSContext = brjs_createDocumentObject(view, this);
   }
   m_strBaseURL = m_strURL;
   m_hImageLogo = g_hImageLogo;
@@ -182,7 +184,9 @@ void _HTMLPage::drawPaintport(PaintPort* port, int width, int height) {
 
 long _HTMLPage::getMarqueeTimeout() const { return ::getMarqueeTimeout(this); }
 
-void _HTMLPage::drawMarquee(zelRect& visible, zelHVIEW window) { ::drawMarquee(this, visible, window); }
+void _HTMLPage::drawMarquee(zelRect& visible, zelHVIEW window, bool shown) {
+  ::drawMarquee(this, visible, window, shown);
+}
 
 bool _HTMLPage::hasCtrl() const {
   return m_formFieldList.m_pFirst || m_iframeList.m_pFirst || m_embedList.m_pFirst || m_objectList.m_pFirst;

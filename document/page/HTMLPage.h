@@ -56,7 +56,7 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   int getBodyDefaultAlign() const;
   void drawPaintport(PaintPort* port, int width, int height);
   long getMarqueeTimeout() const;
-  void drawMarquee(zelRect& visible, zelHVIEW window);
+  void drawMarquee(zelRect& visible, zelHVIEW window, bool shown = true);
   bool hasCtrl() const;
   void moveCtrl(long x, long y, const zelRect& visible);
   void addToZindex(int z) override;

@@ -26,7 +26,7 @@ long getMarqueeTimeout(const _HTMLDocument* doc) {
   return delay / 10;
 }
 
-void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window) {
+void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window, bool shown) {
   if (!doc || !doc->m_tagMarqueeList.m_pFirst) return;
   zelRect clip = visible;
   _DrawInfor info;
@@ -39,6 +39,10 @@ void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window) {
   forEachElement<_TagMARQUEE>(doc->m_tagMarqueeList, [&](_TagMARQUEE* m) {
     if (!m->m_pContentPort || !passesLeft(m)) return;
     if (!m->isTimeOut() || m->m_fFinished) return;
+    if (!shown) {
+      m->stepmove();
+      return;
+    }
     info.m_hViewPort = zelViewPort_Create(window);
     m->stepmove();
     m->stillDraw(&info);

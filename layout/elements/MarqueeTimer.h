@@ -14,7 +14,8 @@ class _Tag;
 long getMarqueeTimeout(const _HTMLDocument* doc);
 // One tick: every marquee that has its content drawn, passes left and is due
 // takes a step and shows it in the view's paint port and on window at the
-// shown part visible (page coordinates).
-void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window);
+// shown part visible (page coordinates). Without shown (a hidden browser)
+// the marquees step and nothing is drawn.
+void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window, bool shown = true);
 // Takes a MARQUEE node off the document's marquee list (a removed node).
 void forgetMarqueeNode(_HTMLDocument* doc, _Tag* node);

@@ -88,6 +88,22 @@ TEST_F(Marquees, WithoutAttributesStepsLeftAtTheFirstTickPastItsDelay) {
   }
 }
 
+TEST_F(Marquees, AHiddenBrowserStepsWithoutDrawing) {
+  _TagMARQUEE* m = marquee("", "ABCD");
+  show();
+  std::vector<uint32_t> before;
+  for (long x = 0; x < kPageWidth; ++x) before.push_back(pixel(x, kCellH / 2));
+  drawMarquee(&doc, zelRect(0, 0, 639, 479), 0, false);
+  EXPECT_EQ(m->m_lOffsetX, kPageWidth - 32);
+  for (long x = 0; x < kPageWidth; ++x) ASSERT_EQ(pixel(x, kCellH / 2), before[static_cast<size_t>(x)]) << x;
+  g_clock += 100;
+  tick();
+  EXPECT_EQ(m->m_lOffsetX, kPageWidth - 64);
+  bool drawn = false;
+  for (long x = 0; x < kPageWidth; ++x) drawn = drawn || pixel(x, kCellH / 2) != before[static_cast<size_t>(x)];
+  EXPECT_TRUE(drawn);
+}
+
 TEST(MarqueeBox, HeightAndStartOffsets) {
   struct Case {
     const char* attr;

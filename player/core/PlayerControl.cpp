@@ -135,6 +135,8 @@ void zelMPLAY_init(zelHVIEW owner) {
   }
 }
 
+bool zelMPLAY_isStarted() { return g_player.initialised.load(); }
+
 void zelMPLAY_uninit() {
   if (!g_player.initialised) return;
   g_player.initialised = false;

@@ -8,6 +8,9 @@
 
 void zelMPLAY_init(zelHVIEW owner);
 void zelMPLAY_uninit();
+// True between zelMPLAY_init and zelMPLAY_uninit: the player is shared, and
+// only whoever started it ends it.
+bool zelMPLAY_isStarted();
 // 0 accepted, 1 the player is not started, 2 dropped: a job is still pending.
 int zelMPLAY_run(const _VRQMPLAY_MPlay_Obj* job);
 // 0 waiting for a job, 1 job taken, 2 job running.

@@ -112,11 +112,11 @@ def test_a_page_and_its_pictures(signage):
 KINDS = [
     # (name, nginx locations, path, stdout line the answer leads to)
     ("mp2t goes to the player", "location = /live { default_type video/mp2t; }", "live",
-     r"^media stand-in: play 56 (?i:http)://127\.0\.0\.1:\d+/live$"),
+     r"^\./tvHostApp_qjnbox -filename live -http_url 127\.0\.0\.1 -port \d+ "),
     ("asf playlist", "location = /list.asx { types {} default_type video/x-ms-asf; }", "list.asx",
-     r"^media stand-in: parseAsx (?i:http)://127\.0\.0\.1:\d+/list\.asx$"),
+     r"^\./tvHostApp_qjnbox -filename live -http_url 127\.0\.0\.1 -port \d+ "),
     ("xml feed", "location = /feed.xml { types {} default_type application/xml; }", "feed.xml",
-     r"^media stand-in: parseRSS (?i:http)://127\.0\.0\.1:\d+/feed\.xml$"),
+     r"^trace pending 0$"),
     ("redirect to a file reads nothing", "location = /to-file { return 302 file:///etc/passwd; }", "to-file",
      r"^redirect refused: file:///etc/passwd$"),
 ]
@@ -126,7 +126,7 @@ KINDS = [
 def test_content_kinds(signage, name, locations, path, line):
     browser_box(signage)
     web = web_server(signage, locations)
-    web.put("list.asx", "<asx version=\"3.0\"></asx>\n")
+    web.put("list.asx", "<asx version=\"3.0\"><entry><ref href=\"live\"/></entry></asx>\n")
     web.put("feed.xml", "<rss></rss>\n")
     web.put("live", b"\x47" * 188)
     web.start()

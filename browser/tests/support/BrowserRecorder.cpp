@@ -99,8 +99,3 @@ _HtmlView* newHtmlView() { return nullptr; }
 void playMediaLink(const char* url, long code) {
   recorder::calls().push_back("play " + std::to_string(code) + " " + (url ? url : ""));
 }
-void parseAsx(int, const char*, const char* url) { recorder::calls().push_back(std::string("parseAsx ") + (url ? url : "")); }
-char* parseRSS(const char*, const char* url, long) {
-  recorder::calls().push_back(std::string("parseRSS ") + (url ? url : ""));
-  return nullptr;
-}

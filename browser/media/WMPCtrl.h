@@ -1,0 +1,28 @@
+// The full-screen player: a hidden view in the browser panel that plays a
+// media link or a playlist page over the whole screen, pausing the page's
+// embedded player meanwhile and bringing the page back at the job's end.
+#pragma once
+
+#include "layout/views/XView.h"
+
+class _WMPCtrl : public _xView {
+ public:
+  _WMPCtrl();
+  ~_WMPCtrl() override;
+  int msgProc(tagMessage* msg) override;
+  // Ends the job's record (stopping the player when it still owns it).
+  void Destory();
+
+  void* m_pRecord = nullptr;
+
+ private:
+  void play(char* text, long code);
+  void jobEnded();
+  void watchStart(bool on);
+  int m_nStartTimer = -1;
+};
+
+extern _WMPCtrl* g_pWmpCtrl;
+// The full-screen player, made on first use (browser thread).
+_WMPCtrl* WMPCtrl_get();
+void WMPCtrl_uninit();
