@@ -309,6 +309,7 @@ int _HtmlDocView::destoryDocument() {
   if (m_nMarqueeTimer != -1) zelView_ReleaseTimer(m_hView, static_cast<int>(m_nMarqueeTimer));
   m_nMarqueeTimer = -1;
   jscript_onunLoad();
+  clearJsTimers();
   destroyPaintPort();
   if (!m_pDocument) return 0;
   saveFocusForHistory();

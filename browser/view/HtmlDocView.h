@@ -5,7 +5,9 @@
 // of its loads (pages and pictures).
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "layout/tree/HtmlView.h"
 #include "toolkit/core/Message.h"
@@ -14,6 +16,7 @@
 
 class _HTMLPage;
 class _ImageRes;
+class _TimerInfo;
 
 // View kinds.
 constexpr long kHtmlViewMain = 0;
@@ -65,6 +68,16 @@ class _HtmlDocView : public _HtmlView {
   void gotoIndex(const String& anchor);
   char* getCurFocusURL() const;
 
+  // --- forms (element: the field's widget id, its _TagBeh) ---
+  void OnInputClickEven(long element);
+  void OnTextfieldClickEven(long element);
+  void OnListBoxClickEven(long element);
+  void OnChangeEven(long element);
+  void OnSubmit(long element);
+  void OnSubmit(long form, String action);
+  // The file chooser's answer for a file input: name (malloc, freed here).
+  void OnFileSelected(long name, long element);
+
   // --- documents by kind ---
   void initDocument(long package, long road, long xct, long message);
   void initAsxDocument(long package, long road, long xct);
@@ -79,6 +92,13 @@ class _HtmlDocView : public _HtmlView {
   int mfx_PageMoveDown(long step);
   int mfx_PageMoveTop();
   int mfx_PageMoveEnd();
+
+  // --- page-script timers (fired once, then deleted) ---
+  void addJsTimer(std::unique_ptr<_TimerInfo> timer);
+  // Takes the timer of id out of the list; null when there is none.
+  std::unique_ptr<_TimerInfo> takeJsTimer(long id);
+  int removeJsTimer(long id);
+  void clearJsTimers();
 
   _HTMLPage* document() const { return m_pDocument; }
   const std::string& url() const { return m_szURL; }
@@ -111,6 +131,8 @@ class _HtmlDocView : public _HtmlView {
   String m_strNextReferer;
   // When the load of the current transaction started (trace clock).
   long long m_llLoadStart = 0;
+  // Pending page-script timers, in the order they were set.
+  std::vector<std::unique_ptr<_TimerInfo>> m_jsTimers;
 
  private:
   bool shown() const;
