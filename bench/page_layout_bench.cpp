@@ -127,68 +127,11 @@ BENCHMARK(BM_Page_Portal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Page_Article)->Unit(benchmark::kMillisecond);
 
 #ifdef QJN_HAVE_LITEHTML
-const char* kMasterCss =
-    "html, body, p, div, h1, table { display: block } p { margin: 8px 0 } h1 { font-size: 32px; margin: 12px 0 }"
-    "table { display: table } tr { display: table-row } td { display: table-cell; padding: 2px }"
-    "a { display: inline } img { display: inline-block } br { display: block }"
-    "head, script, style { display: none }";
-
-// The cell container with drawing: every text cell, background and border
-// is filled into a pixel buffer as our paint port is.
-class DrawingContainer : public benchkit::CellContainer {
- public:
-  explicit DrawingContainer(bool sans) : CellContainer(sans) {}
-  void resize(int width, int height) {
-    m_width = width;
-    m_height = height;
-    m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFFFF);
-  }
-  void draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text, litehtml::uint_ptr, litehtml::web_color color,
-                 const litehtml::position& pos) override {
-    // One 8 x 16 cell per character, as the cell font draws.
-    const int n = static_cast<int>(std::strlen(text));
-    for (int c = 0; c < n; ++c) fill(pos.x + c * 8, pos.y, 7, 15, colour(color));
-  }
-  void draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) override {
-    if (bg.color.alpha) fill(bg.clip_box.x, bg.clip_box.y, bg.clip_box.width, bg.clip_box.height, colour(bg.color));
-  }
-  void draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& p, bool) override {
-    if (b.top.width) fill(p.x, p.y, p.width, b.top.width, colour(b.top.color));
-    if (b.bottom.width) fill(p.x, p.y + p.height - b.bottom.width, p.width, b.bottom.width, colour(b.bottom.color));
-    if (b.left.width) fill(p.x, p.y, b.left.width, p.height, colour(b.left.color));
-    if (b.right.width) fill(p.x + p.width - b.right.width, p.y, b.right.width, p.height, colour(b.right.color));
-  }
-  void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
-    sz.width = 120;
-    sz.height = 90;
-  }
-  void get_client_rect(litehtml::position& client) const override {
-    client.x = client.y = 0;
-    client.width = m_width;
-    client.height = m_height;
-  }
-
- private:
-  static uint32_t colour(const litehtml::web_color& c) {
-    return (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue;
-  }
-  void fill(int x, int y, int w, int h, uint32_t c) {
-    const int left = std::max(x, 0), top = std::max(y, 0);
-    const int right = std::min(x + w, m_width), bottom = std::min(y + h, m_height);
-    if (right <= left) return;
-    for (int row = top; row < bottom; ++row)
-      std::fill(m_pixels.begin() + static_cast<long>(row) * m_width + left,
-                m_pixels.begin() + static_cast<long>(row) * m_width + right, c);
-  }
-  int m_width = 0, m_height = 0;
-  std::vector<uint32_t> m_pixels;
-};
-
 void litehtmlPasses(benchmark::State& state, const std::string& html) {
   benchkit::Fonts fonts(false);
-  DrawingContainer container(false);
+  benchkit::DrawingContainer container(false);
   litehtml::context ctx;
-  ctx.load_master_stylesheet(kMasterCss);
+  ctx.load_master_stylesheet(benchkit::kMasterCss);
   auto doc = litehtml::document::createFromString(html.c_str(), &container, &ctx);
   doc->render(kWidth);
   const int height = std::max(doc->height(), 480) + 1;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "browser/window/BrowserMessages.h"
 #include "signage/messages/AppMessage.h"
@@ -19,6 +21,10 @@ namespace {
 // Hands the browser the URL to show and itself as the window to come back
 // to, in the signage player's order.
 void invokeBrowser(int index, zelHVIEW view, const std::string& url) {
+  // Whoever times the page from here sees this line before the browser
+  // answers.
+  printf("testapp %d invoke sending %s\n", index, url.c_str());
+  fflush(stdout);
   char* copy = new char[url.size() + 1];
   memcpy(copy, url.c_str(), url.size() + 1);
   if (!sendAppMessage("QTW", BROWSER_LINK_NOTIFY, reinterpret_cast<intptr_t>(copy), -1, 1, 1)) {
@@ -52,6 +58,13 @@ void execReceiver(int index, zelHPORT port) {
   }
 }
 
+std::vector<std::string> urlsOf(const std::string& text) {
+  std::vector<std::string> urls;
+  std::istringstream in(text);
+  for (std::string url; in >> url;) urls.push_back(url);
+  return urls;
+}
+
 }  // namespace
 
 bool runBrowserTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW view, const std::string& text) {
@@ -60,7 +73,10 @@ bool runBrowserTestApp(const std::string& kind, int index, zelHPORT port, zelHVI
     return true;
   }
   if (kind != "invoke") return false;
-  invokeBrowser(index, view, text);
+  // Several URLs: the next one goes out each time the browser hands back.
+  const std::vector<std::string> urls = urlsOf(text);
+  size_t next = 0;
+  if (!urls.empty()) invokeBrowser(index, view, urls[next++]);
   tagMessage m;
   for (;;) {
     zelMsgPort_Get(port, &m);
@@ -71,5 +87,6 @@ bool runBrowserTestApp(const std::string& kind, int index, zelHPORT port, zelHVI
     printf("testapp %d invoke msg %d %s %ld %ld %ld\n", index, m.id, url ? url : "0", static_cast<long>(m.p2),
            static_cast<long>(m.p3), static_cast<long>(m.p4));
     delete[] url;
+    if (next < urls.size()) invokeBrowser(index, view, urls[next++]);
   }
 }

@@ -1,7 +1,8 @@
 // The browser's test applications: kind "browser" starts the network loader
 // and the browser, kind "invoke:URL" hands the browser a URL as the signage
-// player does and prints what the browser gives back, kind "exec" prints
-// the texts page scripts hand it (BROWSER_EXEC_NOTIFY).
+// player does and prints what the browser gives back ("invoke:URL1 URL2 ..."
+// hands over the next URL after each hand-back), kind "exec" prints the
+// texts page scripts hand it (BROWSER_EXEC_NOTIFY).
 #pragma once
 #include <string>
 

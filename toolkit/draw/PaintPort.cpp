@@ -7,6 +7,7 @@
 
 #include "toolkit/draw/BmpDecoder.h"
 #include "toolkit/draw/Font.h"
+#include "toolkit/draw/PixelStore.h"
 #include "toolkit/draw/RasterGeometry.h"
 #include "toolkit/draw/VectorClones.h"
 
@@ -141,7 +142,14 @@ PaintPort::PaintPort(int width, int height) : Bitmap(width, height, 0x1000000, n
   if (WinObj::BitmapManager) WinObj::BitmapManager->add(this);
   const bool usable = width > 0 && height > 0 &&
                       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= _BmpDecoder::kMaxPixels;
-  if (usable) m_pData = reinterpret_cast<unsigned char*>(new (std::nothrow) uint32_t[static_cast<size_t>(width) * height]());
+  if (usable) {
+    // A page-sized canvas comes and goes with every page: from the picture
+    // store its memory is the one kept from the last page, or huge pages,
+    // not the fault of every small page on first touch.
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t);
+    m_pData = zelPixels_NewCanvas(bytes);
+    if (m_pData) std::memset(m_pData, 0, bytes);
+  }
   if (!m_pData) {
     m_nWidth = 0;
     m_nHeight = 0;
@@ -150,7 +158,7 @@ PaintPort::PaintPort(int width, int height) : Bitmap(width, height, 0x1000000, n
 }
 
 PaintPort::~PaintPort() {
-  delete[] reinterpret_cast<uint32_t*>(m_pData);
+  zelPixels_Free(m_pData);
   delete[] m_pPalette;
   if (WinObj::BitmapManager) WinObj::BitmapManager->remove(this);
 }

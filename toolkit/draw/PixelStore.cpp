@@ -44,13 +44,27 @@ void preferHugePages(unsigned char* block, size_t bytes) {
 
 }  // namespace
 
-unsigned char* zelPixels_New(size_t bytes) {
+namespace {
+
+// The pages of a block past its first `used` bytes back to the kernel: they
+// read as zeros and cost nothing until touched again.
+void releaseTail(unsigned char* block, size_t used, size_t bytes) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + used + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+  if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// A block of at least `bytes` from the store: the kept one when `takes`
+// accepts its size, else a fresh one (the kept one freed).
+template <typename Takes>
+unsigned char* newBlock(size_t bytes, Takes takes) {
   if (bytes < kPixelStoreFrom) return new (std::nothrow) unsigned char[bytes > 0 ? bytes : 1];
   Store& s = store();
   std::unique_ptr<unsigned char[]> unfit;
   {
     std::lock_guard<std::mutex> hold(s.lock);
-    if (s.kept && fits(s.keptBytes, bytes)) {
+    if (s.kept && takes(s.keptBytes)) {
       unsigned char* block = s.kept.release();
       s.lent[block] = s.keptBytes;
       s.keptBytes = 0;
@@ -65,6 +79,22 @@ unsigned char* zelPixels_New(size_t bytes) {
   preferHugePages(block, bytes);
   std::lock_guard<std::mutex> hold(s.lock);
   s.lent[block] = bytes;
+  return block;
+}
+
+}  // namespace
+
+unsigned char* zelPixels_New(size_t bytes) {
+  return newBlock(bytes, [bytes](size_t have) { return fits(have, bytes); });
+}
+
+unsigned char* zelPixels_NewCanvas(size_t bytes) {
+  size_t taken = 0;
+  unsigned char* block = newBlock(bytes, [bytes, &taken](size_t have) {
+    taken = have;
+    return have >= bytes;
+  });
+  if (block && taken > bytes) releaseTail(block, bytes, taken);
   return block;
 }
 

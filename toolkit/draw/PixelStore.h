@@ -3,7 +3,9 @@
 // every page on first touch, about as much as the decoding itself for big
 // pictures. A slide show frees one picture and decodes the next of the same
 // size: the last big block freed is kept and handed to the next picture
-// that fits it, whose decoder writes every byte it shows.
+// that fits it, whose decoder writes every byte it shows. Paint ports as big
+// as a page take their pixels here too (and clear them): each page drops
+// its canvas and draws the next one of about its size.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +18,13 @@ inline constexpr size_t kPixelStoreFrom = size_t{2} << 20;
 // Free it with zelPixels_Free.
 unsigned char* zelPixels_New(size_t bytes);
 
-// Frees a block from zelPixels_New, or any array from new[] (null does
+// A block of at least `bytes` for a canvas (not cleared): the kept block
+// whenever it is big enough, as pages differ in height; its pages past
+// `bytes` go back to the kernel, so a short page after a long one does not
+// hold the long one's memory. Free it with zelPixels_Free.
+unsigned char* zelPixels_NewCanvas(size_t bytes);
+
+// Frees a block from zelPixels_New or zelPixels_NewCanvas, or any array from new[] (null does
 // nothing). The last big block freed is kept for the next picture.
 void zelPixels_Free(unsigned char* block);
 

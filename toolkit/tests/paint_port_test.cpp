@@ -314,4 +314,31 @@ TEST_F(PaintPorts, UnusableSizesGiveAnEmptyCanvas) {
   }
 }
 
+// A page-sized canvas takes the memory the one before it drew on: it still
+// starts clear, whether the block is the kept one or a fresh one.
+TEST_F(PaintPorts, ANewCanvasStartsClearOnMemoryAnEarlierOneDrewOn) {
+  struct Case {
+    const char* name;
+    int before;  // height of the canvas drawn on first, 1280 wide
+    int after;
+  } cases[] = {
+      {"the same page size again", 1000, 1000},
+      {"a little shorter", 1000, 900},
+      {"much taller", 500, 2000},
+      {"small canvases outside the store", 100, 100},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    {
+      PaintPort before(1280, test.before);
+      before.FillBackground(c(kFill));
+      before.SettleBackground();
+    }
+    PaintPort after(1280, test.after);
+    ASSERT_EQ(after.Height(), test.after);
+    const std::vector<uint32_t> pixels = pixelsOf(after);
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == 0; }));
+  }
+}
+
 }  // namespace

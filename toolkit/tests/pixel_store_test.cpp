@@ -2,6 +2,9 @@
 // picture gets one, and blocks that never came from the store.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "toolkit/draw/Bitmap.h"
@@ -46,6 +49,46 @@ TEST(PixelStore, KeptBlockGoesToTheNextPictureItFits) {
     std::memset(block, 0x5A, c.asked);  // the whole request is usable
     zelPixels_Free(block);
     EXPECT_EQ(zelPixels_Kept(), c.reused ? c.kept : c.asked);
+  }
+}
+
+// A canvas takes the kept block whenever it is big enough, unlike a picture:
+// pages differ in height.
+TEST(PixelStore, CanvasTakesAnyKeptBlockBigEnough) {
+  struct Case {
+    size_t kept;
+    size_t asked;
+    bool reused;
+  } cases[] = {
+      {4 * kMiB, 4 * kMiB, true},
+      {32 * kMiB, 3 * kMiB, true},   // a short page after a long one
+      {4 * kMiB, 12 * kMiB, false},  // a longer page: a fresh block
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    keepOnly(c.kept);
+    unsigned char* kept = zelPixels_New(c.kept);
+    std::memset(kept, 0x5A, c.kept);
+    zelPixels_Free(kept);
+    unsigned char* block = zelPixels_NewCanvas(c.asked);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block == kept, c.reused);
+    EXPECT_EQ(zelPixels_Kept(), 0u);
+    std::memset(block, 0, c.asked);
+    zelPixels_Free(block);
+    EXPECT_EQ(zelPixels_Kept(), c.reused ? c.kept : c.asked) << "the block keeps its whole size";
+    // The pages past the short canvas went back to the kernel: the block
+    // taken whole again reads zeros there, and all of it is usable.
+    const size_t whole = zelPixels_Kept();
+    unsigned char* again = zelPixels_NewCanvas(whole);
+    ASSERT_NE(again, nullptr);
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t base = reinterpret_cast<uintptr_t>(again);
+    const uintptr_t tailFrom = (base + c.asked + page - 1) / page * page;
+    for (uintptr_t at = tailFrom; at + page <= base + whole; at += page)
+      ASSERT_EQ(again[at - base], 0) << at - base;
+    std::memset(again, 0x33, whole);
+    zelPixels_Free(again);
   }
 }
 

@@ -1,0 +1,400 @@
+#!/usr/bin/python3
+"""The page road benchmark: three pages served by nginx on 127.0.0.1 (a
+portal of tables, 100 links and 6 pictures; an article of about 100 KB of
+paragraphs; a page of 30 pictures, 320x240, half JPEG, half PNG, made by
+ImageMagick here) opened in the browser of a headless qjnbox at 1280x720, as
+the signage player opens a page (message 20008), again and again.
+
+For each page it prints the box's time from the 20008 to the last pixel (the
+last "trace <xct> blit" of the load) and its split by the trace lines
+(QJNBOX_TRACE=1: fetch, parse, layout, paint, blit, images), beside the same
+steps done by peers in one process on the same bytes from the same nginx
+(build/bench/page_road_bench: libcurl, libxml2's HTML parser, litehtml,
+libjpeg, libpng) and their sum; the goal is ours no slower than that sum
+(a ratio peers / ours of 1 or more). Headless chromium, warm, to its load
+event, is printed beside as a reference, not a goal ("chromium not
+installed" when it is absent). Then the box's peak resident memory and its
+resident memory after the first round of the three pages and after ten
+page changes more (goal: within 10 MB of the first).
+
+Built without sanitizers and optimised (gcc, Release):
+
+    cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DQJN_BENCH=ON
+    cmake --build build-rel --target qjnbox sendkey fbshot page_road_bench
+    bench/page_road.py                  # 6 rounds of the three pages
+    bench/page_road.py --rounds 11      # more rounds
+
+Not run by CTest: its figures are read by people.
+"""
+import argparse
+import os
+import re
+import shlex
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+CONVERT = "/usr/bin/convert-im6.q16"
+F1 = "sym 0xF012"
+PHASES = ("fetch", "parse", "layout", "paint", "blit", "images")
+PEER_STEPS = ("fetch", "parse", "layout", "paint", "blit", "pictures", "decode")
+KEEP_TRACE_QUIET = 0.4  # seconds without a line that end a load's trace
+
+
+def words(n, seed):
+    """The page benchmarks' generated words (bench/LayoutBenchKit.h)."""
+    table = ("set", "top", "box", "channel", "signage", "remote", "picture", "a", "layout", "stream")
+    return " ".join(table[(i * 7 + seed) % 10] for i in range(n))
+
+
+def portal_page():
+    h = ["<html><head><title>Portal</title></head><body>",
+         "<table width=100% border=1 cellpadding=4 bgcolor=#203060><tr><td><font color=#ffffff>Portal</font>"
+         "</td></tr></table>",
+         "<table width=100% border=1 cellspacing=2><tr><td width=20% valign=top bgcolor=#e0e8ff>"]
+    h += [f"<a href=menu{i}.htm>{words(2, i)}</a><br>" for i in range(50)]
+    h.append("</td><td width=60% valign=top>")
+    h += [f"<img src=p{i}.jpg width=120 height=90 hspace=4>{words(12, i)}<br>" for i in range(6)]
+    h += [f"<p>{words(40, i)}</p>" for i in range(6)]
+    h.append("</td><td width=20% valign=top bgcolor=#ffffe0>")
+    h += [f"<a href=news{i}.htm>{words(4, i + 3)}</a> {words(8, i)}<br>" for i in range(50)]
+    h.append(f"</td></tr></table><table width=100% border=1><tr><td align=center>{words(12, 1)}</td></tr></table>"
+             "</body></html>\n")
+    return "".join(h)
+
+
+def article_page():
+    return ("<html><head><title>Article</title></head><body><h1>Article</h1>"
+            + "".join(f"<p>{words(100, i)}</p>" for i in range(170)) + "</body></html>\n")
+
+
+def pictures_page():
+    cells = "".join(f"<td><img src=g{i}.{'jpg' if i % 2 == 0 else 'png'} width=320 height=240><br>"
+                    f"{words(3, i)}</td>" + ("</tr><tr>" if i % 4 == 3 else "") for i in range(30))
+    return f"<html><head><title>Pictures</title></head><body><table><tr>{cells}</tr></table></body></html>\n"
+
+
+PAGES = (("portal", "portal.htm", portal_page, 6), ("article", "article.htm", article_page, 0),
+         ("pictures", "pictures.htm", pictures_page, 30))
+
+
+def make_pictures(www):
+    jobs = [(f"p{i}.jpg", "120x90", i) for i in range(6)]
+    jobs += [(f"g{i}.{'jpg' if i % 2 == 0 else 'png'}", "320x240", 100 + i) for i in range(30)]
+    for name, size, seed in jobs:
+        subprocess.run([CONVERT, "-size", size, "-seed", str(seed), "plasma:", str(www / name)], check=True,
+                       timeout=60)
+
+
+class Box:
+    """qjnbox with the browser and the invoking test application; stdout
+    lines kept with the time each arrived."""
+
+    def __init__(self, conftest, base, urls, wrap):
+        box = conftest.Box(base)
+        box.prefix = wrap
+        signage = conftest.SignageBox(box)
+        signage.settings(boot_program="1")
+        for name in ("pmconfig_path.ini", "netsetup.ini", "pmconfig.ini"):
+            shutil.copy(SOURCE / "box" / name, box.work / name)
+        box.write("config.ini", conftest.SIGNAGE_SCREEN)
+        env = box.env(QJNBOX_TEST_APPS="browser,invoke:" + " ".join(urls), QJNBOX_TRACE="1")
+        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "QJNBOX_CAPTURE_LIMIT"):
+            env.pop(name, None)
+        self.box = box
+        self.lines = []
+        self.cond = threading.Condition()
+        self.proc = box.start(env=env)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self.cond:
+                self.lines.append((time.monotonic(), line.rstrip("\n")))
+                self.cond.notify_all()
+
+    def find(self, pattern, start, timeout=30):
+        """Index of the first line from `start` on that matches."""
+        deadline = time.monotonic() + timeout
+        rx = re.compile(pattern)
+        with self.cond:
+            while True:
+                for i in range(start, len(self.lines)):
+                    if rx.search(self.lines[i][1]):
+                        return i
+                left = deadline - time.monotonic()
+                if left <= 0 or self.proc.poll() is not None:
+                    tail = "\n".join(l for _, l in self.lines[-30:])
+                    sys.exit(f"no line {pattern!r} from the box:\n{tail}")
+                self.cond.wait(left)
+
+    def settle(self, start, xct, pictures, timeout=60):
+        """Waits until the load of `xct` is drawn, its pending count is 0
+        (and its pictures are in) and the box has been quiet a while; the
+        index of the load's last line."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with self.cond:
+                seen = self.lines[start:]
+                quiet = time.monotonic() - (seen[-1][0] if seen else 0)
+            texts = [l for _, l in seen]
+            pending = [l for l in texts if l.startswith("trace pending ")]
+            drawn = f"trace {xct} blit" in " ".join(texts)
+            images = not pictures or any(l.startswith(f"trace {xct} images ") for l in texts)
+            if drawn and images and pending and pending[-1] == "trace pending 0" and quiet > KEEP_TRACE_QUIET:
+                return start + len(seen)
+            time.sleep(0.05)
+        sys.exit(f"the load {xct} did not end in {timeout} s")
+
+    def memory(self):
+        fields = {}
+        with open(f"/proc/{self.proc.pid}/status") as status:
+            for line in status:
+                key, _, value = line.partition(":")
+                if key in ("VmHWM", "VmRSS", "RssAnon"):
+                    fields[key] = int(value.split()[0])
+        return fields
+
+    def end(self):
+        try:
+            self.box.sendkey("POWER")
+            self.proc.wait(timeout=30)
+        except (subprocess.TimeoutExpired, subprocess.CalledProcessError):
+            self.proc.kill()
+            self.proc.wait()
+
+
+def one_load(box, url, cursor, pictures):
+    """The figures of one page opened by 20008: milliseconds from the send
+    to the last blit, and each phase's microseconds (summed when a phase
+    comes more than once, as paint and blit do on a repaint)."""
+    sent = box.find("^" + re.escape(f"testapp 1 invoke sending {url}") + "$", cursor)
+    fetch = box.find(r"^trace \d+ fetch \d+$", sent)
+    xct = box.lines[fetch][1].split()[1]
+    end = box.settle(sent, xct, pictures)
+    phases = dict.fromkeys(PHASES, 0)
+    last_blit = None
+    for i in range(sent, end):
+        at, line = box.lines[i]
+        parts = line.split()
+        if len(parts) == 4 and parts[0] == "trace" and parts[1] == xct and parts[2] in phases:
+            phases[parts[2]] += int(parts[3])
+            if parts[2] == "blit":
+                last_blit = at
+    total_ms = (last_blit - box.lines[sent][0]) * 1e3
+    return total_ms, phases, end
+
+
+def run_box(conftest, web, rounds, wrap):
+    urls = [web.url(rel) for _, rel, _, _ in PAGES] * rounds
+    base = Path(tempfile.mkdtemp(prefix="qjn-road-"))
+    box = Box(conftest, base, urls, wrap)
+    loads = {name: [] for name, _, _, _ in PAGES}
+    memory = []
+    cursor = 0
+    try:
+        for n, url in enumerate(urls):
+            name, _, _, pictures = PAGES[n % len(PAGES)]
+            total, phases, cursor = one_load(box, url, cursor, pictures)
+            loads[name].append((total, phases))
+            # The first round has made each page once; ten changes later
+            # the same page is up again.
+            if n in (len(PAGES) - 1, len(PAGES) - 1 + 10):
+                memory.append(box.memory())
+            if n + 1 < len(urls):
+                box.box.sendkey(F1)
+                box.find(r"^testapp 1 invoke msg 20005 ", cursor)
+        memory.append(box.memory())
+    finally:
+        box.end()
+        shutil.rmtree(base, ignore_errors=True)
+    return loads, memory
+
+
+def run_peers(build, web):
+    program = build / "bench" / "page_road_bench"
+    if not program.exists():
+        print(f"no {program}: build the page_road_bench target for the peers' figures")
+        return {}
+    pages = " ".join(f"{name}={web.url(rel)}" for name, rel, _, _ in PAGES)
+    out = subprocess.run([str(program)], env=dict(os.environ, QJN_ROAD_PAGES=pages), capture_output=True,
+                         text=True, timeout=600)
+    peers = {}
+    for line in out.stdout.splitlines():
+        parts = line.split()
+        if parts[:1] == ["peers"]:
+            peers[parts[1]] = {parts[i]: float(parts[i + 1]) for i in range(2, len(parts) - 1, 2)}
+        elif "litehtml not installed" in line:
+            print(line)
+    if not peers:
+        print("the peers printed no figures:\n" + out.stdout + out.stderr)
+    return peers
+
+
+CHROMIUM_RUNNER = """<html><body style="margin:0"><iframe id=f width=1280 height=720 style="border:0"></iframe>
+<script>
+var pages = [PAGES], rounds = ROUNDS, i = 0, t0 = 0, times = {};
+var f = document.getElementById('f');
+f.onload = function () {
+  if (!t0) return;
+  var page = pages[i % pages.length];
+  (times[page] = times[page] || []).push(performance.now() - t0);
+  i++;
+  next();
+};
+function next() {
+  if (i >= pages.length * rounds) {
+    var q = Object.keys(times).map(function (k) { return k + '=' + times[k].map(function (x) { return x.toFixed(2); }).join('_'); });
+    new Image().src = '/result?' + q.join('&');
+    return;
+  }
+  t0 = performance.now();
+  f.src = pages[i % pages.length] + '?round=' + i;
+}
+next();
+</script></body></html>
+"""
+
+
+def run_chromium(web, rounds):
+    """Milliseconds to each page's load event in headless chromium, per
+    round; the pages are loaded one after the other in a 1280x720 frame
+    of one page, so all but the first round are warm. Every other host
+    than 127.0.0.1 is unresolvable and its proxy a closed loopback port:
+    nothing leaves the machine."""
+    chromium = shutil.which("chromium")
+    if not chromium:
+        return None
+    pages = ", ".join(f"'{rel}'" for _, rel, _, _ in PAGES)
+    web.put("chromium.htm", CHROMIUM_RUNNER.replace("PAGES", pages).replace("ROUNDS", str(rounds)))
+    profile = Path(tempfile.mkdtemp(prefix="qjn-road-chromium-"))
+    cmd = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--window-size=1280,720",
+           f"--user-data-dir={profile}", "--no-first-run", "--no-default-browser-check",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--disable-default-apps", "--disable-extensions", "--disable-domain-reliability",
+           "--metrics-recording-only", "--proxy-server=http://127.0.0.1:9",
+           "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1", web.url("chromium.htm")]
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    result = None
+    try:
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline and not result:
+            result = next((r[0] for r in web.requests() if r[0].startswith("GET /result?")), None)
+            time.sleep(0.2)
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        shutil.rmtree(profile, ignore_errors=True)
+    if not result:
+        return {}
+    query = result.split()[1].split("?", 1)[1]
+    times = {}
+    for item in query.split("&"):
+        rel, _, values = item.partition("=")
+        times[rel] = [float(v) for v in values.split("_") if v]
+    return {name: times.get(rel, []) for name, rel, _, _ in PAGES}
+
+
+def median(values):
+    return statistics.median(values) if values else 0.0
+
+
+def print_loads(loads):
+    for name, _, _, _ in PAGES:
+        for n, (total, phases) in enumerate(loads[name]):
+            print(f"{name} round {n + 1}: {total:.2f} ms; " + ", ".join(f"{p} {phases[p] / 1e3:.2f}" for p in PHASES))
+
+
+def print_figures(loads, peers, chromium):
+    print("\npage road, warm (median of the rounds after the first); ours from 20008 to the last blit")
+    for name, _, _, _ in PAGES:
+        warm = loads[name][1:] or loads[name]
+        ours_ms = median([t for t, _ in warm])
+        split = {p: median([ph[p] for _, ph in warm]) / 1e3 for p in PHASES}
+        print(f"{name}: ours {ours_ms:.2f} ms (min {min(t for t, _ in warm):.2f}, cold {loads[name][0][0]:.2f}); "
+              + ", ".join(f"{p} {split[p]:.2f}" for p in PHASES) + " ms")
+        peer = peers.get(name)
+        if peer:
+            steps = ", ".join(f"{s} {peer[s] / 1e3:.2f}" for s in PEER_STEPS)
+            total = peer["sum"] / 1e3
+            print(f"  peers: {steps} ms; sum {total:.2f} ms (litehtml's own parse and style {peer['tree'] / 1e3:.2f}"
+                  f" ms, not summed); peers / ours {total / ours_ms:.2f} ({'goal met' if total >= ours_ms else 'SLOWER'})")
+        if chromium is None:
+            pass
+        elif chromium.get(name):
+            warm_c = chromium[name][1:] or chromium[name]
+            print(f"  chromium (reference) to its load event: {median(warm_c):.2f} ms "
+                  f"(cold {chromium[name][0]:.2f}); chromium / ours {median(warm_c) / ours_ms:.2f}")
+    if chromium is None:
+        print("chromium not installed")
+    elif not any(chromium.values()):
+        print("chromium gave no figures")
+
+
+def print_memory(memory):
+    first, tenth, last = memory
+    grew = (tenth["VmRSS"] - first["VmRSS"]) / 1024
+    print(f"\nmemory: peak resident (VmHWM) {last['VmHWM'] / 1024:.1f} MB; resident after the first round "
+          f"{first['VmRSS'] / 1024:.1f} MB (anonymous {first['RssAnon'] / 1024:.1f}), after ten page changes "
+          f"{tenth['VmRSS'] / 1024:.1f} MB (anonymous {tenth['RssAnon'] / 1024:.1f}): "
+          f"{grew:+.1f} MB ({'within' if grew <= 10 else 'NOT within'} 10 MB of the first)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", type=Path, default=SOURCE / "build-rel",
+                        help="build folder holding qjnbox, tools/ and bench/ (default build-rel)")
+    parser.add_argument("--rounds", type=int, default=6,
+                        help="rounds of the three pages (at least 5: ten changes after the first round)")
+    parser.add_argument("--wrap", default="",
+                        help="words put before qjnbox, e.g. 'perf record -g -o road.data' (its memory is then "
+                             "the wrapper's)")
+    parser.add_argument("--loads", action="store_true", help="print the figures of every load")
+    args = parser.parse_args()
+    if args.rounds < 5:
+        sys.exit("at least 5 rounds: the memory figure wants ten page changes after the first round")
+    if not (args.build / "qjnbox").exists():
+        sys.exit(f"no {args.build / 'qjnbox'}: build the qjnbox, sendkey and fbshot targets first")
+    # The system tests' box and nginx, run from this build.
+    os.environ["QJN_BUILD_DIR"] = str(args.build.resolve())
+    sys.path.insert(0, str(SOURCE / "tests" / "system"))
+    import conftest
+
+    web = conftest.Nginx(locations='add_header Cache-Control "no-store";',
+                         types="text/html htm; image/jpeg jpg; image/png png;")
+    try:
+        for _, rel, make, _ in PAGES:
+            web.put(rel, make())
+        make_pictures(web.www)
+        web.start()
+        for name, rel, _, pictures in PAGES:
+            size = (web.www / rel).stat().st_size
+            print(f"{name}: {web.url(rel)}, {size} bytes, {pictures} pictures")
+        # The box loads pictures on several threads: a busy machine slows it
+        # more than the peers' one thread.
+        print("load average before: %.1f %.1f %.1f on %d cores" % (*os.getloadavg(), os.cpu_count()))
+        loads, memory = run_box(conftest, web, args.rounds, shlex.split(args.wrap))
+        peers = run_peers(args.build, web)
+        chromium = run_chromium(web, args.rounds)
+        if args.loads:
+            print_loads(loads)
+        print_figures(loads, peers, chromium)
+        print_memory(memory)
+        print("load average after: %.1f %.1f %.1f" % os.getloadavg())
+    finally:
+        web.remove()
+
+
+if __name__ == "__main__":
+    main()
