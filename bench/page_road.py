@@ -96,13 +96,17 @@ class Box:
     """qjnbox with the browser and the invoking test application; stdout
     lines kept with the time each arrived."""
 
-    def __init__(self, conftest, base, urls, wrap):
+    def __init__(self, conftest, base, urls, wrap, browser_lines=""):
         box = conftest.Box(base)
         box.prefix = wrap
         signage = conftest.SignageBox(box)
         signage.settings(boot_program="1")
         for name in ("pmconfig_path.ini", "netsetup.ini", "pmconfig.ini"):
             shutil.copy(SOURCE / "box" / name, box.work / name)
+        # Lines added to the browser's settings (function keys).
+        if browser_lines:
+            config = (box.work / "pmconfig.ini").read_text()
+            (box.work / "pmconfig.ini").write_text(config.replace("[browser]\n", "[browser]\n" + browser_lines, 1))
         box.write("config.ini", conftest.SIGNAGE_SCREEN)
         env = box.env(QJNBOX_TEST_APPS="browser,invoke:" + " ".join(urls), QJNBOX_TRACE="1")
         for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "QJNBOX_CAPTURE_LIMIT"):
@@ -263,7 +267,7 @@ next();
 """
 
 
-def run_chromium(web, rounds):
+def run_chromium(web, rounds, pages=PAGES):
     """Milliseconds to each page's load event in headless chromium, per
     round; the pages are loaded one after the other in a 1280x720 frame
     of one page, so all but the first round are warm. Every other host
@@ -272,8 +276,8 @@ def run_chromium(web, rounds):
     chromium = shutil.which("chromium")
     if not chromium:
         return None
-    pages = ", ".join(f"'{rel}'" for _, rel, _, _ in PAGES)
-    web.put("chromium.htm", CHROMIUM_RUNNER.replace("PAGES", pages).replace("ROUNDS", str(rounds)))
+    names = ", ".join(f"'{rel}'" for _, rel, _, _ in pages)
+    web.put("chromium.htm", CHROMIUM_RUNNER.replace("PAGES", names).replace("ROUNDS", str(rounds)))
     profile = Path(tempfile.mkdtemp(prefix="qjn-road-chromium-"))
     cmd = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--window-size=1280,720",
            f"--user-data-dir={profile}", "--no-first-run", "--no-default-browser-check",
@@ -303,7 +307,7 @@ def run_chromium(web, rounds):
     for item in query.split("&"):
         rel, _, values = item.partition("=")
         times[rel] = [float(v) for v in values.split("_") if v]
-    return {name: times.get(rel, []) for name, rel, _, _ in PAGES}
+    return {name: times.get(rel, []) for name, rel, _, _ in pages}
 
 
 def median(values):

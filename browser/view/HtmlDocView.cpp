@@ -327,6 +327,8 @@ void _HtmlDocView::stop() { m_lCurLoadImg = 0; }
 void _HtmlDocView::stopGO() {
   if (m_lCurLoadImg > 0) refresh();
   m_lCurLoadImg = 0;
+  // A frameset page loads nothing itself: its frames hold the loads.
+  if (m_pDocument && m_pDocument->m_pFrameRoot) m_pDocument->stop();
 }
 
 void _HtmlDocView::getTitle(char* buf, long n) const {

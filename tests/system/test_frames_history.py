@@ -39,6 +39,10 @@ def gets(web, path):
     return [r for r in web.requests() if r[0].split()[1] == path]
 
 
+def gets_prefix(web, path):
+    return [r for r in web.requests() if r[0].split()[1].split("?")[0] == path]
+
+
 def frameset_site(web, left_body):
     web.put("f.htm", '<html><frameset cols="200,*"><frame src="l.htm" name="left">'
             '<frame src="r1.htm" name="right"></frameset></html>\n')
@@ -61,6 +65,25 @@ def test_frames_divide_the_screen_and_a_target_loads_one_frame(signage):
     assert len(r2) == 1
     assert r2[0][4].lower() == web.url("l.htm")
     assert len(gets(web, "/l.htm")) == 1 and len(gets(web, "/f.htm")) == 1
+    end(signage, run)
+
+
+def test_a_form_in_a_frame_replaces_only_that_frame(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    frameset_site(web, '<a href="l2.htm">only link</a>')
+    web.put("r1.htm", page("#0000FF", '<form action="r2.htm" method="get"><input type="hidden" name="q" value="1">'
+                           '<input type="submit" value="go"></form>'))
+    web.start()
+    run = open_page(signage, web.url("f.htm"))
+    assert wait_until(lambda: shows_at(signage, 100, 300, RED) and shows_at(signage, 400, 300, BLUE), 20, step=0.3)
+    run.wait_for(r"^trace pending 0$")
+    signage.box.sendkey(TAB)
+    signage.box.sendkey(OK)
+    assert wait_until(lambda: shows_at(signage, 400, 300, GREEN), 20, step=0.3)
+    assert shows_at(signage, 100, 300, RED)
+    assert [r[0].split()[1] for r in gets_prefix(web, "/r2.htm")] == ["/r2.htm?q=1"]
+    assert len(gets(web, "/f.htm")) == 1 and len(gets(web, "/l.htm")) == 1 and not gets(web, "/l2.htm")
     end(signage, run)
 
 
@@ -120,9 +143,13 @@ def test_back_forward_and_reload_between_pages(signage):
     web.start()
     run = open_page(signage, web.url("a.htm"))
     assert wait_until(lambda: shows_at(signage, 600, 400, RED), 20, step=0.3)
+    # Back on the first entry does nothing: A is not asked for again before
+    # the link's page (keys are taken in order).
+    signage.box.sendkey(BACK)
     signage.box.sendkey(RIGHT)
     signage.box.sendkey(OK)
     assert wait_until(lambda: shows_at(signage, 600, 400, BLUE), 20, step=0.3)
+    assert len(gets(web, "/a.htm")) == 1
     signage.box.sendkey(BACK)
     assert wait_until(lambda: shows_at(signage, 600, 400, RED), 20, step=0.3)
     assert len(gets(web, "/a.htm")) == 2
