@@ -8,17 +8,26 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // Blocks handed out (by address, with their size) and the one kept. A kept
 // block goes only to a picture within a quarter of its size, so a big one
 // is not held for small pictures: a request it does not fit frees it.
+struct Shelved {
+  std::unique_ptr<unsigned char[]> block;
+  size_t bytes;
+};
+
 struct Store {
   std::mutex lock;
   std::unordered_map<unsigned char*, size_t> lent;
   std::unique_ptr<unsigned char[]> kept;
   size_t keptBytes = 0;
+  std::vector<Shelved> shelf;  // oldest first
+  size_t shelfBytes = 0;
 };
 
 Store& store() {
@@ -82,9 +91,48 @@ unsigned char* newBlock(size_t bytes, Takes takes) {
   return block;
 }
 
+// A shelved block that fits `bytes` (as a kept one must), or else a fresh
+// one.
+unsigned char* shelfBlock(size_t bytes) {
+  Store& s = store();
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    // Newest first: its pages are the likeliest to be in the cache.
+    for (auto it = s.shelf.end(); it != s.shelf.begin();) {
+      --it;
+      if (!fits(it->bytes, bytes)) continue;
+      unsigned char* block = it->block.release();
+      s.lent[block] = it->bytes;
+      s.shelfBytes -= it->bytes;
+      s.shelf.erase(it);
+      return block;
+    }
+  }
+  unsigned char* block = new (std::nothrow) unsigned char[bytes];
+  if (!block) return nullptr;
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.lent[block] = bytes;
+  return block;
+}
+
+// Puts a freed block on the shelf (the lock held); what the oldest blocks
+// must make room for goes to `dropped`, to be freed outside the lock.
+void shelve(Store& s, std::unique_ptr<unsigned char[]> block, size_t bytes, std::vector<Shelved>& dropped) {
+  s.shelf.push_back(Shelved{std::move(block), bytes});
+  s.shelfBytes += bytes;
+  size_t over = 0;
+  while (s.shelfBytes > kPixelShelfBytes && over < s.shelf.size()) {
+    s.shelfBytes -= s.shelf[over].bytes;
+    dropped.push_back(std::move(s.shelf[over]));
+    ++over;
+  }
+  s.shelf.erase(s.shelf.begin(), s.shelf.begin() + static_cast<std::ptrdiff_t>(over));
+}
+
 }  // namespace
 
 unsigned char* zelPixels_New(size_t bytes) {
+  if (bytes >= kPixelShelfFrom && bytes < kPixelStoreFrom) return shelfBlock(bytes);
   return newBlock(bytes, [bytes](size_t have) { return fits(have, bytes); });
 }
 
@@ -101,12 +149,17 @@ unsigned char* zelPixels_NewCanvas(size_t bytes) {
 void zelPixels_Free(unsigned char* block) {
   if (!block) return;
   Store& s = store();
+  std::vector<Shelved> leaving;  // freed after the lock
   std::unique_ptr<unsigned char[]> dropped(block);
   std::lock_guard<std::mutex> hold(s.lock);
   auto it = s.lent.find(block);
   if (it == s.lent.end()) return;
   const size_t bytes = it->second;
   s.lent.erase(it);
+  if (bytes < kPixelStoreFrom) {
+    shelve(s, std::move(dropped), bytes, leaving);
+    return;
+  }
   // Of two blocks the bigger one is kept: it fits more pictures.
   if (s.kept && s.keptBytes >= bytes) return;
   s.kept.swap(dropped);
@@ -117,4 +170,10 @@ size_t zelPixels_Kept() {
   Store& s = store();
   std::lock_guard<std::mutex> hold(s.lock);
   return s.keptBytes;
+}
+
+size_t zelPixels_Shelved() {
+  Store& s = store();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.shelfBytes;
 }

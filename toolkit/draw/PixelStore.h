@@ -14,6 +14,15 @@
 // ordinary allocator, which reuses them cheaply anyway.
 inline constexpr size_t kPixelStoreFrom = size_t{2} << 20;
 
+// Blocks between this size and kPixelStoreFrom (a page's pictures, their
+// received bodies) are shelved when freed, up to kPixelShelfBytes in all,
+// the oldest leaving first. The ordinary allocator maps each of them afresh
+// and unmaps it at its end, so every picture of a page paid a fault per
+// 4 KiB of its rows and of its body; a shelved block is handed to the next
+// request it fits with its pages still in place.
+inline constexpr size_t kPixelShelfFrom = size_t{128} << 10;
+inline constexpr size_t kPixelShelfBytes = size_t{12} << 20;
+
 // A block of at least `bytes` (not cleared), or null when memory runs out.
 // Free it with zelPixels_Free.
 unsigned char* zelPixels_New(size_t bytes);
@@ -30,3 +39,6 @@ void zelPixels_Free(unsigned char* block);
 
 // Bytes kept for the next picture (0 or one block's size).
 size_t zelPixels_Kept();
+
+// Bytes on the shelf (at most kPixelShelfBytes).
+size_t zelPixels_Shelved();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "toolkit/draw/Bitmap.h"
 #include "toolkit/draw/PixelStore.h"
@@ -110,6 +111,72 @@ TEST(PixelStore, OfTwoFreedBlocksTheBiggerStays) {
   zelPixels_Free(bigger);
   zelPixels_Free(kept);
   EXPECT_EQ(zelPixels_Kept(), 12 * kMiB);
+}
+
+// Blocks the size of a page's pictures (and their bodies) are shelved when
+// freed and handed to a later request they fit, newest first, with what
+// they held: the decoder writes every byte it shows.
+TEST(PixelStore, PictureSizedBlocksComeBackFromTheShelf) {
+  constexpr size_t kKiB = 1024;
+  struct Case {
+    size_t freed;
+    size_t asked;
+    bool reused;
+  } cases[] = {
+      {300 * kKiB, 301 * kKiB, false},  // too small
+      {300 * kKiB, 300 * kKiB, true},   // the next page's picture of the same size
+      {370 * kKiB, 300 * kKiB, true},   // within a quarter
+      {600 * kKiB, 300 * kKiB, false},  // much bigger: left for a picture it fits
+      {kPixelShelfFrom, kPixelShelfFrom, true},
+      {kPixelShelfFrom - 1, kPixelShelfFrom - 1, false},  // the ordinary allocator's
+      {kPixelStoreFrom - 1, kPixelStoreFrom - 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const size_t kept = zelPixels_Kept();
+    unsigned char* freed = zelPixels_New(c.freed);
+    ASSERT_NE(freed, nullptr);
+    std::memset(freed, 0x5A, c.freed);
+    const size_t shelvedBefore = zelPixels_Shelved();
+    zelPixels_Free(freed);
+    const bool shelved = c.freed >= kPixelShelfFrom;
+    // A block taken from the shelf keeps its own size.
+    if (shelved) {
+      EXPECT_GE(zelPixels_Shelved(), shelvedBefore + c.freed);
+    } else {
+      EXPECT_EQ(zelPixels_Shelved(), shelvedBefore);
+    }
+    unsigned char* block = zelPixels_New(c.asked);
+    ASSERT_NE(block, nullptr);
+    // The ordinary allocator may hand the same address out again.
+    if (shelved) EXPECT_EQ(block == freed, c.reused);
+    if (c.reused) {
+      EXPECT_EQ(zelPixels_Shelved(), shelvedBefore);
+    }
+    std::memset(block, 0x33, c.asked);  // the whole request is usable
+    zelPixels_Free(block);
+    EXPECT_EQ(zelPixels_Kept(), kept) << "the shelf leaves the kept block alone";
+  }
+}
+
+TEST(PixelStore, ShelfHoldsItsCapOldestLeavingFirst) {
+  constexpr size_t kBlock = kMiB;
+  const size_t count = kPixelShelfBytes / kBlock + 3;
+  std::vector<unsigned char*> blocks;
+  for (size_t i = 0; i < count; ++i) {
+    blocks.push_back(zelPixels_New(kBlock));
+    ASSERT_NE(blocks.back(), nullptr);
+  }
+  for (unsigned char* b : blocks) zelPixels_Free(b);
+  EXPECT_LE(zelPixels_Shelved(), kPixelShelfBytes);
+  EXPECT_GT(zelPixels_Shelved(), kPixelShelfBytes - kBlock);
+  // The newest come back in turn; the oldest left for good.
+  std::vector<unsigned char*> again;
+  for (size_t i = 0; i < kPixelShelfBytes / kBlock; ++i) {
+    again.push_back(zelPixels_New(kBlock));
+    EXPECT_EQ(again.back(), blocks[count - 1 - i]) << i;
+  }
+  for (unsigned char* b : again) zelPixels_Free(b);
 }
 
 // A bitmap that owns store memory gives it back when it ends.

@@ -9,7 +9,7 @@
 namespace {
 void dropPicture(_mainprog_info* info) {
   rpng2_win_cleanup(info);
-  delete[] info->pPngdata;
+  zelPixels_Free(info->pPngdata);
   info->pPngdata = nullptr;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "toolkit/draw/PixelStore.h"
 #include "webbase/image/Image.h"
 #include "webbase/text/HugePages.h"
 
@@ -163,7 +164,9 @@ void rpng2_win_init(_mainprog_info* info) {
   info->wimage_rowbytes = w * 4;
   // Not cleared here: every row is written once, and the rows that never
   // come are cleared at the end (rpng2_win_flush_rows).
-  info->pPngdata = new (std::nothrow) unsigned char[info->wimage_rowbytes * h];
+  // From the picture store, as JPEG rows are: a page's pictures of one
+  // size take the blocks the last page's pictures left.
+  info->pPngdata = zelPixels_New(info->wimage_rowbytes * h);
   if (!info->pPngdata) png_error(png, "out of memory");
   preferHugePages(info->pPngdata, info->wimage_rowbytes * h);
   info->rows_shown = 0;

@@ -218,8 +218,8 @@ void _HTTPClient::takeBody(const char* bytes, long n) {
       if (n > length) n = length;
       const long size = length;
       if (size <= kBodyBufferMax) {
-        auto* buffer = new (std::nothrow) _Buffer(size + 1);
-        if (buffer && buffer->m_pData) {
+        auto* buffer = new (std::nothrow) _Buffer();
+        if (buffer && buffer->initStored(size + 1) && buffer->m_pData) {
           buffer->setFlag();
           if (n > 0) memcpy(buffer->m_pData, bytes, static_cast<size_t>(n));
           buffer->setSize(n);

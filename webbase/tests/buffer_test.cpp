@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/draw/PixelStore.h"
+
 namespace {
 
 std::string bytes(const _Buffer& b) {
@@ -102,6 +104,69 @@ TEST(Buffer, ConversionToStringHandsOverOrCopies) {
   EXPECT_EQ(bytes(full), "q");
 
   EXPECT_TRUE(String(_Buffer(4)).isEmpty());
+}
+
+// Storage from the picture store goes back there whichever way the buffer
+// lets it go, and a String copies it rather than adopting it; smaller
+// storage is ordinary and may be adopted.
+TEST(Buffer, StoredStorageGoesBackToTheStore) {
+  enum class End { kConverted, kGrown, kInit, kDestroyed };
+  const long shelfSize = static_cast<long>(kPixelShelfFrom) + 1000;
+  struct Case {
+    const char* name;
+    long capacity;
+    End end;
+  } cases[] = {
+      {"converted", shelfSize, End::kConverted},
+      {"grown", shelfSize, End::kGrown},
+      {"init again", shelfSize, End::kInit},
+      {"destroyed", shelfSize, End::kDestroyed},
+      {"small, converted", 64, End::kConverted},
+      {"small, destroyed", 64, End::kDestroyed},
+  };
+  const char raw[] = {'a', 'b', '\0', 'c'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool stored = c.capacity >= static_cast<long>(kPixelShelfFrom);
+    size_t shelved = 0;
+    {
+      _Buffer b;
+      ASSERT_EQ(b.initStored(c.capacity), 1);
+      ASSERT_EQ(b.m_lCapacity, c.capacity);
+      ASSERT_NE(b.m_pData, nullptr);
+      shelved = zelPixels_Shelved();
+      EXPECT_EQ(b.addData(raw, 4), 1);
+      EXPECT_EQ(b.m_lCapacity, c.capacity);
+      b.setFlag();
+      const char* storage = b.m_pData;
+      switch (c.end) {
+        case End::kConverted: {
+          String ab = b;
+          EXPECT_EQ(std::string(ab.data()), "ab");
+          EXPECT_EQ(ab.data() == storage, !stored);
+          EXPECT_EQ(b.m_pData, nullptr);
+          EXPECT_EQ(b.addData("q", 1), 1);
+          EXPECT_EQ(bytes(b), "q");
+          break;
+        }
+        case End::kGrown: {
+          const std::string more(static_cast<size_t>(c.capacity), 'x');
+          EXPECT_EQ(b.addData(more.data(), c.capacity), 1);
+          EXPECT_EQ(bytes(b), std::string(raw, 4) + more);
+          break;
+        }
+        case End::kInit:
+          EXPECT_EQ(b.init(16), 1);
+          break;
+        case End::kDestroyed:
+          break;
+      }
+      if (c.end != End::kDestroyed) {
+        EXPECT_EQ(zelPixels_Shelved(), shelved + (stored ? c.capacity : 0));
+      }
+    }
+    EXPECT_EQ(zelPixels_Shelved(), shelved + (stored ? c.capacity : 0));
+  }
 }
 
 TEST(Buffers, AppendFillsPieces) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "toolkit/draw/PixelStore.h"
 #include "webbase/text/HugePages.h"
 
 namespace {
@@ -47,10 +48,18 @@ _Buffer::_Buffer(_Buffers& pieces) {
   m_lSize = m_lCapacity;
 }
 
-_Buffer::~_Buffer() { delete[] m_pData; }
+_Buffer::~_Buffer() { releaseData(); }
+
+void _Buffer::releaseData() {
+  if (m_fStored)
+    zelPixels_Free(reinterpret_cast<unsigned char*>(m_pData));
+  else
+    delete[] m_pData;
+  m_fStored = false;
+}
 
 void _Buffer::freeStorage() {
-  delete[] m_pData;
+  releaseData();
   m_pData = nullptr;
   m_lSize = 0;
   m_lCapacity = 0;
@@ -118,7 +127,7 @@ int _Buffer::addData(const void* bytes, long n) {
   if (!fresh) return 0;
   if (used > 0) memcpy(fresh, m_pData, static_cast<size_t>(used));
   memcpy(fresh + used, bytes, static_cast<size_t>(n));
-  delete[] m_pData;
+  releaseData();
   m_pData = fresh;
   m_lSize = static_cast<int32_t>(grown);
   m_lCapacity = static_cast<int32_t>(grown);
@@ -131,19 +140,33 @@ int _Buffer::init(long n) {
   return allocate(n) ? 1 : 0;
 }
 
+int _Buffer::initStored(long n) {
+  freeStorage();
+  if (n <= 0) return 1;
+  if (!fitsSize(n)) return 0;
+  // Smaller storage is what the store would give anyway, and a String may
+  // adopt it.
+  if (static_cast<size_t>(n) < kPixelShelfFrom) return allocate(n) ? 1 : 0;
+  m_pData = reinterpret_cast<char*>(zelPixels_New(static_cast<size_t>(n)));
+  if (!m_pData) return 0;
+  m_fStored = true;
+  m_lCapacity = static_cast<int32_t>(n);
+  return 1;
+}
+
 _Buffer::operator String() {
   if (m_lSize <= 0 || !m_pData) return String();
   if (m_nFlag != 1) return String(m_pData, 0, m_lSize);
   String text;
-  if (m_lCapacity > m_lSize) {
+  if (m_lCapacity > m_lSize && !m_fStored) {
     text = String(m_pData, 0, m_lSize, true);
   } else {
-    // No room for the closing NUL: adopting would write past the storage,
-    // so the same text (up to the first NUL) is copied instead.
+    // No room for the closing NUL, or storage a String cannot free: the
+    // same text (up to the first NUL, as adopting would give) is copied.
     const void* nul = memchr(m_pData, '\0', static_cast<size_t>(m_lSize));
     long len = nul ? static_cast<const char*>(nul) - m_pData : m_lSize;
     text = String(m_pData, 0, len);
-    delete[] m_pData;
+    releaseData();
   }
   m_pData = nullptr;
   m_lSize = 0;

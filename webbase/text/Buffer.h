@@ -35,6 +35,11 @@ class _Buffer {
   int addData(const void* bytes, long n);
   // Drops the storage and allocates n bytes (none for n <= 0). 0 on failure.
   int init(long n);
+  // As init, with storage from the picture store for the sizes it keeps: a
+  // body the size of a picture comes and goes with each picture, and fresh
+  // storage of that size costs a page fault per 4 KiB received. Such
+  // storage is copied, not handed over, by operator String.
+  int initStored(long n);
 
   operator String();
 
@@ -45,7 +50,11 @@ class _Buffer {
   char* m_pData = nullptr;
 
  private:
+  bool m_fStored = false;  // m_pData came from the picture store
+
   void freeStorage();
+  // Frees m_pData the way it was allocated (and nothing else).
+  void releaseData();
   // Replaces the storage by n fresh bytes; false (and no storage) on failure.
   bool allocate(long n);
 };
