@@ -1,10 +1,8 @@
-// The script runtime, the plug-ins and the history until they are built:
-// nothing starts, nothing plays, no page is recorded.
+// The plug-ins and the history until they are built: nothing plays, no
+// page is recorded.
 #include "browser/window/HistoryServices.h"
 #include "browser/window/PluginServices.h"
 
-void brjs_init() {}
-void brjs_uninit() {}
 void Plugin_Allinit() {}
 void Plugin_AllUninit() {}
 void WMPPlugin_PauseRegister() {}

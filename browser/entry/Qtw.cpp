@@ -71,11 +71,12 @@ void QTW() {
   dropKeptMessages();
   _HTMLPage::removeImgLogo();
   Plugin_AllUninit();
-  brjs_uninit();
   _ProxyInfor::uninit();
   freeBrowserConfigLists();
   delete win;
   _BrowserApp::m_pBrowserWin = nullptr;
+  // After the window: its pages release their scripts into the engine.
+  brjs_uninit();
   delete _BrowserApp::m_pDocTable;
   _BrowserApp::m_pDocTable = nullptr;
   puts("quit browser");

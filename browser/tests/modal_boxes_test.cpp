@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 
+#include "browser/script/HostServices.h"
 #include "browser/tests/support/BrowserWindowKit.h"
 #include "browser/window/BrowserMessages.h"
 #include "browser/window/ModalBoxes.h"
@@ -172,6 +173,42 @@ TEST_F(ModalBoxes, ALoadResultArrivingDuringABoxReachesItsViewAfterwards) {
   dispatchKeptMessages(win);
   ASSERT_EQ(recorder::viewMessages().size(), 1u);
   EXPECT_EQ(recorder::viewMessages()[0].rfind("10013 ", 0), 0u);
+}
+
+TEST_F(ModalBoxes, ScriptBoxesAnswerAndGiveTheFocusBack) {
+  win->showPanel(true);
+  struct Case {
+    const char* kind;
+    std::vector<long> keys;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"alert", {kEnter}, ""},          {"confirm", {kEnter}, "true"},
+      {"confirm", {kEsc}, "false"},     {"confirm", {kTab, kEnter}, "false"},
+      {"prompt", {'o', 'k', kEnter, kEnter}, "ok"}, {"prompt", {kTab, kTab, kEnter}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + ::testing::PrintToString(c.keys));
+    const std::string kind = c.kind;
+    auto box = std::async(std::launch::async, [kind] {
+      if (kind == "alert") {
+        brjs_alertBox("Look");
+        return std::string();
+      }
+      if (kind == "confirm") return std::string(brjs_confirmBox("Sure?") ? "true" : "false");
+      return brjs_promptBox("Name?", "");
+    });
+    if (kind == "prompt")
+      ASSERT_TRUE(boxFocusedOn<TextField>());
+    else
+      ASSERT_TRUE(boxFocusedOn<Button>());
+    for (long key : c.keys) press(key);
+    EXPECT_EQ(box.get(), c.answer);
+    if (kind != "alert") {
+      WinSysLock lock;
+      EXPECT_EQ(reinterpret_cast<zelHVIEW>(WinSys::theWinSys()->Focus()), win->m_pMainView->m_hView);
+    }
+  }
 }
 
 }  // namespace

@@ -81,3 +81,7 @@ char* FileSelectManager();
 zelHVIEW fileChooserList();
 // Closes an open file chooser as ESC would; nothing when none is open.
 void endFileChooser();
+
+// Asks the toolbar manager to stop the page load in progress; any thread
+// may call it, and nothing happens while there is no manager.
+void zelPgmanagerAPI_stopLink();

@@ -247,6 +247,7 @@ int _HtmlDocView::destoryDocument() {
   if (m_nMarqueeTimer != -1) zelView_ReleaseTimer(m_hView, static_cast<int>(m_nMarqueeTimer));
   m_nMarqueeTimer = -1;
   jscript_onunLoad();
+  clearJsTimers();
   destroyPaintPort();
   if (!m_pDocument) return 0;
   if (_BrowserApp::m_pDocTable) _BrowserApp::m_pDocTable->deleteDoc(reinterpret_cast<long>(m_pDocument));

@@ -11,6 +11,8 @@
 #include "browser/load/ContentKinds.h"
 #include "browser/load/DocumentTable.h"
 #include "browser/load/PageLoad.h"
+#include "browser/script/ScriptEngine.h"
+#include "browser/script/ScriptTimers.h"
 #include "browser/toolbar/ProgressBar.h"
 #include "browser/window/BrowserWin.h"
 #include "browser/window/Dlg.h"
@@ -43,6 +45,7 @@ _HtmlDocView::~_HtmlDocView() {
   if (m_nRefreshTimer != -1) zelView_ReleaseTimer(m_hView, static_cast<int>(m_nRefreshTimer));
   m_nMarqueeTimer = m_nRefreshTimer = -1;
   jscript_onunLoad();
+  clearJsTimers();
   m_pParentView = nullptr;
   m_pPenTag = nullptr;
   m_nCaptureCount = 0;
@@ -201,6 +204,7 @@ int _HtmlDocView::msgProc(tagMessage* msg) {
       if (m_pDocument) loadImage(msg->p1);
       return 1;
     case BROWSER_RELAYOUT_NOTIFY:
+    case BROWSER_RESTYLE_NOTIFY:
       if (!m_pDocument || !win() || win()->getXctID() != m_pDocument->getXctID()) return 1;
       m_pDocument->m_fNeedLayout = 1;
       if (!m_pDocument->layout()) {
@@ -339,7 +343,29 @@ void runBodyScript(_HTMLPage* doc, bool load) {
 void _HtmlDocView::jscript_onLoad() { runBodyScript(m_pDocument, true); }
 void _HtmlDocView::jscript_onunLoad() { runBodyScript(m_pDocument, false); }
 
+void _HtmlDocView::addJsTimer(std::unique_ptr<_TimerInfo> timer) { m_jsTimers.push_back(std::move(timer)); }
+
+std::unique_ptr<_TimerInfo> _HtmlDocView::takeJsTimer(long id) {
+  for (auto it = m_jsTimers.begin(); it != m_jsTimers.end(); ++it) {
+    if ((*it)->m_nTimerID != id) continue;
+    std::unique_ptr<_TimerInfo> timer = std::move(*it);
+    m_jsTimers.erase(it);
+    return timer;
+  }
+  return nullptr;
+}
+
+int _HtmlDocView::removeJsTimer(long id) { return takeJsTimer(id) ? 1 : 0; }
+
+void _HtmlDocView::clearJsTimers() { m_jsTimers.clear(); }
+
 void _HtmlDocView::OnViewTimer(long id) {
+  if (std::unique_ptr<_TimerInfo> timer = takeJsTimer(id)) {
+    // The toolkit timer repeats: released before the script runs once.
+    timer->removeTimer();
+    if (m_pDocument) brjs_runTimer(m_pDocument->m_pJSContext, *timer);
+    return;
+  }
   if (id == m_nRefreshTimer && id != -1) {
     httpRefresh();
     return;

@@ -5,7 +5,9 @@
 // of its loads (pages and pictures).
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "layout/tree/HtmlView.h"
 #include "toolkit/core/Message.h"
@@ -14,6 +16,7 @@
 
 class _HTMLPage;
 class _ImageRes;
+class _TimerInfo;
 
 // View kinds.
 constexpr long kHtmlViewMain = 0;
@@ -80,6 +83,13 @@ class _HtmlDocView : public _HtmlView {
   int mfx_PageMoveTop();
   int mfx_PageMoveEnd();
 
+  // --- page-script timers (fired once, then deleted) ---
+  void addJsTimer(std::unique_ptr<_TimerInfo> timer);
+  // Takes the timer of id out of the list; null when there is none.
+  std::unique_ptr<_TimerInfo> takeJsTimer(long id);
+  int removeJsTimer(long id);
+  void clearJsTimers();
+
   _HTMLPage* document() const { return m_pDocument; }
   const std::string& url() const { return m_szURL; }
   zelHVIEW window() const { return m_hView; }
@@ -109,6 +119,8 @@ class _HtmlDocView : public _HtmlView {
   long m_lLoadingXct = -1;
   // When the load of the current transaction started (trace clock).
   long long m_llLoadStart = 0;
+  // Pending page-script timers, in the order they were set.
+  std::vector<std::unique_ptr<_TimerInfo>> m_jsTimers;
 
  private:
   bool shown() const;

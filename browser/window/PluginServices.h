@@ -1,12 +1,12 @@
-// The script runtime and the plug-ins as the browser window uses them:
-// defined by their own code (the program links stand-ins until it exists,
-// the tests recorders).
+// The script engine and the plug-ins as the browser window uses them:
+// defined by their own code (the program links stand-ins until the plug-ins
+// exist, the tests recorders).
 #pragma once
+
+#include "browser/script/ScriptEngine.h"
 
 class _xView;
 
-void brjs_init();
-void brjs_uninit();
 void Plugin_Allinit();
 void Plugin_AllUninit();
 // Pauses the embedded media player while the browser is hidden, and starts

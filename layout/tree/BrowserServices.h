@@ -17,6 +17,8 @@ enum : long {
   BROWSER_COMMAND_NOTIFY = 10010,
   BROWSER_LOADIMAGE_NOTIFY = 10018,
   BROWSER_RELAYOUT_NOTIFY = 10019,
+  // A script changed an element's style: laid out and painted at once.
+  BROWSER_RESTYLE_NOTIFY = 10020,
 };
 
 // Posts {handle, id, p1..p4} to a view's window; nothing for a null handle.

@@ -14,6 +14,8 @@ Shell* Shell::pShell = nullptr;
 
 namespace {
 
+constexpr size_t kAppStackBytes = 8 * 1024 * 1024;
+
 intptr_t selfId() { return static_cast<intptr_t>(pthread_self()); }
 
 // Entries whose thread has been created (or is being created).
@@ -79,7 +81,13 @@ int Shell::StartApp(AppItem* app) {
   }
   app->runningThread = -1;
   printf("StartApp -> pthread_create 0x%lx\n", reinterpret_cast<unsigned long>(app));
-  int rc = pthread_create(&app->createdThread, nullptr, AppThread, app);
+  // Applications get a stack of known size whatever the shell's limit (the
+  // browser's page scripts recurse until the engine's quota stops them).
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kAppStackBytes);
+  int rc = pthread_create(&app->createdThread, &attr, AppThread, app);
+  pthread_attr_destroy(&attr);
   // A failed creation leaves the entry starting for good: later wake-ups do
   // nothing.
   if (rc == 0) app->threadCreated = true;

@@ -83,8 +83,6 @@ String htmlViewURL(_HtmlView*) { return String(""); }
 String htmlViewTitle(_HtmlView*) { return String(""); }
 void htmlViewReleaseImageRequest(void* request) { delete static_cast<_ImageResPara*>(request); }
 
-void brjs_init() { recorder::calls().push_back("brjs_init"); }
-void brjs_uninit() { recorder::calls().push_back("brjs_uninit"); }
 void Plugin_Allinit() { recorder::calls().push_back("Plugin_Allinit"); }
 void Plugin_AllUninit() { recorder::calls().push_back("Plugin_AllUninit"); }
 void WMPPlugin_PauseRegister() { recorder::calls().push_back("pause"); }
@@ -113,13 +111,9 @@ int _HISTORY::addHistoryNode(const char* link, const char* top) {
   return 1;
 }
 
-int zel_jsProcess(void*, const char*, long) { return 0; }
-void brjs_removeDocElementObject(void*) {}
 int Update() { return 0; }
 _PlugView* createPlugin(int) { return nullptr; }
 _HtmlView* newHtmlView() { return nullptr; }
-void* brjs_createDocumentObject(_HtmlView*, _HTMLDocument*) { return nullptr; }
-void brjs_removeDocumentObject(void*) {}
 
 // The media side of the document view.
 void playMediaLink(const char* url, long code) {

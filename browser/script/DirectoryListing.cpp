@@ -1,0 +1,47 @@
+// The folder listing page scripts ask for. It reads the folder through its
+// descriptor and never changes the working directory, which every other
+// thread of the box shares.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <sstream>
+
+#include "browser/script/HostServices.h"
+#include "platform/BoxRoot.h"
+
+namespace {
+
+bool climbs(const std::string& path) {
+  std::istringstream parts(path);
+  std::string part;
+  while (std::getline(parts, part, '/'))
+    if (part == "..") return true;
+  return false;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+std::vector<std::string> brjs_directoryListing(const std::string& path) {
+  if (path.empty() || climbs(path)) return {};
+  const std::string boxPath = path[0] == '/' ? path : "/" + path;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(platform::resolvePath(boxPath).c_str()));
+  if (!dir) return {};
+  const int fd = dirfd(dir.get());
+  std::vector<std::string> rows;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name == ".") continue;
+    struct stat st {};
+    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    rows.push_back((S_ISDIR(st.st_mode) ? "DIR_NAME=" : "FILE_NAME=") + name);
+    rows.push_back("FILE_SIZE=" + std::to_string(static_cast<long long>(st.st_size)));
+  }
+  rows.emplace_back();
+  return rows;
+}

@@ -1,0 +1,134 @@
+// What the script files share: the engine context of the browser thread, the
+// record of one document's scripts, the element cells, the script clock and
+// the conversions between script strings and page bytes.
+#pragma once
+
+#include <jsapi.h>
+#include <js/Class.h>
+#include <js/Conversions.h>
+#include <js/Object.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class _HtmlView;
+class _HTMLDocument;
+class _HTMLPage;
+class _TagBeh;
+
+// Reserved slots of the global (the engine leaves the first five to us).
+enum : uint32_t {
+  kGlobalRecord = 0,    // PrivateValue(_JaData_HTMLDocument*)
+  kGlobalDocument = 1,  // the document object, made on first use
+  kGlobalAll = 2,       // the "all" object, made on first use
+  kGlobalLocation = 3,  // the location object, made on first use
+  kGlobalTimers = 4,    // functions waiting in timers, by their key
+};
+
+// The page a document's scripts act on. A document that goes while its
+// script still runs (waiting in a box) is cut from the record at once:
+// natives then find no document and do nothing.
+struct _JaData_HTMLDocument {
+  _HTMLPage* document = nullptr;
+  _HtmlView* view = nullptr;
+  bool trusted = false;
+  // Each refused name is printed once per page.
+  bool refusedTool = false;
+  bool refusedListing = false;
+};
+
+// One document's scripts: the global of its own realm and its record.
+struct _ZelBr_JSContext {
+  JSContext* cx = nullptr;
+  std::unique_ptr<JS::PersistentRootedObject> global;
+  std::unique_ptr<_JaData_HTMLDocument> record;
+  // Runs of this document's scripts in progress (nested inside boxes).
+  int running = 0;
+  // The document went while a run was in progress: the global goes when
+  // the last run returns.
+  bool removed = false;
+};
+
+// What an element's m_pJSObject points at: every script object made for the
+// element (its own, the objects of it as a form field, its style). When the
+// element goes, their element slots are cleared and they act on nothing.
+struct ElementCell {
+  std::unique_ptr<JS::PersistentRootedObject> own;
+  std::vector<std::unique_ptr<JS::PersistentRootedObject>> others;
+};
+
+// Reserved slots of element and style objects.
+enum : uint32_t {
+  kElementTag = 0,    // PrivateValue(_TagBeh*), undefined once the element went
+  kElementInner = 1,  // the last innerHTML a script assigned
+  kElementSlots = 2,
+};
+
+// The engine context of the browser thread; null while the engine is down.
+JSContext* scriptContext();
+
+// The record of the running script's document; null when its document
+// went. The record of the global that holds obj.
+_JaData_HTMLDocument* currentRecord(JSContext* cx);
+
+// A value as page bytes: each UTF-16 unit one byte. Nothing when the value
+// cannot be converted (an exception is then pending).
+std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v);
+// Page bytes as a script string (each byte one unit); null on failure.
+JSString* bytesString(JSContext* cx, const char* data, size_t n);
+bool returnBytes(JSContext* cx, JS::CallArgs& args, const std::string& bytes);
+
+// The name of a property id as bytes; nothing for symbols and indexes that
+// are no names.
+std::optional<std::string> idBytes(JSContext* cx, JS::HandleId id);
+
+// Stops the running script's clock while the box (or the command) waits.
+class ScriptClockPause {
+ public:
+  ScriptClockPause();
+  ~ScriptClockPause();
+  ScriptClockPause(const ScriptClockPause&) = delete;
+  ScriptClockPause& operator=(const ScriptClockPause&) = delete;
+};
+
+// --- objects of the realm, defined in their own files ---
+// A document's global with the record in its slot; null on failure.
+JSObject* newDocumentGlobal(JSContext* cx, _JaData_HTMLDocument* record);
+// Registers a new element cell, so the engine's end can drop its roots.
+void keepCell(ElementCell* cell);
+// Calls the function a timer keeps under key (and forgets it).
+bool callTimerFunction(JSContext* cx, long key, JS::MutableHandleValue result);
+bool defineWindowObject(JSContext* cx, JS::HandleObject global);
+// The global's names: the window's functions and the document and location
+// getters; resolved says whether one was defined.
+bool resolveWindowName(JSContext* cx, JS::HandleObject obj, const std::string& name, bool* resolved);
+// "zelTOOL" (withTool: on the global only) and the directory listing on a
+// trusted page; elsewhere nothing, and the first use is printed.
+bool resolveToolName(JSContext* cx, JS::HandleObject obj, const std::string& name, bool withTool, bool* resolved);
+JSObject* documentObject(JSContext* cx);
+JSObject* locationObject(JSContext* cx);
+JSObject* styleObject(JSContext* cx, _TagBeh* element);
+// Element objects: one per element, kept in its cell.
+JSObject* elementObject(JSContext* cx, _TagBeh* element);
+// A new object for a form's field, kept in the field's cell beside the
+// field's own.
+JSObject* newElementObject(JSContext* cx, _TagBeh* element);
+// A new object of cls for the element (its slot set), kept in its cell.
+JSObject* newStyleObjectOf(JSContext* cx, const JSClass* cls, _TagBeh* element);
+// The live element of an element or style object; null when it went.
+_TagBeh* objectElement(JSObject* obj);
+// Keeps obj in the element's cell (as its own when own).
+void keepInCell(_TagBeh* element, JSObject* obj, bool own);
+
+// Timers.
+bool defineTimerFunctions(JSContext* cx, JS::HandleObject obj);
+bool scriptSetTimeout(JSContext* cx, unsigned argc, JS::Value* vp);
+bool scriptClearTimeout(JSContext* cx, unsigned argc, JS::Value* vp);
+
+// The window natives of the box (dialogs, listing).
+bool scriptAlert(JSContext* cx, unsigned argc, JS::Value* vp);
+bool scriptConfirm(JSContext* cx, unsigned argc, JS::Value* vp);
+bool scriptPrompt(JSContext* cx, unsigned argc, JS::Value* vp);
+bool scriptDirectoryInfo(JSContext* cx, unsigned argc, JS::Value* vp);

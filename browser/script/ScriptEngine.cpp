@@ -1,0 +1,220 @@
+#include "browser/script/ScriptEngine.h"
+
+#include <js/CompilationAndEvaluation.h>
+#include <js/Context.h>
+#include <js/Initialization.h>
+#include <js/Interrupt.h>
+#include <js/SourceText.h>
+#include <js/Stack.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include "browser/entry/BrowserApp.h"
+#include "browser/script/ScriptContext.h"
+#include "browser/script/ScriptTimers.h"
+#include "browser/script/ScriptWatchdog.h"
+#include "document/page/HTMLPage.h"
+
+namespace {
+
+constexpr uint32_t kHeapLimit = 67108864;
+constexpr size_t kStackQuota = 1024 * 1024;
+
+struct Engine {
+  JSContext* cx = nullptr;
+  std::unique_ptr<ScriptWatchdog> watchdog;
+  // Live document records, so the engine's end drops their roots.
+  std::set<_ZelBr_JSContext*> documents;
+  // Cells of live elements, for the same reason.
+  std::set<ElementCell*> cells;
+};
+
+Engine& engine() {
+  static Engine e;
+  return e;
+}
+
+bool g_initialized = false;
+
+void shutDownAtExit() {
+  if (!engine().cx) JS_ShutDown();
+}
+
+bool initOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    g_initialized = JS_Init();
+    if (g_initialized) std::atexit(shutDownAtExit);
+  });
+  return g_initialized;
+}
+
+bool onInterrupt(JSContext*) { return !(engine().watchdog && engine().watchdog->expired()); }
+
+void reportStopped() {
+  std::printf("script stopped\n");
+  std::fflush(stdout);
+  _BrowserApp::setStatus("script stopped");
+}
+
+void dropCell(ElementCell* cell) {
+  auto clear = [](JS::PersistentRootedObject* root) {
+    if (root && *root) JS::SetReservedSlot(*root, kElementTag, JS::UndefinedValue());
+  };
+  clear(cell->own.get());
+  for (auto& other : cell->others) clear(other.get());
+  cell->own.reset();
+  cell->others.clear();
+}
+
+void destroyDocument(_ZelBr_JSContext* c) {
+  engine().documents.erase(c);
+  if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
+  c->global.reset();
+  delete c;
+}
+
+// One run in a document's global, under a deadline of its own.
+template <class Body>
+int runInDocument(void* handle, Body body) {
+  auto* c = static_cast<_ZelBr_JSContext*>(handle);
+  Engine& e = engine();
+  if (!c || !c->cx || !c->global || c->removed || !e.cx) return 0;
+  JSContext* cx = c->cx;
+  ++c->running;
+  e.watchdog->beginRun();
+  bool ok = false;
+  {
+    JSAutoRealm realm(cx, *c->global);
+    JS::RootedValue result(cx);
+    ok = body(cx, &result);
+    if (ok && !result.isUndefined()) ok = JS::ToString(cx, result) != nullptr;
+    JS_ClearPendingException(cx);
+  }
+  const bool stopped = e.watchdog->endRun();
+  if (stopped) {
+    ok = false;
+    reportStopped();
+  }
+  if (--c->running == 0 && c->removed) destroyDocument(c);
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+JSContext* scriptContext() { return engine().cx; }
+
+void keepCell(ElementCell* cell) { engine().cells.insert(cell); }
+
+int brjs_init() {
+  Engine& e = engine();
+  if (e.cx) return 0;
+  JSContext* cx = initOnce() ? JS_NewContext(kHeapLimit) : nullptr;
+  if (cx) {
+    JS_SetNativeStackQuota(cx, kStackQuota);
+    if (!JS::InitSelfHostedCode(cx) || !JS_AddInterruptCallback(cx, onInterrupt)) {
+      JS_DestroyContext(cx);
+      cx = nullptr;
+    }
+  }
+  if (!cx) {
+    std::printf("script engine failed to start\n");
+    std::fflush(stdout);
+    return 1;
+  }
+  e.cx = cx;
+  e.watchdog = std::make_unique<ScriptWatchdog>(cx, ScriptWatchdog::budgetFromEnvironment());
+  return 0;
+}
+
+void brjs_uninit() {
+  Engine& e = engine();
+  if (!e.cx) return;
+  e.watchdog.reset();
+  for (ElementCell* cell : e.cells) dropCell(cell);
+  for (_ZelBr_JSContext* c : e.documents) {
+    // The document outlives the engine: its later removal frees the record
+    // only.
+    if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
+    c->global.reset();
+    c->cx = nullptr;
+  }
+  JS_DestroyContext(e.cx);
+  e.cx = nullptr;
+}
+
+void* brjs_createDocumentObject(_HtmlView* view, _HTMLDocument* document) {
+  auto* c = new _ZelBr_JSContext;
+  c->record = std::make_unique<_JaData_HTMLDocument>();
+  c->record->document = dynamic_cast<_HTMLPage*>(document);
+  c->record->view = view;
+  c->record->trusted = document && document->isTrusted();
+  Engine& e = engine();
+  if (!e.cx) return c;
+  JSContext* cx = e.cx;
+  JS::RootedObject global(cx, newDocumentGlobal(cx, c->record.get()));
+  if (!global) {
+    JS_ClearPendingException(cx);
+    return c;
+  }
+  c->cx = cx;
+  c->global = std::make_unique<JS::PersistentRootedObject>(cx, global);
+  e.documents.insert(c);
+  return c;
+}
+
+void brjs_removeDocumentObject(void* handle) {
+  auto* c = static_cast<_ZelBr_JSContext*>(handle);
+  if (!c) return;
+  c->record->document = nullptr;
+  c->record->view = nullptr;
+  if (c->running > 0) {
+    c->removed = true;
+    return;
+  }
+  destroyDocument(c);
+}
+
+int zel_jsProcess(void* handle, const char* text, long length) {
+  if (!text || length <= 0) return 0;
+  if (text[length - 1] == 0) --length;
+  if (length == 0) return 0;
+  return runInDocument(handle, [&](JSContext* cx, JS::MutableHandleValue result) {
+    // A page byte is one UTF-16 unit: the page's bytes come back unchanged
+    // whatever its charset.
+    std::u16string units(static_cast<size_t>(length), u'\0');
+    for (long i = 0; i < length; ++i) units[static_cast<size_t>(i)] = static_cast<unsigned char>(text[i]);
+    JS::SourceText<char16_t> source;
+    if (!source.init(cx, units.data(), units.size(), JS::SourceOwnership::Borrowed)) return false;
+    JS::CompileOptions options(cx);
+    options.setFileAndLine("page", 1);
+    JS::RootedScript script(cx, JS::Compile(cx, options, source));
+    return script && JS_ExecuteScript(cx, script, result);
+  });
+}
+
+int brjs_runTimer(void* handle, const _TimerInfo& timer) {
+  if (timer.m_lFunction == 0) return zel_jsProcess(handle, timer.m_pText.get(), timer.m_nLength);
+  return runInDocument(handle, [&](JSContext* cx, JS::MutableHandleValue result) {
+    return callTimerFunction(cx, timer.m_lFunction, result);
+  });
+}
+
+void brjs_removeDocElementObject(void* handle) {
+  auto* cell = static_cast<ElementCell*>(handle);
+  if (!cell) return;
+  engine().cells.erase(cell);
+  dropCell(cell);
+  delete cell;
+}
+
+ScriptClockPause::ScriptClockPause() {
+  if (engine().watchdog) engine().watchdog->pause();
+}
+
+ScriptClockPause::~ScriptClockPause() {
+  if (engine().watchdog) engine().watchdog->resume();
+}

@@ -1,0 +1,220 @@
+// The global of a document's realm, "window" and "location": the window's
+// functions and the document and location getters on both the global and
+// the window.
+#include <js/CharacterEncoding.h>
+#include <js/GlobalObject.h>
+#include <js/PropertyAndElement.h>
+#include <js/PropertySpec.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "browser/script/ScriptContext.h"
+#include "browser/window/BrowserMessages.h"
+#include "browser/view/HtmlDocView.h"
+#include "layout/tree/BrowserServices.h"
+
+namespace {
+
+constexpr unsigned kResolving = JSPROP_ENUMERATE | JSPROP_RESOLVING;
+
+bool globalResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolved) {
+  if (!JS_ResolveStandardClass(cx, obj, id, resolved)) return false;
+  if (*resolved) return true;
+  const std::optional<std::string> name = idBytes(cx, id);
+  if (!name) return true;
+  if (!resolveToolName(cx, obj, *name, true, resolved)) return false;
+  if (*resolved) return true;
+  return resolveWindowName(cx, obj, *name, resolved);
+}
+
+bool windowResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolved) {
+  *resolved = false;
+  const std::optional<std::string> name = idBytes(cx, id);
+  if (!name) return true;
+  if (!resolveToolName(cx, obj, *name, false, resolved)) return false;
+  if (*resolved) return true;
+  return resolveWindowName(cx, obj, *name, resolved);
+}
+
+const JSClassOps kGlobalOps = {nullptr, nullptr, nullptr, JS_NewEnumerateStandardClasses, globalResolve,
+                               nullptr, nullptr, nullptr, nullptr, JS_GlobalObjectTraceHook};
+const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &kGlobalOps, nullptr, nullptr, nullptr};
+
+const JSClassOps kWindowOps = {nullptr, nullptr, nullptr, nullptr, windowResolve,
+                               nullptr, nullptr, nullptr, nullptr, nullptr};
+const JSClass kWindowClass = {"window", 0, &kWindowOps, nullptr, nullptr, nullptr};
+
+// --- getters of the global and the window ---
+
+bool getDocument(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  JSObject* document = documentObject(cx);
+  if (!document) return false;
+  args.rval().setObject(*document);
+  return true;
+}
+
+bool getLocation(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  JSObject* location = locationObject(cx);
+  if (!location) return false;
+  args.rval().setObject(*location);
+  return true;
+}
+
+// --- location ---
+
+_HtmlView* viewOrFail(JSContext* cx) {
+  _JaData_HTMLDocument* record = currentRecord(cx);
+  _HtmlView* view = record ? record->view : nullptr;
+  if (!view) JS_ReportErrorASCII(cx, "the page has no view");
+  return view;
+}
+
+bool getHref(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  _HtmlView* view = viewOrFail(cx);
+  if (!view) return false;
+  auto* docView = dynamic_cast<_HtmlDocView*>(view);
+  return returnBytes(cx, args, docView ? docView->url() : std::string());
+}
+
+bool setHref(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  _HtmlView* view = viewOrFail(cx);
+  if (!view) return false;
+  const std::optional<std::string> url = valueBytes(cx, args.get(0));
+  if (!url) return false;
+  args.rval().setUndefined();
+  void* window = htmlViewWindow(view);
+  if (!window) return true;
+  // The view follows it as a link and frees the copy.
+  char* copy = static_cast<char*>(std::malloc(url->size() + 1));
+  if (!copy) return true;
+  std::memcpy(copy, url->c_str(), url->size() + 1);
+  sendNotifyMessage(window, BROWSER_LOCATION_NOTIFY, reinterpret_cast<long>(copy), 0, 0, 0);
+  return true;
+}
+
+bool reload(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  _HtmlView* view = viewOrFail(cx);
+  if (!view) return false;
+  sendNotifyMessage(htmlViewWindow(view), BROWSER_RELOAD_NOTIFY, 0, 0, 0, 0);
+  args.rval().setUndefined();
+  return true;
+}
+
+bool locationResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* resolved) {
+  *resolved = false;
+  const std::optional<std::string> name = idBytes(cx, id);
+  if (!name) return true;
+  if (*name == "href") {
+    *resolved = JS_DefineProperty(cx, obj, "href", getHref, setHref, kResolving);
+    return *resolved;
+  }
+  if (*name == "reload") {
+    *resolved = JS_DefineFunction(cx, obj, "reload", reload, 0, kResolving) != nullptr;
+    return *resolved;
+  }
+  return true;
+}
+
+const JSClassOps kLocationOps = {nullptr, nullptr, nullptr, nullptr, locationResolve,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr};
+const JSClass kLocationClass = {"location", 0, &kLocationOps, nullptr, nullptr, nullptr};
+
+struct WindowFunction {
+  const char* name;
+  JSNative call;
+  unsigned args;
+};
+
+const WindowFunction kWindowFunctions[] = {
+    {"alert", scriptAlert, 1},         {"prompt", scriptPrompt, 2},
+    {"confirm", scriptConfirm, 1},     {"setTimeout", scriptSetTimeout, 2},
+    {"clearTimeout", scriptClearTimeout, 1},
+};
+
+}  // namespace
+
+JSObject* newDocumentGlobal(JSContext* cx, _JaData_HTMLDocument* record) {
+  JS::RealmOptions options;
+  JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+  if (!global) return nullptr;
+  JSAutoRealm realm(cx, global);
+  JS::SetReservedSlot(global, kGlobalRecord, JS::PrivateValue(record));
+  JS::RootedObject timers(cx, JS_NewPlainObject(cx));
+  if (!timers) return nullptr;
+  JS::SetReservedSlot(global, kGlobalTimers, JS::ObjectValue(*timers));
+  JS::RootedObject window(cx, JS_NewObject(cx, &kWindowClass));
+  if (!window || !JS_DefineProperty(cx, global, "window", window, JSPROP_ENUMERATE | JSPROP_READONLY)) return nullptr;
+  return global;
+}
+
+_JaData_HTMLDocument* currentRecord(JSContext* cx) {
+  JSObject* global = JS::CurrentGlobalOrNull(cx);
+  if (!global || JS::GetClass(global) != &kGlobalClass) return nullptr;
+  auto* record = JS::GetMaybePtrFromReservedSlot<_JaData_HTMLDocument>(global, kGlobalRecord);
+  return record && record->document ? record : nullptr;
+}
+
+bool resolveWindowName(JSContext* cx, JS::HandleObject obj, const std::string& name, bool* resolved) {
+  *resolved = false;
+  for (const WindowFunction& f : kWindowFunctions) {
+    if (name != f.name) continue;
+    *resolved = JS_DefineFunction(cx, obj, f.name, f.call, f.args, kResolving) != nullptr;
+    return *resolved;
+  }
+  if (name == "document") {
+    *resolved = JS_DefineProperty(cx, obj, "document", getDocument, nullptr, kResolving);
+    return *resolved;
+  }
+  if (name == "location") {
+    *resolved = JS_DefineProperty(cx, obj, "location", getLocation, nullptr, kResolving);
+    return *resolved;
+  }
+  return true;
+}
+
+JSObject* locationObject(JSContext* cx) {
+  JS::RootedObject global(cx, JS::CurrentGlobalOrNull(cx));
+  if (!global || !currentRecord(cx)) {
+    JS_ReportErrorASCII(cx, "the page is gone");
+    return nullptr;
+  }
+  const JS::Value kept = JS::GetReservedSlot(global, kGlobalLocation);
+  if (kept.isObject()) return &kept.toObject();
+  JSObject* location = JS_NewObject(cx, &kLocationClass);
+  if (location) JS::SetReservedSlot(global, kGlobalLocation, JS::ObjectValue(*location));
+  return location;
+}
+
+std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v) {
+  JS::RootedString text(cx, JS::ToString(cx, v));
+  if (!text) return std::nullopt;
+  JS::UniqueChars bytes = JS_EncodeStringToLatin1(cx, text);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes.get(), JS_GetStringLength(text));
+}
+
+JSString* bytesString(JSContext* cx, const char* data, size_t n) { return JS_NewStringCopyN(cx, data ? data : "", n); }
+
+bool returnBytes(JSContext* cx, JS::CallArgs& args, const std::string& bytes) {
+  JSString* text = bytesString(cx, bytes.data(), bytes.size());
+  if (!text) return false;
+  args.rval().setString(text);
+  return true;
+}
+
+std::optional<std::string> idBytes(JSContext* cx, JS::HandleId id) {
+  if (!id.get().isString()) return std::nullopt;
+  JS::RootedString text(cx, id.get().toString());
+  JS::UniqueChars bytes = JS_EncodeStringToLatin1(cx, text);
+  if (!bytes) {
+    JS_ClearPendingException(cx);
+    return std::nullopt;
+  }
+  return std::string(bytes.get(), JS_GetStringLength(text));
+}

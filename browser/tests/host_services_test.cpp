@@ -1,0 +1,216 @@
+// What page scripts ask of the box: shell commands, requests to other
+// applications and folder listings.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "browser/script/HostServices.h"
+#include "browser/tests/support/BrowserWindowKit.h"
+#include "browser/window/BrowserMessages.h"
+#include "platform/BoxRoot.h"
+#include "platform/TempBoxRoot.h"
+
+namespace {
+
+TEST(ExecCommand, ExitStatusOrMinusOne) {
+  struct Case {
+    const char* command;
+    int status;
+  };
+  const Case cases[] = {
+      {"exit 3", 3},
+      {"true", 0},
+      {"kill -9 $$", -1},
+      {"kill -TERM $$", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(brjs_execCommand(c.command), c.status);
+  }
+}
+
+class DirectoryListing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::path(platform::boxRoot()) / "media/disk/list";
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "a.txt") << "hello";
+    std::filesystem::create_symlink("a-target-name-of-some-length", folder / "link");
+  }
+  platform::TempBoxRoot root;
+  std::filesystem::path folder;
+};
+
+std::vector<std::string> sortedRows(std::vector<std::string> rows) {
+  // Pairs in the folder's own order; sorted by pair for comparison, the
+  // last empty text kept last.
+  std::vector<std::string> pairs;
+  for (size_t i = 0; i + 1 < rows.size(); i += 2) pairs.push_back(rows[i] + " " + rows[i + 1]);
+  std::sort(pairs.begin(), pairs.end());
+  if (!rows.empty()) pairs.push_back("[" + rows.back() + "]");
+  return pairs;
+}
+
+TEST_F(DirectoryListing, RowsAndRefusals) {
+  const std::string linkSize = std::to_string(std::string("a-target-name-of-some-length").size());
+  struct stat parent {};
+  ASSERT_EQ(lstat(folder.parent_path().c_str(), &parent), 0);
+  struct stat sub {};
+  ASSERT_EQ(lstat((folder / "sub").c_str(), &sub), 0);
+  struct Case {
+    const char* path;
+    std::vector<std::string> rows;
+  };
+  const std::vector<std::string> listing = {
+      "DIR_NAME=.. FILE_SIZE=" + std::to_string(parent.st_size),
+      "DIR_NAME=sub FILE_SIZE=" + std::to_string(sub.st_size),
+      "FILE_NAME=a.txt FILE_SIZE=5",
+      "FILE_NAME=link FILE_SIZE=" + linkSize,
+      "[]",
+  };
+  const Case cases[] = {
+      {"/media/disk/list", listing},
+      {"/media/disk/list/", listing},
+      {"media/disk/list", listing},
+      {"/media/disk/list/sub/..", {}},
+      {"/media/disk/../disk/list", {}},
+      {"..", {}},
+      {"/media/disk/missing", {}},
+      {"/media/disk/list/a.txt", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(sortedRows(brjs_directoryListing(c.path)), c.rows);
+  }
+}
+
+TEST_F(DirectoryListing, LeavesTheWorkingDirectoryToOtherThreads) {
+  const std::string mine = "listing-cwd-probe-" + std::to_string(getpid());
+  std::ofstream(mine) << "x";
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0};
+  std::thread other([&] {
+    while (!done.load()) {
+      const int fd = open(mine.c_str(), O_RDONLY);
+      if (fd < 0)
+        ++failures;
+      else
+        close(fd);
+    }
+  });
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(brjs_directoryListing("/media/disk/list").size(), 9u);
+  done = true;
+  other.join();
+  std::remove(mine.c_str());
+  EXPECT_EQ(failures.load(), 0);
+}
+
+// An application that records the BROWSER_EXEC_NOTIFY texts it receives.
+std::vector<std::string>& execReceived() {
+  static std::vector<std::string> list;
+  return list;
+}
+std::atomic<zelHVIEW>& execView() {
+  static std::atomic<zelHVIEW> view{0};
+  return view;
+}
+
+std::string takeText(intptr_t p) {
+  char* text = reinterpret_cast<char*>(p);
+  std::string out = text ? text : "(null)";
+  delete[] text;
+  return out;
+}
+
+void execApp() {
+  const zelHPORT port = zelMsgPort_Create();
+  const zelHVIEW view = zelView_Create(0, 0, 0, 9, 9, port);
+  zelShell_RegApp(view, "execapp");
+  execView() = view;
+  tagMessage msg;
+  for (;;) {
+    zelMsgPort_Get(port, &msg);
+    if (msg.id == zelMSG_EXIT) break;
+    if (msg.id != BROWSER_EXEC_NOTIFY) continue;
+    const std::string row =
+        takeText(msg.p1) + "|" + takeText(msg.p2) + "|" + takeText(msg.p3) + "|" + takeText(msg.p4);
+    std::lock_guard<std::mutex> hold(windowkit::appLock());
+    execReceived().push_back(row);
+  }
+  zelView_Destroy(view);
+  zelMsgPort_Destroy(port);
+}
+
+class ExecRequest : public BrowserWindowKit {
+ protected:
+  void SetUp() override {
+    BrowserWindowKit::SetUp();
+    execReceived().clear();
+    catchToolbar();
+    savedManager = hbwsr_toolbarmgr.load();
+    hbwsr_toolbarmgr = fakeToolbar->m_hView;
+    win->showPanel(true);
+  }
+  void TearDown() override {
+    hbwsr_toolbarmgr = savedManager;
+    BrowserWindowKit::TearDown();
+    execView() = 0;
+  }
+  void startExecApp() {
+    zelShell_ManualStartWithName(execApp, 0, 0, 0, 0, "execapp");
+    ASSERT_TRUE(windowkit::waitFor([] { return zelShell_WaitApHandle("execapp") != 0 && execView().load() != 0; }));
+  }
+  std::vector<std::string> received() {
+    std::lock_guard<std::mutex> hold(windowkit::appLock());
+    return execReceived();
+  }
+  zelHVIEW savedManager = 0;
+};
+
+TEST_F(ExecRequest, PostsTheTextsAndStopsTheLoadForModeZero) {
+  ASSERT_NO_FATAL_FAILURE(startExecApp());
+  struct Case {
+    const char* mode;
+    std::vector<std::optional<std::string>> texts;
+    std::string row;
+    std::vector<long> toolbar;
+  };
+  const Case cases[] = {
+      {"0", {"a", "b", "c", "d"}, "a|b|c|d", {kCmdStop}},
+      {"0", {"only"}, "only|(null)|(null)|(null)", {kCmdStop}},
+      {"1", {"x", std::nullopt, "", "y", "beyond"}, "x|(null)||y", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    execReceived().clear();
+    brjs_execRequest(c.mode, "execapp", c.texts);
+    ASSERT_TRUE(windowkit::waitFor([this] { return !received().empty(); }));
+    EXPECT_EQ(received(), std::vector<std::string>{c.row});
+    EXPECT_EQ(toolbarCommands(), c.toolbar);
+    // Mode "0" leaves the browser hidden for the application.
+    EXPECT_EQ(win->m_fVisible.load(), std::string(c.mode) == "0" ? 0 : 1);
+    win->showPanel(true);
+  }
+}
+
+TEST_F(ExecRequest, NoApplicationShowsTheBrowserAgain) {
+  brjs_execRequest("0", "nobody", {"a", "b"});
+  EXPECT_EQ(toolbarCommands(), std::vector<long>{kCmdStop});
+  EXPECT_EQ(win->m_fVisible.load(), 1);
+  win->showPanel(false);
+  brjs_execRequest("1", "nobody", {"a"});
+  EXPECT_TRUE(toolbarCommands().empty());
+  EXPECT_EQ(win->m_fVisible.load(), 0);
+}
+
+}  // namespace

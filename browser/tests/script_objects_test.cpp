@@ -1,0 +1,153 @@
+// The host objects of page scripts: elements and their properties, style,
+// location, the timers' arguments, the box's names on untrusted pages, and
+// objects left over when their element goes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "browser/tests/support/ScriptPageKit.h"
+#include "layout/forms/TagINPUT.h"
+
+namespace {
+
+using ScriptObjects = ScriptPageKit;
+
+const char kFormPage[] =
+    "<html><body><div id=outer><div id=inner style='color:#0000ff'>in</div>"
+    "<form name=f id=fid><input type=text id=i name=q value=v></form></div>"
+    "<img id=pic src='a.png' width=4 height=4></body></html>";
+
+std::string inputText(_HTMLPage* page) {
+  auto* input = static_cast<_TagINPUT*>(page->getTagObjById("i"));
+  const String v = input->getValue();
+  return std::string(v.data() ? v.data() : "", static_cast<size_t>(v.length()));
+}
+
+TEST_F(ScriptObjects, ValuesScriptsSee) {
+  load(kFormPage);
+  struct Row {
+    const char* expression;
+    const char* sent;
+  } rows[] = {
+      {"document.i === document.f.q", "false"},
+      {"document.i === document.getElementById('I')", "true"},
+      {"document.f.q === document.f.q", "true"},
+      {"document.pic.src", "a.png"},
+      {"typeof document.inner.src", "undefined"},
+      {"typeof document.inner.focus", "function"},
+      {"document.inner.innerHTML", "undefined"},
+      {"typeof document.inner.style", "object"},
+      {"document.inner.style.backgroundImage", "undefined"},
+      {"setTimeout()", "-1"},
+      {"setTimeout('x')", "-1"},
+      {"setTimeout('x', -5)", "-1"},
+      {"typeof zelTOOL", "undefined"},
+      {"typeof qjn_Get_Directory_Info", "undefined"},
+      {"typeof window.qjn_Get_Directory_Info", "undefined"},
+      {"typeof alert + typeof confirm + typeof prompt", "functionfunctionfunction"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(value(r.expression), r.sent) << r.expression;
+}
+
+TEST_F(ScriptObjects, TwoObjectsOfOneFieldBothSetIt) {
+  load(kFormPage);
+  ASSERT_EQ(run("document.i.value = 'by id'"), 1);
+  EXPECT_EQ(inputText(page()), "by id");
+  EXPECT_EQ(value("document.f.q.value"), "by id");
+  ASSERT_EQ(run("document.f.q.value = 'by form'"), 1);
+  EXPECT_EQ(inputText(page()), "by form");
+  EXPECT_EQ(value("document.i.value"), "by form");
+}
+
+TEST_F(ScriptObjects, MessagesToTheView) {
+  _HTMLPage* p = load(kFormPage);
+  drainPosted();
+  struct Row {
+    const char* script;
+    long id;
+    long p1;
+    long p2;
+  } rows[] = {
+      {"document.inner.focus()", BROWSER_FOCUSTAG_NOTIFY, reinterpret_cast<long>(p),
+       reinterpret_cast<long>(p->getTagObjById("inner"))},
+      {"location.reload()", BROWSER_RELOAD_NOTIFY, 0, 0},
+      {"document.inner.style.color = '#ff0000'", BROWSER_RESTYLE_NOTIFY, 0, 0},
+      // An element without a style of its own: the view lays out all the same.
+      {"document.outer.style.color = '#ff0000'", BROWSER_RESTYLE_NOTIFY, 0, 0},
+  };
+  for (const Row& r : rows) {
+    ASSERT_EQ(run(r.script), 1) << r.script;
+    const std::vector<scriptkit::Posted> posted = drainPosted();
+    ASSERT_EQ(posted.size(), 1u) << r.script;
+    EXPECT_EQ(posted[0].id, r.id) << r.script;
+    EXPECT_EQ(posted[0].p1, r.p1) << r.script;
+    EXPECT_EQ(posted[0].p2, r.p2) << r.script;
+  }
+  // The same colour again changes nothing: no new layout.
+  ASSERT_EQ(run("document.inner.style.color = '#ff0000'"), 1);
+  EXPECT_TRUE(drainPosted().empty());
+}
+
+TEST_F(ScriptObjects, InnerHTMLReplacesTheContent) {
+  load(kFormPage);
+  ASSERT_EQ(run("document.inner.innerHTML = '<b id=made>new</b>'"), 1);
+  EXPECT_EQ(value("document.inner.innerHTML"), "<b id=made>new</b>");
+  EXPECT_NE(page()->getTagObjById("made"), nullptr);
+  EXPECT_EQ(value("document.getElementById('made') !== null"), "true");
+}
+
+TEST_F(ScriptObjects, ObjectsOfRemovedElementsDoNothing) {
+  load(kFormPage);
+  // Their properties are looked up before and after the element goes.
+  ASSERT_EQ(run("var e = document.inner, s = e.style, f = document.f.q, i = document.i;"
+                "f.value; i.value; s.color; e.innerHTML;"
+                "document.outer.innerHTML = 'gone';"),
+            1);
+  ASSERT_EQ(page()->getTagObjById("inner"), nullptr);
+  drainPosted();
+  const char* uses[] = {
+      "e.focus()", "s.color = 'red'", "f.focus()", "i.focus()", "f.value = 'x'", "i.value",
+      "e.innerHTML = '<i>x</i>'", "e.style", "e.newName", "f.value",
+  };
+  for (const char* use : uses) EXPECT_EQ(run(use), 1) << use;
+  EXPECT_TRUE(drainPosted().empty());
+  EXPECT_EQ(value("typeof f.value"), "undefined");
+}
+
+TEST_F(ScriptObjects, ClearTimeoutOfTextDoesNothing) {
+  load(kFormPage);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run("clearTimeout('a'); clearTimeout(7); clearTimeout()"), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("ClearTimeout -1\n"), std::string::npos);
+  EXPECT_NE(out.find("ClearTimeout 7\n"), std::string::npos);
+}
+
+TEST_F(ScriptObjects, UntrustedPagesRefuseTheBoxNamesOnce) {
+  load(kFormPage);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run("zelTOOL.exec('touch made')"), 0);
+  EXPECT_EQ(run("typeof zelTOOL"), 1);
+  EXPECT_EQ(run("qjn_Get_Directory_Info('/')"), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "refused on an untrusted page: zelTOOL\nrefused on an untrusted page: qjn_Get_Directory_Info\n");
+  EXPECT_FALSE(std::ifstream("made").good());
+}
+
+TEST_F(ScriptObjects, TrustedPagesRunCommands) {
+  load(kFormPage, "file:///setup/tool.htm");
+  ASSERT_TRUE(page()->isTrusted());
+  struct Row {
+    const char* expression;
+    const char* sent;
+  } rows[] = {
+      {"zelTOOL.exec('exit 3')", "3"},
+      {"zelTOOL.exec('kill -9 $$')", "-1"},
+      {"typeof zelTOOL.exec()", "undefined"},
+      {"qjn_Get_Directory_Info('/setup/../') .length", "0"},
+      {"typeof zelTOOL.alert", "function"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(value(r.expression), r.sent) << r.expression;
+}
+
+}  // namespace

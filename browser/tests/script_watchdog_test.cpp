@@ -1,0 +1,83 @@
+// The deadline of page scripts: endless loops stop with "script stopped",
+// recursion ends as a catchable error, the clock stops while a command
+// waits, and the engine runs on after each.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "browser/tests/support/ScriptPageKit.h"
+
+namespace {
+
+class ScriptWatchdog : public ScriptPageKit {
+ protected:
+  void SetUp() override {
+    setenv("QJNBOX_SCRIPT_SECONDS", "1", 1);
+    ASSERT_NO_FATAL_FAILURE(ScriptPageKit::SetUp());
+  }
+  void TearDown() override {
+    ScriptPageKit::TearDown();
+    unsetenv("QJNBOX_SCRIPT_SECONDS");
+  }
+  // The result of a run and what it printed.
+  std::pair<int, std::string> runPrinted(const std::string& script) {
+    testing::internal::CaptureStdout();
+    const int result = run(script);
+    return {result, testing::internal::GetCapturedStdout()};
+  }
+};
+
+const char kPage[] = "<html><body><div id=d>a</div></body></html>";
+
+TEST_F(ScriptWatchdog, EndlessScriptsStop) {
+  load(kPage);
+  const char* loops[] = {
+      "while (1);",
+      // Not even a catch goes on.
+      "try { for (;;) {} } catch (e) {} location.href = 'caught';",
+      "function spin() { for (var i = 0;; ++i) {} } spin();",
+  };
+  for (const char* loop : loops) {
+    drainPosted();
+    const auto [result, out] = runPrinted(loop);
+    EXPECT_EQ(result, 0) << loop;
+    EXPECT_EQ(out, "script stopped\n") << loop;
+    EXPECT_TRUE(locations(drainPosted()).empty()) << loop;
+    // The next run has a deadline of its own.
+    EXPECT_EQ(value("'next'"), "next");
+  }
+}
+
+TEST_F(ScriptWatchdog, RecursionEndsAsAnError) {
+  load(kPage);
+  EXPECT_EQ(value("(function () { try { (function f() { f(); })(); } catch (e) { return e.message; } })()"),
+            "too much recursion");
+  const auto [result, out] = runPrinted("(function f() { f(); })();");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(value("'after'"), "after");
+}
+
+TEST_F(ScriptWatchdog, EndlessTimerStops) {
+  load(kPage);
+  ASSERT_EQ(run("setTimeout('while (1);', 10); setTimeout(function () { for (;;) {} }, 20);"), 1);
+  testing::internal::CaptureStdout();
+  advance(10);
+  advance(10);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "script stopped\nscript stopped\n");
+  EXPECT_EQ(value("'alive'"), "alive");
+}
+
+TEST_F(ScriptWatchdog, TheClockStopsWhileACommandWaits) {
+  load(kPage, "file:///setup/wait.htm");
+  ASSERT_TRUE(page()->isTrusted());
+  // 0.4 s of script, a command of 1.2 s, 0.4 s more: within the second of
+  // script time.
+  const auto [result, out] = runPrinted(
+      "function busy(ms) { var t = Date.now(); while (Date.now() - t < ms); }"
+      "busy(400); zelTOOL.exec('sleep 1.2'); busy(400); location.href = 'finished';");
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(locations(drainPosted()), std::vector<std::string>{"finished"});
+}
+
+}  // namespace
