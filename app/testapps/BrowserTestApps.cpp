@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "browser/window/BrowserMessages.h"
 #include "signage/messages/AppMessage.h"
 #include "signage/startup/PrepareApps.h"
 #include "webbase/net/Loader.h"
@@ -28,9 +30,35 @@ void invokeBrowser(int index, zelHVIEW view, const std::string& url) {
   printf("testapp %d invoke sent %s\n", index, url.c_str());
 }
 
+// A text a page script handed over, taken and freed: "(null)" when none.
+std::string takeExecText(intptr_t p) {
+  char* text = reinterpret_cast<char*>(p);
+  std::string out = text ? text : "(null)";
+  delete[] text;
+  return out;
+}
+
+// Prints each BROWSER_EXEC_NOTIFY a page script sends it.
+void execReceiver(int index, zelHPORT port) {
+  tagMessage m;
+  for (;;) {
+    zelMsgPort_Get(port, &m);
+    if (m.id == zelMSG_EXIT) return;
+    if (m.id != BROWSER_EXEC_NOTIFY) continue;
+    const std::string texts =
+        takeExecText(m.p1) + "|" + takeExecText(m.p2) + "|" + takeExecText(m.p3) + "|" + takeExecText(m.p4);
+    printf("testapp %d exec msg %d %s\n", index, m.id, texts.c_str());
+    fflush(stdout);
+  }
+}
+
 }  // namespace
 
 bool runBrowserTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW view, const std::string& text) {
+  if (kind == "exec") {
+    execReceiver(index, port);
+    return true;
+  }
   if (kind != "invoke") return false;
   invokeBrowser(index, view, text);
   tagMessage m;

@@ -1,6 +1,7 @@
 // The browser's test applications: kind "browser" starts the network loader
 // and the browser, kind "invoke:URL" hands the browser a URL as the signage
-// player does and prints what the browser gives back.
+// player does and prints what the browser gives back, kind "exec" prints
+// the texts page scripts hand it (BROWSER_EXEC_NOTIFY).
 #pragma once
 #include <string>
 

@@ -8,6 +8,7 @@
 #include "browser/entry/BrowserApp.h"
 #include "browser/load/ContentKinds.h"
 #include "browser/load/DocumentTable.h"
+#include "browser/toolbar/ProgressBar.h"
 #include "browser/view/MediaServices.h"
 #include "browser/window/Dlg.h"
 #include "toolkit/winsys/Pane.h"
@@ -131,6 +132,9 @@ void handOver(_PageHTTPJob* job, _HTTPPackage* package) {
 _PageHTTPJob::_PageHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, void* viewWindow, int hops)
     : _HTTPJob(id, kGet, url, headers, nullptr, getHTTPCallBack, this), m_hViewWindow(viewWindow), m_nHops(hops) {}
 
+_PageHTTPJob::_PageHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, _Buffer* body, void* viewWindow)
+    : _HTTPJob(id, kPost, url, headers, body, getHTTPCallBack, this), m_hViewWindow(viewWindow), m_nHops(0) {}
+
 _PageHTTPJob* newPageHTTPJob(long xct, const _URL& url, const String& referer, void* viewWindow, long clientTag,
                              int hops) {
   if (url.getType() != URL_TYPE_HTTP) return nullptr;
@@ -145,6 +149,45 @@ _PageHTTPJob* newPageHTTPJob(long xct, const _URL& url, const String& referer, v
   headers.clear();
   job->m_lClientTag = clientTag;
   return job;
+}
+
+namespace {
+
+constexpr char kUrlEncodedType[] = "Content-Type: application/x-www-form-urlencoded";
+constexpr char kMultipartType[] = "Content-Type: multipart/form-data; boundary=---------------------------7d134813f5c";
+
+}  // namespace
+
+_PageHTTPJob* newSubmitHTTPJob(long xct, const _URL& url, const String& referer, _Buffer* body, bool multipart,
+                               void* viewWindow, long clientTag) {
+  if (url.getType() != URL_TYPE_HTTP) return nullptr;
+  _HTTPReqHeader headers;
+  if (!referer.isEmpty()) headers.setSlot(_HTTPReqHeader::kReferer, requestLine("Referer: ", referer));
+  headers.setSlot(_HTTPReqHeader::kUserAgent, requestLine("User-Agent: ", String(_BrowserVersion::m_szUserAgent)));
+  headers.setSlot(_HTTPReqHeader::kHost, hostRequestLine(url));
+  _PageHTTPJob* job = nullptr;
+  if (body) {
+    headers.setSlot(_HTTPReqHeader::kContentType, String(multipart ? kMultipartType : kUrlEncodedType));
+    const std::string length = std::to_string(body->m_lSize > 0 ? body->m_lSize : 0);
+    headers.setSlot(_HTTPReqHeader::kContentLength, requestLine("Content-length: ", String(length.c_str())));
+    job = new _PageHTTPJob(xct, url, &headers, body, viewWindow);
+  } else {
+    job = new _PageHTTPJob(xct, url, &headers, viewWindow, 0);
+  }
+  headers.clear();
+  job->m_lClientTag = clientTag;
+  return job;
+}
+
+void startPageJob(_Job* job, long xct) {
+  if (!job) return;
+  if (_BrowserApp::m_pBrowserWin && _BrowserApp::m_pBrowserWin->m_pProgressBar)
+    _BrowserApp::m_pBrowserWin->m_pProgressBar->go();
+  addPendingCount(1);
+  if (!_BrowserApp::m_pLoader || !_BrowserApp::m_pLoader->load(job)) {
+    delete job;
+    finishPageLoad(xct);
+  }
 }
 
 _FileJob* newPageFileJob(long xct, _URL& url, void* viewWindow, long clientTag) {

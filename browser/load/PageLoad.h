@@ -16,6 +16,8 @@ struct _FilePackage;
 class _PageHTTPJob : public _HTTPJob {
  public:
   _PageHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, void* viewWindow, int hops);
+  // A form's POST of body (copied).
+  _PageHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, _Buffer* body, void* viewWindow);
 
   void* m_hViewWindow;
   int m_nHops;
@@ -28,6 +30,15 @@ class _PageHTTPJob : public _HTTPJob {
 // the view's client tag; null for an address that is not HTTP.
 _PageHTTPJob* newPageHTTPJob(long xct, const _URL& url, const String& referer, void* viewWindow, long clientTag,
                              int hops);
+// Builds a form's submission to url: a GET when body is null, else a POST
+// of body with the Content-Type of the form's encoding (multipart when
+// multipart is set). Referer only when referer is not empty; no Accept line.
+_PageHTTPJob* newSubmitHTTPJob(long xct, const _URL& url, const String& referer, _Buffer* body, bool multipart,
+                               void* viewWindow, long clientTag);
+// Counts a page job of transaction xct pending, steps the progress bar and
+// hands the job to the loader; a job the loader refuses is deleted and its
+// load counted down.
+void startPageJob(_Job* job, long xct);
 // The file read of a page.
 _FileJob* newPageFileJob(long xct, _URL& url, void* viewWindow, long clientTag);
 

@@ -104,7 +104,6 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
   const String href = url.getHref();
   std::printf("hyperLink %s\n", text(href).c_str());
   std::fflush(stdout);
-  _Loader* loader = _BrowserApp::m_pLoader;
   _Job* job = nullptr;
   const int scheme = url.getType();
   if (scheme == URL_TYPE_HTTP) {
@@ -136,12 +135,7 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
   m_strLoading = href;
   m_lLoadingXct = xct;
   m_llLoadStart = traceClock();
-  if (win() && win()->m_pProgressBar) win()->m_pProgressBar->go();
-  addPendingCount(1);
-  if (!loader || !loader->load(job)) {
-    delete job;
-    finishPageLoad(xct);
-  }
+  startPageJob(job, xct);
 }
 
 // A page that is not trusted loads no file or setting address, except the
@@ -198,8 +192,10 @@ void _HtmlDocView::gotoHref(const String& url, const String& target) {
 
 void _HtmlDocView::pointInTag(long x, long y, _TagBeh* element, bool byKey) {
   if (!element || !m_pDocument) return;
-  // Image buttons submit their form: that comes with the forms.
-  if (auto* input = dynamic_cast<_TagINPUT*>(element); input && input->m_nType == kInputImage) return;
+  if (auto* input = dynamic_cast<_TagINPUT*>(element); input && input->m_nType == kInputImage) {
+    OnInputClickEven(reinterpret_cast<long>(element));
+    return;
+  }
   String target;
   String href;
   if (auto* img = dynamic_cast<_TagIMG*>(element)) {

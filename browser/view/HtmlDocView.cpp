@@ -177,13 +177,24 @@ int _HtmlDocView::msgProc(tagMessage* msg) {
     case zelMSG_KEYSHIFT:
       if (!gate) OnKeyShift(msg);
       return 1;
-    // Form controls: their handlers come with the forms.
+    // Form controls name their element as p1.
     case zelMSG_CLICKED:
+    case zelMSG_TEXTENTER:
+      OnInputClickEven(msg->p1);
+      return 1;
     case zelMSG_COMBOPENUP:
     case zelMSG_LISTTOGGLE:
+      OnListBoxClickEven(msg->p1);
+      return 1;
     case zelMSG_COMBOSELCHANGE:
-    case zelMSG_TEXTENTER:
+      OnChangeEven(msg->p1);
+      return 1;
     case zelMSG_TEXTPENUP:
+      OnTextfieldClickEven(msg->p1);
+      return 1;
+    case BROWSER_FILESELECTED_NOTIFY:
+      OnFileSelected(msg->p1, msg->p2);
+      msg->p1 = 0;
       return 1;
     case BROWSR_LOADIMG_NOTIFY:
       loadImgNotify(reinterpret_cast<void*>(msg->p1), msg->p4);

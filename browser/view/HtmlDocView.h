@@ -68,6 +68,16 @@ class _HtmlDocView : public _HtmlView {
   void gotoIndex(const String& anchor);
   char* getCurFocusURL() const;
 
+  // --- forms (element: the field's widget id, its _TagBeh) ---
+  void OnInputClickEven(long element);
+  void OnTextfieldClickEven(long element);
+  void OnListBoxClickEven(long element);
+  void OnChangeEven(long element);
+  void OnSubmit(long element);
+  void OnSubmit(long form, String action);
+  // The file chooser's answer for a file input: name (malloc, freed here).
+  void OnFileSelected(long name, long element);
+
   // --- documents by kind ---
   void initDocument(long package, long road, long xct, long message);
   void initAsxDocument(long package, long road, long xct);

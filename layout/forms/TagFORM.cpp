@@ -67,7 +67,12 @@ void _TagFORM::parseAttribute() {
 String _TagFORM::getActionString() const { return m_fInert ? String() : m_strAction; }
 
 int _TagFORM::submit(_TagBeh* pressed) {
-  if (!m_fieldList.m_pFirst) return 0;
+  // A form without fields sends nothing of an earlier submission.
+  if (!m_fieldList.m_pFirst) {
+    m_strSubmit = String();
+    m_pBuffer.reset();
+    return 0;
+  }
   if (m_nMethod != kFormPost) {
     setMethodGETString(pressed);
     return 1;

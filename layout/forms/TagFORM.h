@@ -28,7 +28,8 @@ class _TagFORM : public _TagBeh {
   String getOnResetString() const { return m_strOnReset; }
   // Empty for an inert form ("setup://" outside a trusted document).
   String getActionString() const;
-  // Builds the submission; 0 when the form has no fields.
+  // Builds the submission; 0 when the form has no fields (the query
+  // empty, no body).
   int submit(_TagBeh* pressed);
   void reset();
   // Checks the given radio input and unchecks the others of its name.

@@ -227,3 +227,24 @@ TEST_F(FormSubmit, FieldsOfARemovedFormKeepWorking) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormSubmit, AFormWhoseFieldsWentSendsNothingOfTheLastSubmission) {
+  for (const char* method : {"", "method=post"}) {
+    SCOPED_TRACE(method);
+    _TagFORM* f = form(method);
+    _TagBeh* span = build->open(TAG_SPAN);
+    input("type=hidden name=a value=1");
+    build->close(TAG_SPAN);
+    build->close(TAG_FORM);
+    ASSERT_EQ(f->submit(nullptr), 1);
+    EXPECT_EQ(text(f->m_strSubmit), "a=1");
+    span->setInnerHTML("<b>bold</b>");
+    EXPECT_EQ(f->submit(nullptr), 0);
+    EXPECT_EQ(text(f->m_strSubmit), "");
+    EXPECT_EQ(f->m_pBuffer, nullptr);
+  }
+}
+
+}  // namespace

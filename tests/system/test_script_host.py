@@ -1,0 +1,125 @@
+"""What page scripts may ask of the box in the real qjnbox: shell commands,
+requests to other applications and folder listings only from the box's own
+pages; elsewhere they are refused. Each script sends its answer to a
+server on 127.0.0.1 as the query of a page address."""
+import re
+import shutil
+from urllib.parse import unquote
+
+import pytest
+
+from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Running, wait_until
+from formserver import FormServer
+
+
+def browser_box(signage):
+    signage.settings(boot_program="1")
+    for name in ("pmconfig_path.ini", "netsetup.ini", "pmconfig.ini"):
+        shutil.copy(SOURCE_DIR / "box" / name, signage.box.work / name)
+
+
+@pytest.fixture
+def server():
+    made = FormServer()
+    yield made
+    made.stop()
+
+
+def script_page(server, script):
+    return (f"<html><body>page<script>var report = '{server.url('/r')}?';\n{script}\n</script>"
+            "</body></html>\n")
+
+
+def put_box_page(signage, box_path, markup):
+    path = signage.box.host(box_path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(markup)
+    return "file://" + box_path
+
+
+def start(signage, url, apps=""):
+    run = Running(signage.box, f"browser,invoke:{url}{apps}", config=SIGNAGE_SCREEN)
+    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
+    return run
+
+
+def report(server):
+    assert wait_until(lambda: [p for p in server.paths() if p.startswith("/r?")], 20)
+    path = [r[0].split()[1] for r in server.taken() if r[0].split()[1].startswith("/r?")][0]
+    return unquote(path[3:])
+
+
+def end(signage, run):
+    signage.box.sendkey("POWER")
+    run.wait_for(r"^quit browser$", timeout=20)
+    assert run.finish(timeout=20) == 0
+
+
+def test_an_http_page_gets_no_host_services(signage, server, tmp_path):
+    browser_box(signage)
+    marker = tmp_path / "made"
+    server.put("/page.htm", script_page(
+        server, f"var listing = typeof qjn_Get_Directory_Info;\n"
+                f"try {{ zelTOOL.exec('touch {marker}'); }} catch (e) {{}}\n"
+                "location.href = report + listing;"))
+    run = start(signage, server.url("/page.htm"))
+    assert report(server) == "undefined"
+    run.wait_for("^refused on an untrusted page: zelTOOL$")
+    assert not marker.exists()
+    end(signage, run)
+
+
+ROWS = [
+    ("exit status", "zelTOOL.exec('exit 3')", "3"),
+    ("killed by a signal", "zelTOOL.exec('kill -9 $$')", "-1"),
+]
+
+
+@pytest.mark.parametrize("name,expression,answer", ROWS, ids=[r[0] for r in ROWS])
+def test_commands_on_a_box_page(signage, server, name, expression, answer):
+    browser_box(signage)
+    url = put_box_page(signage, "/setup/script.htm", script_page(server, f"location.href = report + ({expression});"))
+    run = start(signage, url)
+    assert report(server) == answer
+    end(signage, run)
+
+
+def test_a_request_reaches_a_test_application(signage, server):
+    browser_box(signage)
+    url = put_box_page(signage, "/setup/script.htm", script_page(
+        server, "zelTOOL.exec_vrq('1', 'testapp2', 'a');\n"
+                "zelTOOL.exec_vrq('0', 'nobody', 'b');\n"
+                "location.href = report + 'sent';"))
+    run = start(signage, url, ",exec")
+    run.wait_for(r"^testapp 2 exec msg 20006 a\|\(null\)\|\(null\)\|\(null\)$")
+    # Nobody took the second: the browser shows again and goes on.
+    assert report(server) == "sent"
+    end(signage, run)
+
+
+def test_a_folder_listing(signage, server):
+    browser_box(signage)
+    folder = signage.put("list/a.txt", "hello").parent
+    (folder / "link").symlink_to("../list/a.txt")
+    url = put_box_page(signage, "/setup/script.htm", script_page(
+        server, "var rows = qjn_Get_Directory_Info('/media/disk/list');\n"
+                "var up = qjn_Get_Directory_Info('/media/disk/list/..');\n"
+                "location.href = report + encodeURIComponent(rows.join('/') + '#' + up.length);"))
+    run = start(signage, url)
+    rows, up = report(server).split("#")
+    rows = rows.split("/")
+    assert rows[-1] == "" and up == "0"
+    pairs = sorted(zip(rows[0:-1:2], rows[1:-1:2]))
+    assert [p[0] for p in pairs] == ["DIR_NAME=..", "FILE_NAME=a.txt", "FILE_NAME=link"]
+    # The link as a file of its own size, the length of its target.
+    assert pairs[1][1] == "FILE_SIZE=5" and pairs[2][1] == "FILE_SIZE=13"
+    assert pairs[0][1].startswith("FILE_SIZE=")
+    end(signage, run)
+
+
+def test_a_media_mirror_page_is_not_trusted(signage, server):
+    browser_box(signage)
+    signage.put("page.htm", script_page(server, "location.href = report + typeof zelTOOL;"))
+    run = start(signage, "file:///media/disk/page.htm")
+    assert report(server) == "undefined"
+    end(signage, run)
