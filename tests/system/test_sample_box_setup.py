@@ -118,7 +118,6 @@ def test_ten_page_changes_of_the_portal_end_clean(signage):
 CLOCK_AREA = (0, 30, 400, 120)
 
 
-@pytest.mark.skip(reason="the clock page needs the page script engine")
 def test_the_clock_page_ticks(signage):
     """The page's timer rewrites the clock's DIV once a second: what the
     clock area shows changes."""
