@@ -131,3 +131,28 @@ def test_the_clock_page_ticks(signage):
     signage.box.sendkey("POWER")
     run.wait_for(r"^quit browser$", timeout=20)
     assert run.finish(timeout=30) == 0
+
+
+
+# Tab stops of the setup menu before its 4:3 radio: two links, the network
+# form's 2 radios, 20 address fields, 2 addresses shown, 2 buttons, the
+# 16:9 radio.
+TABS_TO_FOUR_THREE = 29
+
+
+def test_a_setup_button_saves_through_its_form(box):
+    """In the setup menu, OK on the 4:3 radio and then on "Save video"
+    stores the aspect ratio the video form holds in the settings file."""
+    prepare(box)
+    settings = box.work / "setup_value.ini"
+    assert 'aspectratio="16x9"' in settings.read_text()
+    run = SampleRun(box)
+    wait_until("the lobby's pictures", lambda: signage_screen(box), timeout=30)
+    box.sendkey(SETUP_KEY)
+    wait_until("setup menu", lambda: page_shown(box, MENU_BACKGROUND), timeout=20)
+    run.wait_for(r"^radio pszCurCheck is 16x9$")
+    box.sendkey(*["TAB"] * TABS_TO_FOUR_THREE, "OK", "TAB", "TAB", "OK")
+    run.wait_for(r"^save file ok$", timeout=20)
+    wait_until("4:3 stored", lambda: 'aspectratio="4x3"' in settings.read_text(), timeout=20)
+    box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0
