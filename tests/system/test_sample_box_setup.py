@@ -116,6 +116,10 @@ def test_ten_page_changes_of_the_portal_end_clean(signage):
 
 # The clock's digits on the clock page (box/setup/clock.htm), below its link.
 CLOCK_AREA = (0, 30, 400, 120)
+# The answer line below the page's buttons, and the script boxes' title bar.
+ANSWER_AREA = (0, 96, 400, 30)
+BOX_TITLE_POINT = (600, 272)
+BOX_TITLE = (0x00, 0x00, 0xFF)
 
 
 def test_the_clock_page_ticks(signage):
@@ -128,6 +132,14 @@ def test_the_clock_page_ticks(signage):
     run.wait_for(r"^trace \d+ blit \d+$", timeout=20)
     first = signage.box.screenshot(CLOCK_AREA, osd=False)
     assert poll(lambda: signage.box.screenshot(CLOCK_AREA, osd=False) != first, 10, step=0.3)
+    # Tab to the Confirm button and press it: the confirm box opens; OK in
+    # it writes "You said yes." as text alone into the answer line.
+    empty = signage.box.screenshot(ANSWER_AREA, osd=False)
+    signage.box.sendkey("TAB", "OK")
+    assert poll(lambda: near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
+    signage.box.sendkey("OK")
+    assert poll(lambda: not near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
+    assert poll(lambda: signage.box.screenshot(ANSWER_AREA, osd=False) != empty, 10, step=0.3)
     signage.box.sendkey("POWER")
     run.wait_for(r"^quit browser$", timeout=20)
     assert run.finish(timeout=30) == 0
