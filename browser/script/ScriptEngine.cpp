@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/script/ScriptContext.h"
@@ -25,6 +26,8 @@ constexpr size_t kStackQuota = 1024 * 1024;
 
 struct Engine {
   JSContext* cx = nullptr;
+  // The engine's context belongs to the thread that made it.
+  std::thread::id owner;
   std::unique_ptr<ScriptWatchdog> watchdog;
   // Live document records, so the engine's end drops their roots.
   std::set<_ZelBr_JSContext*> documents;
@@ -83,6 +86,11 @@ int runInDocument(void* handle, Body body) {
   auto* c = static_cast<_ZelBr_JSContext*>(handle);
   Engine& e = engine();
   if (!c || !c->cx || !c->global || c->removed || !e.cx) return 0;
+  if (std::this_thread::get_id() != e.owner) {
+    std::printf("script refused off the browser thread\n");
+    std::fflush(stdout);
+    return 0;
+  }
   JSContext* cx = c->cx;
   ++c->running;
   e.watchdog->beginRun();
@@ -126,6 +134,7 @@ int brjs_init() {
     return 1;
   }
   e.cx = cx;
+  e.owner = std::this_thread::get_id();
   e.watchdog = std::make_unique<ScriptWatchdog>(cx, ScriptWatchdog::budgetFromEnvironment());
   return 0;
 }

@@ -11,7 +11,7 @@ namespace {
 class ScriptWatchdog : public ScriptPageKit {
  protected:
   void SetUp() override {
-    setenv("QJNBOX_SCRIPT_SECONDS", "1", 1);
+    setenv("QJNBOX_SCRIPT_SECONDS", "2", 1);
     ASSERT_NO_FATAL_FAILURE(ScriptPageKit::SetUp());
   }
   void TearDown() override {
@@ -70,11 +70,11 @@ TEST_F(ScriptWatchdog, EndlessTimerStops) {
 TEST_F(ScriptWatchdog, TheClockStopsWhileACommandWaits) {
   load(kPage, "file:///setup/wait.htm");
   ASSERT_TRUE(page()->isTrusted());
-  // 0.4 s of script, a command of 1.2 s, 0.4 s more: within the second of
-  // script time.
+  // 0.5 s of script, a command of 2.5 s, 0.5 s more: within the 2 s of
+  // script time, not within 2 s of the clock.
   const auto [result, out] = runPrinted(
       "function busy(ms) { var t = Date.now(); while (Date.now() - t < ms); }"
-      "busy(400); zelTOOL.exec('sleep 1.2'); busy(400); location.href = 'finished';");
+      "busy(500); zelTOOL.exec('sleep 2.5'); busy(500); location.href = 'finished';");
   EXPECT_EQ(out, "");
   EXPECT_EQ(result, 1);
   EXPECT_EQ(locations(drainPosted()), std::vector<std::string>{"finished"});

@@ -1,0 +1,164 @@
+// Page scripts made of random texts and of the host objects' names run on a
+// built page in a document view: innerHTML replacing elements whose objects
+// scripts still hold, focus, style, timers firing and cleared, pages
+// replaced between runs. The deadline is short, so endless texts end fast.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/script/ScriptEngine.h"
+#include "browser/view/HtmlDocView.h"
+#include "browser/window/BrowserMessages.h"
+#include "document/page/HTMLPage.h"
+#include "layout/fuzz/FuzzReader.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/winsys/Shell.h"
+#include "toolkit/winsys/Timer.h"
+#include "toolkit/winsys/ViewApi.h"
+#include "toolkit/winsys/WinSys.h"
+#include "webbase/markup/TagNames.h"
+
+namespace {
+
+const char* const kPages[] = {
+    "<html><body><div id=d style='color:#00f'>a<b id=b>b</b></div><form name=f id=fo>"
+    "<input type=text id=i name=q value=v><input type=hidden name=h value=1></form>"
+    "<img id=pic src='p.png' width=2 height=2><a id=l href='/x.htm'>x</a></body></html>",
+    "<html><body><div id=d><div id=e><span id=s>s</span></div></div></body></html>",
+    "<html><body>\xa4\xa4<div id=D>\xe4\xb8\xad</div></body></html>",
+};
+
+const char* const kObjects[] = {
+    "document", "document.all", "document.d", "document.all.d", "document.getElementById('e')", "document.b",
+    "document.f", "document.f.q", "document.f.h", "document.i", "document.pic", "document.l", "document.s",
+    "window", "location", "kept", "document.nope", "document.d.style", "document.i.style",
+};
+const char* const kMembers[] = {
+    ".innerHTML = '<i id=b>n</i><p id=e>p</p>'", ".innerHTML = ''", ".innerHTML",
+    ".focus()", ".value", ".value = 'w'", ".src", ".src = 'q.png'", ".href", ".style.color = '#f00'",
+    ".color = 'red'", ".backgroundImage = 'u'", ".style", "", ".document", ".location.href", ".reload",
+    ".getElementById()", ".getElementById('d')", ".x = 1", ".write('x')",
+};
+const char* const kStatements[] = {
+    "kept = document.d", "kept = document.f.q", "kept = document.d.style", "kept = document.b",
+    "t = setTimeout('document.d.innerHTML = 1', 10)", "t = setTimeout(function () { kept && kept.focus(); }, 0)",
+    "clearTimeout(t)", "clearTimeout('a')", "setTimeout()", "setTimeout('x', -5)", "location.href = 'x.htm'",
+    "throw 1", "for (var i = 0; i < 100; ++i) s += i",
+    "var s = ''", "zelTOOL.exec('true')", "qjn_Get_Directory_Info('/')", "new Array(1000).join('x')",
+};
+
+struct Stage {
+  Stage() {
+    setenv("QJNBOX_SCRIPT_SECONDS", "0.05", 1);
+    _Timer::SetClockForTest(clock);
+    winSys = std::make_unique<WinSys>(WinSys::kCoreOnly);
+    shell = std::make_unique<Shell>();
+    desktop = std::make_unique<Desktop>(shell.get());
+    port = zelMsgPort_Create();
+    brjs_init();
+    initPaser();
+    view = std::make_unique<_HtmlDocView>();
+    view->create(nullptr, nullptr, String(""), String(""), 0, 0, 639, 479, reinterpret_cast<void*>(port),
+                 kHtmlViewMain);
+  }
+  // Ended at exit, before the engine's own end: its pages, then the engine.
+  void end() {
+    view.reset();
+    brjs_uninit();
+    zelMsgPort_Destroy(port);
+    desktop.reset();
+    shell.reset();
+    winSys.reset();
+  }
+  static uint32_t clock() { return now; }
+
+  void load(const char* markup) {
+    view->destoryDocument();
+    view->m_szURL = "http://127.0.0.1/page.htm";
+    auto* page = new _HTMLPage(view.get(), String(markup), String("http://127.0.0.1/page.htm"), String("text/html"));
+    view->m_pDocument = page;
+    page->parse();
+    page->layout();
+  }
+  // Fires due timers and drops what scripts posted (freeing location texts).
+  void pass(uint32_t ms) {
+    now += ms;
+    _Timer::Kick();
+    tagMessage msg;
+    while (zelMsgPort_Peek(port, &msg, 1)) {
+      if (msg.id == zelMSG_TIMER) {
+        view->msgProc(&msg);
+      } else if (msg.id == BROWSER_LOCATION_NOTIFY) {
+        std::free(reinterpret_cast<void*>(msg.p1));
+      }
+    }
+  }
+
+  static uint32_t now;
+  std::unique_ptr<WinSys> winSys;
+  std::unique_ptr<Shell> shell;
+  std::unique_ptr<Desktop> desktop;
+  zelHPORT port = 0;
+  std::unique_ptr<_HtmlDocView> view;
+};
+uint32_t Stage::now = 1000;
+
+std::string script(FuzzReader& in) {
+  std::string text;
+  for (int n = 1 + in.byte() % 4; n > 0; --n) {
+    switch (in.byte() % 4) {
+      case 0:
+        text += in.text(48);
+        break;
+      case 1:
+        text += std::string(in.pick(kObjects)) + in.pick(kMembers);
+        break;
+      default:
+        text += in.pick(kStatements);
+        break;
+    }
+    text += ";\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+// The engine frees what its collector finds unreachable when it collects,
+// not within the input that made it, so the checker's leak check after each
+// input would report the engine's live heap and rescan memory every time
+// (slow). Leaks are checked once, at exit, after the engine is ended. Each
+// run reaches much of layout (innerHTML lays the page out), so the rare-
+// feature bookkeeping is left out too: it costs more than the run.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args(*argv, *argv + *argc);
+  static char noLeakCheckPerInput[] = "-detect_leaks=0";
+  static char plainFeatures[] = "-entropic=0";
+  args.push_back(noLeakCheckPerInput);
+  args.push_back(plainFeatures);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Stage& stage = *[] {
+    static Stage made;
+    std::atexit([] { made.end(); });
+    return &made;
+  }();
+  FuzzReader in(data, size);
+  if (!stage.view->document() || in.byte() % 16 == 0) stage.load(in.pick(kPages));
+  for (int n = 1 + in.byte() % 3; n > 0 && stage.view->document(); --n) {
+    const std::string text = script(in);
+    zel_jsProcess(stage.view->document()->m_pJSContext, text.data(), static_cast<long>(text.size()));
+    stage.pass(in.byte() % 30);
+  }
+  return 0;
+}

@@ -1,0 +1,73 @@
+// The deadline's bookkeeping: a paused run never expires, a run started
+// while another waits has its own budget, and its stop is its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "browser/script/ScriptContext.h"
+#include "browser/script/ScriptEngine.h"
+#include "browser/script/ScriptWatchdog.h"
+
+namespace {
+
+class ScriptDeadline : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(brjs_init(), 0); }
+  void TearDown() override { brjs_uninit(); }
+};
+
+bool pollExpired(ScriptWatchdog& dog) {
+  for (int i = 0; i < 1000; ++i) {
+    if (dog.expired()) return true;
+    usleep(10 * 1000);
+  }
+  return false;
+}
+
+TEST_F(ScriptDeadline, PausedAndNestedRuns) {
+  const auto budget = std::chrono::milliseconds(100);
+  ScriptWatchdog dog(scriptContext(), budget);
+  dog.beginRun();
+  dog.pause();
+  // Waiting in a box is no script time, however long.
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 3 * budget) usleep(10 * 1000);
+  EXPECT_FALSE(dog.expired());
+  // A run inside the box's loop gets a budget of its own and is stopped
+  // alone.
+  dog.beginRun();
+  EXPECT_TRUE(pollExpired(dog));
+  EXPECT_TRUE(dog.endRun());
+  dog.resume();
+  EXPECT_FALSE(dog.endRun());
+  // Outside any run nothing expires.
+  EXPECT_FALSE(dog.expired());
+}
+
+TEST_F(ScriptDeadline, BudgetFromTheEnvironment) {
+  struct Row {
+    const char* value;  // null: unset
+    double seconds;
+  } rows[] = {{nullptr, 10}, {"2", 2}, {"0.5", 0.5}, {"0", 10}, {"-1", 10}, {"x", 10}, {"", 10}};
+  for (const Row& r : rows) {
+    if (r.value)
+      setenv("QJNBOX_SCRIPT_SECONDS", r.value, 1);
+    else
+      unsetenv("QJNBOX_SCRIPT_SECONDS");
+    const auto got = std::chrono::duration<double>(ScriptWatchdog::budgetFromEnvironment()).count();
+    EXPECT_DOUBLE_EQ(got, r.seconds) << (r.value ? r.value : "unset");
+  }
+  unsetenv("QJNBOX_SCRIPT_SECONDS");
+}
+
+TEST_F(ScriptDeadline, ScriptsRunOnlyOnTheEngineThread) {
+  void* context = brjs_createDocumentObject(nullptr, nullptr);
+  int offThread = -1;
+  std::thread([&] { offThread = zel_jsProcess(context, "1", 1); }).join();
+  EXPECT_EQ(offThread, 0);
+  brjs_removeDocumentObject(context);
+}
+
+}  // namespace

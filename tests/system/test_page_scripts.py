@@ -1,0 +1,232 @@
+"""Page scripts in the real qjnbox at 1280x720: what they draw (innerHTML,
+timers, style colours), the values the host objects give (sent back to
+nginx through location.href), and the deadline that stops endless scripts
+while the box goes on taking keys."""
+import re
+import time
+from urllib.parse import parse_qsl, urlsplit
+
+import pytest
+
+from conftest import SIGNAGE_SCREEN, Running, wait_until
+from test_page_road import browser_box, count_colour, end, open_page, web_server
+
+GREEN = (0, 255, 0)
+BLUE = (0, 0, 255)
+MAGENTA = (255, 0, 255)
+RED = (255, 0, 0)
+OUTLINE = (0xFF, 0xFF, 0x80)
+RIGHT = "sym 0xF001"
+PAGE_AREA = (0, 0, 640, 200)
+BIG = '<font size=7><b>MMMMMMMM</b></font>'
+
+
+def coloured(colour):
+    return f'<b style="color:#{colour[0]:02x}{colour[1]:02x}{colour[2]:02x}">{BIG}</b>'
+
+
+def script_page(script, body):
+    """A page whose head script defines go(), which the body's onload runs."""
+    return (f"<html><head><script>\nfunction go() {{\n{script}\n}}\n</script></head>"
+            f"<body onload='go()'>{body}</body></html>\n")
+
+
+DRAWN = [
+    # (name, script of go(), body, colour that must show)
+    ("innerHTML", f"document.d.innerHTML = '{coloured(GREEN)}';", "<div id=d>old</div>", GREEN),
+    ("setTimeout text", f"later = '{coloured(BLUE)}'; setTimeout('document.d.innerHTML = later', 100);",
+     "<div id=d>old</div>", BLUE),
+    ("setTimeout function", f"setTimeout(function () {{ document.d.innerHTML = '{coloured(MAGENTA)}'; }}, 100);",
+     "<div id=d>old</div>", MAGENTA),
+    ("style colour at once", "document.d.style.color = '#ff0000';", f"<div id=d style='color:#0000ff'>{BIG}</div>",
+     RED),
+]
+
+
+@pytest.mark.parametrize("name,script,body,colour", DRAWN, ids=[d[0] for d in DRAWN])
+def test_scripts_change_what_is_drawn(signage, name, script, body, colour):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", script_page(script, body))
+    web.start()
+    run = open_page(signage, web.url("p.htm"))
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), colour, PAGE_AREA) >= 40, 20,
+                      step=0.3), name
+    end(signage, run)
+
+
+def query_of(request):
+    """The query of a logged request line as a dict (empty values kept)."""
+    return dict(parse_qsl(urlsplit(request.split()[1]).query, keep_blank_values=True))
+
+
+def sent(web, path):
+    """The queries of the requests for path, in order."""
+    return [query_of(r[0]) for r in web.requests() if urlsplit(r[0].split()[1]).path == path]
+
+
+def box_shown(signage):
+    """A script box is up over a blank white page."""
+    width, _, rgba = signage.box.screenshot(osd=False)
+    marked = 0
+    for y in range(0, 700, 4):
+        row = rgba[y * width * 4:(y + 1) * width * 4]
+        marked += sum(1 for x in range(0, len(row), 16) if min(row[x], row[x + 1], row[x + 2]) < 200)
+    return marked > 100
+
+
+def tab_in_box(signage):
+    """Presses Tab until the box shows it took it: a Tab that reaches the
+    page before the box has the keys changes nothing there (the pages have
+    nothing to focus)."""
+    for _ in range(5):
+        before = signage.box.screenshot(osd=False)
+        signage.box.sendkey("TAB")
+        if wait_until(lambda: signage.box.screenshot(osd=False) != before, 5, step=0.3):
+            return True
+    return False
+
+
+VALUES = {
+    # name in the query: what the page's script sent
+    "write": "undefined",
+    "all": "true",
+    "nope": "null",
+    "noarg": "undefined",
+    "wdoc": "true",
+    "wloc": "true",
+    "ww": "undefined",
+    "self": "undefined",
+    "nav": "undefined",
+    # The field by its id and through its form: two objects, both set it.
+    "field": "false-b-c",
+    "st0": "-1",
+    "st5": "-1",
+}
+
+VALUES_SCRIPT = """
+var v = {};
+v.write = typeof document.write;
+v.all = document.all.x === document.getElementById('X');
+v.nope = document.getElementById('nope');
+v.noarg = document.getElementById();
+v.wdoc = window.document === document;
+v.wloc = window.location === location;
+v.ww = typeof window.window;
+v.self = typeof self;
+v.nav = typeof navigator;
+v.field = (document.i === document.f.q) + '-' + (document.i.value = 'b', document.f.q.value) + '-' +
+          (document.f.q.value = 'c', document.i.value);
+v.st0 = setTimeout();
+v.st5 = setTimeout('x', -5);
+clearTimeout('a');
+leftover = 'here';
+var q = [];
+for (var k in v) q.push(k + '=' + v[k]);
+location.href = 'http://127.0.0.1:PORT/b.htm?' + q.join('&');
+"""
+
+
+def test_host_objects_send_their_values(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("a.htm", script_page(VALUES_SCRIPT.replace("PORT", str(web.port)),
+                                 "<div id=x>x</div><form name=f><input type=text id=i name=q value=a></form>"))
+    # The next page: a name the first one defined is gone; confirm answered
+    # with Tab and OK (on "CANCEL") gives false.
+    web.put("b.htm", script_page(f"location.href = 'http://127.0.0.1:{web.port}/c.htm?leftover=' + typeof leftover"
+                                 " + '&confirm=' + confirm('sure?');", ""))
+    # A cancelled prompt gives "".
+    web.put("c.htm", script_page(f"location.href = 'http://127.0.0.1:{web.port}/r?prompt=' + prompt('name', 'x');",
+                                 ""))
+    web.start()
+    run = open_page(signage, web.url("a.htm"))
+    assert wait_until(lambda: sent(web, "/b.htm"), 20)
+    assert sent(web, "/b.htm")[0] == VALUES
+    run.wait_for(r"^ClearTimeout -1$")
+    assert wait_until(lambda: box_shown(signage), 20, step=0.3)
+    # Tab moves the box's focus to "CANCEL".
+    assert tab_in_box(signage)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: sent(web, "/c.htm"), 20)
+    assert sent(web, "/c.htm")[0] == {"leftover": "undefined", "confirm": "false"}
+    assert wait_until(lambda: box_shown(signage), 20, step=0.3)
+    # From the text field over "OK" to "Cancel".
+    assert tab_in_box(signage)
+    assert tab_in_box(signage)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: sent(web, "/r"), 20)
+    assert sent(web, "/r")[0] == {"prompt": ""}
+    end(signage, run)
+
+
+def open_with_deadline(signage, url):
+    """The page opened in a box whose scripts get 2 s each."""
+    run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1",
+                  QJNBOX_SCRIPT_SECONDS="2")
+    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
+    return run
+
+
+LINKS = '<a href="a1.htm">one</a> <a href="a2.htm">two</a>'
+ENDLESS = [
+    ("in the page", "while (1);"),
+    ("in a timer", "setTimeout('while (1);', 100);"),
+]
+
+
+@pytest.mark.parametrize("name,script", ENDLESS, ids=[e[0] for e in ENDLESS])
+def test_endless_scripts_stop_and_keys_still_move_the_focus(signage, name, script):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("loop.htm", script_page(script, LINKS))
+    web.start()
+    run = open_with_deadline(signage, web.url("loop.htm"))
+    run.wait_for(r"^script stopped$", timeout=30)
+    signage.box.sendkey(RIGHT)
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), OUTLINE, (0, 0, 400, 60)) > 0, 15,
+                      step=0.3)
+    end(signage, run)
+
+
+STALE_AND_RECURSION = """
+var e = document.d, s = e.style, f = document.f.q;
+document.o.innerHTML = 'gone';
+e.focus(); s.color = '#ff0000'; f.focus(); f.value = 'x';
+var m = 'none';
+try { (function r() { r(); })(); } catch (x) { m = x.message; }
+location.href = 'http://127.0.0.1:PORT/r?stale=quiet&m=' + m;
+"""
+
+
+def test_recursion_is_an_error_and_stale_objects_are_quiet(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    # The head's own script recurses without a catch: it ends, the page goes on.
+    web.put("p.htm", "<html><head><script>(function r() { r(); })();</script>"
+            f"<script>\nfunction go() {{\n{STALE_AND_RECURSION.replace('PORT', str(web.port))}\n}}\n</script></head>"
+            "<body onload='go()'><div id=o><div id=d style='color:#0000ff'>d</div>"
+            "<form name=f><input type=text name=q value=v></form></div></body></html>\n")
+    web.start()
+    run = open_with_deadline(signage, web.url("p.htm"))
+    assert wait_until(lambda: sent(web, "/r"), 30)
+    assert sent(web, "/r")[0] == {"stale": "quiet", "m": "too much recursion"}
+    end(signage, run)
+
+
+def test_the_clock_stops_while_an_alert_waits(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", script_page(
+        "function busy(ms) { var t = Date.now(); while (Date.now() - t < ms); }\n"
+        f"busy(1000); alert('wait'); busy(500); location.href = 'http://127.0.0.1:{web.port}/r?done=1';", ""))
+    web.start()
+    run = open_with_deadline(signage, web.url("p.htm"))
+    assert wait_until(lambda: box_shown(signage), 30, step=0.3)
+    # Answered after 2 s: 3.5 s in all, 1.5 s of script time.
+    time.sleep(2)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: sent(web, "/r"), 30)
+    assert sent(web, "/r")[0] == {"done": "1"}
+    assert "script stopped" not in run.lines
+    end(signage, run)
