@@ -143,4 +143,25 @@ TEST_F(FormEvents, RadioButtonsOfAGroup) {
   EXPECT_EQ(text(second->m_pForm->m_strSubmit), "r=2");
 }
 
+TEST_F(FormEvents, ActionsOfABoxPage) {
+  struct Case {
+    const char* name;
+    const char* form;
+    std::string load;
+  };
+  const Case cases[] = {
+      {"page file", "<form action=other.htm><input type=submit name=go></form>", "file:///setup/other.htm"},
+      {"file without extension", "<form action=folder/><input type=submit name=go></form>", ""},
+      {"setup form", "<form action='setup://'><input type=submit name=go></form>", ""},
+      {"http", "<form action='http://127.0.0.1/s'><input type=submit name=go></form>",
+       "HTTP://127.0.0.1/s?go=submit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _HTMLPage* shown = load(std::string("<html><body>") + c.form + "</body></html>", "file:///setup/page.htm");
+    ASSERT_TRUE(shown->isTrusted());
+    EXPECT_EQ(deliver(zelMSG_CLICKED, field("go")), c.load);
+  }
+}
+
 }  // namespace
