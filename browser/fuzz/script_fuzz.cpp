@@ -49,7 +49,8 @@ const char* const kStatements[] = {
     "t = setTimeout('document.d.innerHTML = 1', 10)", "t = setTimeout(function () { kept && kept.focus(); }, 0)",
     "clearTimeout(t)", "clearTimeout('a')", "setTimeout()", "setTimeout('x', -5)", "location.href = 'x.htm'",
     "throw 1", "for (var i = 0; i < 100; ++i) s += i",
-    "var s = ''", "zelTOOL.exec('true')", "qjn_Get_Directory_Info('/')", "new Array(1000).join('x')",
+    "var s = ''", "zelTOOL.exec('true')", "kept && kept.focus && kept.focus.call(this)",
+    "var a = Object.getOwnPropertyDescriptor(document.d, 'innerHTML'); a && a.get.call(location)", "qjn_Get_Directory_Info('/')", "new Array(1000).join('x')",
 };
 
 struct Stage {

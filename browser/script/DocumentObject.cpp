@@ -120,7 +120,7 @@ _TagBeh* thisElement(JSContext* cx, const JS::CallArgs& args) {
 
 bool getInnerHTML(JSContext*, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-  if (args.thisv().isObject())
+  if (args.thisv().isObject() && isElementObject(&args.thisv().toObject()))
     args.rval().set(JS::GetReservedSlot(&args.thisv().toObject(), kElementInner));
   else
     args.rval().setUndefined();
@@ -270,8 +270,12 @@ JSObject* documentObject(JSContext* cx) {
   return document;
 }
 
+bool isElementObject(JSObject* obj) { return obj && JS::GetClass(obj) == &kElementClass; }
+
 _TagBeh* objectElement(JSObject* obj) {
-  if (!obj || JSCLASS_RESERVED_SLOTS(JS::GetClass(obj)) < kElementSlots) return nullptr;
+  // Natives may be called on any object (fn.call(other)): only element and
+  // style objects carry an element.
+  if (!isElementObject(obj) && !isStyleObject(obj)) return nullptr;
   const JS::Value slot = JS::GetReservedSlot(obj, kElementTag);
   return slot.isUndefined() ? nullptr : static_cast<_TagBeh*>(slot.toPrivate());
 }

@@ -117,6 +117,8 @@ JSObject* elementObject(JSContext* cx, _TagBeh* element);
 JSObject* newElementObject(JSContext* cx, _TagBeh* element);
 // A new object of cls for the element (its slot set), kept in its cell.
 JSObject* newStyleObjectOf(JSContext* cx, const JSClass* cls, _TagBeh* element);
+bool isElementObject(JSObject* obj);
+bool isStyleObject(JSObject* obj);
 // The live element of an element or style object; null when it went.
 _TagBeh* objectElement(JSObject* obj);
 // Keeps obj in the element's cell (as its own when own).

@@ -46,4 +46,6 @@ const JSClass kStyleClass = {"style", JSCLASS_HAS_RESERVED_SLOTS(kElementSlots),
 
 }  // namespace
 
+bool isStyleObject(JSObject* obj) { return obj && JS::GetClass(obj) == &kStyleClass; }
+
 JSObject* styleObject(JSContext* cx, _TagBeh* element) { return newStyleObjectOf(cx, &kStyleClass, element); }

@@ -114,6 +114,25 @@ TEST_F(ScriptObjects, ObjectsOfRemovedElementsDoNothing) {
   EXPECT_EQ(value("typeof f.value"), "undefined");
 }
 
+TEST_F(ScriptObjects, NativesCalledOnOtherObjectsDoNothing) {
+  load(kFormPage);
+  ASSERT_EQ(run("var d = document.inner; d.innerHTML; d.style.color; d.focus;"
+                "function accessor(o, n) { return Object.getOwnPropertyDescriptor(o, n); }"),
+            1);
+  drainPosted();
+  const char* calls[] = {
+      "accessor(d, 'innerHTML').get.call({})",
+      "accessor(d, 'innerHTML').set.call(this, 'x')",
+      "accessor(d, 'innerHTML').set.call(document, 'x')",
+      "accessor(d.style, 'color').set.call(window, 'red')",
+      "d.focus.call(this)",
+      "d.focus.call(location)",
+      "accessor(document.i, 'value').get.call(d.style)",
+  };
+  for (const char* call : calls) EXPECT_EQ(run(call), 1) << call;
+  EXPECT_TRUE(drainPosted().empty());
+}
+
 TEST_F(ScriptObjects, ClearTimeoutOfTextDoesNothing) {
   load(kFormPage);
   testing::internal::CaptureStdout();
