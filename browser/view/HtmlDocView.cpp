@@ -528,3 +528,10 @@ void _HtmlDocView::toFocusTag(tagMessage* msg) {
   doc->setFocusRegion(-1);
   mfx_FocusMove(nullptr, kStepSet);
 }
+
+// Here, not among the window's view services, so that tests which record
+// those services can still ask a real view.
+long getDocCharset(_HtmlView* view) {
+  auto* v = dynamic_cast<_HtmlDocView*>(view);
+  return v && v->document() ? v->document()->m_metaInfo.m_nCharset : 0;
+}

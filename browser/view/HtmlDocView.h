@@ -92,6 +92,9 @@ class _HtmlDocView : public _HtmlView {
   int mfx_PageMoveDown(long step);
   int mfx_PageMoveTop();
   int mfx_PageMoveEnd();
+  // Sideways by step pixels; 1 when it moved.
+  int pageMoveRight(long step);
+  int pageMoveLeft(long step);
 
   // --- page-script timers (fired once, then deleted) ---
   void addJsTimer(std::unique_ptr<_TimerInfo> timer);
@@ -190,3 +193,5 @@ String imagePageOf(const char* path);
 // extension, case ignored; 0 when none does or no list is configured, -1
 // when url has no extension.
 int brIsWMPPlayerFileType(const char* url, int length);
+// The character set (eumCharsetType) of the view's page; 0 without page.
+long getDocCharset(_HtmlView* view);

@@ -192,3 +192,24 @@ int _HtmlDocView::mfx_PageMoveEnd() {
   afterScroll(true);
   return 1;
 }
+
+// Sideways paging reuses the vertical spans on the page's width: the right
+// edge ends at the last column, the left edge at 0.
+int _HtmlDocView::pageMoveRight(long step) {
+  if (!bodyPage()) return 0;
+  m_pDocument->layout();
+  const PageSpan s = pageDown(m_rcPage.left(), m_rcPage.right(), step, m_pDocument->m_lLayoutWidth, width());
+  if (!s.moved) return 0;
+  m_rcPage.left() = static_cast<int32_t>(s.top), m_rcPage.right() = static_cast<int32_t>(s.bottom);
+  afterScroll(true);
+  return 1;
+}
+
+int _HtmlDocView::pageMoveLeft(long step) {
+  if (!bodyPage()) return 0;
+  const PageSpan s = pageUp(m_rcPage.left(), m_rcPage.right(), step, width());
+  if (!s.moved) return 0;
+  m_rcPage.left() = static_cast<int32_t>(s.top), m_rcPage.right() = static_cast<int32_t>(s.bottom);
+  afterScroll(true);
+  return 1;
+}

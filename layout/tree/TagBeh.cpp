@@ -199,6 +199,24 @@ Point _TagBeh::getLeftTop() const {
 }
 
 
+// Text at the head of a block's new content goes into a neutral first
+// child, where the page's own parse puts it: layout never lays out text
+// left on the block node itself.
+static void holdLeadingText(_Tag* block) {
+  auto* holder = new _Tag;
+  holder->setBeh(new _TagBeh(holder, block->getBeh()->m_pDoc));
+  holder->m_text = block->m_text;
+  block->m_text = _TextOfTag();
+  block->m_text.m_nSpaceWidth = -1;
+  _Tag* first = block->m_pChild;
+  block->addChild(holder);
+  if (first) {
+    first->m_pParent = nullptr;
+    first->m_pPrev = holder;
+    holder->m_pNext = first;
+  }
+}
+
 void _TagBeh::setInnerHTML(const char* markup) {
   _Tag* node = m_pTag;
   if (!node || !m_pDoc) return;
@@ -238,6 +256,7 @@ void _TagBeh::setInnerHTML(const char* markup) {
       m_pDoc->m_parserList.removeObj(parser);
       delete parser;
     }
+    if ((node->m_nID == TAG_DIV || node->m_nID == TAG_TD) && !node->m_text.isEmpty()) holdLeadingText(node);
     if (node->m_nID != TAG_DIV && node->m_nID != TAG_TD && node->m_pChild) {
       _Tag* first = node->m_pChild;
       node->m_pChild = nullptr;

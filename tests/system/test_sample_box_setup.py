@@ -116,9 +116,12 @@ def test_ten_page_changes_of_the_portal_end_clean(signage):
 
 # The clock's digits on the clock page (box/setup/clock.htm), below its link.
 CLOCK_AREA = (0, 30, 400, 120)
+# The answer line below the page's buttons, and the script boxes' title bar.
+ANSWER_AREA = (0, 96, 400, 30)
+BOX_TITLE_POINT = (600, 272)
+BOX_TITLE = (0x00, 0x00, 0xFF)
 
 
-@pytest.mark.skip(reason="the clock page needs the page script engine")
 def test_the_clock_page_ticks(signage):
     """The page's timer rewrites the clock's DIV once a second: what the
     clock area shows changes."""
@@ -129,6 +132,39 @@ def test_the_clock_page_ticks(signage):
     run.wait_for(r"^trace \d+ blit \d+$", timeout=20)
     first = signage.box.screenshot(CLOCK_AREA, osd=False)
     assert poll(lambda: signage.box.screenshot(CLOCK_AREA, osd=False) != first, 10, step=0.3)
+    # Tab to the Confirm button and press it: the confirm box opens; OK in
+    # it writes "You said yes." as text alone into the answer line.
+    empty = signage.box.screenshot(ANSWER_AREA, osd=False)
+    signage.box.sendkey("TAB", "OK")
+    assert poll(lambda: near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
+    signage.box.sendkey("OK")
+    assert poll(lambda: not near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
+    assert poll(lambda: signage.box.screenshot(ANSWER_AREA, osd=False) != empty, 10, step=0.3)
     signage.box.sendkey("POWER")
     run.wait_for(r"^quit browser$", timeout=20)
+    assert run.finish(timeout=30) == 0
+
+
+
+# Tab stops of the setup menu before its 4:3 radio: two links, the network
+# form's 2 radios, 20 address fields, 2 addresses shown, 2 buttons, the
+# 16:9 radio.
+TABS_TO_FOUR_THREE = 29
+
+
+def test_a_setup_button_saves_through_its_form(box):
+    """In the setup menu, OK on the 4:3 radio and then on "Save video"
+    stores the aspect ratio the video form holds in the settings file."""
+    prepare(box)
+    settings = box.work / "setup_value.ini"
+    assert 'aspectratio="16x9"' in settings.read_text()
+    run = SampleRun(box)
+    wait_until("the lobby's pictures", lambda: signage_screen(box), timeout=30)
+    box.sendkey(SETUP_KEY)
+    wait_until("setup menu", lambda: page_shown(box, MENU_BACKGROUND), timeout=20)
+    run.wait_for(r"^radio pszCurCheck is 16x9$")
+    box.sendkey(*["TAB"] * TABS_TO_FOUR_THREE, "OK", "TAB", "TAB", "OK")
+    run.wait_for(r"^save file ok$", timeout=20)
+    wait_until("4:3 stored", lambda: 'aspectratio="4x3"' in settings.read_text(), timeout=20)
+    box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
