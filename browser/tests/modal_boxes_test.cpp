@@ -3,6 +3,7 @@
 // messages that arrive while a box is up.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -83,6 +84,23 @@ class ModalBoxes : public BrowserWindowKit {
   }
   bool ownFonts = false;
 
+  // Waits (bounded) for a box to end; one that stays up is ended with
+  // ESC on "OK" so that a failing case does not hang the test.
+  template <class T>
+  bool closes(std::future<T>& box) {
+    if (windowkit::waitFor([&box] { return box.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+      return true;
+    bool inField = false;
+    {
+      WinSysLock lock;
+      inField = dynamic_cast<TextField*>(WinSys::theWinSys()->Focus()) != nullptr;
+    }
+    if (inField) press(kTab);
+    press(kEsc);
+    box.wait();
+    return false;
+  }
+
   int messageBox(int kind, const std::vector<long>& keys, const char* text = "Sure?") {
     auto box = std::async(std::launch::async, [=] {
       return brMessageDlg(zelRect(150, 180, 430, 330), "Title", text, kind, nullptr, nullptr);
@@ -139,13 +157,17 @@ TEST_F(ModalBoxes, PromptResults) {
       {nullptr, {'a', 'b', 'c', kEnter, kEnter}, "abc"},
       {nullptr, {kTab, kEnter}, ""},
       {"xyz", {kTab, kTab, kEnter}, nullptr},
-      {"xyz", {kTab, kEsc}, nullptr},  // the text field keeps ESC to itself
+      {"xyz", {kTab, kEsc}, nullptr},  // ESC on "OK"
+      {"xyz", {kEsc}, nullptr},        // ESC in the text field
+      {nullptr, {'a', kEsc}, nullptr},
+      {"xyz", {kTab, kTab, kEsc}, nullptr},  // ESC on "Cancel"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.keys));
     auto box = std::async(std::launch::async, [&] { return brPromptDlg("Title", "Your name?", c.value); });
     ASSERT_TRUE(boxFocusedOn<TextField>());
     for (long key : c.keys) press(key);
+    ASSERT_TRUE(closes(box));
     char* got = box.get();
     if (c.result) {
       ASSERT_TRUE(got);
@@ -186,6 +208,8 @@ TEST_F(ModalBoxes, ScriptBoxesAnswerAndGiveTheFocusBack) {
       {"alert", {kEnter}, ""},          {"confirm", {kEnter}, "true"},
       {"confirm", {kEsc}, "false"},     {"confirm", {kTab, kEnter}, "false"},
       {"prompt", {'o', 'k', kEnter, kEnter}, "ok"}, {"prompt", {kTab, kTab, kEnter}, ""},
+      {"prompt", {'o', 'k', kEsc}, ""},  // ESC in the text field
+      {"prompt", {'o', 'k', kTab, kEsc}, ""},  // ESC on "OK"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + ::testing::PrintToString(c.keys));
@@ -203,6 +227,7 @@ TEST_F(ModalBoxes, ScriptBoxesAnswerAndGiveTheFocusBack) {
     else
       ASSERT_TRUE(boxFocusedOn<Button>());
     for (long key : c.keys) press(key);
+    ASSERT_TRUE(closes(box));
     EXPECT_EQ(box.get(), c.answer);
     if (kind != "alert") {
       WinSysLock lock;

@@ -14,6 +14,7 @@ namespace {
 constexpr int kWidgetButton = 1;
 constexpr int kWidgetTextField = 2;
 constexpr int kTextLengthValue = 13;
+constexpr int kPassEscapeValue = 2005;
 constexpr long kEsc = 27, kTab = 9, kRight = 3, kLeft = 4, kUp = 1, kDown = 2;
 
 zelRect placePromptBox(int tw) {
@@ -63,6 +64,8 @@ char* brPromptDlg(const char* title, const char* text, const char* value) {
   rects[0] = zelRect(10, H - 64 - ch, r.right() - 9 - r.left(), H - 39 - ch);
   controls[0] = box.addWidget(kWidgetTextField, rects[0].left(), rects[0].top(), rects[0].right(), rects[0].bottom(),
                               0, value);
+  // ESC cancels the box from the text field too.
+  if (controls[0]) zelView_SetValue(controls[0], kPassEscapeValue, 1);
   const int by1 = H - 29 - ch, by2 = H - 1 - ch;
   const int okW = 2 * gw + 30, cancelW = 6 * gw + 30;
   rects[1] = zelRect(W / 4 - okW / 2, by1, W / 4 - okW / 2 + okW - 1, by2);

@@ -236,6 +236,30 @@ TEST_F(Widgets, TextFieldLimitsNotificationsAndPassOn) {
   EXPECT_EQ(zelView_GetValue(h(field), TextField::kValueLength), 4);
 }
 
+TEST_F(Widgets, TextFieldHandsEscOnOnlyWhenAsked) {
+  struct Case {
+    intptr_t passEscape;
+    std::vector<Note> notes;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {1, {{zelMSG_KEY, 27, 0, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.passEscape);
+    auto* field = Make<TextField>(2, 0, 0, 99, 19, 0, 3);
+    zelView_SetValue(h(field), TextField::kValuePassEscape, c.passEscape);
+    EXPECT_EQ(zelView_GetValue(h(field), TextField::kValuePassEscape), c.passEscape);
+    zelWidget_SetFocus(h(field));
+    Keys(field, {'a'});
+    notes_.log.clear();
+    Key(field, zelMSG_KEY, 27);
+    EXPECT_EQ(notes_.log, c.notes);
+    EXPECT_EQ(std::string(field->text()), "a");
+    zelView_Destroy(h(field));
+  }
+}
+
 TEST_F(Widgets, ButtonNotifiesAndSelects) {
   auto* push = Make<Button>(1, 0, 0, 59, 19, 0, 11);
   auto* check = Make<Button>(1, 0, 30, 15, 45, 3, 12);

@@ -74,6 +74,8 @@ intptr_t TextField::Value(int key) const {
       return m_cMask;
     case kValueMaxLength:
       return m_nMaxLength;
+    case kValuePassEscape:
+      return m_fPassEscape;
     default:
       return Widget::Value(key);
   }
@@ -84,6 +86,8 @@ void TextField::Value(int key, intptr_t value) {
     m_cMask = static_cast<unsigned char>(value);
   else if (key == kValueMaxLength)
     m_nMaxLength = static_cast<int>(value);
+  else if (key == kValuePassEscape)
+    m_fPassEscape = value != 0;
   else
     Widget::Value(key, value);
 }
@@ -220,6 +224,9 @@ int TextField::Key(int key) {
       return 1;
     case 13:
       SendNotify(zelMSG_TEXTENTER, m_nId);
+      return 0;
+    case 27:
+      if (m_fPassEscape) PassOn(zelMSG_KEY, key, 0);
       return 0;
     default:
       return 0;

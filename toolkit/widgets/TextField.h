@@ -12,6 +12,9 @@ class TextField : public Widget {
   static constexpr int kValueLength = 13;
   static constexpr int kValueMask = 2003;
   static constexpr int kValueMaxLength = 2004;
+  // Set to 1 by a box that closes on ESC: the field hands ESC on to its
+  // parent instead of keeping it.
+  static constexpr int kValuePassEscape = 2005;
 
   TextField(const zelRect& rect, intptr_t id, bool readOnly, int glyphW, int glyphH, const char* fontName);
   ~TextField() override { m_Text.Clear(); }
@@ -70,4 +73,5 @@ class TextField : public Widget {
   unsigned char m_fPenCaptured = 0;
   unsigned char m_fReadOnly;
   unsigned char m_cMask = 0;
+  unsigned char m_fPassEscape = 0;
 };
