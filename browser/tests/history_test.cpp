@@ -59,9 +59,9 @@ TEST(History, RecordsAndStepsAsTheUserMoves) {
     _HISTORY h;
     for (const Step& s : c.steps) {
       const std::string op = s.op;
-      if (op == "+") EXPECT_EQ(h.addHistoryNode(s.link, s.top), 1) << c.what;
-      if (op == "<") EXPECT_EQ(text(h.back()), s.answer) << c.what;
-      if (op == ">") EXPECT_EQ(text(h.forward()), s.answer) << c.what;
+      if (op == "+") { EXPECT_EQ(h.addHistoryNode(s.link, s.top), 1) << c.what; }
+      if (op == "<") { EXPECT_EQ(text(h.back()), s.answer) << c.what; }
+      if (op == ">") { EXPECT_EQ(text(h.forward()), s.answer) << c.what; }
     }
     EXPECT_EQ(h.size(), c.end.size) << c.what;
     EXPECT_EQ(h.currentIndex(), c.end.cur) << c.what;
@@ -154,7 +154,7 @@ TEST(History, StepsAndRecordsFromTwoThreads) {
       HistoryText b = h.back();
       HistoryText f = h.forward();
       (void)h.getParentURL();
-      if (b) EXPECT_EQ(std::string(b.get()).rfind("http://", 0), 0u);
+      if (b) { EXPECT_EQ(std::string(b.get()).rfind("http://", 0), 0u); }
     }
   });
   for (int i = 0; i < 2000; ++i) {
