@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "browser/entry/BrowserApp.h"
+#include "browser/load/PageLoad.h"
 #include "browser/plugins/PlayerPort.h"
 #include "browser/plugins/PlayerRecord.h"
 #include "browser/window/BrowserMessages.h"
@@ -87,7 +88,14 @@ int _WMPCtrl::msgProc(tagMessage* msg) {
       play(reinterpret_cast<char*>(msg->p1), msg->p2);
       return 1;
     case ZELMPLAY_PLAY_MESSAGE:
-      if (msg->p1 == 3) watchStart(false);
+      if (msg->p1 == 3) {
+        watchStart(false);
+        const long long linkAt = m_llLinkAt.exchange(0);
+        if (linkAt && loadTraceOn()) {
+          std::printf("trace media start %lld\n", traceClock() - linkAt);
+          std::fflush(stdout);
+        }
+      }
       // Only the job this view runs ends here (a stop key may already
       // have ended full screen).
       if (msg->p1 == 1 && m_pRecord) jobEnded();
