@@ -64,7 +64,8 @@ void _WMPCtrl::play(char* text, long code) {
   WMPPlugin_setView(m_pRecord, m_hView);
   WMPPlugin_setMode(m_pRecord, 6);
   if (!WMPPlugin_doWork(m_pRecord)) {
-    // Refused: the page is back already.
+    // Refused: the page is back already, and no start will come.
+    m_llLinkAt = 0;
     Destory();
     WMPPlugin_rewindRegistered();
     return;
