@@ -17,5 +17,6 @@ void playMediaLink(const char* url, long code) {
     std::free(copy);
     return;
   }
+  ctrl->m_llLinkAt = traceClock();
   postLoad(reinterpret_cast<void*>(ctrl->m_hView), BROWSER_MEDIAPLAY_NOTIFY, reinterpret_cast<long>(copy), code, 0, 0);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "browser/entry/BrowserApp.h"
+#include "browser/load/PageLoad.h"
 #include "browser/plugins/PlayerPort.h"
 #include "browser/plugins/PlayerRecord.h"
 #include "browser/window/BrowserMessages.h"
@@ -63,7 +64,8 @@ void _WMPCtrl::play(char* text, long code) {
   WMPPlugin_setView(m_pRecord, m_hView);
   WMPPlugin_setMode(m_pRecord, 6);
   if (!WMPPlugin_doWork(m_pRecord)) {
-    // Refused: the page is back already.
+    // Refused: the page is back already, and no start will come.
+    m_llLinkAt = 0;
     Destory();
     WMPPlugin_rewindRegistered();
     return;
@@ -87,7 +89,14 @@ int _WMPCtrl::msgProc(tagMessage* msg) {
       play(reinterpret_cast<char*>(msg->p1), msg->p2);
       return 1;
     case ZELMPLAY_PLAY_MESSAGE:
-      if (msg->p1 == 3) watchStart(false);
+      if (msg->p1 == 3) {
+        watchStart(false);
+        const long long linkAt = m_llLinkAt.exchange(0);
+        if (linkAt && loadTraceOn()) {
+          std::printf("trace media start %lld\n", traceClock() - linkAt);
+          std::fflush(stdout);
+        }
+      }
       // Only the job this view runs ends here (a stop key may already
       // have ended full screen).
       if (msg->p1 == 1 && m_pRecord) jobEnded();

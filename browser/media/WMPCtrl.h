@@ -3,6 +3,8 @@
 // embedded player meanwhile and bringing the page back at the job's end.
 #pragma once
 
+#include <atomic>
+
 #include "layout/views/XView.h"
 
 class _WMPCtrl : public _xView {
@@ -14,6 +16,9 @@ class _WMPCtrl : public _xView {
   void Destory();
 
   void* m_pRecord = nullptr;
+  // When the last media link was activated (traceClock), for the trace
+  // line of its start.
+  std::atomic<long long> m_llLinkAt{0};
 
  private:
   void play(char* text, long code);
