@@ -36,6 +36,9 @@ import threading
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import page_road  # noqa: E402
+
 SOURCE = Path(__file__).resolve().parent.parent
 F1 = "sym 0xF012"
 RIGHT = "sym 0xF001"
@@ -50,9 +53,10 @@ CPU_SECONDS = 5
 GOALS = {"ticker shown": 20.0, "browser hidden": 2.0}
 
 
-class Box:
-    """qjnbox with the browser and the invoking test application; stdout
-    lines kept with the time each arrived."""
+class Box(page_road.Box):
+    """qjnbox with the browser and the invoking test application, started
+    apart from its making; stdout lines kept with the time each arrived
+    (read and searched as the page road's box does)."""
 
     def __init__(self, conftest, base, urls):
         box = conftest.Box(base)
@@ -75,27 +79,6 @@ class Box:
         threading.Thread(target=self._read, daemon=True).start()
         # A full stderr pipe would stall the box.
         threading.Thread(target=self.proc.stderr.read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.cond:
-                self.lines.append((time.monotonic(), line.rstrip("\n")))
-                self.cond.notify_all()
-
-    def find(self, pattern, start, timeout=30):
-        """Index of the first line from `start` on that matches."""
-        deadline = time.monotonic() + timeout
-        rx = re.compile(pattern)
-        with self.cond:
-            while True:
-                for i in range(start, len(self.lines)):
-                    if rx.search(self.lines[i][1]):
-                        return i
-                left = deadline - time.monotonic()
-                if left <= 0 or self.proc.poll() is not None:
-                    tail = "\n".join(l for _, l in self.lines[-30:])
-                    sys.exit(f"no line {pattern!r} from the box:\n{tail}")
-                self.cond.wait(left)
 
     def cursor(self):
         with self.cond:

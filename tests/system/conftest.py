@@ -288,6 +288,11 @@ class SignageBox:
         self.servers = []
         self.run = None
 
+    def browser_files(self, names=("pmconfig_path.ini", "netsetup.ini", "pmconfig.ini")):
+        """The sample box's browser configuration files in this box."""
+        for name in names:
+            shutil.copy(SOURCE_DIR / "box" / name, self.box.work / name)
+
     def settings(self, **rows):
         """The sample box's settings file with these rows replaced (a key
         SECTION__NAME names the row of that section: ftp__password); the

@@ -4,6 +4,8 @@ header lines in order with their spelling, body)."""
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import pytest
+
 
 class FormServer:
     def __init__(self):
@@ -54,3 +56,11 @@ class FormServer:
     def stop(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+
+
+@pytest.fixture
+def server():
+    """A form server for one test."""
+    made = FormServer()
+    yield made
+    made.stop()

@@ -2,9 +2,8 @@
 invoked by an application with a URL, its keys, the hand-back with F1, the
 home page when it starts shown, and its end."""
 import re
-import shutil
 
-from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running, free_port, wait_until
+from conftest import SIGNAGE_SCREEN, Nginx, Running, free_port, wait_until
 
 F1 = "sym 0xF012"
 F2 = "sym 0xF01A"
@@ -14,8 +13,7 @@ GREY = (0xC0, 0xC0, 0xC0)
 
 def browser_box(signage, boot_program):
     signage.settings(boot_program=boot_program)
-    for name in ("pmconfig_path.ini", "pmconfig.ini", "netsetup.ini"):
-        shutil.copy(SOURCE_DIR / "box" / name, signage.box.work / name)
+    signage.browser_files()
 
 
 def pixel(shot, x, y):

@@ -12,7 +12,7 @@ import subprocess
 
 import pytest
 
-from conftest import BUILD_DIR, SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running, wait_until
+from conftest import BUILD_DIR, SIGNAGE_SCREEN, Nginx, Running, wait_until
 
 POWER = "POWER"
 AGENT = "QjnboxUpdate/200912 (uCLinux; pnx8935)"
@@ -40,8 +40,7 @@ class UpdateBox:
         self.web = Nginx(locations=locations, log_fields=LOG_FIELDS, types="text/html htm;")
         signage.servers.append(self.web)
         signage.settings(boot_program="1", updateurl=self.web.url("fw/qjn_sh.txt"))
-        for name in ("pmconfig_path.ini", "netsetup.ini", "pmconfig.ini"):
-            shutil.copy(SOURCE_DIR / "box" / name, self.box.work / name)
+        signage.browser_files()
         qjnbox = self.box.host("/qjnbox")
         (qjnbox / "update").mkdir(parents=True)
         shutil.copy(self.keys / "public", qjnbox / "update.pub")

@@ -2,12 +2,11 @@
 (request line, header lines, body) as a server on 127.0.0.1 receives it, and
 the forms that load nothing."""
 import re
-import shutil
 
 import pytest
 
-from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Running, wait_until
-from formserver import FormServer
+from conftest import SIGNAGE_SCREEN, Running, wait_until
+from formserver import FormServer, server  # noqa: F401 (the fixture)
 
 RIGHT = "sym 0xF001"
 FIELDS = ('<input type="hidden" name="a" value="x y">'
@@ -22,15 +21,7 @@ def page(form, after=""):
 
 def browser_box(signage):
     signage.settings(boot_program="1")
-    for name in ("pmconfig_path.ini", "netsetup.ini", "pmconfig.ini"):
-        shutil.copy(SOURCE_DIR / "box" / name, signage.box.work / name)
-
-
-@pytest.fixture
-def server():
-    made = FormServer()
-    yield made
-    made.stop()
+    signage.browser_files()
 
 
 def open_page(signage, url):

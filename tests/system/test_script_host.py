@@ -3,26 +3,17 @@ requests to other applications and folder listings only from the box's own
 pages; elsewhere they are refused. Each script sends its answer to a
 server on 127.0.0.1 as the query of a page address."""
 import re
-import shutil
 from urllib.parse import unquote
 
 import pytest
 
-from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Running, wait_until
-from formserver import FormServer
+from conftest import SIGNAGE_SCREEN, Running, wait_until
+from formserver import FormServer, server  # noqa: F401 (the fixture)
 
 
 def browser_box(signage):
     signage.settings(boot_program="1")
-    for name in ("pmconfig_path.ini", "netsetup.ini", "pmconfig.ini"):
-        shutil.copy(SOURCE_DIR / "box" / name, signage.box.work / name)
-
-
-@pytest.fixture
-def server():
-    made = FormServer()
-    yield made
-    made.stop()
+    signage.browser_files()
 
 
 def script_page(server, script):
