@@ -15,6 +15,8 @@
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
 #include "toolkit/core/Message.h"
+#include "toolkit/widgets/Widget.h"
+#include "toolkit/winsys/WinSys.h"
 
 int brjs_execCommand(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -67,8 +69,24 @@ zelRect messageRect() {
                  _BrowserDlg::m_nHTMLMessageY2);
 }
 
+// True when the focus is on a control of one of the window's pages: the box
+// hands the focus back to the control that had it, the one the page marks.
+bool focusOnPageControl(const _BrowserWin& win) {
+  WinSysLock lock;
+  WinSys* ws = WinSys::theWinSys();
+  Pane* focus = ws ? ws->Focus() : nullptr;
+  if (!Pane::IsPane(focus) || !dynamic_cast<Widget*>(focus)) return false;
+  for (Pane* p = focus->parent(); p; p = p->parent())
+    if (reinterpret_cast<zelHVIEW>(p) == win.m_hView) return true;
+  return false;
+}
+
+// The window takes the focus back, except from its page's control: taken to
+// the view, the keys would miss the control the page's focus is on (a TAB
+// then moved the page's mark while OK still reached the old button).
 void focusBrowser() {
-  if (_BrowserWin* win = _BrowserApp::m_pBrowserWin) win->setFocus();
+  _BrowserWin* win = _BrowserApp::m_pBrowserWin;
+  if (win && !focusOnPageControl(*win)) win->setFocus();
 }
 
 constexpr int kOneButton = 0, kTwoButtons = 1;

@@ -14,10 +14,13 @@
 #include "browser/window/ModalBoxes.h"
 #include "layout/tests/support/CellFont.h"
 #include "layout/tree/HtmlView.h"
+#include "layout/views/XWidget.h"
 #include "toolkit/draw/Font.h"
 #include "toolkit/core/Event.h"
 #include "toolkit/widgets/Button.h"
 #include "toolkit/widgets/TextField.h"
+#include "toolkit/widgets/WidgetApi.h"
+#include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/FileJob.h"
 
 namespace {
@@ -234,6 +237,37 @@ TEST_F(ModalBoxes, ScriptBoxesAnswerAndGiveTheFocusBack) {
       EXPECT_EQ(reinterpret_cast<zelHVIEW>(WinSys::theWinSys()->Focus()), win->m_pMainView->m_hView);
     }
   }
+}
+
+// A script box opened from a page's button (the button has the focus) gives
+// the focus back to that button, the control the page's focus is on: taken
+// to the view, the page's next TAB moved its mark while OK still pressed
+// the button that opened the box.
+TEST_F(ModalBoxes, AScriptBoxGivesTheFocusBackToThePageControlThatHadIt) {
+  win->showPanel(true);
+  const zelHVIEW page = win->m_pMainView->m_hView;
+  const zelHVIEW button = zelWidget_Create(kWidgetButton, page, 10, 10, 90, 30, 0, 0, 7, 8, 16, nullptr);
+  ASSERT_TRUE(button);
+  for (const char* kind : {"confirm", "prompt"}) {
+    SCOPED_TRACE(kind);
+    zelWidget_SetFocus(button);
+    const std::string k = kind;
+    auto box = std::async(std::launch::async, [k] {
+      return k == "confirm" ? std::string(brjs_confirmBox("Sure?") ? "true" : "false") : brjs_promptBox("Name?", "x");
+    });
+    if (k == "prompt") {
+      ASSERT_TRUE(boxFocusedOn<TextField>());
+      press(kEnter);
+    } else {
+      ASSERT_TRUE(boxFocusedOn<Button>());
+    }
+    press(kEnter);
+    ASSERT_TRUE(closes(box));
+    EXPECT_EQ(box.get(), k == "confirm" ? "true" : "x");
+    WinSysLock lock;
+    EXPECT_EQ(reinterpret_cast<zelHVIEW>(WinSys::theWinSys()->Focus()), button);
+  }
+  zelView_Destroy(button);
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ char* brPromptDlg(const char* title, const char* text, const char* value) {
     focus = to;
     if (controls[to]) zelWidget_SetFocus(controls[to]);
   };
+  // The control focused before the box gets the focus back, as from the
+  // message box.
+  const zelHVIEW before = controls[0] ? zelView_SetFocus(controls[0]) : 0;
   if (controls[0]) zelWidget_SetFocus(controls[0]);
   drawFocusRect(box.m_hViewPort, -1, 0, rects[0], rects[0], true);
   char* result = nullptr;
@@ -108,5 +111,7 @@ char* brPromptDlg(const char* title, const char* text, const char* value) {
       passOnDuringBox(msg);
     }
   }
+  if (box.m_hPanel) zelView_SetVisible(box.m_hPanel, 0);
+  if (before) zelView_SetFocus(before);
   return result;
 }

@@ -120,6 +120,8 @@ CLOCK_AREA = (0, 30, 400, 120)
 ANSWER_AREA = (0, 96, 400, 30)
 BOX_TITLE_POINT = (600, 272)
 BOX_TITLE = (0x00, 0x00, 0xFF)
+BOX_AREA = (300, 250, 680, 220)
+BUTTONS_AREA = (0, 66, 140, 30)
 
 
 def test_the_clock_page_ticks(signage):
@@ -140,6 +142,23 @@ def test_the_clock_page_ticks(signage):
     signage.box.sendkey("OK")
     assert poll(lambda: not near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
     assert poll(lambda: signage.box.screenshot(ANSWER_AREA, osd=False) != empty, 10, step=0.3)
+    # The keys then follow the page's focus: TAB to Prompt and OK open the
+    # prompt box, not the confirm box again. OK in its text field moves on
+    # to its OK button (the box changes), the next OK answers "Hello, guest.".
+    # OK waits until the page has drawn its mark on Prompt: a key the
+    # focused button passes on is handled after keys that reach it directly.
+    said = signage.box.screenshot(ANSWER_AREA, osd=False)
+    marked = signage.box.screenshot(BUTTONS_AREA, osd=False)
+    signage.box.sendkey("TAB")
+    assert poll(lambda: signage.box.screenshot(BUTTONS_AREA, osd=False) != marked, 20, step=0.3)
+    signage.box.sendkey("OK")
+    assert poll(lambda: near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
+    field = signage.box.screenshot(BOX_AREA, osd=False)
+    signage.box.sendkey("OK")
+    assert poll(lambda: signage.box.screenshot(BOX_AREA, osd=False) != field, 20, step=0.3)
+    signage.box.sendkey("OK")
+    assert poll(lambda: not near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
+    assert poll(lambda: signage.box.screenshot(ANSWER_AREA, osd=False) != said, 10, step=0.3)
     signage.box.sendkey("POWER")
     run.wait_for(r"^quit browser$", timeout=20)
     assert run.finish(timeout=30) == 0
