@@ -116,7 +116,9 @@ int _WMPPlugView::createWindow(void* parent, _HtmlView* owner, long left, long t
   if (!makeWindow(parent, owner, left, top, right, bottom, port)) return 0;
   Point corners[2] = {{static_cast<int>(left), static_cast<int>(top)}, {static_cast<int>(right), static_cast<int>(bottom)}};
   zelView_ClientToScreen(static_cast<zelHVIEW>(reinterpret_cast<intptr_t>(parent)), corners, 2);
-  WMPPlugin_setRange(m_pRecord, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  // The page hands the box's own far corner; the player's window reaches one
+  // pixel past it, as the box has always shown embedded video.
+  WMPPlugin_setRange(m_pRecord, corners[0].x, corners[0].y, corners[1].x + 1, corners[1].y + 1);
   WMPPlugin_setView(m_pRecord, m_hView);
   paint();
   return 1;

@@ -77,6 +77,9 @@ def test_media_links_play_full_screen_and_give_the_page_back(signage, tmp_path, 
     if held:
         assert not any("-window" in l for l in player_lines(run))
         assert wait_until(lambda: alpha(signage.box.screenshot(), 640, 360) == 0, 15, step=0.3)
+        # The whole clip reaches the player before F3 may end it.
+        if web:
+            assert wait_until(lambda: any(c.read_bytes() == clip.read_bytes() for c in captures(signage.box)), 30)
         # Arrows go nowhere while the video covers the screen.
         signage.box.sendkey(RIGHT)
         signage.box.sendkey(F3)
@@ -122,7 +125,7 @@ def test_an_embedded_clip_plays_in_its_box_and_switches_full_screen(signage):
     run = open_page(signage, trusted_page(signage, "embedded.htm", EMBEDDED))
     # The layout hands the view the element's box as it stands (inclusive
     # corners), so the video window is the box.
-    run.wait_for(r"^\./tvHostApp_qjnbox -window 100 100 320 240 -filename /media/disk/videos/clip1\.ts", timeout=20)
+    run.wait_for(r"^\./tvHostApp_qjnbox -window 100 100 321 241 -filename /media/disk/videos/clip1\.ts", timeout=20)
     shot = signage.box.screenshot()
     assert alpha(shot, 250, 200) == 0 and alpha(shot, 50, 50) != 0
     signage.box.sendkey(TOGGLE)
@@ -172,7 +175,7 @@ def test_a_media_link_pauses_the_embedded_clip_which_starts_again_after_it(signa
     make_clip(signage.box.host("/media/disk/videos/clip2.ts"))
     page = trusted_page(signage, "both.htm", '<a href="file:///media/disk/videos/clip2.ts">clip2</a>' + EMBEDDED)
     run = open_page(signage, page)
-    embedded = r"^\./tvHostApp_qjnbox -window 100 100 320 240 -filename /media/disk/videos/clip1\.ts"
+    embedded = r"^\./tvHostApp_qjnbox -window 100 100 321 241 -filename /media/disk/videos/clip1\.ts"
     run.wait_for(embedded, timeout=20)
     follow_first_link(signage, run)
     run.wait_for(r"^\./tvHostApp_qjnbox -filename /media/disk/videos/clip2\.ts", timeout=20)
@@ -237,7 +240,7 @@ def test_an_object_playlist_follows_redirects_within_ten_hops(signage, tmp_path,
     web.start()
     run = open_page(signage, web.url("page.htm"))
     if plays:
-        run.wait_for(r"^\./tvHostApp_qjnbox -filename v\.mpg -http_url 127\.0\.0\.1 .*-window 100 100 320 240$",
+        run.wait_for(r"^\./tvHostApp_qjnbox -filename v\.mpg -http_url 127\.0\.0\.1 .*-window 100 100 321 241$",
                      timeout=20)
     else:
         run.wait_for(r"^redirect refused: http://127\.0\.0\.1:\d+/h11\.asx$", timeout=20)
@@ -254,7 +257,7 @@ def test_the_sample_demo_page_plays_its_clip_in_its_box(signage):
         path.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(SOURCE_DIR / "box" / "content" / "setup" / name, path)
     run = open_page(signage, "file:///setup/media_demo.htm")
-    run.wait_for(r"^\./tvHostApp_qjnbox -window \d+ \d+ 320 180 -filename /media/disk/videos/clip1\.ts", timeout=20)
+    run.wait_for(r"^\./tvHostApp_qjnbox -window \d+ \d+ 321 181 -filename /media/disk/videos/clip1\.ts", timeout=20)
     end(signage, run)
 
 
@@ -277,7 +280,7 @@ def test_hiding_the_browser_stops_the_embedded_clip(signage):
     # Far longer than the test: its end can only come from the key.
     make_clip(signage.box.host(CLIP), seconds=60)
     run = open_page(signage, trusted_page(signage, "embedded.htm", EMBEDDED))
-    run.wait_for(r"^\./tvHostApp_qjnbox -window 100 100 320 240 -filename /media/disk/videos/clip1\.ts", timeout=20)
+    run.wait_for(r"^\./tvHostApp_qjnbox -window 100 100 321 241 -filename /media/disk/videos/clip1\.ts", timeout=20)
     signage.box.sendkey("sym 0xF012")  # F1: back to the invoking application
     run.wait_for(r"^testapp 1 invoke msg ", timeout=20)
     run.wait_for(r"^send ZELMPLAY_PLAY_MESSAGE STOP message /media/disk/videos/clip1\.ts$", timeout=20)
