@@ -149,7 +149,9 @@ TEST(PixelStore, PictureSizedBlocksComeBackFromTheShelf) {
     unsigned char* block = zelPixels_New(c.asked);
     ASSERT_NE(block, nullptr);
     // The ordinary allocator may hand the same address out again.
-    if (shelved) EXPECT_EQ(block == freed, c.reused);
+    if (shelved) {
+      EXPECT_EQ(block == freed, c.reused);
+    }
     if (c.reused) {
       EXPECT_EQ(zelPixels_Shelved(), shelvedBefore);
     }
