@@ -92,6 +92,19 @@ def test_submission_requests(signage, server, name, form, keys, line, present, a
     end(signage, run)
 
 
+VIEW_FOCUS = r"^_HtmlView::msgProc::Got VIEW_GOTFOCUS "
+
+
+def to_marker_and_ok(signage, run, key):
+    """From a form control to the marker link with `key`, then OK once the
+    page holds the focus again: a key sent at once would still reach the
+    control, which had the focus when it arrived."""
+    seen = len([line for line in list(run.lines) if re.search(VIEW_FOCUS, line)])
+    signage.box.sendkey(key)
+    run.wait_for(VIEW_FOCUS, count=seen + 1, timeout=20)
+    signage.box.sendkey("OK")
+
+
 def put_setup_page(signage, markup):
     path = signage.box.host("/setup/form.htm")
     path.parent.mkdir(parents=True, exist_ok=True)
@@ -134,7 +147,7 @@ def test_forms_that_load_nothing(signage, server, name, where, form, printed):
     signage.box.sendkey("OK")
     if printed:
         run.wait_for("^" + re.escape(printed) + "$")
-    signage.box.sendkey(RIGHT, "OK")
+    to_marker_and_ok(signage, run, RIGHT)
     assert wait_until(lambda: "/marker.htm" in server.paths(), 20)
     assert [p for p in server.paths() if p != "/form.htm"] == ["/marker.htm"]
     end(signage, run)
@@ -170,25 +183,27 @@ def test_a_file_chosen_for_a_file_input_is_uploaded(signage, server):
 # beside the form loads a marker page, the only request the server sees.
 SCRIPT_STOPS = [
     ("onsubmit with a syntax error cancels", f'<form action="/s" onsubmit="(">{FIELDS}<input type="submit"></form>',
-     ["OK", "TAB", "OK"]),
+     "TAB"),
     # The control with the focus goes with its form: the script itself
     # asks for the marker page afterwards.
     ("onclick replacing its form", '<div id="d"><form action="/s"><input type="submit" name="go" '
      'onclick="document.getElementById(\'d\').innerHTML=\'<b>gone</b>\'; location.href=\'/marker.htm\'">'
-     '</form></div>', ["OK"]),
+     '</form></div>', None),
     # The marker link comes first here and takes the first key.
     ("a page-filled select runs no onchange", 'MARKER<form action="/s"><select name="s" '
-     'onchange="location.href=\'/changed\'"><option>1<option selected>2</select></form>', ["OK"]),
+     'onchange="location.href=\'/changed\'"><option>1<option selected>2</select></form>', None),
 ]
 
 
-@pytest.mark.parametrize("name,form,keys", SCRIPT_STOPS, ids=[r[0] for r in SCRIPT_STOPS])
-def test_scripts_that_stop_a_submission(signage, server, name, form, keys):
+@pytest.mark.parametrize("name,form,to_marker", SCRIPT_STOPS, ids=[r[0] for r in SCRIPT_STOPS])
+def test_scripts_that_stop_a_submission(signage, server, name, form, to_marker):
     browser_box(signage)
     marker = f'<a href="{server.url("/marker.htm")}">marker</a>'
     server.put("/form.htm", page(form.replace("MARKER", marker)) if "MARKER" in form else page(form, marker))
     run = open_page(signage, server.url("/form.htm"))
-    signage.box.sendkey(*keys)
+    signage.box.sendkey("OK")
+    if to_marker:
+        to_marker_and_ok(signage, run, to_marker)
     assert wait_until(lambda: "/marker.htm" in server.paths(), 20)
     assert [p for p in server.paths() if p != "/form.htm"] == ["/marker.htm"]
     end(signage, run)
