@@ -154,11 +154,7 @@ def main():
     args = parser.parse_args()
     if args.rounds < 2:
         sys.exit("at least 2 rounds: the first is cold")
-    if not (args.build / "qjnbox").exists():
-        sys.exit(f"no {args.build / 'qjnbox'}: build the qjnbox, sendkey and fbshot targets first")
-    os.environ["QJN_BUILD_DIR"] = str(args.build.resolve())
-    sys.path.insert(0, str(SOURCE / "tests" / "system"))
-    import conftest
+    conftest = page_road.system_tests(args.build)
 
     web = conftest.Nginx(locations='add_header Cache-Control "no-store";',
                          types="text/html htm; text/plain txt; image/jpeg jpg; image/png png;")

@@ -96,14 +96,6 @@ class Box(page_road.Box):
         time.sleep(seconds)
         return self.cpu_seconds() - used, time.monotonic() - began
 
-    def end(self):
-        try:
-            self.box.sendkey("POWER")
-            self.proc.wait(timeout=30)
-        except (subprocess.TimeoutExpired, subprocess.CalledProcessError):
-            self.proc.kill()
-            self.proc.wait()
-
 
 def link_rounds(box, link, rounds):
     """Follows the page's only link `rounds` times: the box's own figure
@@ -209,12 +201,7 @@ def main():
                         help="build folder holding qjnbox and tools/ (default build-rel)")
     parser.add_argument("--rounds", type=int, default=10, help="activations of each link")
     args = parser.parse_args()
-    if not (args.build / "qjnbox").exists():
-        sys.exit(f"no {args.build / 'qjnbox'}: build the qjnbox, sendkey and fbshot targets first")
-    # The system tests' box and nginx, run from this build.
-    os.environ["QJN_BUILD_DIR"] = str(args.build.resolve())
-    sys.path.insert(0, str(SOURCE / "tests" / "system"))
-    import conftest
+    conftest = page_road.system_tests(args.build)
     from test_player_jobs import make_clip
 
     web = conftest.Nginx(locations='add_header Cache-Control "no-store";'

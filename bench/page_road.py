@@ -310,6 +310,17 @@ def run_chromium(web, rounds, pages=PAGES):
     return {name: times.get(rel, []) for name, rel, _, _ in pages}
 
 
+def system_tests(build):
+    """The system tests' box and nginx (tests/system/conftest.py), run from
+    this build."""
+    if not (build / "qjnbox").exists():
+        sys.exit(f"no {build / 'qjnbox'}: build the qjnbox, sendkey and fbshot targets first")
+    os.environ["QJN_BUILD_DIR"] = str(build.resolve())
+    sys.path.insert(0, str(SOURCE / "tests" / "system"))
+    import conftest
+    return conftest
+
+
 def median(values):
     return statistics.median(values) if values else 0.0
 
@@ -368,12 +379,7 @@ def main():
     args = parser.parse_args()
     if args.rounds < 5:
         sys.exit("at least 5 rounds: the memory figure wants ten page changes after the first round")
-    if not (args.build / "qjnbox").exists():
-        sys.exit(f"no {args.build / 'qjnbox'}: build the qjnbox, sendkey and fbshot targets first")
-    # The system tests' box and nginx, run from this build.
-    os.environ["QJN_BUILD_DIR"] = str(args.build.resolve())
-    sys.path.insert(0, str(SOURCE / "tests" / "system"))
-    import conftest
+    conftest = system_tests(args.build)
 
     web = conftest.Nginx(locations='add_header Cache-Control "no-store";',
                          types="text/html htm; image/jpeg jpg; image/png png;")
