@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/CommandRunner.h"
 #include "toolkit/core/Event.h"
@@ -21,10 +22,18 @@ void say(int index, const char* kind, const char* what) {
 
 bool isKey(int id) { return id == zelMSG_KEY || (id >= zelMSG_KEYCTRL && id <= zelMSG_KEYOTHER); }
 
+// Keeps the GUI thread busy: 2 s, or, when the test names a gate file in
+// QJNBOX_SLOWKEYS_GATE, until that file exists (at most 20 s), so the keys
+// the test sends meanwhile surely arrive while the thread is busy.
 void slowKeyHandler(const Event& e) {
   printf("slow handler msg %d p1 %ld\n", e.msg(), static_cast<long>(e[0]));
   fflush(stdout);
-  usleep(2000 * 1000);
+  const char* gate = getenv("QJNBOX_SLOWKEYS_GATE");
+  if (!gate) {
+    usleep(2000 * 1000);
+    return;
+  }
+  for (int i = 0; i < 2000 && access(gate, F_OK) != 0; ++i) usleep(10 * 1000);
 }
 
 void printKeys(int index, const char* kind, zelHPORT port) {

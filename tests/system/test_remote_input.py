@@ -2,7 +2,6 @@
 (tools/sendkey) reach the focused view as window-system key messages; the
 power key shuts the box down and reboots it. The applications are test
 applications (QJNBOX_TEST_APPS, see app/testapps)."""
-import time
 
 from conftest import VISIBLE, Running
 
@@ -97,13 +96,16 @@ def test_key_click_once_per_key_when_the_beep_is_on(box):
 
 
 def test_keys_pressed_while_the_gui_thread_is_busy_are_dropped(box):
-    box_run = Running(box, "slowkeys", QJNBOX_REMOTE_RAW=1)
+    gate = box.work / "keys-sent"
+    box_run = Running(box, "slowkeys", QJNBOX_REMOTE_RAW=1, QJNBOX_SLOWKEYS_GATE=str(gate))
     box_run.wait_for(r"testapp 0 slowkeys ready")
     box.sendkey("OK")
     box_run.wait_for(r"slow handler msg 1005 p1 13")
     box.sendkey("sym 0xF002", "sym 0xF003", "sym 0xF001")
-    # The handler keeps the GUI thread for 2 s; the next read drains the queue.
-    time.sleep(3.5)
+    # The handler keeps the GUI thread until the keys are sent; the next
+    # read drains the queue.
+    gate.write_text("")
+    box_run.wait_for(r"^Removing additional command from queue$", count=3, timeout=20)
     box.sendkey("POWER")
     assert box_run.finish() == 0
     out = box_run.lines
