@@ -25,10 +25,6 @@ std::string& focusURL() {
   static std::string url;
   return url;
 }
-std::string& historyURL() {
-  static std::string url;
-  return url;
-}
 std::vector<std::string>& viewMessages() {
   static std::vector<std::string> list;
   return list;

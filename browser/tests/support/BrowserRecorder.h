@@ -1,6 +1,6 @@
 // What the browser's tests see of the parts the browser calls that are not
-// built yet: the main view's loads, the history, the plug-ins and the
-// scripts, each recorded as a line.
+// recorded in their place: the main view's loads and the plug-ins, each
+// recorded as a line.
 #pragma once
 
 #include <string>
@@ -14,8 +14,6 @@ namespace recorder {
 std::vector<std::string>& calls();
 // What the main view answers for its focused link (empty: none).
 std::string& focusURL();
-// The history's current top-level URL (empty: none).
-std::string& historyURL();
 // Notifications the main view took, as "id p1 p2 p3 p4".
 std::vector<std::string>& viewMessages();
 

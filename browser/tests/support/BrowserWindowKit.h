@@ -85,7 +85,6 @@ class BrowserWindowKit : public CoreWinSys {
     recorder::calls().clear();
     recorder::viewMessages().clear();
     recorder::focusURL().clear();
-    recorder::historyURL().clear();
     windowkit::appMessages().clear();
     lOverlayStatus = 1;
     g_nBrowserINVOKE_NOTIFY_AP = 0;
