@@ -21,9 +21,15 @@ namespace {
 // leaked, yet a playlist channel grew about 2 kB/s. One heap for every thread,
 // and large blocks mapped and given back as soon as they are freed, cut that
 // creep about sevenfold (bench/soak_memory.py measures it).
+// The free space at the heap's top is given back only beyond a few
+// megabytes: at the default 128 kB every page change gave back the freed
+// page and faulted fresh memory in for the next one (a system call and a
+// fault per page, each dear in a virtual machine), while the space kept is
+// bounded and reused, so the memory still stays flat.
 void keepHeapFlat() {
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "browser/load/PageLoad.h"
 #include "browser/window/BrowserWin.h"
 #include "toolkit/core/Message.h"
-#include "toolkit/widgets/WidgetApi.h"
 
 _BrowserWin* _BrowserApp::m_pBrowserWin = nullptr;
 _Loader* _BrowserApp::m_pLoader = nullptr;
@@ -34,8 +33,7 @@ zelHVIEW statusLine() {
 }
 
 void setLine(const char* text) {
-  const zelHVIEW line = statusLine();
-  if (line) zelWidget_SetText(line, text ? text : "");
+  if (_BrowserWin* win = _BrowserApp::m_pBrowserWin) win->setStatusText(text);
 }
 
 }  // namespace

@@ -39,10 +39,15 @@ struct _JaData_HTMLDocument {
   bool refusedListing = false;
 };
 
-// One document's scripts: the global of its own realm and its record.
+// One document's scripts: the global of its own realm and its record. The
+// global is made by the document's first script run, so a page without
+// scripts costs no realm.
 struct _ZelBr_JSContext {
   JSContext* cx = nullptr;
   std::unique_ptr<JS::PersistentRootedObject> global;
+  // The global may still be made: the engine was up when the document came
+  // and has not ended since, and no attempt failed.
+  bool globalDue = false;
   std::unique_ptr<_JaData_HTMLDocument> record;
   // Runs of this document's scripts in progress (nested inside boxes).
   int running = 0;

@@ -80,17 +80,34 @@ void destroyDocument(_ZelBr_JSContext* c) {
   delete c;
 }
 
+// The document's global, made on its first use; false when there is none.
+bool haveGlobal(_ZelBr_JSContext* c) {
+  if (c->global) return true;
+  if (!c->globalDue) return false;
+  c->globalDue = false;
+  JSContext* cx = engine().cx;
+  JS::RootedObject global(cx, newDocumentGlobal(cx, c->record.get()));
+  if (!global) {
+    JS_ClearPendingException(cx);
+    return false;
+  }
+  c->cx = cx;
+  c->global = std::make_unique<JS::PersistentRootedObject>(cx, global);
+  return true;
+}
+
 // One run in a document's global, under a deadline of its own.
 template <class Body>
 int runInDocument(void* handle, Body body) {
   auto* c = static_cast<_ZelBr_JSContext*>(handle);
   Engine& e = engine();
-  if (!c || !c->cx || !c->global || c->removed || !e.cx) return 0;
+  if (!c || !(c->global || c->globalDue) || c->removed || !e.cx) return 0;
   if (std::this_thread::get_id() != e.owner) {
     std::printf("script refused off the browser thread\n");
     std::fflush(stdout);
     return 0;
   }
+  if (!haveGlobal(c)) return 0;
   JSContext* cx = c->cx;
   ++c->running;
   e.watchdog->beginRun();
@@ -150,6 +167,7 @@ void brjs_uninit() {
     if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
     c->global.reset();
     c->cx = nullptr;
+    c->globalDue = false;
   }
   JS_DestroyContext(e.cx);
   e.cx = nullptr;
@@ -163,14 +181,7 @@ void* brjs_createDocumentObject(_HtmlView* view, _HTMLDocument* document) {
   c->record->trusted = document && document->isTrusted();
   Engine& e = engine();
   if (!e.cx) return c;
-  JSContext* cx = e.cx;
-  JS::RootedObject global(cx, newDocumentGlobal(cx, c->record.get()));
-  if (!global) {
-    JS_ClearPendingException(cx);
-    return c;
-  }
-  c->cx = cx;
-  c->global = std::make_unique<JS::PersistentRootedObject>(cx, global);
+  c->globalDue = true;
   e.documents.insert(c);
   return c;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "browser/tests/support/BrowserWindowKit.h"
 #include "browser/window/BrowserMessages.h"
@@ -201,6 +202,31 @@ TEST_F(BrowserCommands, MessagesToApplicationsAndTheStatusLine) {
   EXPECT_EQ(statusText(win), "recieved 1024 bytes http://127.0.0.1/a.htm");
   _BrowserApp::showMessage(nullptr, "x");
   EXPECT_EQ(statusText(win), "recieved 1024 bytes http://127.0.0.1/a.htm");
+}
+
+// A loader thread's texts wait for the window's thread, which shows the
+// last of them once; a text the window's thread sets itself is newer than
+// any still waiting.
+TEST_F(BrowserCommands, StatusTextsFromOtherThreadsWaitForTheWindowsThread) {
+  _BrowserApp::setStatus("page");
+  std::thread([] {
+    _BrowserApp::showMessage("try to connect ", "http://127.0.0.1/p.jpg");
+    _BrowserApp::showByteMessage(300, "http://127.0.0.1/p.jpg");
+  }).join();
+  EXPECT_EQ(statusText(win), "page");
+  pump();
+  EXPECT_EQ(statusText(win), "recieved 300 bytes http://127.0.0.1/p.jpg");
+
+  std::thread([] { _BrowserApp::showMessage("get ", "http://127.0.0.1/q.jpg"); }).join();
+  _BrowserApp::setStatus("");
+  pump();
+  EXPECT_EQ(statusText(win), "");
+
+  // The waiting text's message went with the pump above: a later text posts
+  // again.
+  std::thread([] { _BrowserApp::showMessage("get ", "http://127.0.0.1/r.jpg"); }).join();
+  pump();
+  EXPECT_EQ(statusText(win), "get http://127.0.0.1/r.jpg");
 }
 
 }  // namespace

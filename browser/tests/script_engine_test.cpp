@@ -85,6 +85,13 @@ TEST_F(ScriptEngine, PageBytesComeBackUnchanged) {
 }
 
 TEST_F(ScriptEngine, PageWithoutEngineRunsNothing) {
+  // A page's global is made by its first script: a page that ran none
+  // before the engine ended runs none in a new engine either.
+  load("<html><body>x</body></html>");
+  brjs_uninit();
+  EXPECT_EQ(run("1"), 0);
+  ASSERT_EQ(brjs_init(), 0);
+  EXPECT_EQ(run("1"), 0);
   brjs_uninit();
   load("<html><body>x</body></html>");
   EXPECT_EQ(run("1"), 0);

@@ -224,10 +224,13 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
       }
       startTimers(false);
       if (!m_pDocument) return;
+      // The pictures' requests go out before the first paint, so that the
+      // network works while the page is drawn; their answers are taken on
+      // this thread after this build, so they are still drawn after the page.
+      if (!win() || win()->isLoadImage()) loadImage(xct);
       m_pDocument->createHtmlOBJ();
       restoreFocusFromHistory();
       OnDraw(nullptr);
-      if (!win() || win()->isLoadImage()) loadImage(xct);
       if (pending() == 0 && win()) win()->setFocus();
       jscript_onLoad();
       break;
@@ -239,8 +242,8 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
       std::free(html);
       m_pDocument->layout();
       startTimers(true);
-      OnDraw(nullptr);
       if (!win() || win()->isLoadImage()) loadImage(xct);
+      OnDraw(nullptr);
       break;
     }
     case BROWSER_TEXTDOC_NOTIFY: {

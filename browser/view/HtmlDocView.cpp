@@ -264,7 +264,9 @@ void _HtmlDocView::OnDraw(tagMessage*) {
       // The off-screen image stays within its pixel budget.
       if (w > 0 && w * h > kMaxPaintPixels) h = std::max<long>(height(), kMaxPaintPixels / w);
       const long long paintStart = traceClock();
-      m_pPaintPort = zelPaintPort_Create(static_cast<int>(w), static_cast<int>(h));
+      // The page's paint fills the background of every row: the canvas is
+      // cleared only where that fill leaves holes.
+      m_pPaintPort = zelPaintPort_CreateClearedLater(static_cast<int>(w), static_cast<int>(h));
       if (m_pPaintPort) m_pDocument->drawPaintport(m_pPaintPort, static_cast<int>(w), static_cast<int>(h));
       traceLoadPhase(m_pDocument->getXctID(), "paint", traceClock() - paintStart);
     }

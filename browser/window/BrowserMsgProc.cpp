@@ -178,6 +178,9 @@ int _BrowserWin::msgProc(tagMessage* msg) {
     case BROWSER_PROGRESS_NOTIFY:
       free(reinterpret_cast<void*>(msg->p1));
       return 1;
+    case BROWSER_STATUS_NOTIFY:
+      showWaitingStatus();
+      return 1;
     case BROWSER_COMMAND_NOTIFY:
       return onCommand(msg);
     case BROWSER_MOVE_NOTIFY:

@@ -10,12 +10,14 @@
 #include "browser/load/DocumentTable.h"
 #include "browser/toolbar/ProgressBar.h"
 #include "browser/toolbar/ToolbarManager.h"
+#include "browser/window/BrowserMessages.h"
 #include "browser/window/FrameInfo.h"
 #include "browser/window/HistoryServices.h"
 #include "browser/window/PageViewServices.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
 #include "signage/startup/PrepareApps.h"
+#include "toolkit/widgets/WidgetApi.h"
 #include "toolkit/winsys/ViewApi.h"
 
 std::atomic<zelHVIEW> hbwsr_bwserPanel{0};
@@ -398,6 +400,40 @@ bool _BrowserWin::areaDiffers(long x1, long y1, long x2, long y2) const {
 void _BrowserWin::showPanel(bool shown) {
   m_fVisible = shown ? 1 : 0;
   if (m_hView) zelView_SetVisible(m_hView, shown ? 1 : 0);
+}
+
+void _BrowserWin::setStatusText(const char* text) {
+  if (!m_pStatusLine) return;
+  if (std::this_thread::get_id() == m_owner) {
+    {
+      // A text still waiting from another thread is older than this one.
+      std::lock_guard<std::mutex> hold(m_mxStatus);
+      m_fStatusWaiting = false;
+    }
+    zelWidget_SetText(m_pStatusLine->m_hView, text ? text : "");
+    return;
+  }
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> hold(m_mxStatus);
+    m_strWaitingStatus = text ? text : "";
+    m_fStatusWaiting = true;
+    post = !m_fStatusPosted;
+    m_fStatusPosted = true;
+  }
+  if (post) _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(m_hView), BROWSER_STATUS_NOTIFY, 0, 0, 0, 0);
+}
+
+void _BrowserWin::showWaitingStatus() {
+  std::string text;
+  {
+    std::lock_guard<std::mutex> hold(m_mxStatus);
+    m_fStatusPosted = false;
+    if (!m_fStatusWaiting) return;
+    m_fStatusWaiting = false;
+    text.swap(m_strWaitingStatus);
+  }
+  if (m_pStatusLine) zelWidget_SetText(m_pStatusLine->m_hView, text.c_str());
 }
 
 zelHVIEW _BrowserWin::toolbarWindow() const {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "browser/window/Dlg.h"
 #include "document/frames/FrameInfo.h"
@@ -76,6 +78,15 @@ class _BrowserWin : public _Frame {
 
   // Shows or hides the panel and records it.
   void showPanel(bool shown);
+  // The status line's text. Set on the window's own thread, it shows at
+  // once; set on another (a loader's, for each step of each load), it waits
+  // for the window's thread, which shows the latest one. Drawing the label
+  // needs the font, which the window's thread takes for every word while it
+  // lays out and paints a page: a loader waiting for it held the window
+  // system, and every other load with it.
+  void setStatusText(const char* text);
+  // Shows the text waiting from another thread (BROWSER_STATUS_NOTIFY).
+  void showWaitingStatus();
 
   _xLabel* m_pStatusLine = nullptr;
   _ProgressBar* m_pProgressBar = nullptr;
@@ -106,6 +117,12 @@ class _BrowserWin : public _Frame {
   bool areaDiffers(long x1, long y1, long x2, long y2) const;
   void placeBars(long w, long h);
   void runPluginCommand(const String& cmd, long from);
+
+  const std::thread::id m_owner = std::this_thread::get_id();
+  std::mutex m_mxStatus;
+  std::string m_strWaitingStatus;
+  bool m_fStatusWaiting = false;
+  bool m_fStatusPosted = false;
 };
 
 // The panel's window; the toolbar manager's window (0 while there is none).

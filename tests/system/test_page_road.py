@@ -82,7 +82,7 @@ def count_colour(shot, colour, region):
 
 def test_a_page_and_its_pictures(signage):
     browser_box(signage)
-    web = web_server(signage, "location /slow/ { limit_rate 4k; }")
+    web = web_server(signage, "location /slow/ { limit_rate 2k; }")
     web.put("red.png", png(40, 40, RED))
     for i in range(3):
         web.put(f"slow/g{i}.png", png(64, 64, (0, 200, 0), noise=True))
@@ -98,6 +98,9 @@ def test_a_page_and_its_pictures(signage):
     run.wait_for(r"^loadImgNotify refresh$", timeout=30)
     run.wait_for(r"^trace pending 0$")
     assert run.lines.count("loadImgNotify refresh") == 1
+    # The pictures' requests go out before the page is first painted.
+    paint = next(i for i, line in enumerate(run.lines) if re.match(r"^trace \d+ paint \d+$", line))
+    assert "trace pending 4" in run.lines[:paint]
     gets = {r[0].split()[1]: r for r in web.requests()}
     assert gets["/page.htm"][5] == "text/html, text/plain, image/gif, image/jpeg, video/x-ms-asf"
     for path in ("/red.png", "/slow/g0.png", "/slow/g1.png", "/slow/g2.png"):

@@ -136,9 +136,31 @@ struct PaintPort::WaitingFill {
   std::vector<FillBand> bands;
   std::vector<uint64_t> rows;  // a set bit per waiting row, 64 rows a word
   size_t waiting;
+  // Rows of a canvas cleared later that were not cleared yet: outside the
+  // runs they get zeros. Empty when there are none.
+  std::vector<uint64_t> uncleared;
+  // This is the clearing of a canvas cleared later itself.
+  bool clearing = false;
 };
 
-PaintPort::PaintPort(int width, int height) : Bitmap(width, height, 0x1000000, nullptr, nullptr) {
+namespace {
+
+// A set bit for each of the rows.
+std::vector<uint64_t> allRows(size_t rows) {
+  std::vector<uint64_t> bits((rows + 63) / 64, ~uint64_t{0});
+  if (rows % 64) bits.back() = (uint64_t{1} << (rows % 64)) - 1;
+  return bits;
+}
+
+bool rowSet(const std::vector<uint64_t>& bits, int y) {
+  return !bits.empty() && (bits[static_cast<size_t>(y) / 64] >> (y % 64) & 1) != 0;
+}
+
+}  // namespace
+
+PaintPort::PaintPort(int width, int height) : PaintPort(width, height, false) {}
+
+PaintPort::PaintPort(int width, int height, bool clearLater) : Bitmap(width, height, 0x1000000, nullptr, nullptr) {
   if (WinObj::BitmapManager) WinObj::BitmapManager->add(this);
   const bool usable = width > 0 && height > 0 &&
                       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= _BmpDecoder::kMaxPixels;
@@ -148,13 +170,17 @@ PaintPort::PaintPort(int width, int height) : Bitmap(width, height, 0x1000000, n
     // not the fault of every small page on first touch.
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t);
     m_pData = zelPixels_NewCanvas(bytes);
-    if (m_pData) std::memset(m_pData, 0, bytes);
+    if (m_pData && !clearLater) std::memset(m_pData, 0, bytes);
   }
   if (!m_pData) {
     m_nWidth = 0;
     m_nHeight = 0;
   }
   m_Bound = zelRect(0, 0, m_nWidth - 1, m_nHeight - 1);
+  if (m_pData && clearLater) {
+    const auto rows = static_cast<size_t>(m_nHeight);
+    m_pWaiting.reset(new WaitingFill{0, {FillBand{0, m_nHeight - 1, {{0, m_nWidth - 1}}}}, allRows(rows), rows, {}, true});
+  }
 }
 
 PaintPort::~PaintPort() {
@@ -292,22 +318,36 @@ void PaintPort::FillRectangleAround(int l, int t, int r, int b, int colour, cons
 }
 
 void PaintPort::FillBackgroundLater(int colour, const std::vector<zelRect>& holes) {
+  const bool fills = m_pData && !noColor(static_cast<uint32_t>(colour));
+  // The rows the clearing of a canvas cleared later has not reached are
+  // cleared with the fill, in its holes.
+  std::vector<uint64_t> uncleared;
+  if (fills && m_pWaiting && m_pWaiting->clearing) {
+    uncleared.swap(m_pWaiting->rows);
+    m_pWaiting.reset();
+  }
   SettleBackground();
-  if (!m_pData || noColor(static_cast<uint32_t>(colour))) return;
-  const size_t rows = static_cast<size_t>(m_nHeight);
-  std::vector<uint64_t> waiting((rows + 63) / 64, ~uint64_t{0});
-  if (rows % 64) waiting.back() = (uint64_t{1} << (rows % 64)) - 1;
-  m_pWaiting.reset(new WaitingFill{static_cast<uint32_t>(colour), bandsAround(m_Bound, holes), std::move(waiting), rows});
+  if (!fills) return;
+  const auto rows = static_cast<size_t>(m_nHeight);
+  m_pWaiting.reset(new WaitingFill{static_cast<uint32_t>(colour), bandsAround(m_Bound, holes), allRows(rows), rows,
+                                    std::move(uncleared), false});
 }
 
 void PaintPort::fillWaitingRow(int y) const {
   const std::vector<FillBand>& bands = m_pWaiting->bands;
   const auto band = std::upper_bound(bands.begin(), bands.end(), y,
                                      [](int row, const FillBand& b) { return row < b.top; });
-  if (band == bands.begin()) return;
   uint32_t* row = raw() + static_cast<size_t>(y) * m_nWidth;
-  for (const auto& [from, to] : std::prev(band)->runs)
-    fillRun(row + from, static_cast<size_t>(to - from) + 1, m_pWaiting->colour);
+  const bool clear = rowSet(m_pWaiting->uncleared, y);
+  int x = 0;
+  if (band != bands.begin()) {
+    for (const auto& [from, to] : std::prev(band)->runs) {
+      if (clear && from > x) fillRun(row + x, static_cast<size_t>(from - x), 0);
+      fillRun(row + from, static_cast<size_t>(to - from) + 1, m_pWaiting->colour);
+      x = to + 1;
+    }
+  }
+  if (clear && x < m_nWidth) fillRun(row + x, static_cast<size_t>(m_nWidth - x), 0);
 }
 
 void PaintPort::settleFor(const Bitmap& source, int top, int bottom) const {
@@ -515,6 +555,10 @@ void PaintPort::Grab(int x, int y, unsigned char* out, const zelRect& part, int 
 }
 
 PaintPort* zelPaintPort_Create(int width, int height) { return new (std::nothrow) PaintPort(width, height); }
+
+PaintPort* zelPaintPort_CreateClearedLater(int width, int height) {
+  return new (std::nothrow) PaintPort(width, height, true);
+}
 
 void zelPaintPort_Destroy(PaintPort* p) {
   if (PaintPort::IsPaintPort(p)) delete p;

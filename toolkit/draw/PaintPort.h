@@ -18,6 +18,12 @@ class PaintPort : public Bitmap {
   // A canvas whose size is negative or too large to allocate has no pixels
   // and draws nothing.
   PaintPort(int width, int height);
+  // With clearLater the canvas is cleared a row at a time like a later
+  // background fill (see FillBackgroundLater), and a FillBackgroundLater
+  // coming before a row was cleared writes that row once: its fill where it
+  // fills, zeros in its holes. For a caller that settles the background
+  // before the canvas is read as a bitmap, as a page's paint does.
+  PaintPort(int width, int height, bool clearLater);
   ~PaintPort() override;
   PaintPort(const PaintPort&) = delete;
   PaintPort& operator=(const PaintPort&) = delete;
@@ -123,6 +129,9 @@ class PaintPort : public Bitmap {
 };
 
 PaintPort* zelPaintPort_Create(int width, int height);
+// A canvas cleared later (PaintPort(width, height, true)): the caller
+// settles its background before it is read as a bitmap.
+PaintPort* zelPaintPort_CreateClearedLater(int width, int height);
 void zelPaintPort_Destroy(PaintPort* p);
 void zelPaintPort_SetValue(PaintPort* p, int key, long value);
 void zelPaintPort_MoveTo(PaintPort* p, int x, int y);

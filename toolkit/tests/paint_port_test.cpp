@@ -342,3 +342,65 @@ TEST_F(PaintPorts, ANewCanvasStartsClearOnMemoryAnEarlierOneDrewOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A canvas cleared later shows what a cleared one shows, however its
+// background fill, its drawing and its reads interleave, on memory an
+// earlier canvas left dirty.
+TEST_F(PaintPorts, ACanvasClearedLaterEndsAsAClearedOne) {
+  constexpr int kW = 1280, kH = 500;
+  const std::vector<zelRect> holes = {zelRect(100, 50, 300, 120), zelRect(0, 300, 1279, 310)};
+  auto draw = [](PaintPort& p) {
+    p.ForeColor(c(0x336699));
+    p.FillColor(c(0x336699));
+    p.Rectangle(120, 60, 200, 330);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(PaintPort&, std::vector<long>&)> steps;
+  } cases[] = {
+      {"fill with holes, then drawing", [&](PaintPort& p, std::vector<long>&) {
+         p.FillBackgroundLater(c(kFill), holes);
+         draw(p);
+       }},
+      {"drawing before the fill", [&](PaintPort& p, std::vector<long>&) {
+         draw(p);
+         p.FillBackgroundLater(c(kFill), holes);
+       }},
+      {"reads before the fill", [&](PaintPort& p, std::vector<long>& seen) {
+         seen.push_back(p.GetInfo(150, 60));
+         p.FillBackgroundLater(c(kFill), holes);
+         seen.push_back(p.GetInfo(150, 60));
+         seen.push_back(p.GetInfo(50, 60));
+       }},
+      {"a fill of no colour", [&](PaintPort& p, std::vector<long>&) {
+         p.FillBackgroundLater(c(zelTRANSPARENT), holes);
+         draw(p);
+       }},
+      {"no fill at all", [&](PaintPort& p, std::vector<long>&) { draw(p); }},
+      {"two fills", [&](PaintPort& p, std::vector<long>&) {
+         p.FillBackgroundLater(c(kFill), holes);
+         p.FillBackgroundLater(0x010101, {zelRect(0, 0, 1279, 20)});
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    {
+      PaintPort dirty(kW, kH);
+      dirty.FillBackground(c(kBefore));
+    }
+    PaintPort later(kW, kH, true);
+    ASSERT_EQ(later.Height(), kH);
+    std::vector<long> seenLater, seenCleared;
+    test.steps(later, seenLater);
+    later.SettleBackground();
+    PaintPort cleared(kW, kH);
+    test.steps(cleared, seenCleared);
+    cleared.SettleBackground();
+    EXPECT_EQ(seenLater, seenCleared);
+    EXPECT_EQ(pixelsOf(later), pixelsOf(cleared));
+  }
+}
+
+}  // namespace
