@@ -93,6 +93,7 @@ def test_submission_requests(signage, server, name, form, keys, line, present, a
 
 
 VIEW_FOCUS = r"^_HtmlView::msgProc::Got VIEW_GOTFOCUS "
+WIDGET_FOCUS = r"^WIDGET_GOTFOCUS "
 
 
 def to_marker_and_ok(signage, run, key):
@@ -169,8 +170,14 @@ def test_a_file_chosen_for_a_file_input_is_uploaded(signage, server):
     assert wait_until(lambda: signage.box.screenshot(rect=CHOOSER, osd=False) != before, 20, step=0.2)
     signage.box.sendkey("OK")
     assert wait_until(lambda: signage.box.screenshot(rect=CHOOSER, osd=False) == before, 20, step=0.2)
-    # Past the field's browse button to the submit button.
-    signage.box.sendkey("TAB", "TAB", "OK")
+    # Past the field's browse button to the submit button, a key at a time:
+    # a key sent at once would still reach the control that had the focus
+    # when it arrived.
+    for _ in range(2):
+        seen = len([line for line in list(run.lines) if re.search(WIDGET_FOCUS, line)])
+        signage.box.sendkey("TAB")
+        run.wait_for(WIDGET_FOCUS, count=seen + 1, timeout=20)
+    signage.box.sendkey("OK")
     got = submission(server, "/up")
     assert got[0] == "POST /up HTTP/1.0"
     assert header(got, "Content-Type") == f"multipart/form-data; boundary={BOUNDARY}"

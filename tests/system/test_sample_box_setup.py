@@ -169,6 +169,7 @@ def test_the_clock_page_ticks(signage):
 # form's 2 radios, 20 address fields, 2 addresses shown, 2 buttons, the
 # 16:9 radio.
 TABS_TO_FOUR_THREE = 29
+WIDGET_FOCUS = r"^WIDGET_GOTFOCUS "
 
 
 def test_a_setup_button_saves_through_its_form(box):
@@ -182,7 +183,16 @@ def test_a_setup_button_saves_through_its_form(box):
     box.sendkey(SETUP_KEY)
     wait_until("setup menu", lambda: page_shown(box, MENU_BACKGROUND), timeout=20)
     run.wait_for(r"^radio pszCurCheck is 16x9$")
-    box.sendkey(*["TAB"] * TABS_TO_FOUR_THREE, "OK", "TAB", "TAB", "OK")
+    # An OK goes to the control that has the focus when it arrives, and a
+    # TAB a focused control passes on is handled after it: each OK waits
+    # until the focus has landed (27 controls after the two links, then two
+    # more).
+    seen = len([line for line in list(run.lines) if re.search(WIDGET_FOCUS, line)])
+    box.sendkey(*["TAB"] * TABS_TO_FOUR_THREE)
+    run.wait_for(WIDGET_FOCUS, count=seen + TABS_TO_FOUR_THREE - 1, timeout=20)
+    box.sendkey("OK", "TAB", "TAB")
+    run.wait_for(WIDGET_FOCUS, count=seen + TABS_TO_FOUR_THREE + 1, timeout=20)
+    box.sendkey("OK")
     run.wait_for(r"^save file ok$", timeout=20)
     wait_until("4:3 stored", lambda: 'aspectratio="4x3"' in settings.read_text(), timeout=20)
     box.sendkey("POWER")
