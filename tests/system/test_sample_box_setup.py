@@ -16,6 +16,9 @@ from test_sample_box import SLIDES, SLIDES_POINT, TODAY, TODAY_POINT, SampleRun,
 SETUP_KEY = "sym 0xF063"
 F1 = "sym 0xF012"
 RIGHT = "sym 0xF001"
+# Printed when a page's form control takes the focus: an OK sent before the
+# focus has landed would reach the control it is leaving.
+WIDGET_FOCUS = r"^WIDGET_GOTFOCUS "
 # The pages' own background colours (box/setup/), looked at right of what
 # they show and above the browser's status line.
 PAGE_POINT = (1200, 500)
@@ -137,7 +140,10 @@ def test_the_clock_page_ticks(signage):
     # Tab to the Confirm button and press it: the confirm box opens; OK in
     # it writes "You said yes." as text alone into the answer line.
     empty = signage.box.screenshot(ANSWER_AREA, osd=False)
-    signage.box.sendkey("TAB", "OK")
+    seen = len([line for line in list(run.lines) if re.search(WIDGET_FOCUS, line)])
+    signage.box.sendkey("TAB")
+    run.wait_for(WIDGET_FOCUS, count=seen + 1, timeout=20)
+    signage.box.sendkey("OK")
     assert poll(lambda: near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
     signage.box.sendkey("OK")
     assert poll(lambda: not near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
@@ -169,7 +175,6 @@ def test_the_clock_page_ticks(signage):
 # form's 2 radios, 20 address fields, 2 addresses shown, 2 buttons, the
 # 16:9 radio.
 TABS_TO_FOUR_THREE = 29
-WIDGET_FOCUS = r"^WIDGET_GOTFOCUS "
 
 
 def test_a_setup_button_saves_through_its_form(box):
