@@ -142,7 +142,7 @@ unsigned char* zelPixels_NewCanvas(size_t bytes) {
     taken = have;
     return have >= bytes;
   });
-  if (block && taken > bytes) releaseTail(block, bytes, taken);
+  if (block && taken > bytes + kCanvasSlack) releaseTail(block, bytes + kCanvasSlack, taken);
   return block;
 }
 

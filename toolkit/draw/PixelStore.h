@@ -28,10 +28,17 @@ inline constexpr size_t kPixelShelfBytes = size_t{12} << 20;
 unsigned char* zelPixels_New(size_t bytes);
 
 // A block of at least `bytes` for a canvas (not cleared): the kept block
-// whenever it is big enough, as pages differ in height; its pages past
-// `bytes` go back to the kernel, so a short page after a long one does not
-// hold the long one's memory. Free it with zelPixels_Free.
+// whenever it is big enough, as pages differ in height; its pages more than
+// kCanvasSlack past `bytes` go back to the kernel, so a short page after a
+// long one does not hold the long one's memory. Free it with zelPixels_Free.
 unsigned char* zelPixels_NewCanvas(size_t bytes);
+
+// What a canvas keeps of a bigger block past its own size: pages of
+// neighbouring heights take turns with the block, and handing a few
+// megabytes back (a system call that stops every thread's use of the
+// mapping) and faulting them in again for the next page cost more than they
+// are worth.
+inline constexpr size_t kCanvasSlack = size_t{8} << 20;
 
 // Frees a block from zelPixels_New or zelPixels_NewCanvas, or any array from new[] (null does
 // nothing). The last big block freed is kept for the next picture.

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -63,6 +64,7 @@ TEST(PixelStore, CanvasTakesAnyKeptBlockBigEnough) {
   } cases[] = {
       {4 * kMiB, 4 * kMiB, true},
       {32 * kMiB, 3 * kMiB, true},   // a short page after a long one
+      {9 * kMiB, 3 * kMiB, true},    // a little shorter: the block stays whole
       {4 * kMiB, 12 * kMiB, false},  // a longer page: a fresh block
   };
   for (const Case& c : cases) {
@@ -78,14 +80,17 @@ TEST(PixelStore, CanvasTakesAnyKeptBlockBigEnough) {
     std::memset(block, 0, c.asked);
     zelPixels_Free(block);
     EXPECT_EQ(zelPixels_Kept(), c.reused ? c.kept : c.asked) << "the block keeps its whole size";
-    // The pages past the short canvas went back to the kernel: the block
-    // taken whole again reads zeros there, and all of it is usable.
+    // The pages more than the slack past the short canvas went back to the
+    // kernel: the block taken whole again reads zeros there and what the
+    // first picture left before them, and all of it is usable.
     const size_t whole = zelPixels_Kept();
     unsigned char* again = zelPixels_NewCanvas(whole);
     ASSERT_NE(again, nullptr);
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t base = reinterpret_cast<uintptr_t>(again);
-    const uintptr_t tailFrom = (base + c.asked + page - 1) / page * page;
+    const uintptr_t tailFrom = (base + c.asked + kCanvasSlack + page - 1) / page * page;
+    for (uintptr_t at = base + c.asked; at < std::min<uintptr_t>(tailFrom, base + whole); at += page)
+      ASSERT_EQ(again[at - base], c.reused ? 0x5A : 0) << at - base;
     for (uintptr_t at = tailFrom; at + page <= base + whole; at += page)
       ASSERT_EQ(again[at - base], 0) << at - base;
     std::memset(again, 0x33, whole);
