@@ -156,23 +156,31 @@ long scrollHeight(_HTMLPage* doc, long viewWidth, long viewHeight) {
   return w > 0 && w * h > kMaxPaintPixels ? std::max<long>(viewHeight, kMaxPaintPixels / w) : doc->m_lLayoutHeight;
 }
 
+enum Axis { kDown, kAcross };
+
+// Puts a span that moved on the visible part's axis; whether it moved.
+bool takeSpan(zelRect& page, const PageSpan& s, Axis axis) {
+  if (!s.moved) return false;
+  if (axis == kDown)
+    page.top() = static_cast<int32_t>(s.top), page.bottom() = static_cast<int32_t>(s.bottom);
+  else
+    page.left() = static_cast<int32_t>(s.top), page.right() = static_cast<int32_t>(s.bottom);
+  return true;
+}
+
 }  // namespace
 
 int _HtmlDocView::mfx_PageMoveUp(long step) {
   if (!bodyPage()) return 0;
-  const PageSpan s = pageUp(m_rcPage.top(), m_rcPage.bottom(), step, height());
-  if (!s.moved) return 0;
-  m_rcPage.top() = static_cast<int32_t>(s.top), m_rcPage.bottom() = static_cast<int32_t>(s.bottom);
+  if (!takeSpan(m_rcPage, pageUp(m_rcPage.top(), m_rcPage.bottom(), step, height()), kDown)) return 0;
   afterScroll(false);
   return 1;
 }
 
 int _HtmlDocView::mfx_PageMoveDown(long step) {
   if (!bodyPage()) return 0;
-  const PageSpan s =
-      pageDown(m_rcPage.top(), m_rcPage.bottom(), step, scrollHeight(m_pDocument, width(), height()), height());
-  if (!s.moved) return 0;
-  m_rcPage.top() = static_cast<int32_t>(s.top), m_rcPage.bottom() = static_cast<int32_t>(s.bottom);
+  const long h = scrollHeight(m_pDocument, width(), height());
+  if (!takeSpan(m_rcPage, pageDown(m_rcPage.top(), m_rcPage.bottom(), step, h, height()), kDown)) return 0;
   afterScroll(true);
   return 1;
 }
@@ -186,9 +194,8 @@ int _HtmlDocView::mfx_PageMoveTop() {
 
 int _HtmlDocView::mfx_PageMoveEnd() {
   if (!bodyPage()) return 0;
-  const PageSpan s = pageEnd(m_rcPage.top(), m_rcPage.bottom(), scrollHeight(m_pDocument, width(), height()), height());
-  if (!s.moved) return 0;
-  m_rcPage.top() = static_cast<int32_t>(s.top), m_rcPage.bottom() = static_cast<int32_t>(s.bottom);
+  const long h = scrollHeight(m_pDocument, width(), height());
+  if (!takeSpan(m_rcPage, pageEnd(m_rcPage.top(), m_rcPage.bottom(), h, height()), kDown)) return 0;
   afterScroll(true);
   return 1;
 }
@@ -199,17 +206,14 @@ int _HtmlDocView::pageMoveRight(long step) {
   if (!bodyPage()) return 0;
   m_pDocument->layout();
   const PageSpan s = pageDown(m_rcPage.left(), m_rcPage.right(), step, m_pDocument->m_lLayoutWidth, width());
-  if (!s.moved) return 0;
-  m_rcPage.left() = static_cast<int32_t>(s.top), m_rcPage.right() = static_cast<int32_t>(s.bottom);
+  if (!takeSpan(m_rcPage, s, kAcross)) return 0;
   afterScroll(true);
   return 1;
 }
 
 int _HtmlDocView::pageMoveLeft(long step) {
   if (!bodyPage()) return 0;
-  const PageSpan s = pageUp(m_rcPage.left(), m_rcPage.right(), step, width());
-  if (!s.moved) return 0;
-  m_rcPage.left() = static_cast<int32_t>(s.top), m_rcPage.right() = static_cast<int32_t>(s.bottom);
+  if (!takeSpan(m_rcPage, pageUp(m_rcPage.left(), m_rcPage.right(), step, width()), kAcross)) return 0;
   afterScroll(true);
   return 1;
 }

@@ -64,6 +64,16 @@ void releaseTail(unsigned char* block, size_t used, size_t bytes) {
   if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
+// A fresh block of `bytes`, recorded as lent; null when memory runs out.
+unsigned char* lendFresh(Store& s, size_t bytes, bool hugePages) {
+  unsigned char* block = new (std::nothrow) unsigned char[bytes];
+  if (!block) return nullptr;
+  if (hugePages) preferHugePages(block, bytes);
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.lent[block] = bytes;
+  return block;
+}
+
 // A block of at least `bytes` from the store: the kept one when `takes`
 // accepts its size, else a fresh one (the kept one freed).
 template <typename Takes>
@@ -83,12 +93,7 @@ unsigned char* newBlock(size_t bytes, Takes takes) {
     s.keptBytes = 0;
   }
   unfit.reset();
-  unsigned char* block = new (std::nothrow) unsigned char[bytes];
-  if (!block) return nullptr;
-  preferHugePages(block, bytes);
-  std::lock_guard<std::mutex> hold(s.lock);
-  s.lent[block] = bytes;
-  return block;
+  return lendFresh(s, bytes, true);
 }
 
 // A shelved block that fits `bytes` (as a kept one must), or else a fresh
@@ -108,11 +113,7 @@ unsigned char* shelfBlock(size_t bytes) {
       return block;
     }
   }
-  unsigned char* block = new (std::nothrow) unsigned char[bytes];
-  if (!block) return nullptr;
-  std::lock_guard<std::mutex> hold(s.lock);
-  s.lent[block] = bytes;
-  return block;
+  return lendFresh(s, bytes, false);
 }
 
 // Puts a freed block on the shelf (the lock held); what the oldest blocks
