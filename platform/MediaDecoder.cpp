@@ -387,6 +387,19 @@ void decoderReset() {
   d.changed.notify_all();
 }
 
+void decoderBeginPlay() {
+  Decoder& d = decoder();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  const bool sinkOpen = std::any_of(d.handles.begin(), d.handles.end(),
+                                    [](const auto& entry) { return isSink(entry.second->kind); });
+  if (sinkOpen) return;
+  if (d.pacing && d.clockRunning) {
+    advanceConsumed(d, playClock(d, Clock::now()));
+    if (d.consumed < d.bytesWritten) return;
+  }
+  d.hadData = false;
+}
+
 void setDecoderPacing(bool on) {
   Decoder& d = decoder();
   {

@@ -62,6 +62,11 @@ DecoderStatus decoderStatus();
 // resets the decoder when it starts anew (play clock and counters to 0).
 void decoderSetPaused(bool paused);
 void decoderReset();
+// A play that begins while the decoder is idle (no sink open, nothing left to
+// play) waits for data of its own: what an earlier stream wrote no longer
+// counts as data, or a provider restarted before its feeder opens the sink
+// would take the earlier stream's end for its own.
+void decoderBeginPlay();
 
 // Pacing on (default) or off (benchmarks, tests of the capture).
 void setDecoderPacing(bool on);

@@ -311,7 +311,10 @@ DFBResult pPlayTo(VideoProvider* thiz, IDirectFBSurface* dest, const DFBRectangl
     p->finished = false;
     p->runStart = Clock::now();
   }
-  if (p->source == Source::Decoder) decoderSetPaused(p->speed == 0);
+  if (p->source == Source::Decoder) {
+    decoderBeginPlay();
+    decoderSetPaused(p->speed == 0);
+  }
   p->worker = std::thread(workerLoop, p);
   return DFB_OK;
 }

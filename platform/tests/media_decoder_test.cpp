@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -322,6 +323,47 @@ TEST(VideoProviderEvents, InjectFileLinesAreParsedStrictly) {
       EXPECT_EQ(dataType, c.dataType) << c.line;
     }
   }
+}
+
+// A provider stopped at one stream's end and played again waits for the next
+// stream: until a feeder writes it, the earlier stream's end is not this
+// play's end, however late the feeder opens the sink.
+TEST(VideoProviderEvents, APlayAgainWaitsForItsOwnStreamBeforeItEnds) {
+  platform::TempBoxRoot root;
+  platform::setDecoderPacing(false);
+  platform::VideoProvider* p = nullptr;
+  ASSERT_EQ(platform::createVideoProvider(platform::kDemuxDevice, &p), DFB_OK);
+  platform::VideoEventBuffer* buffer = nullptr;
+  ASSERT_EQ(p->CreateEventBuffer(p, &buffer), DFB_OK);
+  p->EnableEvents(p, DVPET_STARTED | DVPET_DATAEXHAUSTED);
+  auto events = [&](double seconds) {
+    std::vector<unsigned> types;
+    DFBEvent event;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end &&
+           std::count(types.begin(), types.end(), DVPET_DATAEXHAUSTED) < 2 &&
+           buffer->WaitForEventWithTimeout(buffer, 0, 50) == DFB_OK)
+      if (buffer->GetEvent(buffer, &event) == DFB_OK) types.push_back(platform::videoEventType(event.videoprovider));
+    return types;
+  };
+  auto feed = [] {
+    const int h = platform::mediaDeviceOpen(platform::kDvrDevice, O_WRONLY);
+    const Bytes data = stream(10, 0.01);
+    platform::mediaDeviceWrite(h, data.data(), data.size());
+    platform::mediaDeviceClose(h);
+  };
+  const std::vector<unsigned> wholePlay{DVPET_STARTED, DVPET_STARTED, DVPET_DATAEXHAUSTED, DVPET_DATAEXHAUSTED};
+  ASSERT_EQ(p->PlayTo(p, nullptr, nullptr, nullptr, nullptr), DFB_OK);
+  feed();
+  EXPECT_EQ(events(10), wholePlay);
+  ASSERT_EQ(p->Stop(p), DFB_OK);
+  ASSERT_EQ(p->PlayTo(p, nullptr, nullptr, nullptr, nullptr), DFB_OK);
+  EXPECT_EQ(events(0.5), std::vector<unsigned>{});
+  feed();
+  EXPECT_EQ(events(10), wholePlay);
+  buffer->Release(buffer);
+  p->Release(p);
+  platform::setDecoderPacing(true);
 }
 
 TEST(VideoProviderEvents, APlayingProviderTakesTheInjectFile) {

@@ -76,7 +76,9 @@ def test_pictures_and_videos_share_the_list_window(signage):
     nginx.put("p.png", png(320, 180, "#FF00FF"))
     nginx.put("list.ylm", channel_list("100,50,739,409", [
         "<video>file:///media/disk/a.ts</video>",
-        f'<img delay="2">{nginx.url("p.png")}</img>',
+        # Shown for whole seconds of the box's clock, so for a little over
+        # four: long enough for a loaded machine's screenshots to see it.
+        f'<img delay="5">{nginx.url("p.png")}</img>',
         f"<video>{nginx.url('b.ts')}</video>",
         "<video>rtsp://127.0.0.1/x.ts</video>",
         f'<img delay="2">{nginx.url("missing.png")}</img>',
@@ -88,8 +90,8 @@ def test_pictures_and_videos_share_the_list_window(signage):
     run.wait_for(r"^window is 100,50,639,359$", timeout=30)
     before = signage.box.screenshot(picture)
     assert wait_until(lambda: nginx.gets("/p.png"), 20)
-    # Centred in the window for its two seconds, the frame around it untouched.
-    assert wait_until(lambda: all_of(signage.box.screenshot(picture), MAGENTA), 3, step=0.2)
+    # Centred in the window for its seconds, the frame around it untouched.
+    assert wait_until(lambda: all_of(signage.box.screenshot(picture), MAGENTA), 4, step=0.2), "\n".join(run.lines)
     assert not any(p[:3] == MAGENTA for p in pixels(signage.box.screenshot((100, 50, 159, 89))))
     # Cleared before the next video: the video plane shows through again.
     # Looked at as a person would, a while from nginx's line on: a loaded
@@ -106,9 +108,11 @@ def test_pictures_and_videos_share_the_list_window(signage):
     def capture(i):
         found = dvr_captures(signage.box)
         return found[i].read_bytes() if len(found) > i else b""
-    assert wait_until(lambda: capture(2) and a.endswith(capture(2)), 20)
-    assert capture(0) and a.endswith(capture(0))
-    assert capture(1) == b
+    assert wait_until(lambda: capture(2) and a.endswith(capture(2)), 20), "\n".join(run.lines)
+    def seen():
+        return "\n".join([f"{c.name} {c.stat().st_size}" for c in dvr_captures(signage.box)] + run.lines)
+    assert capture(0) and a.endswith(capture(0)), seen()
+    assert capture(1) == b, seen()
     power_off(signage, run)
 
 
