@@ -333,6 +333,36 @@ void _HtmlDocView::stopGO() {
   if (m_pDocument && m_pDocument->m_pFrameRoot) m_pDocument->stop();
 }
 
+void _HtmlDocView::drawOutline(long inset, uint32_t colour) {
+  zelHVIEWPORT vp = zelViewPort_Create(m_hView);
+  if (!vp) return;
+  const int n = static_cast<int>(inset);
+  const int right = static_cast<int>(m_rcView.right() - m_rcView.left()) - n;
+  const int bottom = static_cast<int>(m_rcView.bottom() - m_rcView.top()) - n;
+  zelViewPort_SetValue(vp, 0, static_cast<long>(colour));  // the fore colour
+  zelViewPort_MoveTo(vp, n, n);
+  zelViewPort_LineTo(vp, right, n);
+  zelViewPort_LineTo(vp, right, bottom);
+  zelViewPort_LineTo(vp, n, bottom);
+  zelViewPort_LineTo(vp, n, n);
+  zelViewPort_Flush(vp);
+  zelViewPort_Destroy(vp);
+}
+
+int _HtmlDocView::pageLargerThanView() {
+  if (!m_pDocument) return 0;
+  m_pDocument->layout();
+  // The view holds bottom - top + 1 rows: a page of exactly that height fits.
+  const long rows = m_rcView.bottom() - m_rcView.top() + 1;
+  const long columns = m_rcView.right() - m_rcView.left() + 1;
+  return rows < m_pDocument->m_lLayoutHeight || columns < m_pDocument->m_lLayoutWidth ? 1 : 0;
+}
+
+_TagBeh* _HtmlDocView::hitTest(long x, long y) const {
+  if (!m_pDocument) return nullptr;
+  return m_pDocument->pointIn(Point(static_cast<int32_t>(x + m_rcPage.left()), static_cast<int32_t>(y + m_rcPage.top())));
+}
+
 void _HtmlDocView::getTitle(char* buf, long n) const {
   if (!buf) return;
   buf[0] = 0;

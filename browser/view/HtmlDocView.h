@@ -5,6 +5,7 @@
 // of its loads (pages and pictures).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ class _HtmlDocView : public _HtmlView {
   void stopGO();
   void drawActiveBorder() {}
   void getTitle(char* buf, long n) const;
+  // The view's outline, `inset` pixels inside its edges, in `colour`.
+  void drawOutline(long inset, uint32_t colour);
+  // 1 when the laid-out page does not fit the view (taller or wider).
+  int pageLargerThanView();
+  // The element at a point of the view (scrolling counted); null where none.
+  _TagBeh* hitTest(long x, long y) const;
   void loadImage(long xct);
   void jscript_onLoad();
   void jscript_onunLoad();

@@ -325,71 +325,71 @@ TEST(VideoProviderEvents, InjectFileLinesAreParsedStrictly) {
   }
 }
 
-// A provider stopped at one stream's end and played again waits for the next
-// stream: until a feeder writes it, the earlier stream's end is not this
-// play's end, however late the feeder opens the sink.
-TEST(VideoProviderEvents, APlayAgainWaitsForItsOwnStreamBeforeItEnds) {
-  platform::TempBoxRoot root;
-  platform::setDecoderPacing(false);
-  platform::VideoProvider* p = nullptr;
-  ASSERT_EQ(platform::createVideoProvider(platform::kDemuxDevice, &p), DFB_OK);
-  platform::VideoEventBuffer* buffer = nullptr;
-  ASSERT_EQ(p->CreateEventBuffer(p, &buffer), DFB_OK);
-  p->EnableEvents(p, DVPET_STARTED | DVPET_DATAEXHAUSTED);
-  auto events = [&](double seconds) {
+// A provider on the decoder, unpaced, with an event buffer of its own.
+class DecoderProvider : public testing::Test {
+ protected:
+  void SetUp() override { platform::setDecoderPacing(false); }
+  void TearDown() override {
+    if (buffer) buffer->Release(buffer);
+    if (p) p->Release(p);
+    platform::setDecoderPacing(true);
+  }
+  void start(unsigned events) {
+    ASSERT_EQ(platform::createVideoProvider(platform::kDemuxDevice, &p), DFB_OK);
+    ASSERT_EQ(p->CreateEventBuffer(p, &buffer), DFB_OK);
+    p->EnableEvents(p, events);
+  }
+  // The event types that come within `seconds`, until `count` of `last`.
+  std::vector<unsigned> events(double seconds, unsigned last, size_t count) {
     std::vector<unsigned> types;
     DFBEvent event;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end &&
-           std::count(types.begin(), types.end(), DVPET_DATAEXHAUSTED) < 2 &&
+           static_cast<size_t>(std::count(types.begin(), types.end(), last)) < count &&
            buffer->WaitForEventWithTimeout(buffer, 0, 50) == DFB_OK)
       if (buffer->GetEvent(buffer, &event) == DFB_OK) types.push_back(platform::videoEventType(event.videoprovider));
     return types;
-  };
+  }
+
+  platform::TempBoxRoot root;
+  platform::VideoProvider* p = nullptr;
+  platform::VideoEventBuffer* buffer = nullptr;
+};
+
+// A provider stopped at one stream's end and played again waits for the next
+// stream: until a feeder writes it, the earlier stream's end is not this
+// play's end, however late the feeder opens the sink.
+TEST_F(DecoderProvider, APlayAgainWaitsForItsOwnStreamBeforeItEnds) {
+  ASSERT_NO_FATAL_FAILURE(start(DVPET_STARTED | DVPET_DATAEXHAUSTED));
   auto feed = [] {
     const int h = platform::mediaDeviceOpen(platform::kDvrDevice, O_WRONLY);
     const Bytes data = stream(10, 0.01);
     platform::mediaDeviceWrite(h, data.data(), data.size());
     platform::mediaDeviceClose(h);
   };
+  // Both streams start, then both run dry.
   const std::vector<unsigned> wholePlay{DVPET_STARTED, DVPET_STARTED, DVPET_DATAEXHAUSTED, DVPET_DATAEXHAUSTED};
   ASSERT_EQ(p->PlayTo(p, nullptr, nullptr, nullptr, nullptr), DFB_OK);
   feed();
-  EXPECT_EQ(events(10), wholePlay);
+  EXPECT_EQ(events(10, DVPET_DATAEXHAUSTED, 2), wholePlay);
   ASSERT_EQ(p->Stop(p), DFB_OK);
   ASSERT_EQ(p->PlayTo(p, nullptr, nullptr, nullptr, nullptr), DFB_OK);
-  EXPECT_EQ(events(0.5), std::vector<unsigned>{});
+  EXPECT_EQ(events(0.5, DVPET_DATAEXHAUSTED, 2), std::vector<unsigned>{});
   feed();
-  EXPECT_EQ(events(10), wholePlay);
-  buffer->Release(buffer);
-  p->Release(p);
-  platform::setDecoderPacing(true);
+  EXPECT_EQ(events(10, DVPET_DATAEXHAUSTED, 2), wholePlay);
 }
 
-TEST(VideoProviderEvents, APlayingProviderTakesTheInjectFile) {
-  platform::TempBoxRoot root;
-  platform::setDecoderPacing(false);
-  platform::VideoProvider* p = nullptr;
-  ASSERT_EQ(platform::createVideoProvider(platform::kDemuxDevice, &p), DFB_OK);
-  platform::VideoEventBuffer* buffer = nullptr;
-  ASSERT_EQ(p->CreateEventBuffer(p, &buffer), DFB_OK);
-  p->EnableEvents(p, platform::DVPET_FRAMEDROPPED | DVPET_FATALERROR);
+TEST_F(DecoderProvider, APlayingProviderTakesTheInjectFile) {
+  ASSERT_NO_FATAL_FAILURE(start(platform::DVPET_FRAMEDROPPED | DVPET_FATALERROR));
   std::filesystem::create_directories(root.host("/dev"));
   std::ofstream(root.host(platform::kProviderInjectFile)) << "FRAMEDROPPED video\nnonsense\nFATALERROR audio\n";
   ASSERT_EQ(p->PlayTo(p, nullptr, nullptr, nullptr, nullptr), DFB_OK);
   const int h = platform::mediaDeviceOpen(platform::kDvrDevice, O_WRONLY);
   const Bytes data = stream(10, 0.01);
   platform::mediaDeviceWrite(h, data.data(), data.size());
-  std::vector<unsigned> types;
-  DFBEvent event;
-  while (types.size() < 2 && buffer->WaitForEventWithTimeout(buffer, 10, 0) == DFB_OK)
-    if (buffer->GetEvent(buffer, &event) == DFB_OK) types.push_back(platform::videoEventType(event.videoprovider));
-  EXPECT_EQ(types, (std::vector<unsigned>{platform::DVPET_FRAMEDROPPED, DVPET_FATALERROR}));
+  EXPECT_EQ(events(10, DVPET_FATALERROR, 1), (std::vector<unsigned>{platform::DVPET_FRAMEDROPPED, DVPET_FATALERROR}));
   EXPECT_FALSE(std::filesystem::exists(root.host(platform::kProviderInjectFile)));
   platform::mediaDeviceClose(h);
-  buffer->Release(buffer);
-  p->Release(p);
-  platform::setDecoderPacing(true);
 }
 
 }  // namespace

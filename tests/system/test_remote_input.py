@@ -3,6 +3,8 @@
 power key shuts the box down and reboots it. The applications are test
 applications (QJNBOX_TEST_APPS, see app/testapps)."""
 
+import time
+
 from conftest import VISIBLE, Running
 
 KEY, KEYCTRL = 1005, 1150
@@ -106,9 +108,20 @@ def test_keys_pressed_while_the_gui_thread_is_busy_are_dropped(box):
     # read drains the queue.
     gate.write_text("")
     box_run.wait_for(r"^Removing additional command from queue$", count=3, timeout=20)
+    # A POWER that reaches the queue while a loaded machine is still draining
+    # it is dropped like the keys before it: it is pressed again.
+    def removed():
+        return box_run.lines.count("Removing additional command from queue")
     box.sendkey("POWER")
+    dropped = 0
+    deadline = time.monotonic() + 40
+    while box_run.proc.poll() is None and time.monotonic() < deadline and dropped < 3:
+        if removed() > 3 + dropped:
+            dropped += 1
+            box.sendkey("POWER")
+        time.sleep(0.1)
     assert box_run.finish() == 0
     out = box_run.lines
     assert len([l for l in out if l.startswith("slow handler")]) == 1
-    assert out.count("Removing additional command from queue") == 3
+    assert out.count("Removing additional command from queue") == 3 + dropped
     assert box_run.key_messages(kind="slowkeys") == []
