@@ -329,25 +329,41 @@ int mediaDeviceClose(int id) {
   return 0;
 }
 
+namespace {
+
+// Brings what was played up to the play clock (the lock held); the clock.
+double catchUp(Decoder& d) {
+  const double clock = d.pacing ? playClock(d, Clock::now()) : d.lastStreamTime;
+  advanceConsumed(d, clock);
+  return clock;
+}
+
+// Bytes written but not yet played (after catchUp). A stream with no PCR
+// (ASF, RealMedia) is played as it arrives.
+uint64_t bufferedBytes(const Decoder& d) { return d.pacing && d.clockRunning ? d.bytesWritten - d.consumed : 0; }
+
+bool anySinkOpen(const Decoder& d) {
+  return std::any_of(d.handles.begin(), d.handles.end(), [](const auto& entry) { return isSink(entry.second->kind); });
+}
+
+}  // namespace
+
 DecoderStatus decoderStatus() {
   Decoder& d = decoder();
   std::lock_guard<std::mutex> lock(d.mutex);
   DecoderStatus s;
-  const double clock = d.pacing ? playClock(d, Clock::now()) : d.lastStreamTime;
-  advanceConsumed(d, clock);
+  const double clock = catchUp(d);
   s.bytesWritten = d.bytesWritten;
-  s.bytesBuffered = d.pacing ? d.bytesWritten - d.consumed : 0;
+  s.bytesBuffered = bufferedBytes(d);
   s.streamSeconds = std::min(clock, d.lastStreamTime);
   s.writtenSeconds = d.lastStreamTime;
   s.hadData = d.hadData;
   s.syncErrors = d.syncErrors;
+  s.sinkOpen = anySinkOpen(d);
   for (const auto& [id, h] : d.handles) {
-    if (isSink(h->kind)) s.sinkOpen = true;
     if (h->pesType == DMX_PES_VIDEO0) s.videoFilter = true;
     if (h->pesType == DMX_PES_AUDIO0) s.audioFilter = true;
   }
-  // A stream with no PCR (ASF, RealMedia) is played as it arrives.
-  if (!d.clockRunning) s.bytesBuffered = 0;
   return s;
 }
 
@@ -390,14 +406,8 @@ void decoderReset() {
 void decoderBeginPlay() {
   Decoder& d = decoder();
   std::lock_guard<std::mutex> lock(d.mutex);
-  const bool sinkOpen = std::any_of(d.handles.begin(), d.handles.end(),
-                                    [](const auto& entry) { return isSink(entry.second->kind); });
-  if (sinkOpen) return;
-  if (d.pacing && d.clockRunning) {
-    advanceConsumed(d, playClock(d, Clock::now()));
-    if (d.consumed < d.bytesWritten) return;
-  }
-  d.hadData = false;
+  catchUp(d);
+  if (!anySinkOpen(d) && bufferedBytes(d) == 0) d.hadData = false;
 }
 
 void setDecoderPacing(bool on) {

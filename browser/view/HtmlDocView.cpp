@@ -113,7 +113,7 @@ int _HtmlDocView::msgProc(tagMessage* msg) {
       if (gate || !m_pDocument || m_pPenTag) return 1;
       std::printf("_HtmlView::msgProc  call zelView_SetFocus 0x%lx\n", reinterpret_cast<long>(m_hView));
       zelView_SetFocus(m_hView);
-      m_ptPen = Point(msg->p1 + m_rcPage.left(), msg->p2 + m_rcPage.top());
+      m_ptPen = pagePoint(msg->p1, msg->p2);
       m_pPenTag = m_pDocument->pointIn(m_ptPen);
       if (zelHVIEWPORT vp = zelViewPort_Create(m_hView)) {
         m_pDocument->highLightTarget(m_pPenTag, m_ptPen, m_rcPage, vp);
@@ -137,8 +137,7 @@ int _HtmlDocView::msgProc(tagMessage* msg) {
         m_pDocument->highLightTarget(pressed, m_ptPen, m_rcPage, vp);
         zelViewPort_Destroy(vp);
       }
-      const Point up(msg->p1 + m_rcPage.left(), msg->p2 + m_rcPage.top());
-      _TagBeh* released = m_pDocument->pointIn(up);
+      _TagBeh* released = hitTest(msg->p1, msg->p2);
       m_pPenTag = nullptr;
       if (released && released == pressed) pointIn(msg->p1, msg->p2);
       return 1;
@@ -358,9 +357,12 @@ int _HtmlDocView::pageLargerThanView() {
   return rows < m_pDocument->m_lLayoutHeight || columns < m_pDocument->m_lLayoutWidth ? 1 : 0;
 }
 
+Point _HtmlDocView::pagePoint(long x, long y) const {
+  return Point(x + m_rcPage.left(), y + m_rcPage.top());
+}
+
 _TagBeh* _HtmlDocView::hitTest(long x, long y) const {
-  if (!m_pDocument) return nullptr;
-  return m_pDocument->pointIn(Point(static_cast<int32_t>(x + m_rcPage.left()), static_cast<int32_t>(y + m_rcPage.top())));
+  return m_pDocument ? m_pDocument->pointIn(pagePoint(x, y)) : nullptr;
 }
 
 void _HtmlDocView::getTitle(char* buf, long n) const {

@@ -149,6 +149,8 @@ class _HtmlDocView : public _HtmlView {
   bool bodyPage() const;
   int width() const;
   int height() const;
+  // The page point under a point of the view (the scrolling counted).
+  Point pagePoint(long x, long y) const;
   void destroyPaintPort();
   void moveControls();
   // The pane's display switch (off: not painted, moves repaint nothing).

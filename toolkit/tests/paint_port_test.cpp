@@ -341,10 +341,6 @@ TEST_F(PaintPorts, ANewCanvasStartsClearOnMemoryAnEarlierOneDrewOn) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A canvas cleared later shows what a cleared one shows, however its
 // background fill, its drawing and its reads interleave, on memory an
 // earlier canvas left dirty.
