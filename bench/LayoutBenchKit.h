@@ -124,21 +124,35 @@ class CellContainer : public litehtml::document_container {
  public:
   explicit CellContainer(bool sans) : m_sans(sans) {}
   uint64_t calls = 0;
-  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int, int, litehtml::font_style, unsigned int,
+  // A font is its size: cells half as wide as they are high, as every level
+  // of the toolkit's table is (8 x 16 at the default size).
+  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style, unsigned int,
                                  litehtml::font_metrics* fm) override {
     if (fm) {
-      fm->height = 16;
-      fm->ascent = 12;
-      fm->descent = 4;
-      fm->x_height = 8;
+      // The line height our layout takes from the same font.
+      fm->height = m_sans ? zelFont_GetHeight(nullptr, size / 2, size, 0) : size;
+      fm->ascent = fm->height * 3 / 4;
+      fm->descent = fm->height - fm->ascent;
+      fm->x_height = size / 2;
     }
-    return 1;
+    return static_cast<litehtml::uint_ptr>(size);
   }
   void delete_font(litehtml::uint_ptr) override {}
-  int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr) override {
+  int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override {
     ++calls;
+    if (m_keep) m_measured.emplace_back(text, font);
     const int n = static_cast<int>(std::strlen(text));
-    return m_sans ? zelFont_GetTextWidth(nullptr, text, n, 8, 16, 0) : n * 8;
+    const int size = font ? static_cast<int>(font) : 16;
+    return m_sans ? zelFont_GetTextWidth(nullptr, text, n, size / 2, size, 0) : n * (size / 2);
+  }
+  // litehtml measures each text once, while its document is made, and
+  // keeps the width; our layout measures its texts in every pass. While
+  // keeping, the container keeps every text it measured; measureAgain()
+  // then makes the same measures again, as a litehtml pass set beside ours
+  // does.
+  void keepMeasures(bool on) { m_keep = on; }
+  void measureAgain() {
+    for (const auto& [text, font] : m_measured) benchmark::DoNotOptimize(text_width(text.c_str(), font));
   }
   void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
                  const litehtml::position&) override {}
@@ -186,12 +200,14 @@ class CellContainer : public litehtml::document_container {
 
  private:
   bool m_sans;
+  bool m_keep = false;
+  std::vector<std::pair<std::string, litehtml::uint_ptr>> m_measured;
 };
 
 // The page benchmarks' sheet for litehtml: the display kinds of the tags
 // the pages use.
 inline const char* kMasterCss =
-    "html, body, p, div, h1, table { display: block } p { margin: 8px 0 } h1 { font-size: 32px; margin: 12px 0 }"
+    "html, body, p, div, h1, table { display: block } p { margin: 0 0 8px } h1 { font-size: 28px; margin: 0 }"
     "table { display: table } tr { display: table-row } td { display: table-cell; padding: 2px }"
     "a { display: inline } img { display: inline-block } br { display: block }"
     "head, script, style { display: none }";
@@ -253,10 +269,12 @@ class DrawingContainer : public CellContainer {
 #endif
 
 // Text measures of one benchmark: per timed pass, and made before the timed
-// part (while the page was built or parsed), which the pass times leave out.
+// part (while the page was built or parsed), which the pass times leave out;
+// and the height of the page laid out.
 struct Measures {
   double perPass = 0;
   double untimed = 0;
+  double height = 0;
 };
 inline std::map<std::string, Measures>& measures() {
   static std::map<std::string, Measures> m;
@@ -281,13 +299,14 @@ void layoutPasses(benchmark::State& state, bool sans, const std::string& name, B
   state.counters["width_calls"] = perPass;
   state.counters["width_calls_untimed"] = static_cast<double>(before - start);
   state.counters["height"] = static_cast<double>(doc.pageHeight);
-  measures()[name + std::to_string(state.range(0))] = {perPass, static_cast<double>(before - start)};
+  measures()[name + std::to_string(state.range(0))] = {perPass, static_cast<double>(before - start),
+                                                       static_cast<double>(doc.pageHeight)};
 }
 
 #ifdef QJN_HAVE_LITEHTML
-// litehtml's render of the page, parsed before timing: its text is measured
-// while it parses, so those measures are counted apart. A page with pictures
-// passes a container that also answers their sizes.
+// litehtml's render of the page, parsed before timing, its texts measured
+// again in each pass as ours are (measureAgain). A page with pictures passes
+// a container that also answers their sizes.
 template <typename Container = CellContainer>
 void litehtmlRenders(benchmark::State& state, bool sans, const std::string& name, const std::string& page,
                      const char* masterCss) {
@@ -295,22 +314,45 @@ void litehtmlRenders(benchmark::State& state, bool sans, const std::string& name
   Container container(sans);
   litehtml::context ctx;
   ctx.load_master_stylesheet(masterCss);
+  container.keepMeasures(true);
   auto doc = litehtml::document::createFromString(page.c_str(), &container, &ctx);
+  container.keepMeasures(false);
   const uint64_t before = container.calls;
-  for (auto _ : state) benchmark::DoNotOptimize(doc->render(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    container.measureAgain();
+    benchmark::DoNotOptimize(doc->render(static_cast<int>(state.range(0))));
+  }
   const double perPass = static_cast<double>(container.calls - before) / static_cast<double>(state.iterations());
   state.counters["us_per_pass"] =
       benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["width_calls"] = perPass;
   state.counters["width_calls_untimed"] = static_cast<double>(before);
   state.counters["height"] = doc->height();
-  measures()[name + std::to_string(state.range(0))] = {perPass, static_cast<double>(before)};
+  measures()[name + std::to_string(state.range(0))] = {perPass, static_cast<double>(before),
+                                                       static_cast<double>(doc->height())};
 }
 #endif
 
+// The end of a line setting one of our passes beside litehtml's (`theirs`
+// empty without litehtml): the ratio litehtml / ours, the text measures of
+// each side in and before the timed part, and both page heights. Pages laid
+// out to different heights are not the same work: they get no ratio.
+inline void printSameWork(Spread ours, Spread theirs, const Measures& m, const Measures& t) {
+  if (theirs) {
+    if (m.height == t.height)
+      printRatio(theirs, ours);
+    else
+      std::printf("no ratio (the heights differ)");
+  }
+  std::printf("; text measures per pass %.0f (before timing %.0f)", m.perPass, m.untimed);
+  if (theirs) std::printf(", litehtml %.0f (before timing %.0f)", t.perPass, t.untimed);
+  std::printf("; height %.0f", m.height);
+  if (theirs) std::printf(", litehtml %.0f", t.height);
+  std::printf("\n");
+}
+
 // The layout lines: microseconds per pass (min / median over the
-// repetitions), litehtml's, the ratio litehtml / ours, and the text measures
-// of each side in and before the timed part, for each pair of benchmark
+// repetitions), litehtml's, then printSameWork, for each pair of benchmark
 // names (ours, litehtml's) at 640 and 1280.
 inline void printLayoutRatios(const CounterReporter& reporter,
                               const std::vector<std::pair<std::string, std::string>>& pairs = {
@@ -322,14 +364,8 @@ inline void printLayoutRatios(const CounterReporter& reporter,
       const Spread us = reporter.counter(a), them = reporter.counter(b);
       if (!us) continue;
       std::printf("%s: %.1f / %.1f us per pass (min / median)", a.c_str(), us.min, us.median);
-      if (them) {
-        std::printf(", litehtml %.1f / %.1f us, ", them.min, them.median);
-        printRatio(them, us);
-      }
-      const Measures m = measures()[a], t = measures()[b];
-      std::printf("; text measures per pass %.0f (before timing %.0f)", m.perPass, m.untimed);
-      if (them) std::printf(", litehtml %.0f (before timing %.0f)", t.perPass, t.untimed);
-      std::printf("\n");
+      if (them) std::printf(", litehtml %.1f / %.1f us, ", them.min, them.median);
+      printSameWork(us, them, measures()[a], measures()[b]);
     }
   }
 }

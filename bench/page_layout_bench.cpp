@@ -3,8 +3,11 @@
 // links, 30 pictures with their sizes given) and an article of about 100 KB
 // of paragraphs; beside litehtml's render plus draw of the same pages as
 // markup, its container drawing the same cells (text cells, backgrounds,
-// borders) into a pixel buffer of the same size. Milliseconds per pass and
-// the ratio litehtml / ours (goal: ours no slower, a ratio of 1 or more).
+// borders) into a pixel buffer of the same size. litehtml measures its texts
+// once while its document is made; each of its passes measures them again
+// as ours does. Milliseconds per pass, the ratio litehtml / ours (goal: ours
+// no slower, a ratio of 1 or more), the text measures of each side in and
+// before the timed part and the page heights of both.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -98,7 +101,7 @@ std::string articleHtml() {
 
 // One page object built by build, laid out and painted per pass.
 template <typename Build>
-void pagePasses(benchmark::State& state, Build build) {
+void pagePasses(benchmark::State& state, const std::string& name, Build build) {
   benchkit::Fonts fonts(false);
   TestView view;
   auto page = std::make_unique<_HTMLPage>(&view, String(""), String("http://box/page.htm"), String("text/html"));
@@ -108,44 +111,58 @@ void pagePasses(benchmark::State& state, Build build) {
     build(b);
   }
   page->setWidth(kWidth);
+  const uint64_t start = benchkit::widthCalls();
   page->layout();
   const int height = static_cast<int>(std::max<long>(page->m_lLayoutHeight, 480) + 1);
   PaintPort* port = zelPaintPort_Create(kWidth, height);
+  const uint64_t before = benchkit::widthCalls();
   for (auto _ : state) {
     page->m_fNeedLayout = 1;
     page->layout();
     page->drawPaintport(port, kWidth, height);
   }
+  const double perPass =
+      static_cast<double>(benchkit::widthCalls() - before) / static_cast<double>(state.iterations());
   state.counters["height"] = static_cast<double>(page->m_lLayoutHeight);
+  state.counters["width_calls"] = perPass;
+  benchkit::measures()[name] = {perPass, static_cast<double>(before - start),
+                                static_cast<double>(page->m_lLayoutHeight)};
   zelPaintPort_Destroy(port);
   page.reset();
 }
 
-void BM_Page_Portal(benchmark::State& state) { pagePasses(state, buildPortal); }
-void BM_Page_Article(benchmark::State& state) { pagePasses(state, buildArticle); }
+void BM_Page_Portal(benchmark::State& state) { pagePasses(state, "BM_Page_Portal", buildPortal); }
+void BM_Page_Article(benchmark::State& state) { pagePasses(state, "BM_Page_Article", buildArticle); }
 BENCHMARK(BM_Page_Portal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Page_Article)->Unit(benchmark::kMillisecond);
 
 #ifdef QJN_HAVE_LITEHTML
-void litehtmlPasses(benchmark::State& state, const std::string& html) {
+void litehtmlPasses(benchmark::State& state, const std::string& name, const std::string& html) {
   benchkit::Fonts fonts(false);
   benchkit::DrawingContainer container(false);
   litehtml::context ctx;
   ctx.load_master_stylesheet(benchkit::kMasterCss);
+  container.keepMeasures(true);
   auto doc = litehtml::document::createFromString(html.c_str(), &container, &ctx);
+  container.keepMeasures(false);
   doc->render(kWidth);
   const int height = std::max(doc->height(), 480) + 1;
   container.resize(kWidth, height);
   const litehtml::position clip(0, 0, kWidth, height);
+  const uint64_t before = container.calls;
   for (auto _ : state) {
+    container.measureAgain();
     doc->render(kWidth);
     doc->draw(0, 0, 0, &clip);
   }
+  const double perPass = static_cast<double>(container.calls - before) / static_cast<double>(state.iterations());
   state.counters["height"] = doc->height();
+  state.counters["width_calls"] = perPass;
+  benchkit::measures()[name] = {perPass, static_cast<double>(before), static_cast<double>(doc->height())};
 }
 
-void BM_litehtml_Portal(benchmark::State& state) { litehtmlPasses(state, portalHtml()); }
-void BM_litehtml_Article(benchmark::State& state) { litehtmlPasses(state, articleHtml()); }
+void BM_litehtml_Portal(benchmark::State& state) { litehtmlPasses(state, "BM_litehtml_Portal", portalHtml()); }
+void BM_litehtml_Article(benchmark::State& state) { litehtmlPasses(state, "BM_litehtml_Article", articleHtml()); }
 BENCHMARK(BM_litehtml_Portal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_litehtml_Article)->Unit(benchmark::kMillisecond);
 #endif
@@ -157,15 +174,12 @@ int main(int argc, char** argv) {
   CounterReporter reporter;
   if (!runRepeated(argc, argv, reporter)) return 1;
   for (const char* page : {"Portal", "Article"}) {
-    const Spread ours = reporter.time(std::string("BM_Page_") + page);
-    const Spread theirs = reporter.time(std::string("BM_litehtml_") + page);
+    const std::string a = std::string("BM_Page_") + page, b = std::string("BM_litehtml_") + page;
+    const Spread ours = reporter.time(a), theirs = reporter.time(b);
     std::printf("%s at %d: layout + paint %.2f / %.2f ms per pass (min / median)", page, kWidth, ours.min,
                 ours.median);
-    if (theirs) {
-      std::printf(", litehtml render + draw %.2f / %.2f ms, litehtml / ours ", theirs.min, theirs.median);
-      printRatio(theirs, ours);
-    }
-    std::printf("\n");
+    if (theirs) std::printf(", litehtml render + draw %.2f / %.2f ms, litehtml / ours ", theirs.min, theirs.median);
+    benchkit::printSameWork(ours, theirs, benchkit::measures()[a], benchkit::measures()[b]);
   }
   return 0;
 }

@@ -26,30 +26,42 @@ constexpr int kGridRows = 100, kGridCols = 8;
 constexpr int kNestDepth = 5, kNestedBlocks = 20;
 
 // Both pages as markup, and as the builder makes them.
+constexpr const char* kGridTable = "width=100% cellspacing=0";
+// The first row's cells share out the width (13 + 13 + 12 x 4 + 13 + 13 = 100
+// per cent), so no table algorithm's share of spare width decides it.
+std::string gridCellAttributes(int r, int c) {
+  if (r) return "";
+  return std::string("width=") + (c < 2 || c >= kGridCols - 2 ? "13%" : "12%");
+}
+
 std::string gridHtml() {
-  std::string h = "<html><body><table border=1 cellpadding=2>";
+  std::string h = std::string("<html><body><table ") + kGridTable + ">";
   for (int r = 0; r < kGridRows; ++r) {
     h += "<tr>";
-    for (int c = 0; c < kGridCols; ++c) h += "<td>" + words(2 + (r + c) % 5, r * kGridCols + c) + "</td>";
+    for (int c = 0; c < kGridCols; ++c)
+      h += "<td " + gridCellAttributes(r, c) + ">" + words(2 + (r + c) % 5, r * kGridCols + c) + "</td>";
     h += "</tr>";
   }
   return h + "</table></body></html>";
 }
 
 void buildGrid(TreeBuilder& b) {
-  b.openContainer(TAG_TABLE, "border=1 cellpadding=2");
+  b.openContainer(TAG_TABLE, kGridTable);
   for (int r = 0; r < kGridRows; ++r) {
     b.row();
-    for (int c = 0; c < kGridCols; ++c) b.cell(TAG_TD, "", words(2 + (r + c) % 5, r * kGridCols + c).c_str());
+    for (int c = 0; c < kGridCols; ++c)
+      b.cell(TAG_TD, gridCellAttributes(r, c).c_str(), words(2 + (r + c) % 5, r * kGridCols + c).c_str());
   }
   b.close(TAG_TABLE);
 }
+
+constexpr const char* kNestedTable = "width=100% cellspacing=0";
 
 // One level: a row of a text cell and a cell holding the next level, then a
 // row of two text cells.
 std::string nestedHtml(int level, int seed) {
   if (level == kNestDepth) return words(6, seed);
-  return "<table border=1 width=100%><tr><td width=30%>" + words(4, seed) + "</td><td>" +
+  return std::string("<table ") + kNestedTable + "><tr><td width=30%>" + words(4, seed) + "</td><td>" +
          nestedHtml(level + 1, seed + 1) + "</td></tr><tr><td>" + words(3, seed + 2) + "</td><td>" +
          words(5, seed + 3) + "</td></tr></table>";
 }
@@ -65,7 +77,7 @@ void buildNestedLevel(TreeBuilder& b, int level, int seed) {
     b.text(words(6, seed).c_str());
     return;
   }
-  b.openContainer(TAG_TABLE, "border=1 width=100%");
+  b.openContainer(TAG_TABLE, kNestedTable);
   b.row();
   b.cell(TAG_TD, "width=30%", words(4, seed).c_str());
   b.cell(TAG_TD);

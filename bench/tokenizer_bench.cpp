@@ -1,12 +1,19 @@
 // Markup tokenizer throughput over every HTML page of Debian's Python
-// documentation (python3.11-doc), concatenated, side by side with libxml2's
-// HTML reader on the same bytes. Prints the ratios (min and median of the
-// repetitions) at the end.
+// documentation (python3.11-doc), read page by page as a browser meets them,
+// side by side with libxml2's HTML parser on the same pages doing the same
+// work: finding tags, attributes and text with no tree built (its SAX
+// interface with empty callbacks). libxml2's htmlReadMemory, which also
+// builds and frees a tree, is shown as a reference only. Prints the ratios
+// (min and median of the interleaved repetitions) at the end, and the
+// ratio of each page alone: its lowest and median over the pages.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CounterReporter.h"
@@ -23,73 +30,91 @@
 
 namespace {
 
+// The pages, each as its bytes and as the text our readers take (made
+// before any timing: both sides get the page already in memory).
 struct Corpus {
   std::string bytes;
   std::vector<size_t> pageEnds;
+  std::vector<String> pageTexts;
+  std::vector<std::string> names;
+  size_t pageStart(size_t i) const { return i ? pageEnds[i - 1] : 0; }
+  size_t pageSize(size_t i) const { return pageEnds[i] - pageStart(i); }
+  const char* pageBytes(size_t i) const { return bytes.data() + pageStart(i); }
 };
 
 const Corpus& pages() {
   static const Corpus all = [] {
     Corpus c;
     for (const std::string& p : pythondoc::pagePaths()) {
-      c.bytes += pythondoc::readPage(p);
+      const std::string page = pythondoc::readPage(p);
+      c.bytes += page;
       c.pageEnds.push_back(c.bytes.size());
+      c.pageTexts.emplace_back(page.data(), 0, static_cast<long>(page.size()));
+      c.names.push_back(p.substr(std::string(pythondoc::kRoot).size() + 1));
     }
     return c;
   }();
   return all;
 }
 
-const std::string& corpus() { return pages().bytes; }
-
 bool haveCorpus(benchmark::State& state) {
-  if (!corpus().empty()) return true;
+  if (!pages().bytes.empty()) return true;
   state.SkipWithError("python3.11-doc is not installed");
   return false;
 }
 
-// What every reader does: each token with the text before it.
-void BM_HTMLSource(benchmark::State& state) {
-  if (!haveCorpus(state)) return;
-  initPaser();
-  const String text(corpus().data(), 0, static_cast<long>(corpus().size()));
+// What every reader does: each token with the text before it. The number of
+// tokens.
+long sourceTokens(const String& text) {
+  _HTMLSource src(text, tagName2ID);
+  _TagInfor tag;
   long tokens = 0;
-  for (auto _ : state) {
-    _HTMLSource src(text, tagName2ID);
-    _TagInfor tag;
-    while (src.getNextTag(&tag)) {
-      String before = text.subString(src.m_lTextStart, src.m_lTagStart);
-      benchmark::DoNotOptimize(before);
-      ++tokens;
+  while (src.getNextTag(&tag)) {
+    String before = text.subString(src.m_lTextStart, src.m_lTagStart);
+    benchmark::DoNotOptimize(before);
+    ++tokens;
+  }
+  return tokens;
+}
+
+// The HTML parser's stream, texts and attribute texts filled, with every
+// attribute read the way elements read them.
+void streamTokens(const String& text) {
+  _HTMLSourStream stream;
+  stream.add(text);
+  _TagInfor tag;
+  while (stream.getNextTag(&tag)) {
+    long pos = 0, end = 0;
+    while (_HTMLAttr::getLToken(pos, end, tag.m_strAttr)) {
+      String value;
+      long at = end;
+      _HTMLAttr::parseString(at, tag.m_strAttr, value);
+      benchmark::DoNotOptimize(value);
+      pos = end + 1;
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(corpus().size()));
+}
+
+// Every page in turn through `read`, the corpus bytes per iteration.
+template <typename Read>
+void everyPage(benchmark::State& state, Read read) {
+  if (!haveCorpus(state)) return;
+  initPaser();
+  const Corpus& c = pages();
+  for (auto _ : state)
+    for (size_t i = 0; i < c.pageEnds.size(); ++i) read(c, i);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c.bytes.size()));
+}
+
+void BM_HTMLSource(benchmark::State& state) {
+  long tokens = 0;
+  everyPage(state, [&](const Corpus& c, size_t i) { tokens += sourceTokens(c.pageTexts[i]); });
   state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HTMLSource)->Unit(benchmark::kMillisecond);
 
-// The HTML parser's stream, texts and attribute texts filled, with every
-// attribute read the way elements read them.
 void BM_HTMLSourStream(benchmark::State& state) {
-  if (!haveCorpus(state)) return;
-  initPaser();
-  const String text(corpus().data(), 0, static_cast<long>(corpus().size()));
-  for (auto _ : state) {
-    _HTMLSourStream stream;
-    stream.add(text);
-    _TagInfor tag;
-    while (stream.getNextTag(&tag)) {
-      long pos = 0, end = 0;
-      while (_HTMLAttr::getLToken(pos, end, tag.m_strAttr)) {
-        String value;
-        long at = end;
-        _HTMLAttr::parseString(at, tag.m_strAttr, value);
-        benchmark::DoNotOptimize(value);
-        pos = end + 1;
-      }
-    }
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(corpus().size()));
+  everyPage(state, [](const Corpus& c, size_t i) { streamTokens(c.pageTexts[i]); });
 }
 BENCHMARK(BM_HTMLSourStream)->Unit(benchmark::kMillisecond);
 
@@ -122,36 +147,88 @@ void BM_HTMLSourStream_ScriptWrites(benchmark::State& state) {
 BENCHMARK(BM_HTMLSourStream_ScriptWrites)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 #ifdef QJN_HAVE_LIBXML2
-void BM_libxml2_htmlReadMemory(benchmark::State& state) {
-  if (!haveCorpus(state)) return;
-  const std::string& bytes = corpus();
-  for (auto _ : state) {
-    htmlDocPtr doc = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                    HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+constexpr int kLibxmlOptions = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+
+// libxml2's parser told of every tag, attribute list, text, comment and
+// script text by callbacks that do nothing: it tokenizes and builds no tree.
+const htmlSAXHandler& emptyCallbacks() {
+  static const htmlSAXHandler handler = [] {
+    htmlSAXHandler h{};
+    h.startElement = [](void*, const xmlChar*, const xmlChar**) {};
+    h.endElement = [](void*, const xmlChar*) {};
+    h.characters = [](void*, const xmlChar*, int) {};
+    h.ignorableWhitespace = h.characters;
+    h.cdataBlock = h.characters;
+    h.comment = [](void*, const xmlChar*) {};
+    h.processingInstruction = [](void*, const xmlChar*, const xmlChar*) {};
+    return h;
+  }();
+  return handler;
+}
+
+void libxmlSax(const char* bytes, size_t size) {
+  htmlSAXHandler handler = emptyCallbacks();
+  htmlParserCtxtPtr ctxt = htmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
+  if (!ctxt) return;
+  htmlCtxtUseOptions(ctxt, kLibxmlOptions);
+  htmlParseChunk(ctxt, bytes, static_cast<int>(size), 1);
+  benchmark::DoNotOptimize(ctxt->myDoc);
+  htmlFreeParserCtxt(ctxt);
+}
+
+void BM_libxml2_SAX(benchmark::State& state) {
+  everyPage(state, [](const Corpus& c, size_t i) { libxmlSax(c.pageBytes(i), c.pageSize(i)); });
+}
+BENCHMARK(BM_libxml2_SAX)->Unit(benchmark::kMillisecond);
+
+// For reference only, not the same work: the same pages read into a tree,
+// which is then freed.
+void BM_libxml2_htmlReadMemory_Tree(benchmark::State& state) {
+  everyPage(state, [](const Corpus& c, size_t i) {
+    htmlDocPtr doc = htmlReadMemory(c.pageBytes(i), static_cast<int>(c.pageSize(i)), nullptr, nullptr, kLibxmlOptions);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+  });
 }
-BENCHMARK(BM_libxml2_htmlReadMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_libxml2_htmlReadMemory_Tree)->Unit(benchmark::kMillisecond);
 
-// The same bytes read page by page, as a browser would meet them.
-void BM_libxml2_htmlReadMemory_PerPage(benchmark::State& state) {
-  if (!haveCorpus(state)) return;
-  const Corpus& c = pages();
-  for (auto _ : state) {
-    size_t from = 0;
-    for (size_t end : c.pageEnds) {
-      htmlDocPtr doc = htmlReadMemory(c.bytes.data() + from, static_cast<int>(end - from), nullptr, nullptr,
-                                      HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-      benchmark::DoNotOptimize(doc);
-      xmlFreeDoc(doc);
-      from = end;
-    }
+// Microseconds of the fastest of `rounds` runs of each reader on one page,
+// the two readers run in turn; each run reads the page again until some
+// 200 kB are read, so the clock's grain does not count.
+std::pair<double, double> pageTimes(const Corpus& c, size_t i, int rounds) {
+  using Clock = std::chrono::steady_clock;
+  const int reads = static_cast<int>(std::max<size_t>(1, 200000 / (c.pageSize(i) + 1)));
+  auto timed = [reads](auto read) {
+    const auto start = Clock::now();
+    for (int r = 0; r < reads; ++r) read();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / reads;
+  };
+  double ours = 1e300, theirs = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    ours = std::min(ours, timed([&] { sourceTokens(c.pageTexts[i]); }));
+    theirs = std::min(theirs, timed([&] { libxmlSax(c.pageBytes(i), c.pageSize(i)); }));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c.bytes.size()));
+  return {ours, theirs};
 }
-BENCHMARK(BM_libxml2_htmlReadMemory_PerPage)->Unit(benchmark::kMillisecond);
+
+// The ratio libxml2 / ours of each page alone: the lowest (with its page),
+// the median, and how many pages fall short of `goal`.
+void printPageRatios(double goal) {
+  const Corpus& c = pages();
+  std::vector<double> ratios;
+  size_t lowest = 0, under = 0;
+  for (size_t i = 0; i < c.pageEnds.size(); ++i) {
+    const auto [ours, theirs] = pageTimes(c, i, 5);
+    ratios.push_back(theirs / ours);
+    if (ratios.back() < ratios[lowest]) lowest = i;
+    if (ratios.back() < goal) ++under;
+  }
+  if (ratios.empty()) return;
+  const Spread spread = spreadOf(ratios);
+  std::printf("page by page (fastest of 5 in turn each), BM_HTMLSource against libxml2's SAX: ratio lowest %.2f "
+              "(%s, %zu bytes), median %.2f; %zu of %zu pages under %.0fx\n",
+              spread.min, c.names[lowest].c_str(), c.pageSize(lowest), spread.median, under, ratios.size(), goal);
+}
 #endif
 
 }  // namespace
@@ -159,19 +236,23 @@ BENCHMARK(BM_libxml2_htmlReadMemory_PerPage)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   CounterReporter reporter("bytes_per_second");
   if (!runRepeated(argc, argv, reporter)) return 1;
-  std::printf("corpus: %.1f MB; rates in MB/s, min / median of the repetitions\n",
-              static_cast<double>(corpus().size()) / 1e6);
+  std::printf("corpus: %zu pages, %.1f MB, read page by page; rates in MB/s, min / median of the repetitions\n",
+              pages().pageEnds.size(), static_cast<double>(pages().bytes.size()) / 1e6);
+  const Spread tree = reporter.counter("BM_libxml2_htmlReadMemory_Tree");
+  if (tree)
+    std::printf("reference, not the same work: libxml2's htmlReadMemory with its tree %.1f / %.1f MB/s\n",
+                tree.min / 1e6, tree.median / 1e6);
+  const Spread sax = reporter.counter("BM_libxml2_SAX");
   for (const char* ours : {"BM_HTMLSource", "BM_HTMLSourStream"}) {
     const Spread r = reporter.counter(ours);
-    if (!r) continue;
-    for (const char* theirs : {"BM_libxml2_htmlReadMemory", "BM_libxml2_htmlReadMemory_PerPage"}) {
-      const Spread x = reporter.counter(theirs);
-      if (!x) continue;
-      std::printf("%s %.0f / %.0f vs %s %.1f / %.1f: ", ours, r.min / 1e6, r.median / 1e6, theirs, x.min / 1e6,
-                  x.median / 1e6);
-      printRatio(r, x);
-      std::printf("\n");
-    }
+    if (!r || !sax) continue;
+    std::printf("%s %.0f / %.0f vs libxml2's SAX with empty callbacks %.1f / %.1f: ", ours, r.min / 1e6,
+                r.median / 1e6, sax.min / 1e6, sax.median / 1e6);
+    printRatio(r, sax);
+    std::printf(" (goal 10)\n");
   }
+#ifdef QJN_HAVE_LIBXML2
+  if (sax) printPageRatios(10);
+#endif
   return 0;
 }

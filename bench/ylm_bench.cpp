@@ -2,9 +2,11 @@
 // kinds (a few hosts, dotted addresses), and the VOD-page reader over a page
 // of 1,000 icons, side by side with libxml2 parsing the same bytes, walking
 // the tree and resolving the same URLs with xmlBuildURI. Each side builds
-// and frees its whole tree per iteration. Prints time and peak heap per
-// reading, and the ratios of the best of five repetitions, at the end; then
-// lists of 20,000 to 80,000 distinct hosts against lists of one host.
+// and frees its whole tree per iteration. Five repetitions of every
+// benchmark, interleaved at random, so a busy spell falls on both sides
+// alike; prints time and peak heap per reading and one time ratio per
+// reader (min and median of the repetitions) at the end, after lists of
+// 20,000 to 80,000 distinct hosts set against lists of one host.
 #include <benchmark/benchmark.h>
 #include <arpa/inet.h>
 #include <malloc.h>
@@ -213,10 +215,10 @@ void measure(benchmark::State& state, const char* name, const std::string& bytes
 }
 
 void BM_parse_Main_YLM(benchmark::State& state) { measure(state, "BM_parse_Main_YLM", listBytes(), readList); }
-BENCHMARK(BM_parse_Main_YLM)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_parse_Main_YLM)->Unit(benchmark::kMillisecond);
 
 void BM_parse_XML_VODUI(benchmark::State& state) { measure(state, "BM_parse_XML_VODUI", pageBytes(), readPage); }
-BENCHMARK(BM_parse_XML_VODUI)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_parse_XML_VODUI)->Unit(benchmark::kMillisecond);
 
 #ifdef QJN_HAVE_LIBXML2
 using benchxml::readAndResolve;
@@ -224,16 +226,13 @@ using benchxml::readAndResolve;
 void BM_libxml2_list(benchmark::State& state) {
   measure(state, "BM_libxml2_list", listBytes(), [] { readAndResolve(listBytes(), kListURL); });
 }
-BENCHMARK(BM_libxml2_list)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_libxml2_list)->Unit(benchmark::kMillisecond);
 
 void BM_libxml2_page(benchmark::State& state) {
   measure(state, "BM_libxml2_page", pageBytes(), [] { readAndResolve(pageBytes(), kPageURL); });
 }
-BENCHMARK(BM_libxml2_page)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_libxml2_page)->Unit(benchmark::kMillisecond);
 #endif
-
-// Keeps the console output and remembers each benchmark's best time per
-// reading.
 
 // Times of ours and theirs read in turn, so that a busy machine slows both
 // alike: min and median of each side over the rounds.
@@ -294,20 +293,15 @@ void hostRows() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   CounterReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  if (!runRepeated(argc, argv, reporter)) return 1;
   hostRows();
   std::printf("list: %.1f kB, page: %.1f kB\n", listBytes().size() / 1024.0, pageBytes().size() / 1024.0);
   const struct {
     const char *ours, *theirs;
   } pairs[] = {{"BM_parse_Main_YLM", "BM_libxml2_list"}, {"BM_parse_XML_VODUI", "BM_libxml2_page"}};
   for (const auto& p : pairs) {
-    // Their runs carry their own repetition count in their names.
-    const Spread a = reporter.time(std::string(p.ours) + "/repeats:5"),
-                 b = reporter.time(std::string(p.theirs) + "/repeats:5");
+    const Spread a = reporter.time(p.ours), b = reporter.time(p.theirs);
     const long pa = peaks()[p.ours], pb = peaks()[p.theirs];
     if (!a || !b) continue;
     std::printf("%s %.2f / %.2f ms (min / median), peak %.0f kB vs %s %.2f / %.2f ms, peak %.0f kB: time ", p.ours,
@@ -315,17 +309,5 @@ int main(int argc, char** argv) {
     printRatio(a, b);
     std::printf(" (below 1: faster), peak ratio %.2f\n", pb > 0 ? double(pa) / pb : 0.0);
   }
-#ifdef QJN_HAVE_LIBXML2
-  setUp();
-  const auto list = paired(readList, [] { readAndResolve(listBytes(), kListURL); }, 20);
-  const auto page = paired(readPage, [] { readAndResolve(pageBytes(), kPageURL); }, 200);
-  std::printf("read in turn, min / median: list %.2f / %.2f ms vs libxml2 %.2f / %.2f ms (", list.first.min,
-              list.first.median, list.second.min, list.second.median);
-  printRatio(list.first, list.second);
-  std::printf("); page %.3f / %.3f ms vs libxml2 %.3f / %.3f ms (", page.first.min, page.first.median,
-              page.second.min, page.second.median);
-  printRatio(page.first, page.second);
-  std::printf(")\n");
-#endif
   return 0;
 }
