@@ -9,8 +9,12 @@ For each page it prints the box's time from the 20008 to the last pixel (the
 last "trace <xct> blit" of the load) and its split by the trace lines
 (QJNBOX_TRACE=1: fetch, parse, layout, paint, blit, images), beside the same
 steps done by peers in one process on the same bytes from the same nginx
-(build/bench/page_road_bench: libcurl, libxml2's HTML parser, litehtml,
-libjpeg, libpng) and their sum; the goal is ours no slower than that sum
+(build-rel/bench/page_road_bench: libcurl; litehtml's own parse and styling,
+render and draw; libjpeg, libpng) and their whole time, from the first byte
+asked for to the last blit. The box's rounds and the peers' take turns (a
+round of the three pages in the box, then one by the peers), so a busy spell
+of the machine falls on both; each side's whole time is printed as the min
+and median of the rounds after the first, and the goal is ours no slower
 (a ratio peers / ours of 1 or more). Headless chromium, warm, to its load
 event, is printed beside as a reference, not a goal ("chromium not
 installed" when it is absent). Then the box's peak resident memory and its
@@ -196,7 +200,9 @@ def one_load(box, url, cursor, pictures):
     return total_ms, phases, end
 
 
-def run_box(conftest, web, rounds, wrap):
+def run_box(conftest, web, rounds, wrap, peers):
+    """The box's loads, a round of the three pages at a time, each round
+    followed by one of the peers' (while the box shows the last page)."""
     urls = [web.url(rel) for _, rel, _, _ in PAGES] * rounds
     base = Path(tempfile.mkdtemp(prefix="qjn-road-"))
     box = Box(conftest, base, urls, wrap)
@@ -212,6 +218,8 @@ def run_box(conftest, web, rounds, wrap):
             # the same page is up again.
             if n in (len(PAGES) - 1, len(PAGES) - 1 + 10):
                 memory.append(box.memory())
+            if n % len(PAGES) == len(PAGES) - 1:
+                peers.round()
             if n + 1 < len(urls):
                 box.box.sendkey(F1)
                 box.find(r"^testapp 1 invoke msg 20005 ", cursor)
@@ -222,24 +230,47 @@ def run_box(conftest, web, rounds, wrap):
     return loads, memory
 
 
-def run_peers(build, web):
-    program = build / "bench" / "page_road_bench"
-    if not program.exists():
-        print(f"no {program}: build the page_road_bench target for the peers' figures")
-        return {}
-    pages = " ".join(f"{name}={web.url(rel)}" for name, rel, _, _ in PAGES)
-    out = subprocess.run([str(program)], env=dict(os.environ, QJN_ROAD_PAGES=pages), capture_output=True,
-                         text=True, timeout=600)
-    peers = {}
-    for line in out.stdout.splitlines():
-        parts = line.split()
-        if parts[:1] == ["peers"]:
-            peers[parts[1]] = {parts[i]: float(parts[i + 1]) for i in range(2, len(parts) - 1, 2)}
-        elif "litehtml not installed" in line:
-            print(line)
-    if not peers:
-        print("the peers printed no figures:\n" + out.stdout + out.stderr)
-    return peers
+class Peers:
+    """build-rel/bench/page_road_bench kept running: one round of the three
+    pages per line it is sent; the figures of every round by page, each a
+    dict of step to microseconds (with "whole")."""
+
+    def __init__(self, build, web):
+        self.rounds = {name: [] for name, _, _, _ in PAGES}
+        self.proc = None
+        program = build / "bench" / "page_road_bench"
+        if not program.exists():
+            print(f"no {program}: build the page_road_bench target for the peers' figures")
+            return
+        pages = " ".join(f"{name}={web.url(rel)}" for name, rel, _, _ in PAGES)
+        self.proc = subprocess.Popen([str(program)], env=dict(os.environ, QJN_ROAD_PAGES=pages),
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def round(self):
+        if not self.proc:
+            return
+        self.proc.stdin.write("round\n")
+        self.proc.stdin.flush()
+        lines = []
+        for line in self.proc.stdout:
+            if line.startswith("round done"):
+                break
+            lines.append(line)
+        else:
+            self.proc = None
+            print("the peers stopped:\n" + "".join(lines))
+            return
+        for line in lines:
+            parts = line.split()
+            if parts[:1] == ["peers"]:
+                self.rounds[parts[1]].append({parts[i]: float(parts[i + 1]) for i in range(2, len(parts) - 1, 2)})
+            else:
+                print(line.rstrip())
+
+    def end(self):
+        if self.proc:
+            self.proc.stdin.close()
+            self.proc.wait(timeout=30)
 
 
 CHROMIUM_RUNNER = """<html><body style="margin:0"><iframe id=f width=1280 height=720 style="border:0"></iframe>
@@ -331,26 +362,35 @@ def print_loads(loads):
             print(f"{name} round {n + 1}: {total:.2f} ms; " + ", ".join(f"{p} {phases[p] / 1e3:.2f}" for p in PHASES))
 
 
+def spread(values):
+    """Min / median text of a list of milliseconds."""
+    return f"{min(values):.2f} / {median(values):.2f}"
+
+
 def print_figures(loads, peers, chromium):
-    print("\npage road, warm (median of the rounds after the first); ours from 20008 to the last blit")
+    print("\npage road, warm (the rounds after the first, box and peers in turn); whole times min / median in ms,"
+          " ours from 20008 to the last blit, the peers' from the first byte asked for to the last blit")
     for name, _, _, _ in PAGES:
         warm = loads[name][1:] or loads[name]
-        ours_ms = median([t for t, _ in warm])
+        ours = [t for t, _ in warm]
         split = {p: median([ph[p] for _, ph in warm]) / 1e3 for p in PHASES}
-        print(f"{name}: ours {ours_ms:.2f} ms (min {min(t for t, _ in warm):.2f}, cold {loads[name][0][0]:.2f}); "
+        print(f"{name}: ours {spread(ours)} ms (cold {loads[name][0][0]:.2f}); medians: "
               + ", ".join(f"{p} {split[p]:.2f}" for p in PHASES) + " ms")
-        peer = peers.get(name)
-        if peer:
-            steps = ", ".join(f"{s} {peer[s] / 1e3:.2f}" for s in PEER_STEPS)
-            total = peer["sum"] / 1e3
-            print(f"  peers: {steps} ms; sum {total:.2f} ms (litehtml's own parse and style {peer['tree'] / 1e3:.2f}"
-                  f" ms, not summed); peers / ours {total / ours_ms:.2f} ({'goal met' if total >= ours_ms else 'SLOWER'})")
+        rounds = peers.rounds.get(name, [])
+        warm_p = rounds[1:] or rounds
+        if warm_p:
+            theirs = [r["whole"] / 1e3 for r in warm_p]
+            steps = ", ".join(f"{s} {median([r[s] for r in warm_p]) / 1e3:.2f}" for s in PEER_STEPS)
+            ratio_min, ratio_median = min(theirs) / min(ours), median(theirs) / median(ours)
+            print(f"  peers: {spread(theirs)} ms (cold {rounds[0]['whole'] / 1e3:.2f}); medians: {steps} ms;"
+                  f" peers / ours {ratio_min:.2f} (min) / {ratio_median:.2f} (median)"
+                  f" ({'goal met' if ratio_median >= 1 else 'SLOWER'})")
         if chromium is None:
             pass
         elif chromium.get(name):
             warm_c = chromium[name][1:] or chromium[name]
             print(f"  chromium (reference) to its load event: {median(warm_c):.2f} ms "
-                  f"(cold {chromium[name][0]:.2f}); chromium / ours {median(warm_c) / ours_ms:.2f}")
+                  f"(cold {chromium[name][0]:.2f}); chromium / ours {median(warm_c) / median(ours):.2f}")
     if chromium is None:
         print("chromium not installed")
     elif not any(chromium.values()):
@@ -394,8 +434,11 @@ def main():
         # The box loads pictures on several threads: a busy machine slows it
         # more than the peers' one thread.
         print("load average before: %.1f %.1f %.1f on %d cores" % (*os.getloadavg(), os.cpu_count()))
-        loads, memory = run_box(conftest, web, args.rounds, shlex.split(args.wrap))
-        peers = run_peers(args.build, web)
+        peers = Peers(args.build, web)
+        try:
+            loads, memory = run_box(conftest, web, args.rounds, shlex.split(args.wrap), peers)
+        finally:
+            peers.end()
         chromium = run_chromium(web, args.rounds)
         if args.loads:
             print_loads(loads)

@@ -1,36 +1,35 @@
 // The peers' side of the page road benchmark (bench/page_road.py): the steps
 // the box takes from a URL to the last pixel of a page, done in one process
-// by libcurl (the page and each picture, from the same nginx), libxml2's HTML
-// parser, litehtml (render at 1280 and draw into a pixel buffer, its text
-// measured by the toolkit's font engine as the box measures, each character
-// drawn as one cell), libjpeg and libpng (each picture decoded and copied
-// into the page's pixels), and a copy of the visible 1280x720 part as the
-// blit. Pages with pictures are drawn and blitted again once the pictures are
-// in, as the box repaints.
+// by libcurl (the page and each picture, from the same nginx), litehtml (its
+// own parse and styling of the page, the pictures found in its tree, render
+// at 1280 and draw into a pixel buffer, its text measured by the toolkit's
+// font engine as the box measures, each character drawn as one cell),
+// libjpeg and libpng (each picture decoded and copied into the page's
+// pixels), and a copy of the visible 1280x720 part as the blit. Pages with
+// pictures are drawn and blitted again once the pictures are in, as the box
+// repaints.
 //
-// The pages come from the script as "name=url" words in QJN_ROAD_PAGES; for
-// each it prints one line the script reads:
+// The pages come from the script as "name=url" words in QJN_ROAD_PAGES. The
+// program reads its standard input: for each line it reads it makes one
+// road of every page, in the order given, and prints one line per page,
 //   peers <name> fetch <us> parse <us> layout <us> paint <us> blit <us>
-//         pictures <us> decode <us> tree <us> sum <us> bytes <n> count <n>
-// (medians over the iterations; "tree" is litehtml's own parse and style,
-// shown apart and left out of the sum: the box's parse step stands beside
-// libxml2's).
+//         pictures <us> decode <us> whole <us> bytes <n> count <n>
+// ("whole" is the wall time of the road, from the first byte asked for to
+// the last blit), then "round done". So the script runs the box's rounds and
+// the peers' in turn, a busy spell of the machine falling on both alike.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-#include <libxml/uri.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "CounterReporter.h"
 #include "bench/LayoutBenchKit.h"
 #include "bench/PlainDecode.h"
 
@@ -53,7 +52,7 @@ size_t sink(char* data, size_t size, size_t n, void* out) {
 
 // One GET on `easy` (a kept connection when the handle has one); the body,
 // empty when the answer is not a 200.
-std::string fetch(CURL* easy, const std::string& url) {
+std::string fetchBody(CURL* easy, const std::string& url) {
   std::string body;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, sink);
@@ -64,34 +63,25 @@ std::string fetch(CURL* easy, const std::string& url) {
   return status == 200 ? body : std::string();
 }
 
-void collectPictures(xmlNode* node, const xmlChar* base, std::vector<std::string>& out) {
-  for (; node; node = node->next) {
-    if (node->type != XML_ELEMENT_NODE) continue;
-    if (xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>("img")) == 0) {
-      if (xmlChar* src = xmlGetProp(node, reinterpret_cast<const xmlChar*>("src"))) {
-        if (xmlChar* uri = xmlBuildURI(src, base)) {
-          out.emplace_back(reinterpret_cast<const char*>(uri));
-          xmlFree(uri);
-        }
-        xmlFree(src);
-      }
-    }
-    collectPictures(node->children, base, out);
+// The pictures of a page as absolute URLs: the SRC of each IMG in litehtml's
+// tree, resolved against the page's URL.
+std::vector<std::string> collectPictures(litehtml::document& page, const std::string& url) {
+  std::vector<std::string> out;
+  CURLU* base = curl_url();
+  curl_url_set(base, CURLUPART_URL, url.c_str(), 0);
+  for (const litehtml::element::ptr& img : page.root()->select_all(litehtml::tstring(_t("img")))) {
+    const litehtml::tchar_t* src = img->get_attr(_t("src"));
+    if (!src) continue;
+    CURLU* resolved = curl_url_dup(base);
+    char* full = nullptr;
+    if (curl_url_set(resolved, CURLUPART_URL, src, 0) == CURLUE_OK &&
+        curl_url_get(resolved, CURLUPART_URL, &full, 0) == CURLUE_OK)
+      out.emplace_back(full);
+    curl_free(full);
+    curl_url_cleanup(resolved);
   }
-}
-
-// The steps' times of every iteration, by page and step.
-std::map<std::string, std::map<std::string, std::vector<double>>>& steps() {
-  static std::map<std::string, std::map<std::string, std::vector<double>>> s;
-  return s;
-}
-std::map<std::string, size_t>& pageBytes() {
-  static std::map<std::string, size_t> b;
-  return b;
-}
-std::map<std::string, size_t>& pictureCount() {
-  static std::map<std::string, size_t> c;
-  return c;
+  curl_url_cleanup(base);
+  return out;
 }
 
 // Decodes one picture and copies its rows into the page's pixels at the top
@@ -137,122 +127,122 @@ void blit(benchkit::DrawingContainer& page, std::vector<uint32_t>& screen) {
   benchmark::ClobberMemory();
 }
 
-void peerRoad(benchmark::State& state, const std::string& name, const std::string& url) {
-  benchkit::Fonts fonts(true);
-  litehtml::context ctx;
-  ctx.load_master_stylesheet(benchkit::kMasterCss);
-  std::vector<uint32_t> screen(static_cast<size_t>(kWidth) * kScreenHeight);
-  std::vector<unsigned char> pixels;
-  auto& times = steps()[name];
-  for (auto _ : state) {
-    std::map<std::string, double> t;
+// The peers' state kept from road to road: the fonts, litehtml's context
+// with its sheet, the screen.
+class Peers {
+ public:
+  Peers() : m_fonts(true), m_screen(static_cast<size_t>(kWidth) * kScreenHeight) {
+    m_ctx.load_master_stylesheet(benchkit::kMasterCss);
+  }
+
+  // One road of the page at `url`: microseconds by step, then "whole", and
+  // the page's bytes and picture count; false when there was no page.
+  bool road(const std::string& url, std::vector<std::pair<std::string, double>>& steps, size_t& bytes,
+            size_t& count) {
+    double paint = 0, blitted = 0, fetched = 0, decoded = 0;
+    const auto begin = Clock::now();
     // The page on a connection of its own, as the box opens one per page.
     CURL* easy = curl_easy_init();
     auto start = Clock::now();
-    const std::string html = fetch(easy, url);
-    t["fetch"] = microsSince(start);
+    const std::string html = fetchBody(easy, url);
+    const double fetch = microsSince(start);
     if (html.empty()) {
       curl_easy_cleanup(easy);
-      state.SkipWithError(("no page at " + url).c_str());
-      return;
+      return false;
     }
-    start = Clock::now();
-    htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), url.c_str(), nullptr,
-                                    HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-    t["parse"] = microsSince(start);
-    std::vector<std::string> pictures;
-    if (doc) collectPictures(xmlDocGetRootElement(doc), reinterpret_cast<const xmlChar*>(url.c_str()), pictures);
-    xmlFreeDoc(doc);
-
     benchkit::DrawingContainer container(true);
     start = Clock::now();
-    auto page = litehtml::document::createFromString(html.c_str(), &container, &ctx);
-    t["tree"] = microsSince(start);
+    auto page = litehtml::document::createFromString(html.c_str(), &container, &m_ctx);
+    const std::vector<std::string> pictures = collectPictures(*page, url);
+    const double parse = microsSince(start);
     start = Clock::now();
     page->render(kWidth);
-    t["layout"] = microsSince(start);
+    const double layout = microsSince(start);
     start = Clock::now();
     container.resize(kWidth, std::max(page->height(), kScreenHeight));
     const litehtml::position clip(0, 0, kWidth, container.height());
     page->draw(0, 0, 0, &clip);
-    t["paint"] = microsSince(start);
+    paint = microsSince(start);
     start = Clock::now();
-    blit(container, screen);
-    t["blit"] = microsSince(start);
-
-    double fetched = 0, decoded = 0;
+    blit(container, m_screen);
+    blitted = microsSince(start);
     for (const std::string& picture : pictures) {
       start = Clock::now();
-      const std::string bytes = fetch(easy, picture);
+      const std::string body = fetchBody(easy, picture);
       fetched += microsSince(start);
       start = Clock::now();
-      decodeInto(bytes, container, pixels);
+      decodeInto(body, container, m_pixels);
       decoded += microsSince(start);
     }
     if (!pictures.empty()) {
       // The repaint once the pictures are in.
       start = Clock::now();
       page->draw(0, 0, 0, &clip);
-      t["paint"] += microsSince(start);
+      paint += microsSince(start);
       start = Clock::now();
-      blit(container, screen);
-      t["blit"] += microsSince(start);
+      blit(container, m_screen);
+      blitted += microsSince(start);
     }
+    const double whole = microsSince(begin);
     curl_easy_cleanup(easy);
-    t["pictures"] = fetched;
-    t["decode"] = decoded;
-    for (const auto& [step, micros] : t) times[step].push_back(micros);
-    pageBytes()[name] = html.size();
-    pictureCount()[name] = pictures.size();
+    steps = {{"fetch", fetch},    {"parse", parse},       {"layout", layout},  {"paint", paint},
+             {"blit", blitted},   {"pictures", fetched},  {"decode", decoded}, {"whole", whole}};
+    bytes = html.size();
+    count = pictures.size();
+    return true;
   }
+
+ private:
+  benchkit::Fonts m_fonts;
+  litehtml::context m_ctx;
+  std::vector<uint32_t> m_screen;
+  std::vector<unsigned char> m_pixels;
+};
+
+// The "name=url" words of QJN_ROAD_PAGES.
+std::vector<std::pair<std::string, std::string>> roadsNamed(const char* pages) {
+  std::vector<std::pair<std::string, std::string>> roads;
+  std::istringstream words(pages);
+  for (std::string word; words >> word;) {
+    const size_t eq = word.find('=');
+    if (eq != std::string::npos) roads.emplace_back(word.substr(0, eq), word.substr(eq + 1));
+  }
+  return roads;
 }
 
-constexpr const char* kSummed[] = {"fetch", "parse", "layout", "paint", "blit", "pictures", "decode"};
-
-void printPeers() {
-  for (const auto& [name, times] : steps()) {
-    if (times.empty() || times.begin()->second.empty()) continue;
-    std::printf("peers %s", name.c_str());
-    double sum = 0;
-    for (const char* step : kSummed) {
-      const auto it = times.find(step);
-      const double median = it == times.end() ? 0 : spreadOf(it->second).median;
-      sum += median;
-      std::printf(" %s %.0f", step, median);
+// One road of every page per line read; 1 when a page could not be had.
+int serveRounds(const std::vector<std::pair<std::string, std::string>>& roads) {
+  Peers peers;
+  for (std::string line; std::getline(std::cin, line);) {
+    for (const auto& [name, url] : roads) {
+      std::vector<std::pair<std::string, double>> steps;
+      size_t bytes = 0, count = 0;
+      if (!peers.road(url, steps, bytes, count)) {
+        std::printf("no page at %s\n", url.c_str());
+        return 1;
+      }
+      std::printf("peers %s", name.c_str());
+      for (const auto& [step, micros] : steps) std::printf(" %s %.0f", step.c_str(), micros);
+      std::printf(" bytes %zu count %zu\n", bytes, count);
     }
-    std::printf(" tree %.0f sum %.0f bytes %zu count %zu\n", spreadOf(times.at("tree")).median, sum,
-                pageBytes()[name], pictureCount()[name]);
+    std::printf("round done\n");
+    std::fflush(stdout);
   }
+  return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   const char* pages = std::getenv("QJN_ROAD_PAGES");
   if (!pages || !*pages) {
     std::printf("QJN_ROAD_PAGES names no page: run bench/page_road.py, which serves the pages\n");
     return 0;
   }
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  xmlInitParser();
-  std::istringstream words(pages);
-  for (std::string word; words >> word;) {
-    const size_t eq = word.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string name = word.substr(0, eq), url = word.substr(eq + 1);
-    benchmark::RegisterBenchmark(("BM_PeerRoad/" + name).c_str(),
-                                 [name, url](benchmark::State& state) { peerRoad(state, name, url); })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(20);
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  printPeers();
-  xmlCleanupParser();
+  const int status = serveRounds(roadsNamed(pages));
   curl_global_cleanup();
-  return 0;
+  return status;
 }
 #else
 int main() {
