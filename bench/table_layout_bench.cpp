@@ -1,7 +1,10 @@
 // Table layout: a 100 x 8 grid and a page of tables nested five deep, built
 // once and laid out alone at 640 and 1280, beside litehtml's render of the
 // same pages (parsed before timing, with the same text widths: bytes x 8
-// with the cell font, the toolkit's FreeType engine with Liberation Sans).
+// with the cell font, the toolkit's FreeType engine with Liberation Sans;
+// its texts measured again in each pass, as ours are). The pages set their
+// widths and spacing so that both lay them out alike: each line prints both
+// heights, and a ratio only when they are the same.
 // Each of our passes also reports its cell measurements (every cell's
 // content measured by the width pass; a nested table is measured again at
 // each level it is laid out in). Then a full repaint of a portal page of
