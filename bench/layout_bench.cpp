@@ -4,10 +4,12 @@
 // page, parsed before timing, with the same text widths: with the cell font
 // both sides measure bytes x 8, and with Liberation Sans both measure through
 // the toolkit's FreeType engine and its glyph cache. litehtml measures its
-// text while it parses, before the timed part: the text measures of both
-// sides are counted in and before the timed part and printed beside the
-// times. Figures: microseconds per pass (min and median of the
-// repetitions), text-width calls, and the ratio litehtml / ours.
+// text while it parses, before the timed part, and each of its passes
+// measures it again as ours does: the text measures of both sides are
+// counted in and before the timed part and printed beside the times.
+// Figures: microseconds per pass (min and median of the repetitions),
+// text-width calls, both page heights, and the ratio litehtml / ours when
+// the heights are the same.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
