@@ -205,10 +205,15 @@ class CellContainer : public litehtml::document_container {
 };
 
 // The page benchmarks' sheet for litehtml: the display kinds of the tags
-// the pages use.
+// the pages use, and the spacing our layout gives them (paragraphs 8 pixels
+// apart, a level-6 heading 28 high, tables 2 apart and their BORDER and
+// CELLPADDING, which litehtml does not read), so that both lay the same
+// page out to the same height.
 inline const char* kMasterCss =
     "html, body, p, div, h1, table { display: block } p { margin: 0 0 8px } h1 { font-size: 28px; margin: 0 }"
-    "table { display: table } tr { display: table-row } td { display: table-cell; padding: 2px }"
+    "table { display: table; border-spacing: 2px } tr { display: table-row } td { display: table-cell; padding: 0 }"
+    "table[border] { border: 1px solid } table[border] td { border: 1px solid }"
+    "table[cellpadding=\"4\"] td { padding: 4px }"
     "a { display: inline } img { display: inline-block } br { display: block }"
     "head, script, style { display: none }";
 
