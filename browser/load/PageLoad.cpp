@@ -58,7 +58,9 @@ void headersParsed(_PageHTTPJob* job, _HTTPPackage* package) {
   if (redirectStatus(package)) return;
   if (contentTypePlayed(id)) {
     job->stop();
-    playMediaLink(text(package->m_URL).c_str(), 56);
+    // A page load answered with a stream: the address is any server's,
+    // which learns nothing of the box.
+    playMediaLink(text(package->m_URL).c_str(), 56, false);
     settle(job, package->m_lJobId);
     return;
   }

@@ -53,10 +53,15 @@ long choose(const _URL& ref, bool fileRefs, std::string& out) {
 // The playlist job of an embedded view: its window and the hops so far.
 class AsxHTTPJob : public _HTTPJob {
  public:
-  AsxHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, void* window, int hops)
-      : _HTTPJob(id, kGet, url, headers, nullptr, getHTTP_ASX_CallBack, this), m_hWindow(window), m_nHops(hops) {}
+  AsxHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, void* window, int hops, const String& referer)
+      : _HTTPJob(id, kGet, url, headers, nullptr, getHTTP_ASX_CallBack, this),
+        m_hWindow(window),
+        m_nHops(hops),
+        m_strReferer(referer) {}
   void* m_hWindow;
   int m_nHops;
+  // The page's address: every hop names the page, not the hop before.
+  String m_strReferer;
   bool m_fDone = false;
 };
 
@@ -70,7 +75,7 @@ void followRedirect(AsxHTTPJob* job, _HTTPPackage* package) {
     return;
   }
   _HTTPJob* hop =
-      newAsxHTTPJob(package->m_lJobId, next, package->m_URL, job->m_hWindow, job->m_lClientTag, job->m_nHops + 1);
+      newAsxHTTPJob(package->m_lJobId, next, job->m_strReferer, job->m_hWindow, job->m_lClientTag, job->m_nHops + 1);
   if (hop && !loader->load(hop)) delete hop;
 }
 
@@ -85,7 +90,7 @@ int tagAsxName2ID(const char* name, long length) {
   return -1;
 }
 
-int parseAsxRef(const String& attr, const char* url, bool fileRefs, const AsxSink& send) {
+int parseAsxRef(const String& attr, const char* url, bool fileRefs, const AsxSink& send, std::string* href) {
   long pos = 0, end = 0;
   bool found = false;
   while (_HTMLAttr::getLToken(pos, end, attr)) {
@@ -99,13 +104,14 @@ int parseAsxRef(const String& attr, const char* url, bool fileRefs, const AsxSin
   String value;
   _HTMLAttr::parseString(end, attr, value);
   const _URL ref(String(url ? url : ""), value);
+  if (href) *href = text(ref.getHref());
   std::string out;
   const long code = choose(ref, fileRefs, out);
   if (code && !out.empty()) send(out.c_str(), code);
   return 1;
 }
 
-int readAsx(const String& text, const char* url, bool fileRefs, const AsxSink& send) {
+int readAsx(const String& text, const char* url, bool fileRefs, const AsxSink& send, std::string* firstRef) {
   _HTMLSource src(text, tagAsxName2ID);
   _TagInfor tag;
   int state = 0;
@@ -128,21 +134,31 @@ int readAsx(const String& text, const char* url, bool fileRefs, const AsxSink& s
     } else if (id == kRef && start && src.m_lNameLen > 0) {
       const long from = src.m_lTagStart + 1 + src.m_lNameLen;
       const String attr = from < src.m_lTagEnd ? src.slice(from, src.m_lTagEnd) : String();
-      if (!attr.isEmpty() && parseAsxRef(attr, url, fileRefs, send)) break;
+      if (!attr.isEmpty() && parseAsxRef(attr, url, fileRefs, send, firstRef)) break;
     }
   }
   return opened ? 0 : -1;
 }
 
 int parseAsx(void* window, String text, const char* url, bool fileRefs) {
-  return readAsx(text, url, fileRefs, [window](const char* play, long code) {
-    if (!window) {
-      playMediaLink(play, code);
-      return;
-    }
-    char* copy = strdup(play);
-    if (copy) postLoad(window, BROWSER_MEDIAPLAY_NOTIFY, reinterpret_cast<long>(copy), code, 0, 0);
-  });
+  // A playlist whose file references may play is one the box trusts: its
+  // stream servers may learn the box's login; those of any other may not.
+  bool sent = false;
+  std::string entry;
+  const int result = readAsx(
+      text, url, fileRefs,
+      [window, fileRefs, &sent](const char* play, long code) {
+        sent = true;
+        if (!window) {
+          playMediaLink(play, code, fileRefs);
+          return;
+        }
+        char* copy = strdup(play);
+        if (copy) postLoad(window, BROWSER_MEDIAPLAY_NOTIFY, reinterpret_cast<long>(copy), code, fileRefs ? 1 : 0, 0);
+      },
+      &entry);
+  if (!sent) showLoadStatus("failed to play ", String(entry.empty() ? (url ? url : "") : entry.c_str()));
+  return result;
 }
 
 _HTTPJob* newAsxHTTPJob(long id, const _URL& url, const String& referer, void* window, long clientTag, int hops) {
@@ -151,7 +167,7 @@ _HTTPJob* newAsxHTTPJob(long id, const _URL& url, const String& referer, void* w
   headers.setSlot(_HTTPReqHeader::kUserAgent, requestLine("User-Agent: ", String(_BrowserVersion::m_szUserAgent)));
   if (!referer.isEmpty()) headers.setSlot(_HTTPReqHeader::kReferer, requestLine("Referer: ", referer));
   headers.setSlot(_HTTPReqHeader::kHost, hostRequestLine(url));
-  auto* job = new AsxHTTPJob(id, url, &headers, window, hops);
+  auto* job = new AsxHTTPJob(id, url, &headers, window, hops, referer);
   headers.clear();
   job->m_lClientTag = clientTag;
   return job;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "webbase/net/FileJob.h"
 #include "webbase/net/HTTPJob.h"
@@ -23,22 +24,28 @@ using AsxSink = std::function<void(const char* text, long code)>;
 
 // Reads the playlist, relative references against url. fileRefs: FILE
 // references may play (a playlist read from a file for a trusted page).
-// -1 when the text holds no ASX start tag, else 0.
-int readAsx(const String& text, const char* url, bool fileRefs, const AsxSink& send);
+// -1 when the text holds no ASX start tag, else 0. firstRef, when given, gets
+// the address of the REF that decided (whether or not it could play).
+int readAsx(const String& text, const char* url, bool fileRefs, const AsxSink& send,
+            std::string* firstRef = nullptr);
 // One REF's attribute text: 1 when it has an HREF (whether or not it can
 // play; send gets it when it can), 0 otherwise. The reference's own address
 // decides whether it plays: a stream scheme; an http address with no or a
 // configured media extension (56); a file with a configured media
 // extension, only with fileRefs (55).
-int parseAsxRef(const String& attr, const char* url, bool fileRefs, const AsxSink& send);
+int parseAsxRef(const String& attr, const char* url, bool fileRefs, const AsxSink& send,
+                std::string* href = nullptr);
 
 // readAsx whose choice goes to window as BROWSER_MEDIAPLAY_NOTIFY, or, for a
-// null window, to the full-screen player.
+// null window, to the full-screen player. A playlist with nothing that can
+// play here says so on the status line, with its deciding entry's address
+// (the playlist's own when it has none).
 int parseAsx(void* window, String text, const char* url, bool fileRefs);
 
 // The playlist fetches of an embedded media view (user: the view's window).
 // An HTTP playlist follows "301" and "302" to http: addresses, at most 10
-// hops; its body is capped like a page.
+// hops, each naming referer (the page's address; none when empty); its body
+// is capped like a page.
 _HTTPJob* newAsxHTTPJob(long id, const _URL& url, const String& referer, void* window, long clientTag, int hops);
 _FileJob* newAsxFileJob(long id, _URL& url, void* window, long clientTag);
 void getFile_ASX_CallBack(void* user, _FilePackage* package);

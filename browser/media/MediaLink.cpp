@@ -8,7 +8,7 @@
 #include "browser/view/MediaServices.h"
 #include "browser/window/BrowserMessages.h"
 
-void playMediaLink(const char* url, long code) {
+void playMediaLink(const char* url, long code, bool sendLogin) {
   if (!url || !*url) return;
   _WMPCtrl* ctrl = WMPCtrl_get();
   char* copy = strdup(url);
@@ -18,5 +18,6 @@ void playMediaLink(const char* url, long code) {
     return;
   }
   ctrl->m_llLinkAt = traceClock();
-  postLoad(reinterpret_cast<void*>(ctrl->m_hView), BROWSER_MEDIAPLAY_NOTIFY, reinterpret_cast<long>(copy), code, 0, 0);
+  postLoad(reinterpret_cast<void*>(ctrl->m_hView), BROWSER_MEDIAPLAY_NOTIFY, reinterpret_cast<long>(copy), code,
+           sendLogin ? 1 : 0, 0);
 }

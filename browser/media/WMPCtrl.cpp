@@ -51,14 +51,15 @@ void _WMPCtrl::watchStart(bool on) {
   if (on && m_hView) m_nStartTimer = zelView_GetTimer(m_hView, kStartWatchTicks);
 }
 
-void _WMPCtrl::play(char* text, long code) {
+void _WMPCtrl::play(char* text, long code, bool sendLogin) {
   WMPPlugin_pauseRegistered();
   if (!m_pRecord) m_pRecord = WMPPlugin_New();
   if (!m_pRecord) {
     std::free(text);
     return;
   }
-  WMPPlugin_setPlayURL(m_pRecord, text, static_cast<int>(code));
+  m_strPlaying = text ? text : "";
+  WMPPlugin_setPlayURL(m_pRecord, text, static_cast<int>(code), sendLogin);
   WMPPlugin_setKeyHandler(1);
   if (_BrowserApp::m_pBrowserWin) _BrowserApp::m_pBrowserWin->m_fVisible = 0;
   WMPPlugin_setView(m_pRecord, m_hView);
@@ -79,6 +80,9 @@ void _WMPCtrl::jobEnded() {
   playerPort().showBrowser(true);
   std::printf("open browser window\n");
   std::fflush(stdout);
+  // The page is back; a job that played nothing says so where the user
+  // looks, as a page that could not be loaded does.
+  if (!playerPort().lastJobPlayed()) showLoadStatus("failed to play ", String(m_strPlaying.c_str()));
   WMPPlugin_rewindRegistered();
 }
 
@@ -86,7 +90,7 @@ int _WMPCtrl::msgProc(tagMessage* msg) {
   if (!msg) return 0;
   switch (msg->id) {
     case BROWSER_MEDIAPLAY_NOTIFY:
-      play(reinterpret_cast<char*>(msg->p1), msg->p2);
+      play(reinterpret_cast<char*>(msg->p1), msg->p2, msg->p3 != 0);
       return 1;
     case ZELMPLAY_PLAY_MESSAGE:
       if (msg->p1 == 3) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "layout/views/XView.h"
 
@@ -21,10 +22,12 @@ class _WMPCtrl : public _xView {
   std::atomic<long long> m_llLinkAt{0};
 
  private:
-  void play(char* text, long code);
+  void play(char* text, long code, bool sendLogin);
   void jobEnded();
   void watchStart(bool on);
   int m_nStartTimer = -1;
+  // What the running job plays, for the status line when it plays nothing.
+  std::string m_strPlaying;
 };
 
 extern _WMPCtrl* g_pWmpCtrl;

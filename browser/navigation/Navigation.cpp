@@ -96,12 +96,14 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
   std::fflush(stdout);
   _Job* job = nullptr;
   const int scheme = url.getType();
+  // Only a page the box trusts hands its stream servers the box's login.
+  const bool trusted = m_pDocument && m_pDocument->isTrusted();
   if (scheme == URL_TYPE_HTTP) {
     _HTTPSchemePart* part = url.getHTTPPart();
     const char* path = part && part->path() ? part->path() : "";
     // Only a configured media extension plays; a URL without one is a page.
     if (*path && brIsWMPPlayerFileType(path, -1) > 0) {
-      playMediaLink(text(href).c_str(), 56);
+      playMediaLink(text(href).c_str(), 56, trusted);
       return;
     }
     const String referer = m_strNextReferer.isEmpty() ? String(m_szURL.c_str()) : m_strNextReferer;
@@ -113,7 +115,7 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
     if (brIsWMPPlayerFileType(path, -1) > 0) {
       // The player takes the file's own path ("/media/a.ts"), not the
       // address's path part ("//media/a.ts").
-      playMediaLink(text(part->getPath()).c_str(), 55);
+      playMediaLink(text(part->getPath()).c_str(), 55, trusted);
       return;
     }
     if (_FileJob::size(url) > kLoadSizeCap) {
@@ -122,7 +124,7 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
     }
     job = newPageFileJob(xct, url, reinterpret_cast<void*>(m_hView), m_lClientTag);
   } else if (const long code = mediaLinkCodeOf(scheme)) {
-    playMediaLink(text(href).c_str(), code);
+    playMediaLink(text(href).c_str(), code, trusted);
     return;
   }
   if (!job) return;

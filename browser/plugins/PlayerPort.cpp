@@ -40,6 +40,8 @@ bool PlayerPort::waitIdle() {
   return true;
 }
 
+bool PlayerPort::lastJobPlayed() { return zelMPLAY_lastJobPlayed(); }
+
 void PlayerPort::command(Command c) {
   switch (c) {
     case kClean: zelMPLAY_mono_command_clean(); break;

@@ -20,6 +20,9 @@ class PlayerPort {
   // Waits while the player reports a running job (status 2); false when it
   // is still busy after 10 s.
   virtual bool waitIdle();
+  // Whether the job that just ended had started playing (read on its end
+  // message).
+  virtual bool lastJobPlayed();
   // One command word for the running job (the zelMPLAY_mono_* calls).
   enum Command { kClean, kStop, kPause, kPlay, kFastForward, kIframeBackward, kVolumeUp, kVolumeDown, kMute, kSizeFull };
   virtual void command(Command c);

@@ -175,7 +175,7 @@ void WMPPlugin_setParamAttribute(void* record, _ObList* params, String base) {
     r->ZoomClean = StdTool::atoi(z.data(), z.length()) > 0 ? 1 : 0;
 }
 
-void WMPPlugin_setPlayURL(void* record, char* text, int code) {
+void WMPPlugin_setPlayURL(void* record, char* text, int code, bool sendLogin) {
   _WMPPlugin* r = rec(record);
   if (!r) {
     std::free(text);
@@ -184,6 +184,7 @@ void WMPPlugin_setPlayURL(void* record, char* text, int code) {
   r->m_strPlay = text ? text : "";
   std::free(text);
   r->m_nJobType = WMPPlugin_jobTypeOf(code);
+  r->m_fSendLogin = sendLogin;
 }
 
 void WMPPlugin_refuse(void* record) {
@@ -203,6 +204,7 @@ bool WMPPlugin_doWork(void* record) {
   job.m_nID = 1;
   job.m_nDisplayMode = r->m_nMode;
   job.m_nJobType = r->m_nJobType;
+  job.m_bSendLogin = r->m_fSendLogin ? 1 : 0;
   job.m_nX = r->m_nX;
   job.m_nY = r->m_nY;
   job.m_nWidth = r->m_nWidth;

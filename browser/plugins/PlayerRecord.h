@@ -23,6 +23,8 @@ struct _WMPPlugin {
   std::string m_strPlay;
   zelHVIEW m_hReplyView = 0;
   int m_nJobType = 0;
+  // The job may carry the box's login words (a link the box trusts).
+  bool m_fSendLogin = false;
   int m_nX = 0, m_nY = 0, m_nWidth = 0, m_nHeight = 0;
   int m_fRangeSet = 0;
   uint8_t ZoomClean = 1;
@@ -43,8 +45,9 @@ _URL* WMPPlugin_getURL(void* record);
 void WMPPlugin_setURL(void* record, String src, String base);
 // The PARAMs of an OBJECT: "url" (else "Filename") and "ZoomClean".
 void WMPPlugin_setParamAttribute(void* record, _ObList* params, String base);
-// Takes text (malloc'd; the record frees it).
-void WMPPlugin_setPlayURL(void* record, char* text, int code);
+// Takes text (malloc'd; the record frees it). sendLogin: the link comes from
+// a page or playlist the box trusts (playMediaLink).
+void WMPPlugin_setPlayURL(void* record, char* text, int code, bool sendLogin = false);
 // Starts the record's job. False when the player refused it: the overlay is
 // then none, the key hook out, the page shown and "media player refused "
 // printed with the address.

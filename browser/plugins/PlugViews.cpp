@@ -15,6 +15,7 @@
 #include "browser/window/BrowserMessages.h"
 #include "browser/window/BrowserWin.h"
 #include "browser/window/XPanel.h"
+#include "document/page/HTMLPage.h"
 #include "layout/embed/EmbedElements.h"
 #include "layout/tree/BrowserServices.h"
 #include "layout/tree/HTMLDocument.h"
@@ -77,6 +78,14 @@ bool _BrowserPlugView::takeTransaction(long xct) {
 
 bool _BrowserPlugView::trustedPage() const { return m_pDoc && m_pDoc->isTrusted(); }
 
+// A page from the network names itself to the servers it fetches from; a
+// file page names nothing.
+String _BrowserPlugView::pageReferer() const {
+  const auto* page = dynamic_cast<const _HTMLPage*>(m_pDoc);
+  if (!page || _URL(page->m_strURL).getType() != URL_TYPE_HTTP) return String();
+  return page->m_strURL;
+}
+
 // ---- the embedded media player ----
 
 _WMPPlugView::_WMPPlugView() {
@@ -133,10 +142,12 @@ void _WMPPlugView::paint() {
   zelViewPort_Destroy(vp);
 }
 
-void _WMPPlugView::post(const std::string& play, long code) {
+void _WMPPlugView::post(const std::string& play, long code, bool sendLogin) {
   if (play.empty() || !m_hView) return;
   char* copy = strdup(play.c_str());
-  if (copy) postLoad(reinterpret_cast<void*>(m_hView), BROWSER_MEDIAPLAY_NOTIFY, reinterpret_cast<long>(copy), code, 0, 0);
+  if (copy)
+    postLoad(reinterpret_cast<void*>(m_hView), BROWSER_MEDIAPLAY_NOTIFY, reinterpret_cast<long>(copy), code,
+             sendLogin ? 1 : 0, 0);
 }
 
 void _WMPPlugView::load(long xct) {
@@ -153,7 +164,7 @@ void _WMPPlugView::load(long xct) {
     _Loader* loader = _BrowserApp::m_pLoader;
     if (!loader) return;
     _Job* job = scheme == URL_TYPE_HTTP
-                    ? static_cast<_Job*>(newAsxHTTPJob(m_lXct, *url, String(href.c_str()),
+                    ? static_cast<_Job*>(newAsxHTTPJob(m_lXct, *url, pageReferer(),
                                                        reinterpret_cast<void*>(m_hView), clientTagOf(m_pOwner), 0))
                     : static_cast<_Job*>(newAsxFileJob(m_lXct, *url, reinterpret_cast<void*>(m_hView),
                                                        clientTagOf(m_pOwner)));
@@ -161,18 +172,18 @@ void _WMPPlugView::load(long xct) {
     return;
   }
   if (scheme == URL_TYPE_HTTP) {
-    if (brIsWMPPlayerFileType(href.c_str(), static_cast<int>(href.size())) != 0) post(href, 56);
+    if (brIsWMPPlayerFileType(href.c_str(), static_cast<int>(href.size())) != 0) post(href, 56, trustedPage());
   } else if (scheme == URL_TYPE_FILE) {
     const _FILESchemePart* part = url->getFILEPart();
     const std::string path = part ? text(part->getPath()) : "";
-    if (brIsWMPPlayerFileType(path.c_str(), static_cast<int>(path.size())) > 0) post(path, 55);
+    if (brIsWMPPlayerFileType(path.c_str(), static_cast<int>(path.size())) > 0) post(path, 55, trustedPage());
   } else if (const long code = mediaLinkCodeOf(scheme)) {
-    post(href, code);
+    post(href, code, trustedPage());
   }
 }
 
-void _WMPPlugView::play(char* play, long code) {
-  WMPPlugin_setPlayURL(m_pRecord, play, static_cast<int>(code));
+void _WMPPlugView::play(char* play, long code, bool sendLogin) {
+  WMPPlugin_setPlayURL(m_pRecord, play, static_cast<int>(code), sendLogin);
   WMPPlugin_setKeyHandler(1);
   WMPPlugin_setMode(m_pRecord, 7);
   releaseTimer(m_nStartTimer);
@@ -201,13 +212,14 @@ int _WMPPlugView::msgProc(tagMessage* msg) {
         std::free(m_pWaitingText);
         m_pWaitingText = play;
         m_lWaitingCode = msg->p2;
+        m_fWaitingLogin = msg->p3 != 0;
         m_nWaitTicks = 0;
         releaseTimer(m_nWaitTimer);
         m_nWaitTimer = zelView_GetTimer(m_hView, kWaitTicks);
         if (m_nWaitTimer > 0) return 1;
         m_pWaitingText = nullptr;
       }
-      this->play(play, msg->p2);
+      this->play(play, msg->p2, msg->p3 != 0);
       return 1;
     }
     case zelMSG_TIMER:
@@ -224,7 +236,7 @@ int _WMPPlugView::msgProc(tagMessage* msg) {
         if (pagesLoading())
           std::free(play);
         else
-          this->play(play, m_lWaitingCode);
+          this->play(play, m_lWaitingCode, m_fWaitingLogin);
       }
       return 1;
     case zelMSG_PAINT:

@@ -20,6 +20,8 @@ class _BrowserPlugView : public _PlugView {
   // while that transaction is still the browser's.
   bool takeTransaction(long xct);
   bool trustedPage() const;
+  // The Referer of the view's fetches: the page's http address, else none.
+  String pageReferer() const;
 
   _HtmlView* m_pOwner = nullptr;
   _HTMLDocument* m_pDoc = nullptr;
@@ -43,13 +45,15 @@ class _WMPPlugView : public _BrowserPlugView {
   void* m_pRecord = nullptr;
 
  private:
-  void post(const std::string& text, long code);
-  void play(char* text, long code);
+  // sendLogin: see playMediaLink.
+  void post(const std::string& text, long code, bool sendLogin);
+  void play(char* text, long code, bool sendLogin);
   void paint();
   void releaseTimer(int& timer);
   // A media address that came while pages still load waits for them.
   char* m_pWaitingText = nullptr;
   long m_lWaitingCode = 0;
+  bool m_fWaitingLogin = false;
   int m_nWaitTicks = 0;
   int m_nWaitTimer = -1;
   int m_nStartTimer = -1;

@@ -98,6 +98,15 @@ TEST_F(MediaExtensions, APlaylistPageWithoutWindowPlaysFullScreen) {
   EXPECT_EQ(recorder::calls(), (std::vector<std::string>{"play 56 HTTP://127.0.0.1:8080/lists/v.mpg"}));
 }
 
+TEST_F(MediaExtensions, OnlyATrustedPlaylistHandsItsStreamServerTheLogin) {
+  const String list("<asx><entry><ref href=\"http://127.0.0.1:8080/v.mpg\"></entry></asx>");
+  recorder::calls().clear();
+  parseAsx(nullptr, list, "file:///setup/a.asx", true);
+  parseAsx(nullptr, list, kHttpList, false);
+  EXPECT_EQ(recorder::calls(), (std::vector<std::string>{"play 56 HTTP://127.0.0.1:8080/v.mpg login",
+                                                         "play 56 HTTP://127.0.0.1:8080/v.mpg"}));
+}
+
 TEST(AsxNames, AreMatchedByTheirStart) {
   struct Row {
     const char* name;

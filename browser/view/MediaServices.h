@@ -3,4 +3,7 @@
 #pragma once
 
 // Plays url full-screen (media link code: 50 multicast ... 56 http, 60 mms).
-void playMediaLink(const char* url, long code);
+// sendLogin: the link comes from a page or playlist the box trusts, so its
+// stream server may learn the box's player name, password and hardware
+// address; any other link's server learns none of them.
+void playMediaLink(const char* url, long code, bool sendLogin);

@@ -136,10 +136,10 @@ int zelMPLAY_mono_open_http_list(int displayMode, HTTPChannelList* list, int ind
   return runPlayer(buildHttpListArgs(displayMode, index, x, y, w, h), 0, 0, list);
 }
 
-int zelMPLAY_mono_open_url(int displayMode, int kind, const char* url, int x, int y, int w, int h) {
+int zelMPLAY_mono_open_url(int displayMode, int kind, const char* url, int x, int y, int w, int h, bool sendLogin) {
   PlayerArgs args;
   if (!buildUrlArgs(kind, url, args)) return 0;
-  appendLogin(args);
+  if (sendLogin) appendLogin(args);
   if (displayMode == 7) appendWindow(args, x, y, w, h);
   return runPlayer(args, 0, 0, nullptr);
 }

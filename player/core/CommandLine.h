@@ -24,4 +24,7 @@ PlayerArgs buildHttpListArgs(int displayMode, int index, int x, int y, int w, in
 int zelMPLAY_mono_open(int displayMode, const char* filename, int x, int y, int w, int h, int64_t startPos,
                        int playLog);
 int zelMPLAY_mono_open_http_list(int displayMode, HTTPChannelList* list, int index, int x, int y, int w, int h);
-int zelMPLAY_mono_open_url(int displayMode, int kind, const char* url, int x, int y, int w, int h);
+// sendLogin false: no "-id", "-password" or "-mac" (a link the box does not
+// trust).
+int zelMPLAY_mono_open_url(int displayMode, int kind, const char* url, int x, int y, int w, int h,
+                           bool sendLogin = true);

@@ -222,7 +222,7 @@ void checkEndOfStream(int playLog) {
 
 }  // namespace
 
-void tvHostApp_commandLoop(int playLog, int64_t startPos) {
+bool tvHostApp_commandLoop(int playLog, int64_t startPos) {
   appControlInfo.commandLoopRunning = 1;
   appControlInfo.ipInfo.seekState = 0;
   appControlInfo.ipInfo.totalSeconds = 0;
@@ -237,13 +237,13 @@ void tvHostApp_commandLoop(int playLog, int64_t startPos) {
       media_findServices(appControlInfo.filename, 1);
     if (!media_startPlayback(appControlInfo.filename, 0, playLog, startPos)) {
       logFile(playLog, 0);
-      return;
+      return false;
     }
   } else if (type >= 2 && type <= 11) {
     ip_startStopIP(startPos);
-    if (!appControlInfo.ipInfo.active) return;
+    if (!appControlInfo.ipInfo.active) return false;
   } else {
-    return;
+    return false;
   }
   fflush(stdout);
   while (appControlInfo.commandLoopRunning) {
@@ -254,6 +254,7 @@ void tvHostApp_commandLoop(int playLog, int64_t startPos) {
     usleep(kPassSleepMicros);
   }
   gfx_videoCloseVideo();
+  return true;
 }
 
 int menuApp_stopAllVideo(int which) {

@@ -38,4 +38,8 @@ class _VRQMPLAY_MPlay_Obj {
   char* m_pszFilename;
   int32_t m_bPlayLog = 0;
   int32_t m_nAspect = 0;  // 1 16:9, 2 4:3, other unchanged
+  // A stream job carries the box's player name, password and hardware
+  // address to its server; 0 for a link the box does not trust (a page's or
+  // its playlist's), whose server must not learn them.
+  int32_t m_bSendLogin = 1;
 };

@@ -45,6 +45,7 @@ struct PlayerState {
   zelHTHREAD thread = 0;
   std::atomic<bool> run{false};
   std::atomic<int> status{0};
+  std::atomic<bool> lastPlayed{false};
 };
 
 PlayerState g_player;
@@ -71,23 +72,26 @@ void deleteJob(_VRQMPLAY_MPlay_Obj* job) {
   delete job;
 }
 
-void runJob(const _VRQMPLAY_MPlay_Obj& job) {
+// Whether the job's playback started.
+bool runJob(const _VRQMPLAY_MPlay_Obj& job) {
   if (job.m_nAspect == 1) tvHostApp_initAspectRatio(0);
   if (job.m_nAspect == 2) tvHostApp_initAspectRatio(1);
   const int type = job.m_nJobType;
+  int played = 0;
   if (type >= MPLAY_JOB_RTP && type <= MPLAY_JOB_HTTP) {
     if (job.m_pszFilename)
-      zelMPLAY_mono_open_url(job.m_nDisplayMode, type, job.m_pszFilename, job.m_nX, job.m_nY, job.m_nWidth,
-                             job.m_nHeight);
+      played = zelMPLAY_mono_open_url(job.m_nDisplayMode, type, job.m_pszFilename, job.m_nX, job.m_nY,
+                                      job.m_nWidth, job.m_nHeight, job.m_bSendLogin != 0);
   } else if (type == MPLAY_JOB_HTTP_LIST) {
-    zelMPLAY_mono_open_http_list(job.m_nDisplayMode, job.m_pHTTPChannelList, job.m_nID, job.m_nX, job.m_nY,
-                                 job.m_nWidth, job.m_nHeight);
+    played = zelMPLAY_mono_open_http_list(job.m_nDisplayMode, job.m_pHTTPChannelList, job.m_nID, job.m_nX,
+                                          job.m_nY, job.m_nWidth, job.m_nHeight);
   } else if (type == MPLAY_JOB_LOCAL) {
     printf("pCurPlayJob->m_pszFilename is %s\n", job.m_pszFilename ? job.m_pszFilename : "(null)");
     if (job.m_pszFilename)
-      zelMPLAY_mono_open(job.m_nDisplayMode, job.m_pszFilename, job.m_nX, job.m_nY, job.m_nWidth, job.m_nHeight,
-                         job.m_i64StartPos, job.m_bPlayLog);
+      played = zelMPLAY_mono_open(job.m_nDisplayMode, job.m_pszFilename, job.m_nX, job.m_nY, job.m_nWidth,
+                                  job.m_nHeight, job.m_i64StartPos, job.m_bPlayLog);
   }
+  return played != 0;
 }
 
 int playerThread(void*) {
@@ -103,7 +107,7 @@ int playerThread(void*) {
     if (!job) continue;
     sendPlayMessage(job->m_pReplyWin, 3, job->m_nID);
     g_player.status = 2;
-    runJob(*job);
+    g_player.lastPlayed = runJob(*job);
     printf("send ZELMPLAY_PLAY_MESSAGE STOP message %s\n", job->m_pszFilename ? job->m_pszFilename : "(null)");
     fflush(stdout);
     sendPlayMessage(job->m_pReplyWin, 1, 0);
@@ -172,6 +176,8 @@ int zelMPLAY_run(const _VRQMPLAY_MPlay_Obj* job) {
 }
 
 int zelMPLAY_getStatus() { return g_player.status; }
+
+bool zelMPLAY_lastJobPlayed() { return g_player.lastPlayed; }
 
 int zelMPLAY_size(int x, int y, int w, int h) {
   tvHostApp_set_video_window(x, y, w, h);

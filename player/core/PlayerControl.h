@@ -15,6 +15,9 @@ bool zelMPLAY_isStarted();
 int zelMPLAY_run(const _VRQMPLAY_MPlay_Obj* job);
 // 0 waiting for a job, 1 job taken, 2 job running.
 int zelMPLAY_getStatus();
+// Whether the last job that ended had started playing; false for one that
+// played nothing (read when its end message comes).
+bool zelMPLAY_lastJobPlayed();
 int zelMPLAY_size(int x, int y, int w, int h);
 int zelMPLAY_mono_set_video_window(int x, int y, int w, int h);
 int zelMPLAY_mono_size_full();

@@ -261,7 +261,11 @@ int tvHostApp_qjnbox(int argc, char** argv, int64_t startPos, int playLog, HTTPC
   ip.repeat = 0;
   appControlInfo.filename[0] = '\0';
   ip.multicastUrl[0] = '\0';
+  // A job gives its login words anew: one without them (a link the box
+  // does not trust) must not send the last job's.
   ip.mac[0] = '\0';
+  ip.id[0] = '\0';
+  ip.password[0] = '\0';
   appControlInfo.streamType = 0;
   appControlInfo.listStreamType = 0;
   ip.resyncOnError = 0;
@@ -274,7 +278,7 @@ int tvHostApp_qjnbox(int argc, char** argv, int64_t startPos, int playLog, HTTPC
     exit(0);
   }
   tvHostApp_setSize();
-  tvHostApp_commandLoop(playLog, startPos);
+  const bool started = tvHostApp_commandLoop(playLog, startPos);
 
   ip_freeMenu();
   if (appControlInfo.osdMessageShown == 1) {
@@ -283,7 +287,7 @@ int tvHostApp_qjnbox(int argc, char** argv, int64_t startPos, int playLog, HTTPC
   }
   _zel_osd_clearall();
   fflush(stdout);
-  return 0;
+  return started ? 1 : 0;
 }
 
 int menuApp_channelChange(int channel) {

@@ -4,12 +4,15 @@
 
 #include "player/core/HTTPChannelList.h"
 
-// Runs one job to its end on the player thread. Always 0.
+// Runs one job to its end on the player thread: 1 when its playback
+// started, 0 when it played nothing (a stream that could not be opened or
+// held no programme, a file that is no clip).
 int tvHostApp_qjnbox(int argc, char** argv, int64_t startPos, int playLog, HTTPChannelList* list);
 // Reads the options into the player state (steps of the player main before
 // the command loop); false when "-h" asked for the usage text.
 bool tvHostApp_readOptions(int argc, char** argv);
-void tvHostApp_commandLoop(int playLog, int64_t startPos);
+// False when the playback could not start (the loop never ran).
+bool tvHostApp_commandLoop(int playLog, int64_t startPos);
 
 int tvHostApp_get_errorno();
 void tvHostApp_set_errorno(int value);

@@ -155,12 +155,21 @@ int http_open(Stream* s) {
     return -1;
   }
   const std::string path = http_percentEncode(appControlInfo.filename, true);
-  const std::string head = "GET /" + path + "?u=" + http_percentEncode(ip.id, false);
-  const std::string tail = "&m=" + http_percentEncode(ip.mac, false) + " HTTP/1.1\r\nHost: " +
-                           http_hostLine(ip.httpHost, s->remote.port) +
+  const std::string rest = " HTTP/1.1\r\nHost: " + http_hostLine(ip.httpHost, s->remote.port) +
                            "\r\nRange: bytes=0-\r\n\r\n";
-  const std::string request = head + "&p=" + http_percentEncode(ip.password, false) + tail;
-  printf("HTTP Command=[%s&p=***%s]\n", head.c_str(), tail.c_str());
+  std::string request;
+  if (!*ip.id && !*ip.password && !*ip.mac) {
+    // A job without login words (a link the box does not trust): the
+    // server is no stream server of the operator's and learns nothing of
+    // the box.
+    request = "GET /" + path + rest;
+    printf("HTTP Command=[%s]\n", request.c_str());
+  } else {
+    const std::string head = "GET /" + path + "?u=" + http_percentEncode(ip.id, false);
+    const std::string tail = "&m=" + http_percentEncode(ip.mac, false) + rest;
+    request = head + "&p=" + http_percentEncode(ip.password, false) + tail;
+    printf("HTTP Command=[%s&p=***%s]\n", head.c_str(), tail.c_str());
+  }
   const int sent = zelTCP_nxp_write(s->remote.sd, request.data(), static_cast<int>(request.size()));
   if (sent != static_cast<int>(request.size())) {
     printf("zelTCP_write fail\n");

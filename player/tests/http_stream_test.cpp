@@ -152,6 +152,25 @@ TEST_F(HttpStream, AnswerHeadSplitOverReceivesAndRefusedStatuses) {
   }
 }
 
+TEST_F(HttpStream, AJobWithoutLoginAsksForThePathAlone) {
+  // A link the box does not trust gives the player no login words: its
+  // server gets no player name, password or hardware address.
+  appControlInfo.ipInfo.mac[0] = appControlInfo.ipInfo.id[0] = appControlInfo.ipInfo.password[0] = '\0';
+  nettest::RawServer server([](int fd, const std::string&) {
+    nettest::writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  });
+  testing::internal::CaptureStdout();
+  Stream* s = nullptr;
+  const int rc = stream_create(url(server.port(), "a.ts").c_str(), &s);
+  const std::string out = testing::internal::GetCapturedStdout();
+  if (s) stream_destroy(s);
+  EXPECT_EQ(rc, 0);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0], "GET /a.ts HTTP/1.1\r\nHost: vod.example:" + std::to_string(server.port()) +
+                                      "\r\nRange: bytes=0-\r\n\r\n");
+  EXPECT_NE(out.find("HTTP Command=[GET /a.ts HTTP/1.1"), std::string::npos) << out;
+}
+
 namespace {
 // `body` as chunks whose sizes repeat `sizes`, with an extension on one and
 // a trailer after the last.

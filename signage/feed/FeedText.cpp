@@ -108,6 +108,23 @@ void closeOpenTagName(std::string& out, size_t start) {
 
 }  // namespace
 
+std::string withHtmlApostrophes(const char* text, long n) {
+  static const char kApos[] = "&apos;";
+  const long aposLength = static_cast<long>(sizeof kApos - 1);
+  std::string out;
+  if (!text || n <= 0) return out;
+  out.reserve(static_cast<size_t>(n));
+  for (long i = 0; i < n; ++i) {
+    if (text[i] == '&' && n - i >= aposLength && memcmp(text + i, kApos, sizeof kApos - 1) == 0) {
+      out += "&#39;";
+      i += aposLength - 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 void appendEscapedKeepingReferences(std::string& out, const char* text, long n) {
   appendEscaped(out, text, n, true);
 }

@@ -15,6 +15,9 @@ void appendEscapedWhole(std::string& out, const char* text, long n);
 // IFRAME, APPLET, FRAMESET, FRAME, META, LINK and BASE. A tag that never
 // closes ends the text.
 void appendWithoutEmbeddingTags(std::string& out, const char* text, long n);
+// The text with each "&apos;" (XML's, which HTML 4 pages do not know) as
+// "&#39;", so that the page reads the feed's apostrophes as XML does.
+std::string withHtmlApostrophes(const char* text, long n);
 // The first "<![CDATA[ ... ]]>" section of the text: its marker's index and
 // its content [from, to); false when there is none. A section without its
 // "]]>" runs to the text's end.

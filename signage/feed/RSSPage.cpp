@@ -198,8 +198,10 @@ std::string RSSPageWriter::escapedTitle(const String& text) {
   long marker = 0, from = 0, to = 0;
   if (cdataSection(s, n, marker, from, to) && allBlank(s, marker))
     appendEscapedWhole(out, s + from, to - from);
-  else
-    appendEscapedKeepingReferences(out, s, n);
+  else {
+    const std::string xml = withHtmlApostrophes(s, n);
+    appendEscapedKeepingReferences(out, xml.data(), static_cast<long>(xml.size()));
+  }
   return out;
 }
 
@@ -271,9 +273,12 @@ void RSSPageWriter::description() {
     std::string content;
     if (n >= 10 && cdataSection(s, n, marker, from, to)) {
       appendWithoutEmbeddingTags(content, s + from, to - from);
-    } else if (char* data = _HTMLCDATA::create(s, n, false)) {
-      appendEscapedWhole(content, data, static_cast<long>(strlen(data)));
-      delete[] data;
+    } else {
+      const std::string xml = withHtmlApostrophes(s, n);
+      if (char* data = _HTMLCDATA::create(xml.data(), static_cast<long>(xml.size()), false)) {
+        appendEscapedWhole(content, data, static_cast<long>(strlen(data)));
+        delete[] data;
+      }
     }
     append(content);
     append("\n</div>\n");

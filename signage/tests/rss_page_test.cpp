@@ -120,6 +120,15 @@ const PageCase kPageCases[] = {
     {"BuildDateIsEscaped",
      feedOf("<title>N</title><lastBuildDate>\"><img src=x></lastBuildDate><item><title>A</title></item>"), kUrl, 1,
      head("") + tickerOpening("N", "&quot;&gt;&lt;img src=x&gt;") + "&nbsp;&nbsp;&nbsp;A" + kTickerEnd},
+    // A feed is XML: its "&apos;" is an apostrophe in titles, the channel's
+    // title and descriptions alike ("&amp;apos;" stays the text "&apos;").
+    {"AposInTableTitlesAndDescriptions",
+     feedOf("<title>Bob&apos;s</title><item><title>It&apos;s</title><description>don&apos;t &amp;apos;"
+            "</description></item>"),
+     kUrl, 0,
+     head("") + tableOpening("Bob&#39;s") + titleRow("It&#39;s") + descriptionRow("don't &amp;apos;") + kTableEnd},
+    {"AposInTheTicker", feedOf("<title>Bob&apos;s</title><item><title>It&apos;s</title></item>"), kUrl, 1,
+     head("") + tickerOpening("Bob&#39;s", "") + "&nbsp;&nbsp;&nbsp;It&#39;s" + kTickerEnd},
     // The search for the missing end tag uses the feed up: nothing follows.
     {"TitleWithoutEndTagIsIgnored", feedOf("<title>News</title><item><title>A</item>"), kUrl, 0, ""},
 };

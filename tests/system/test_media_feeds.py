@@ -309,3 +309,4 @@ def test_a_page_left_before_it_loads_never_fetches_its_feed(signage):
     run.wait_for(r"^trace pending 0$", timeout=20)
     assert not web.gets("/feed.xml")
     end(signage, run)
+

@@ -11,6 +11,10 @@ enum class Blanks { KeepBreaks, DropBreaks, Collapse };
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The text is stored one byte a character: a character beyond Latin-1
+// shows as the replacement '?', not as whatever its low byte would be.
+inline char latin1Byte(long value) { return value <= 0xFF ? static_cast<char>(value) : '?'; }
+
 typedef long (*ReferenceLookup)(const char* text, long n, long& used);
 
 // Feeds the bytes of the converted text to `put`, one at a time, in order.
@@ -31,7 +35,7 @@ void convert(const char* text, long n, Blanks blanks, ReferenceLookup lookup, Pu
       long used = 0;
       const long value = lookup(text + i + 1, n - i - 1, used);
       if (value != 0) {
-        put(static_cast<char>(value & 0xFF));
+        put(latin1Byte(value));
         i += used;
       } else {
         put('&');

@@ -92,6 +92,6 @@ _PlugView* createPlugin(int) { return nullptr; }
 _HtmlView* newHtmlView() { return nullptr; }
 
 // The media side of the document view.
-void playMediaLink(const char* url, long code) {
-  recorder::calls().push_back("play " + std::to_string(code) + " " + (url ? url : ""));
+void playMediaLink(const char* url, long code, bool sendLogin) {
+  recorder::calls().push_back("play " + std::to_string(code) + " " + (url ? url : "") + (sendLogin ? " login" : ""));
 }
