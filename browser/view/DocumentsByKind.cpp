@@ -108,8 +108,14 @@ void _HtmlDocView::buildPage(const String& text, const String& contentType, long
   m_pDocument->parse();
   traceLoadPhase(xct, "parse", traceClock() - parseStart);
   m_fBuilding = 0;
-  if (m_pDocument->m_nContentKind == _HTMLPage::kKindFrameset) setUpFrames();
-  else recordFrameState();
+  if (m_pDocument->m_nContentKind == _HTMLPage::kKindFrameset) {
+    setUpFrames();
+  } else {
+    // The inline frames' views are made (and their pages asked for) before
+    // the first layout, which then places them on their boxes.
+    if (pageKind == PageKind::Html) m_pDocument->createIFrame(this);
+    recordFrameState();
+  }
   if (win()) win()->addToHistory(false);
   if ((!m_pDocument->m_imgResSet.m_pFirst || (win() && !win()->isLoadImage())) && pending() == 0 && win() &&
       win()->m_pProgressBar)

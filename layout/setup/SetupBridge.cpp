@@ -111,15 +111,30 @@ void refuseAddress() {
                "Setup", "Invalid IP address", 0, nullptr, nullptr);
 }
 
+// The " SAVING " banner stands while a save runs; when the save ends, however
+// it ends, the page is shown again as it is (a history step back may then
+// replace it, or there may be none to take).
+class SavingBanner {
+ public:
+  explicit SavingBanner(_HTMLDocument* doc) : doc_(doc) { show(); }
+  ~SavingBanner() { br_setupEndSaving(doc_); }
+  SavingBanner(const SavingBanner&) = delete;
+  SavingBanner& operator=(const SavingBanner&) = delete;
+  void show() { br_setupShowSaving(doc_); }
+
+ private:
+  _HTMLDocument* doc_;
+};
+
 void saveNetwork(_TagINPUT* input, _HTMLDocument* doc) {
-  br_setupShowSaving(doc);
+  SavingBanner banner(doc);
   input->m_pForm->submit(input);
   if (!br_setupCheckAddresses()) {
     refuseAddress();
     return;
   }
   br_setupJoinAddresses(&g_NetWorkData);
-  br_setupShowSaving(doc);
+  banner.show();
   zelSetup_SetNetworkData(&g_NetWorkData);
   if (zelSetup_SaveNetwork() == -1) {
     refuseAddress();
@@ -131,19 +146,27 @@ void saveNetwork(_TagINPUT* input, _HTMLDocument* doc) {
 
 // Banner, submission, then the group's save and the way back.
 void saveGroup(_TagINPUT* input, _HTMLDocument* doc, int (*save)()) {
-  br_setupShowSaving(doc);
+  SavingBanner banner(doc);
   input->m_pForm->submit(input);
   save();
   browserGoBack();
 }
 
 void saveServer(_TagINPUT* input, _HTMLDocument* doc) {
-  br_setupShowSaving(doc);
+  SavingBanner banner(doc);
   input->m_pForm->submit(input);
   zelSetup_SaveServer();
   zelView_SetVisible(browserWinView(), 0);
   browserWinSetShown(0);
   sendNotifyMessage(reinterpret_cast<void*>(g_nBrowserINVOKE_NOTIFY_AP), CHANNEL_RELOAD_NOTIFY, 0, 0, 0, 0);
+}
+
+void resetAll(_HTMLDocument* doc) {
+  SavingBanner banner(doc);
+  zelSetup_Reset();
+  br_initSetup();
+  zelSetup_RunNetwork();
+  browserGoBack();
 }
 
 }  // namespace
@@ -206,11 +229,7 @@ void RunSetupMethod(intptr_t pressed) {
     case SetupMethod::kSaveServer: saveServer(input, doc); break;
     case SetupMethod::kSaveVideo: saveGroup(input, doc, zelSetup_SaveVideo); break;
     case SetupMethod::kReset:
-      br_setupShowSaving(doc);
-      zelSetup_Reset();
-      br_initSetup();
-      zelSetup_RunNetwork();
-      browserGoBack();
+      resetAll(doc);
       break;
     case SetupMethod::kQuit: browserGoBack(); break;
     case SetupMethod::kNone: break;
@@ -236,4 +255,9 @@ void br_setupShowSaving(_HTMLDocument* doc) {
   zelViewPort_MoveTo(vp, 200, 100);
   zelViewPort_SizeText(vp, " SAVING ", -1, 72, 72, nullptr);
   zelViewPort_Destroy(vp);
+}
+
+void br_setupEndSaving(_HTMLDocument* doc) {
+  if (!doc) return;
+  if (void* window = htmlViewWindow(doc->m_pView)) zelView_Redraw(reinterpret_cast<zelHVIEW>(window));
 }

@@ -28,3 +28,5 @@ void RunSetupMethod(intptr_t input);
 void br_setupAspectRatio(const char* text, long n);
 // Draws the " SAVING " banner on the document's window.
 void br_setupShowSaving(_HTMLDocument* doc);
+// Takes the banner away: the document's window is drawn again.
+void br_setupEndSaving(_HTMLDocument* doc);

@@ -87,6 +87,17 @@ class SetupBridge : public FormPage {
       if (l.rfind(word, 0) == 0) return true;
     return false;
   }
+  // Whether the page's window was asked to draw itself again over the
+  // banner's place since the last call (the queued messages are taken).
+  bool pageShownAgain() {
+    bool shown = false;
+    Event e;
+    while (depute.PeekMessage(e, 1))
+      if (e.msg() == zelMSG_PAINT && e.pane() == static_cast<Pane*>(view) && e[0] <= 200 && e[1] <= 100 &&
+          e[2] >= 500 && e[3] >= 172)
+        shown = true;
+    return shown;
+  }
   long banners() {
     const std::vector<std::string> drawn = takeCellFontDrawnTexts();
     return std::count(drawn.begin(), drawn.end(), " SAVING ") / perBanner;
@@ -203,8 +214,11 @@ TEST_F(SetupBridge, AddressCheckOfSaveNet) {
     platform::clearCommandResults();
     std::remove(root_.host(platform::kCommandLog).c_str());
     banners();
+    pageShownAgain();
     RunSetupMethod(reinterpret_cast<intptr_t>(save));
     EXPECT_EQ(banners(), r.saved ? 2 : 1) << r.what;
+    // Saved or refused, the banner goes when the save ends.
+    EXPECT_TRUE(pageShownAgain()) << r.what;
     zelNetworkData d{};
     zelSetup_GetNetworkData(&d);
     if (!r.saved) {
@@ -258,8 +272,10 @@ TEST_F(SetupBridge, TheSevenMethods) {
     toolbar.commands.clear();
     banners();
     zelSetup_SetItem(17, "http://before/", -1);
+    pageShownAgain();
     RunSetupMethod(reinterpret_cast<intptr_t>(button));
     EXPECT_EQ(banners() > 0, r.banner) << r.onclick;
+    EXPECT_EQ(pageShownAgain(), r.banner) << r.onclick;
     EXPECT_EQ(setting(17) == "http://changed/", r.submits) << r.onclick;
     EXPECT_EQ(toolbar.commands.size(), r.back ? 1u : 0u) << r.onclick;
     EXPECT_EQ(browserDouble().updates, r.updates) << r.onclick;

@@ -14,6 +14,9 @@ F3 = "sym 0xF103"
 RIGHT = "sym 0xF001"
 TOGGLE = "sym 0xF022"
 GREEN = (0, 160, 0)
+# A feed table's rows and its headlines' letters.
+YELLOW = (255, 255, 0)
+HEADLINE = (0x12, 0x07, 0x80)
 CLIP = "/media/disk/videos/clip1.ts"
 PAGE = '<html><body bgcolor="#00A000">{body}</body></html>\n'
 
@@ -144,7 +147,7 @@ FEED = """<?xml version="1.0"?><rss version="2.0"><channel><title>News of the da
 
 
 def feed_server(signage):
-    web = web_server(signage, "location = /feed.xml { types {} default_type application/xml; }")
+    web = web_server(signage, "location ~ \\.xml$ { types {} default_type application/xml; }")
     web.put("feed.xml", FEED)
     return web
 
@@ -258,6 +261,23 @@ def test_the_sample_demo_page_plays_its_clip_in_its_box(signage):
         shutil.copy(SOURCE_DIR / "box" / "content" / "setup" / name, path)
     run = open_page(signage, "file:///setup/media_demo.htm")
     run.wait_for(r"^\./tvHostApp_qjnbox -window \d+ \d+ 321 181 -filename /media/disk/videos/clip1\.ts", timeout=20)
+    end(signage, run)
+
+
+def test_the_sample_demo_feed_reads_dark_on_yellow(signage):
+    """The demo page served by nginx: its feed reads as a table of dark blue
+    headlines on yellow rows (not a white strip under yellow and white
+    letters): yellow rows with the headlines' ink on them."""
+    browser_box(signage)
+    web = feed_server(signage)
+    sample = SOURCE_DIR / "box" / "content" / "setup"
+    web.put("demo.htm", (sample / "media_demo.htm").read_text())
+    web.put("media_demo.xml", (sample / "media_demo.xml").read_text())
+    web.start()
+    run = open_page(signage, web.url("demo.htm"))
+    area = (0, 200, 1000, 520)
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), YELLOW, area) > 3000, 20, step=0.3)
+    assert count_colour(signage.box.screenshot(osd=False), HEADLINE, area) > 50
     end(signage, run)
 
 

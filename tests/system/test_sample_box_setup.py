@@ -34,6 +34,16 @@ def signage_screen(box):
     return near(shot.pixel(*TODAY_POINT), TODAY) and any(near(shot.pixel(*SLIDES_POINT), c) for c in SLIDES)
 
 
+# The " SAVING " banner's pink letters, drawn from (200, 100) at 72 pixels.
+BANNER_AREA = (200, 100, 500, 100)
+SAVING_PINK = (0xFF, 0xC0, 0xCB)
+
+
+def pink_ink(box):
+    shot = Shot(box, BANNER_AREA)
+    return sum(1 for y in range(shot.height) for x in range(shot.width) if near(shot.pixel(x, y), SAVING_PINK))
+
+
 def page_shown(box, colour):
     return near(Shot(box).pixel(*PAGE_POINT), colour)
 
@@ -200,5 +210,20 @@ def test_a_setup_button_saves_through_its_form(box):
     box.sendkey("OK")
     run.wait_for(r"^save file ok$", timeout=20)
     wait_until("4:3 stored", lambda: 'aspectratio="4x3"' in settings.read_text(), timeout=20)
+    # The menu is the first page of its history, so the save's step back
+    # takes nowhere: the " SAVING " banner goes and the menu shows as it is.
+    wait_until("the banner gone", lambda: pink_ink(box) == 0, timeout=20)
+    assert page_shown(box, MENU_BACKGROUND)
     box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
+
+
+def test_the_setup_menu_shows_the_way_back_to_the_signage():
+    """The menu opened from the signage screen is the first page of its
+    history, where its Back button has nowhere to go: the menu's top, above
+    its links and forms, names the key that gives the screen back (F1,
+    pressed in the first test above)."""
+    menu = (SOURCE_DIR / "box" / "setup" / "QJNBox_setup_menu.htm").read_text()
+    body = menu[menu.index("<body"):menu.index("<a href")]
+    text = re.sub(r"\s+", " ", re.sub(r"<[^>]*>", " ", body))
+    assert "F1: back to the signage" in text
