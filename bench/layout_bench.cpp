@@ -97,6 +97,31 @@ void BM_LayoutSans(benchmark::State& state) { benchkit::layoutPasses(state, true
 BENCHMARK(BM_Layout)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 
+// Floats nested in floats, each inner one behind a word of its parent's
+// text (floating MARQUEEs by their style attribute, DIVs by a rule): every
+// level lays its content out once per pass, so the time and the text
+// measures grow with the depth (8, 16, 30), not twice per level.
+template <int Tag>
+void BM_NestedFloats(benchmark::State& state) {
+  benchkit::Fonts fonts(false);
+  TestDocument doc;
+  if (Tag == TAG_DIV) doc.read("div{float:left;width:20px}");
+  {
+    TreeBuilder b(&doc, &doc.root);
+    for (int64_t i = 0; i < state.range(0); ++i)
+      b.openContainer(Tag, Tag == TAG_MARQUEE ? " style='float:left' width=20" : "", "a ");
+    b.finish();
+  }
+  const uint64_t before = benchkit::widthCalls();
+  for (auto _ : state) doc.layoutPage(640);
+  state.counters["us_per_pass"] =
+      benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["width_calls"] =
+      static_cast<double>(benchkit::widthCalls() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_NestedFloats, TAG_MARQUEE)->Arg(8)->Arg(16)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_NestedFloats, TAG_DIV)->Arg(8)->Arg(16)->Arg(30)->Unit(benchmark::kMicrosecond);
+
 #ifdef QJN_HAVE_LITEHTML
 const char* kMasterCss =
     "html, body, p, pre, div { display: block } p { margin: 8px 0 } pre { white-space: pre }"

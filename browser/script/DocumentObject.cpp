@@ -3,6 +3,7 @@
 #include <js/PropertyAndElement.h>
 
 #include "browser/script/ScriptContext.h"
+#include "browser/script/ScriptMemory.h"
 #include "browser/window/BrowserMessages.h"
 #include "document/page/HTMLPage.h"
 #include "layout/elements/TagA.h"
@@ -136,6 +137,7 @@ bool setInnerHTML(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (!text) return false;
   const std::optional<std::string> markup = valueBytes(cx, args.get(0));
   if (!markup) return false;
+  if (!insertedMarkupFits(&args.thisv().toObject(), markup->size())) return endScript(kInsertedMarkupPassed);
   JS::SetReservedSlot(&args.thisv().toObject(), kElementInner, JS::StringValue(text));
   element->setInnerHTML(markup->c_str());
   return true;

@@ -89,6 +89,11 @@ bool returnBytes(JSContext* cx, JS::CallArgs& args, const std::string& bytes);
 // are no names.
 std::optional<std::string> idBytes(JSContext* cx, JS::HandleId id);
 
+// Ends the running script for the reason why (a constant text, printed
+// after "script stopped: "): a native returns what this returns (false, no
+// exception), which no script code can catch.
+bool endScript(const char* why);
+
 // Stops the running script's clock while the box (or the command) waits.
 class ScriptClockPause {
  public:
@@ -103,6 +108,10 @@ class ScriptClockPause {
 JSObject* newDocumentGlobal(JSContext* cx, _JaData_HTMLDocument* record);
 // Registers a new element cell, so the engine's end can drop its roots.
 void keepCell(ElementCell* cell);
+// Whether length more bytes of markup assigned to the element object's
+// innerHTML keep the live elements' inserted markup within its bound (the
+// object's own last innerHTML no longer counts).
+bool insertedMarkupFits(JSObject* element, size_t length);
 // Calls the function a timer keeps under key (and forgets it).
 bool callTimerFunction(JSContext* cx, long key, JS::MutableHandleValue result);
 bool defineWindowObject(JSContext* cx, JS::HandleObject global);

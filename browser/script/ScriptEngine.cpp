@@ -6,15 +6,19 @@
 #include <js/Interrupt.h>
 #include <js/SourceText.h>
 #include <js/Stack.h>
+#include <js/String.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/script/ScriptContext.h"
+#include "browser/script/ScriptMemory.h"
 #include "browser/script/ScriptTimers.h"
 #include "browser/script/ScriptWatchdog.h"
 #include "document/page/HTMLPage.h"
@@ -33,6 +37,11 @@ struct Engine {
   std::set<_ZelBr_JSContext*> documents;
   // Cells of live elements, for the same reason.
   std::set<ElementCell*> cells;
+  // A collection ended, or the allocator grew by a step since the last
+  // measure: the next interrupt check measures the scripts' memory.
+  std::atomic<bool> measureDue{false};
+  // The allocator's bytes at the last measure (lowered when it shrinks).
+  std::atomic<size_t> measuredAt{0};
 };
 
 Engine& engine() {
@@ -55,12 +64,52 @@ bool initOnce() {
   return g_initialized;
 }
 
-bool onInterrupt(JSContext*) { return !(engine().watchdog && engine().watchdog->expired()); }
+// The engine collects when its heaps grow, whatever holds their bytes: after
+// each collection the scripts' memory is measured once, at the next
+// interrupt check, where walking the heap is allowed.
+void onCollected(JSContext* cx, JSGCStatus status, JS::GCReason, void*) {
+  if (status != JSGC_END) return;
+  engine().measureDue = true;
+  JS_RequestInterruptCallback(cx);
+}
 
-void reportStopped() {
-  std::printf("script stopped\n");
+// Asked by the watchdog while a script runs; cheap (the allocator's count of
+// every thread, no walk of the engine's heap).
+void sampleAllocator(JSContext* cx) {
+  Engine& e = engine();
+  const size_t now = allocatorBytesInUse();
+  size_t at = e.measuredAt.load();
+  if (now < at) e.measuredAt.compare_exchange_strong(at, now);
+  if (now < at + kScriptMemoryStep) return;
+  e.measureDue = true;
+  JS_RequestInterruptCallback(cx);
+}
+
+// Garbage counts until it is collected: past the bound the engine collects
+// and measures again before the script is stopped.
+void checkScriptMemory(JSContext* cx) {
+  Engine& e = engine();
+  size_t used = scriptMemoryInUse(cx);
+  if (used > kScriptMemoryLimit) {
+    JS_GC(cx);
+    used = scriptMemoryInUse(cx);
+  }
+  e.measuredAt = allocatorBytesInUse();
+  if (used > kScriptMemoryLimit) e.watchdog->stopRun(kScriptMemoryPassed);
+}
+
+bool onInterrupt(JSContext* cx) {
+  Engine& e = engine();
+  if (!e.watchdog) return true;
+  if (e.measureDue.exchange(false)) checkScriptMemory(cx);
+  return !e.watchdog->expired();
+}
+
+void reportStopped(const char* why) {
+  const std::string line = why ? std::string("script stopped: ") + why : std::string("script stopped");
+  std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-  _BrowserApp::setStatus("script stopped");
+  _BrowserApp::setStatus(line.c_str());
 }
 
 void dropCell(ElementCell* cell) {
@@ -119,10 +168,11 @@ int runInDocument(void* handle, Body body) {
     if (ok && !result.isUndefined()) ok = JS::ToString(cx, result) != nullptr;
     JS_ClearPendingException(cx);
   }
-  const bool stopped = e.watchdog->endRun();
+  const char* why = nullptr;
+  const bool stopped = e.watchdog->endRun(&why);
   if (stopped) {
     ok = false;
-    reportStopped();
+    reportStopped(why);
   }
   if (--c->running == 0 && c->removed) destroyDocument(c);
   return ok ? 1 : 0;
@@ -134,12 +184,30 @@ JSContext* scriptContext() { return engine().cx; }
 
 void keepCell(ElementCell* cell) { engine().cells.insert(cell); }
 
+bool insertedMarkupFits(JSObject* element, size_t length) {
+  // What the live elements' objects hold as their last innerHTML, but the
+  // one being replaced.
+  size_t held = 0;
+  auto add = [&](const std::unique_ptr<JS::PersistentRootedObject>& root) {
+    JSObject* obj = root ? root->get() : nullptr;
+    if (!obj || obj == element || !isElementObject(obj)) return;
+    const JS::Value inner = JS::GetReservedSlot(obj, kElementInner);
+    if (inner.isString()) held += JS::GetStringLength(inner.toString());
+  };
+  for (const ElementCell* cell : engine().cells) {
+    add(cell->own);
+    for (const auto& other : cell->others) add(other);
+  }
+  return length <= kInsertedMarkupLimit && held <= kInsertedMarkupLimit - length;
+}
+
 int brjs_init() {
   Engine& e = engine();
   if (e.cx) return 0;
   JSContext* cx = initOnce() ? JS_NewContext(kHeapLimit) : nullptr;
   if (cx) {
     JS_SetNativeStackQuota(cx, kStackQuota);
+    JS_SetGCCallback(cx, onCollected, nullptr);
     if (!JS::InitSelfHostedCode(cx) || !JS_AddInterruptCallback(cx, onInterrupt)) {
       JS_DestroyContext(cx);
       cx = nullptr;
@@ -152,7 +220,9 @@ int brjs_init() {
   }
   e.cx = cx;
   e.owner = std::this_thread::get_id();
-  e.watchdog = std::make_unique<ScriptWatchdog>(cx, ScriptWatchdog::budgetFromEnvironment());
+  e.measuredAt = allocatorBytesInUse();
+  e.watchdog =
+      std::make_unique<ScriptWatchdog>(cx, ScriptWatchdog::budgetFromEnvironment(), [cx] { sampleAllocator(cx); });
   return 0;
 }
 
@@ -229,6 +299,11 @@ void brjs_removeDocElementObject(void* handle) {
   engine().cells.erase(cell);
   dropCell(cell);
   delete cell;
+}
+
+bool endScript(const char* why) {
+  if (engine().watchdog) engine().watchdog->stopRun(why);
+  return false;
 }
 
 ScriptClockPause::ScriptClockPause() {

@@ -2,10 +2,17 @@
 
 #include <js/Interrupt.h>
 
+#include <algorithm>
 #include <cstdlib>
 
-ScriptWatchdog::ScriptWatchdog(JSContext* cx, Clock::duration budget)
-    : m_cx(cx), m_budget(budget), m_thread([this] { watch(); }) {}
+namespace {
+
+constexpr auto kSampleEvery = std::chrono::milliseconds(50);
+
+}  // namespace
+
+ScriptWatchdog::ScriptWatchdog(JSContext* cx, Clock::duration budget, std::function<void()> sample)
+    : m_cx(cx), m_budget(budget), m_sample(std::move(sample)), m_thread([this] { watch(); }) {}
 
 ScriptWatchdog::~ScriptWatchdog() {
   {
@@ -40,18 +47,30 @@ void ScriptWatchdog::beginRun() {
   m_changed.notify_all();
 }
 
-bool ScriptWatchdog::endRun() {
+bool ScriptWatchdog::endRun(const char** why) {
   bool stopped = false;
   {
     std::lock_guard<std::mutex> hold(m_lock);
     if (!m_runs.empty()) {
       stopped = m_runs.back().stopped;
+      if (why) *why = m_runs.back().why;
       m_runs.pop_back();
     }
     ++m_generation;
   }
   m_changed.notify_all();
   return stopped;
+}
+
+void ScriptWatchdog::stopRun(const char* why) {
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_runs.empty() || m_runs.back().stopped) return;
+    m_runs.back().stopped = true;
+    m_runs.back().why = why;
+    ++m_generation;
+  }
+  m_changed.notify_all();
 }
 
 void ScriptWatchdog::pause() {
@@ -88,18 +107,20 @@ void ScriptWatchdog::watch() {
   unsigned long asked = ~0UL;
   while (!m_quit) {
     const bool running = !m_runs.empty() && m_runs.back().paused == 0 && !m_runs.back().stopped;
-    if (!running || asked == m_generation) {
+    if (!running) {
       m_changed.wait(hold);
       continue;
     }
     const Run& run = m_runs.back();
-    const Clock::time_point deadline = run.since + run.left;
-    const unsigned long generation = m_generation;
-    if (m_changed.wait_until(hold, deadline) == std::cv_status::timeout && generation == m_generation &&
-        !m_quit && overdue(m_runs.back(), Clock::now())) {
+    Clock::time_point wake = Clock::now() + kSampleEvery;
+    if (asked != m_generation) wake = std::min(wake, run.since + run.left);
+    m_changed.wait_until(hold, wake);
+    if (m_quit || m_runs.empty()) continue;
+    if (asked != m_generation && overdue(m_runs.back(), Clock::now())) {
       // Answered by the engine's thread at its next interrupt check.
       JS_RequestInterruptCallback(m_cx);
       asked = m_generation;
     }
+    if (m_sample && m_runs.back().paused == 0 && !m_runs.back().stopped) m_sample();
   }
 }

@@ -9,11 +9,15 @@
 
 #include "browser/script/HostServices.h"
 #include "browser/script/ScriptContext.h"
+#include "browser/window/ModalBoxes.h"
 
 namespace {
 
 constexpr unsigned kResolving = JSPROP_ENUMERATE | JSPROP_RESOLVING;
 constexpr unsigned kExecTexts = 4;
+// F1 or the exit message left the script's box: a script that would open
+// the next one at once is ended with it.
+constexpr const char* kBoxLeft = "its box was left";
 
 bool exec(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -105,9 +109,11 @@ bool scriptAlert(JSContext* cx, unsigned argc, JS::Value* vp) {
   args.rval().setUndefined();
   std::optional<std::string> text;
   if (!optionalText(cx, args, 0, text)) return false;
-  ScriptClockPause pause;
-  brjs_alertBox(text ? *text : std::string(" "));
-  return true;
+  {
+    ScriptClockPause pause;
+    brjs_alertBox(text ? *text : std::string(" "));
+  }
+  return brBoxesLeft() ? endScript(kBoxLeft) : true;
 }
 
 bool scriptConfirm(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -119,6 +125,7 @@ bool scriptConfirm(JSContext* cx, unsigned argc, JS::Value* vp) {
     ScriptClockPause pause;
     ok = brjs_confirmBox(text ? *text : std::string());
   }
+  if (brBoxesLeft()) return endScript(kBoxLeft);
   args.rval().setBoolean(ok);
   return true;
 }
@@ -132,6 +139,7 @@ bool scriptPrompt(JSContext* cx, unsigned argc, JS::Value* vp) {
     ScriptClockPause pause;
     answer = brjs_promptBox(text ? text->c_str() : nullptr, defaultText ? defaultText->c_str() : nullptr);
   }
+  if (brBoxesLeft()) return endScript(kBoxLeft);
   return returnBytes(cx, args, answer);
 }
 

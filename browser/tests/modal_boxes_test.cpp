@@ -259,7 +259,14 @@ TEST_F(ModalBoxes, AScriptBoxGivesTheFocusBackToThePageControlThatHadIt) {
       ASSERT_TRUE(boxFocusedOn<TextField>());
       press(kEnter);
     } else {
-      ASSERT_TRUE(boxFocusedOn<Button>());
+      // The page's own button is a Button too: wait for the box's, or a
+      // loaded machine presses the page's before the box took the focus.
+      ASSERT_TRUE(windowkit::waitFor([button] {
+        WinSysLock lock;
+        Pane* focus = WinSys::theWinSys()->Focus();
+        return _BrowserApp::m_fHtmlViewBackground.load() && dynamic_cast<Button*>(focus) &&
+               reinterpret_cast<zelHVIEW>(focus) != button;
+      }));
     }
     press(kEnter);
     ASSERT_TRUE(closes(box));
@@ -271,3 +278,42 @@ TEST_F(ModalBoxes, AScriptBoxGivesTheFocusBackToThePageControlThatHadIt) {
 }
 
 }  // namespace
+
+// A page script held in a loop of boxes: F1 (on the box's button) and the
+// exit message (to the browser window) close the box as cancelled, every
+// box opened before the browser's loop runs again closes at once, and the
+// loop then acts on the key or the exit as without a box.
+TEST_F(ModalBoxes, F1AndTheExitMessageLeaveEveryBoxUntilTheLoopRuns) {
+  startApp();
+  post(BROWSER_INVOKE_NOTIFY, windowkit::appView().load(), 0, 0, 0);
+  win->showPanel(true);
+  for (const bool exit : {false, true}) {
+    SCOPED_TRACE(exit ? "exit message" : "F1");
+    ASSERT_FALSE(brBoxesLeft());
+    auto box = std::async(std::launch::async, [] { return brjs_confirmBox("Again?"); });
+    ASSERT_TRUE(boxFocusedOn<Button>());
+    if (exit) {
+      _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(win->m_hView), zelMSG_EXIT, 0, 0, 0, 0);
+    } else {
+      WinSysLock lock;
+      WinSys::theWinSys()->Focus()->Deliver(Event(zelMSG_KEY, 6, 59, 0, 0));
+    }
+    ASSERT_TRUE(closes(box));
+    EXPECT_FALSE(box.get());
+    EXPECT_TRUE(brBoxesLeft());
+    EXPECT_EQ(brMessageDlg(zelRect(150, 180, 430, 330), "Title", "Next", 0, nullptr, nullptr), 1);
+    EXPECT_EQ(brPromptDlg("Title", "Next", "x"), nullptr);
+    if (exit) {
+      // The browser's loop ends on it.
+      win->m_fRunning = 1;
+      EXPECT_EQ(win->browserOpen(), 0);
+      EXPECT_EQ(win->m_pMainView, nullptr);
+    } else {
+      // F1 gives the screen back: the window hides.
+      brClearBoxesLeft();
+      dispatchKeptMessages(win);
+      EXPECT_FALSE(win->m_fVisible.load());
+      win->showPanel(true);
+    }
+  }
+}

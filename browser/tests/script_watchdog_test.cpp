@@ -81,3 +81,49 @@ TEST_F(ScriptWatchdog, TheClockStopsWhileACommandWaits) {
 }
 
 }  // namespace
+
+// The engine's own limit bounds its collected heap only: arrays, strings and
+// array buffers hold their bytes beside it, and markup a script inserts
+// becomes elements. Past their bounds a script stops with a line that says
+// which; one that only passes through as much (garbage, or one element's
+// content replaced again and again) runs to its end.
+// A deadline no bomb reaches on a loaded machine under the sanitizers.
+class ScriptMemoryBounds : public ScriptWatchdog {
+ protected:
+  void SetUp() override {
+    setenv("QJNBOX_SCRIPT_SECONDS", "120", 1);
+    ASSERT_NO_FATAL_FAILURE(ScriptPageKit::SetUp());
+  }
+};
+
+TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
+  const char kDivs[] = "<html><body><div id=d>a</div><div id=e>b</div><div id=f>c</div></body></html>";
+  struct Case {
+    const char* script;
+    const char* printed;  // "" for a run to its end
+  };
+  const Case cases[] = {
+      {"(function () { var a = [1]; for (;;) a = a.concat(a); })();", "script stopped: memory above 64 MiB\n"},
+      {"(function () { var k = []; for (var i = 0; i < 48; ++i) k.push(new ArrayBuffer(16 << 20)); })();",
+       "script stopped: memory above 64 MiB\n"},
+      {"(function () { var t = new Array(1 << 20).join('x'), s = []; for (var i = 0;; ++i) s.push((t + i).toUpperCase());"
+       " })();",
+       "script stopped: memory above 64 MiB\n"},
+      {"var m = new Array(900000).join('x'); document.d.innerHTML = m; document.e.innerHTML = m;"
+       " document.f.innerHTML = m; location.href = 'all';",
+       "script stopped: inserted markup above 2 MiB\n"},
+      {"for (var i = 0; i < 40; ++i) { var b = new ArrayBuffer(16 << 20); b = null; } location.href = 'all';", ""},
+      {"for (var i = 0; i < 40; ++i) document.d.innerHTML = new Array(200000).join(String(i % 10));"
+       " location.href = 'all';",
+       ""},
+  };
+  for (const Case& c : cases) {
+    load(kDivs);
+    drainPosted();
+    const auto [result, out] = runPrinted(c.script);
+    EXPECT_EQ(out, c.printed) << c.script;
+    EXPECT_EQ(result, *c.printed ? 0 : 1) << c.script;
+    EXPECT_EQ(locations(drainPosted()).size(), *c.printed ? 0u : 1u) << c.script;
+    EXPECT_EQ(value("'next'"), "next") << c.script;
+  }
+}

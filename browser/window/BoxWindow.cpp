@@ -4,6 +4,8 @@
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/window/BrowserWin.h"
+#include "browser/window/Dlg.h"
+#include "browser/window/ModalBoxes.h"
 #include "toolkit/draw/Font.h"
 #include "toolkit/widgets/WidgetApi.h"
 #include "toolkit/winsys/ViewApi.h"
@@ -12,6 +14,16 @@ namespace {
 
 constexpr int kWidgetCaption = 7;
 constexpr int kTabStopValue = 4;
+constexpr intptr_t kFunctionKey = 6;
+constexpr intptr_t kScanF1 = 59;
+
+// Set when F1 or the exit message reached a box; the browser thread alone
+// touches it.
+bool g_boxesLeft = false;
+
+bool leavesBoxes(const tagMessage& msg) {
+  return msg.id == zelMSG_EXIT || (msg.id == zelMSG_KEY && msg.p1 == kFunctionKey && msg.p2 == kScanF1);
+}
 
 }  // namespace
 
@@ -69,6 +81,22 @@ bool BoxWindow::next(tagMessage& msg) {
   zelMsgPort_Get(m_hPort, &msg);
   return true;
 }
+
+bool BoxWindow::nextOrLeave(tagMessage& msg) {
+  if (g_boxesLeft || !next(msg)) return false;
+  if (!leavesBoxes(msg)) return true;
+  g_boxesLeft = true;
+  // F1 came to the box's button: the browser window acts on it.
+  _BrowserWin* win = _BrowserApp::m_pBrowserWin;
+  tagMessage kept = msg;
+  if (kept.id == zelMSG_KEY && win && win->m_hView) kept.view = win->m_hView;
+  keepForBrowserLoop(kept);
+  return false;
+}
+
+bool brBoxesLeft() { return g_boxesLeft; }
+
+void brClearBoxesLeft() { g_boxesLeft = false; }
 
 bool BoxWindow::isMine(const tagMessage& msg) const {
   return msg.view && (msg.view == m_hPanel || msg.view == m_hText || zelView_GetValue(msg.view, 0) == m_hPanel);

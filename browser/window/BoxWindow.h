@@ -28,6 +28,11 @@ class BoxWindow {
   void show();
   // The next message of the browser's port; false when there is none.
   bool next(tagMessage& msg);
+  // The next message for a box the user may leave (the message and input
+  // boxes): false when there is none or the boxes are being left. F1 and the
+  // exit message leave them: they are kept for the browser's loop, which
+  // then acts on them as it does without a box.
+  bool nextOrLeave(tagMessage& msg);
   bool isMine(const tagMessage& msg) const;
 
   zelHPORT m_hPort = 0;

@@ -6,6 +6,7 @@
 #include "browser/entry/BrowserApp.h"
 #include "browser/window/BrowserMessages.h"
 #include "browser/window/BrowserWin.h"
+#include "browser/window/ModalBoxes.h"
 #include "browser/window/PageViewServices.h"
 #include "browser/window/PluginServices.h"
 #include "layout/tree/BrowserServices.h"
@@ -134,6 +135,7 @@ long _Dlg::browserOpen() {
   m_fRunning = 1;
   tagMessage msg{};
   while (m_fRunning.load()) {
+    brClearBoxesLeft();
     dispatchKeptMessages(this);
     if (!m_fRunning.load()) break;
     zelMsgPort_Get(m_hPort, &msg);

@@ -81,7 +81,7 @@ int brMessageDlg(zelRect rect, const char* title, const char* text, int kind, ch
   int focus = 0;
   int result = two ? 0 : 1;
   tagMessage msg{};
-  while (box.next(msg)) {
+  while (box.nextOrLeave(msg)) {
     if (!box.isMine(msg)) {
       passOnDuringBox(msg);
       continue;

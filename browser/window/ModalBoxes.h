@@ -11,6 +11,12 @@
 // for the second or ESC), any other kind one (1). Messages it does not
 // handle stay for the browser's loop.
 int brMessageDlg(zelRect rect, const char* title, const char* text, int kind, char* first, char* second);
+// F1 or the exit message reached a box: every message and input box closes
+// at once (as cancelled) until the browser's loop takes its next message,
+// and the page script that opened one ends.
+bool brBoxesLeft();
+// Called by the browser's loop, where no box is up.
+void brClearBoxesLeft();
 // An input box: the text entered (malloc, the caller frees it) after "OK",
 // null after "Cancel" or ESC.
 char* brPromptDlg(const char* title, const char* text, const char* value);

@@ -86,7 +86,7 @@ char* brPromptDlg(const char* title, const char* text, const char* value) {
   drawFocusRect(box.m_hViewPort, -1, 0, rects[0], rects[0], true);
   char* result = nullptr;
   tagMessage msg{};
-  while (box.next(msg)) {
+  while (box.nextOrLeave(msg)) {
     if (!box.isMine(msg)) {
       passOnDuringBox(msg);
       continue;

@@ -136,11 +136,7 @@ void _TagDIV::layoutContent(_LayoutStatus* s, long& width, long& height) {
 
 void _TagDIV::layout(_LayoutStatus* s) {
   if (!m_fVisible || styleHidden()) return;
-  // A float that waits for the next line is laid out whole when it is
-  // placed; laying its content out now as well would double the work at
-  // every level of floats nested in floats.
-  const uint8_t align = m_nAlign ? m_nAlign : s->m_nDefAlign;
-  if (styleFloats() && s->m_lUsed > 0 && align == s->m_nCurAlign && !(m_pTag && m_pTag->m_fBreak)) {
+  if (waitsForNextLine(s)) {
     _TagBeh::layout(s);
     return;
   }

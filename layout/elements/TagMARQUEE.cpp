@@ -131,6 +131,11 @@ MarqueeRect _TagMARQUEE::box() const { return rectOf(m_rcBox); }
 void _TagMARQUEE::layout(_LayoutStatus* s) {
   if (!m_fVisible || styleHidden()) return;
   s->removeHeadSpace();
+  if (waitsForNextLine(s)) {
+    _TagBeh::layout(s);
+    s->m_lY = clampPage(static_cast<long long>(s->m_lY) + m_lVSpace);
+    return;
+  }
   const int64_t L = m_rcBox.left(), T = m_rcBox.top(), line = s->m_lWidth;
   int64_t R;
   if (m_lSpecWidth == kBoxSizeUnset)

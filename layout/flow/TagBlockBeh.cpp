@@ -143,6 +143,11 @@ _TagBlockBeh::Entry _TagBlockBeh::enterLine(_LayoutStatus* s) {
   return Entry::Inline;
 }
 
+bool _TagBlockBeh::waitsForNextLine(const _LayoutStatus* s) const {
+  const uint8_t align = m_nAlign ? m_nAlign : s->m_nDefAlign;
+  return isFloat() && s->m_lUsed > 0 && align == s->m_nCurAlign && !(m_pTag && m_pTag->m_fBreak);
+}
+
 void _TagBlockBeh::closeFloatLine(_LayoutStatus* s, bool alignLeft) {
   m_lCurDataWidth = 0;
   m_fBoxCurrent = 1;

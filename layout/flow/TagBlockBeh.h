@@ -54,6 +54,11 @@ class _TagBlockBeh : public _TagBeh {
   void layout(_LayoutStatus* s) override;
 
   bool isFloat() const { return m_nImgAlign == kImgAlignLeft || m_nImgAlign == kImgAlignRight; }
+  // The float will wait for the next line when laid out at s now: its text
+  // goes on the line, its box only when the line is placed. A box that
+  // measures its content lays it out only when placed, so that floats
+  // nested in floats cost once per level, not twice.
+  bool waitsForNextLine(const _LayoutStatus* s) const;
   long boxWidth() const { return static_cast<long>(m_rcBox.right()) - m_rcBox.left() + 1; }
   long boxHeight() const { return static_cast<long>(m_rcBox.bottom()) - m_rcBox.top() + 1; }
   // Moves the box and the content rectangle together.

@@ -379,3 +379,22 @@ TEST_F(MarqueeScreen, EveryStepShowsOnTheScreenWhatThePagePictureHolds) {
 }
 
 }  // namespace
+
+// Floating marquees nested in one another: each level lays its content out
+// once per page layout, so the text measured grows with the depth, not
+// with two to the power of it.
+TEST(NestedMarquees, LayoutWorkGrowsWithTheDepth) {
+  auto widthCalls = [](int depth, const char* text) {
+    PageTest page(true);
+    for (int i = 0; i < depth; ++i) page.build.openContainer(TAG_MARQUEE, " style='float:left' width=20", text);
+    page.build.finish();
+    const uint64_t before = cellFontWidthCalls();
+    page.doc.layoutPage(kPageWidth);
+    return cellFontWidthCalls() - before;
+  };
+  for (const char* text : {"a ", "a b c "}) {
+    const uint64_t shallow = widthCalls(8, text), deep = widthCalls(16, text);
+    EXPECT_GT(shallow, 0u) << "text \"" << text << "\"";
+    EXPECT_LE(deep, 3 * shallow) << "text \"" << text << "\"";
+  }
+}

@@ -1,0 +1,84 @@
+"""Hostile pages in the real qjnbox at 1280x720: floating marquees nested
+thirty deep lay out at once, a script held in a loop of message boxes ends
+on F1 or the exit message, and scripts past their memory bounds stop with a
+line that says which; each time the box goes on taking keys and POWER ends
+it in its usual time."""
+import re
+
+import pytest
+
+from conftest import wait_until
+from test_page_road import browser_box, count_colour, end, open_page, web_server
+from test_page_scripts import LINKS, OUTLINE, RIGHT, box_shown, script_page
+
+F1 = "sym 0xF012"
+NESTED_MARQUEES = 30
+
+
+def keys_answer(signage):
+    """RIGHT puts the focus outline on the page's first link."""
+    signage.box.sendkey(RIGHT)
+    return wait_until(lambda: count_colour(signage.box.screenshot(osd=False), OUTLINE, (0, 0, 400, 60)) > 0, 20,
+                      step=0.3)
+
+
+def test_nested_floating_marquees_lay_out_at_once(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    # A word before each inner marquee: the inner float waits for the next
+    # line of its parent's content.
+    nested = "<marquee style='float:left' width=20>a " * NESTED_MARQUEES + "</marquee>" * NESTED_MARQUEES
+    web.put("m.htm", f"<html><body>{LINKS}{nested}</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("m.htm"))
+    assert keys_answer(signage)
+    end(signage, run)
+
+
+BOX_LOOPS = [
+    # (name, script of go(), key that leaves the box)
+    ("alert left by F1", "for (;;) alert('again');", F1),
+    ("confirm left by the exit message", "while (true) confirm('again?');", "POWER"),
+]
+
+
+@pytest.mark.parametrize("name,script,key", BOX_LOOPS, ids=[b[0] for b in BOX_LOOPS])
+def test_a_loop_of_message_boxes_ends_on_f1_or_the_exit_message(signage, name, script, key):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("b.htm", script_page(script, LINKS))
+    web.start()
+    run = open_page(signage, web.url("b.htm"))
+    assert wait_until(lambda: box_shown(signage), 30, step=0.3), name
+    if key == "POWER":
+        end(signage, run)
+    else:
+        signage.box.sendkey(key)
+    run.wait_for(r"^script stopped: its box was left$", timeout=20)
+    if key != "POWER":
+        end(signage, run)
+    assert len([l for l in run.lines if l.startswith("script stopped")]) == 1
+
+
+BOMBS = [
+    # (name, script of go(), the line that stops it)
+    ("array", "var a = [1]; for (;;) a = a.concat(a);", "memory above 64 MiB"),
+    ("array buffers", "var k = []; for (var i = 0; i < 48; ++i) k.push(new ArrayBuffer(16 << 20));",
+     "memory above 64 MiB"),
+    ("strings", "var t = new Array(1 << 20).join('x'), s = []; for (var i = 0; ; ++i) s.push((t + i).toUpperCase());",
+     "memory above 64 MiB"),
+    ("inserted markup", "var m = '<b>' + new Array(900000).join('x') + '</b>';"
+     " for (var i = 0; i < 5; ++i) document.getElementById('d' + i).innerHTML = m;", "inserted markup above 2 MiB"),
+]
+
+
+@pytest.mark.parametrize("name,script,line", BOMBS, ids=[b[0] for b in BOMBS])
+def test_scripts_past_their_memory_bounds_stop_and_the_page_stays(signage, name, script, line):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("bomb.htm", script_page(script, LINKS + "".join(f"<div id=d{i}>d</div>" for i in range(5))))
+    web.start()
+    run = open_page(signage, web.url("bomb.htm"))
+    run.wait_for("^" + re.escape(f"script stopped: {line}") + "$", timeout=60)
+    assert keys_answer(signage), name
+    end(signage, run)
