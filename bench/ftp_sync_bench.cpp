@@ -7,6 +7,15 @@
 // per 64 KB chunk) is measured on a subset of 20 small files and one 4 MB
 // file with the pauses on. The end prints minimum and median times and the
 // ratios ours / lftp.
+//
+// Large folders, our side only: a sync of one folder of 25,000, 50,000,
+// 100,000 and 200,000 one-byte files whose mirror is already equal (the
+// mirror is the served folder itself, so nothing is fetched: the run is the
+// listing, the local tree and their comparison), sizes interleaved, three
+// rounds; the end prints min and median time, the time per file against
+// the 25,000 row's, and the peak heap of each. QJN_FTP_BENCH_MANY=N (e.g.
+// 100000) adds one mirror of N new one-byte files into an empty folder
+// (every file its own data connection).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -24,6 +34,7 @@
 #include "signage/sync/MediaSync.h"
 #include "signage/sync/SyncState.h"
 #include "signage/tests/support/Vsftpd.h"
+#include "HeapCount.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +77,9 @@ Server& server() {
     char tmpl[] = "/tmp/qjn-ftpbench-XXXXXX";
     made.work = mkdtemp(tmpl);
     setenv("QJNBOX_IP", "127.0.0.1", 1);
+    // vsftpd lists times in UTC; the mirror compares them in local time.
+    setenv("TZ", "UTC", 1);
+    tzset();
     return made;
   }();
   return s;
@@ -74,13 +88,16 @@ Server& server() {
 // Prints the summary when the program ends.
 struct Report {
   std::map<std::string, std::vector<double>> data;
+  std::map<std::string, long long> peaks;  // heap bytes
   ~Report();
 };
 
-std::map<std::string, std::vector<double>>& results() {
+Report& report() {
   static Report r;
-  return r.data;
+  return r;
 }
+
+std::map<std::string, std::vector<double>>& results() { return report().data; }
 
 // Our side: a mirror of `folder` alone (the others are hidden by the
 // server path trick: the tree's other folders are mirrored only when asked).
@@ -153,6 +170,107 @@ void BM_Pauses(benchmark::State& state) {
   }
 }
 
+constexpr int kLargeFolders[] = {25000, 50000, 100000, 200000};
+
+std::string largeFolder(int files) { return "/unchanged-" + std::to_string(files); }
+
+std::string smallFileName(int i) {
+  char name[32];
+  snprintf(name, sizeof name, "/f%06d.jpg", i);
+  return name;
+}
+
+// The served folder "<largeFolder(files)>/pictures" of `files` one-byte
+// files, made when missing: hard links to the files of `linkFrom` when
+// given, else new files.
+void prepareServedFolder(int files, const std::string& linkFrom = "") {
+  const std::string dir = server().ftp->tree() + largeFolder(files) + "/pictures";
+  if (fs::exists(dir)) return;
+  fs::create_directories(dir);
+  for (int i = 0; i < files; ++i) {
+    if (linkFrom.empty()) std::ofstream(dir + smallFileName(i), std::ios::binary) << 'x';
+    else fs::create_hard_link(linkFrom + smallFileName(i), dir + smallFileName(i));
+  }
+}
+
+// One folder of the largest count; the smaller ones link to its first files.
+void prepareLargeFolders() {
+  const int largest = kLargeFolders[std::size(kLargeFolders) - 1];
+  prepareServedFolder(largest);
+  for (int files : kLargeFolders)
+    prepareServedFolder(files, server().ftp->tree() + largeFolder(largest) + "/pictures");
+}
+
+// A sync of `serverPath` into `localPath`, pauses off; its time, and false
+// when it failed.
+double timedSync(const std::string& serverPath, const std::string& localPath, bool* ok) {
+  Server& s = server();
+  SyncSettings& st = syncState().settings;
+  st.localPath = localPath;
+  st.serverPath = serverPath;
+  st.ftpServer = "127.0.0.1";
+  st.ftpServerPort = std::to_string(s.ftp->port());
+  st.username = Vsftpd::kUser;
+  st.password = s.ftp->password();
+  setSyncPausesForTest(0);
+  syncState().breakFlag = false;
+  auto start = std::chrono::steady_clock::now();
+  *ok = runSyncOnce() == 1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_UnchangedLargeFolders(benchmark::State& state) {
+  prepareLargeFolders();
+  for (auto _ : state) {
+    double all = 0;
+    for (int files : kLargeFolders) {
+      const std::string folder = largeFolder(files);
+      heap::peak = heap::inUse.load();
+      const long long before = heap::inUse.load();
+      bool ok = false;
+      double secs = timedSync(folder, server().ftp->tree() + folder, &ok);
+      if (!ok || qjnbox_ftp_check_write_disk())
+        fprintf(stderr, "sync of the equal folder of %d files failed or queued updates\n", files);
+      const std::string key = "unchanged " + std::to_string(files);
+      results()[key].push_back(secs);
+      long long& peak = report().peaks[key];
+      peak = std::max(peak, heap::peak.load() - before);
+      all += secs;
+    }
+    state.SetIterationTime(all);
+  }
+}
+
+void BM_ManyNewFiles(benchmark::State& state, int files) {
+  const std::string source = largeFolder(files);
+  prepareServedFolder(files);
+  for (auto _ : state) {
+    const std::string local = server().work + "/many";
+    fs::remove_all(local);
+    fs::create_directories(local);
+    bool ok = false;
+    double secs = timedSync(source, local, &ok);
+    qjnbox_ftp_write_disk();
+    size_t placed = 0;
+    for (auto it = fs::directory_iterator(local + "/pictures"); it != fs::directory_iterator(); ++it) ++placed;
+    fprintf(stderr, "new files: %d listed, run %s, %zu in place, %.1f s\n", files, ok ? "whole" : "failed",
+            placed, secs);
+    results()["new " + std::to_string(files)].push_back(secs);
+    state.SetIterationTime(secs);
+    fs::remove_all(local);
+  }
+}
+
+const bool kManyRegistered = [] {
+  const char* many = getenv("QJN_FTP_BENCH_MANY");
+  if (!many || atoi(many) <= 0) return false;
+  benchmark::RegisterBenchmark("BM_ManyNewFiles", BM_ManyNewFiles, atoi(many))
+      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  return true;
+}();
+
+BENCHMARK(BM_UnchangedLargeFolders)->UseManualTime()->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_Mirror, small_ours, std::string("pictures"), false)
     ->UseManualTime()->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Mirror, small_lftp, std::string("pictures"), true)
@@ -177,6 +295,18 @@ Report::~Report() {
       auto sl = stats(l->second);
       printf("%-9s ours min %.3f s median %.3f s | lftp min %.3f s median %.3f s | ratio min %.2f median %.2f\n",
              f, so.first, so.second, sl.first, sl.second, so.first / sl.first, so.second / sl.second);
+    }
+    double perFile25k = 0;
+    for (int files : kLargeFolders) {
+      const std::string key = "unchanged " + std::to_string(files);
+      auto u = r.find(key);
+      if (u == r.end()) continue;
+      auto su = stats(u->second);
+      const double perFile = su.second / files * 1e6;
+      if (!perFile25k) perFile25k = perFile;
+      printf("equal mirror of %6d files: min %.3f s median %.3f s | %.2f us per file, %.2fx the 25,000 row's "
+             "(goal under 2x) | peak heap %.1f MB\n",
+             files, su.first, su.second, perFile, perFile / perFile25k, peaks[key] / 1048576.0);
     }
     auto on = r.find("ylm pauses on");
     auto off = r.find("ylm pauses off");

@@ -165,6 +165,11 @@ void saveSettings(const std::string& text, control::Collected collected) {
     serverConnection().send(kSaveFailed);
     return;
   }
+  if (collected == control::Collected::kUnfinished) {
+    say("settings text unfinished when the server paused: not saved");
+    serverConnection().send(kSaveFailed);
+    return;
+  }
   bool saved = false;
   if (collected == control::Collected::kWhole && control::isSavableSettingsText(text)) {
     say("call fwrite");
@@ -205,6 +210,13 @@ void handleMessage(std::string block, control::Collected collected) {
   }
 }
 
+// A save's text that a pause leaves short of what the box holds, or inside
+// a line, waits for its rest; a NUL ends any text.
+bool mayEndAtPause(const std::string& block) {
+  if (block.find('\0') != std::string::npos || !control::beginsSaveSetting(block)) return true;
+  return control::settingsTextMayEndHere(control::recogniseCommand(block).argument);
+}
+
 // Handles the next message of `pending` (bytes received, not yet handled)
 // once its end is there; false when more must come first. A text that only
 // the server's pause ends is read on until that pause.
@@ -220,7 +232,8 @@ bool handleNext(int fd, std::string* pending) {
     pending->erase(0, framed.length);
   } else {
     block.swap(*pending);
-    collected = control::collectSaveText(fd, &block);
+    collected = control::collectSaveText(fd, &block, control::kSavePauseMs, control::kSaveTextMax,
+                                         mayEndAtPause);
     // A NUL that came meanwhile ends the text; what follows is the next message.
     const size_t nul = block.find('\0');
     if (collected == control::Collected::kWhole && nul != std::string::npos) {

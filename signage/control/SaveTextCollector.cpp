@@ -22,16 +22,24 @@ int waitForData(int fd, int pauseMs) {
 
 }  // namespace
 
-Collected collectSaveText(int fd, std::string* block, int pauseMs, size_t maxBytes) {
+Collected collectSaveText(int fd, std::string* block, int pauseMs, size_t maxBytes,
+                          const EndsAtPause& endsHere, int restWaitMs) {
   bool tooLong = block->size() >= maxBytes;
+  bool waitingForRest = false;
   char buf[kChunk];
   for (;;) {
-    const int ready = waitForData(fd, pauseMs);
-    if (ready == 0) break;
+    const int ready = waitForData(fd, waitingForRest ? restWaitMs : pauseMs);
+    if (ready == 0) {
+      if (tooLong || !endsHere || endsHere(*block)) break;
+      if (waitingForRest) return Collected::kUnfinished;
+      waitingForRest = true;
+      continue;
+    }
     const int got = ready < 0 ? -1 : zelTCP_read(fd, buf, kChunk, 0);
     if (got < 0 && errno == EINTR) continue;
     // Closed or failed before the pause: the rest of the text is lost.
     if (got <= 0) return Collected::kCut;
+    waitingForRest = false;
     if (tooLong) continue;
     block->append(buf, static_cast<size_t>(got));
     if (block->size() >= maxBytes) tooLong = true;

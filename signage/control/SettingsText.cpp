@@ -34,6 +34,17 @@ std::string settingValue(const char* key, size_t max) {
   return buf.c_str();
 }
 
-bool isSavableSettingsText(const std::string& text) { return text.rfind("[network]", 0) == 0; }
+namespace {
+constexpr char kSavableStart[] = "[network]";
+}  // namespace
+
+bool isSavableSettingsText(const std::string& text) { return text.rfind(kSavableStart, 0) == 0; }
+
+bool settingsTextMayEndHere(const std::string& text) {
+  const std::string start = kSavableStart;
+  if (text.size() < start.size()) return start.compare(0, text.size(), text) != 0;
+  if (!isSavableSettingsText(text)) return true;
+  return zelSetup_TextKeepsFileRows(text.data(), text.size());
+}
 
 }  // namespace control

@@ -22,4 +22,10 @@ std::string settingValue(const char* key, size_t max);
 // A text the server may save: it begins with "[network]".
 bool isSavableSettingsText(const std::string& text);
 
+// Whether the server's pause may end the settings text `text` (it has no
+// NUL): a savable text must carry every row the settings file holds and end
+// on a whole line, and the start of "[network]" may still grow into one.
+// Anything else is answered as it stands.
+bool settingsTextMayEndHere(const std::string& text);
+
 }  // namespace control

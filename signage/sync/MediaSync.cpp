@@ -43,7 +43,9 @@ void printTime(const char* format, time_t t) {
   fflush(stdout);
 }
 
-enum class Listing { kListed, kRefused, kFailed };
+// kUnread: listed, but with lines this box cannot read; the entries they
+// name are unknown, so the folder is left as it is.
+enum class Listing { kListed, kUnread, kRefused, kFailed };
 
 // The folder `path` of the sync (joined from `server_path`) as the server
 // takes it from any working directory: relative paths start at `home`, the
@@ -61,7 +63,7 @@ Listing listInto(_ftpClient& c, const std::string& home, const std::string& path
     printf("bad ftp cwd - %s\n", path.c_str());
     return refusesEntry(c.lastReplyCode()) ? Listing::kRefused : Listing::kFailed;
   }
-  if (!c.port(nextDataPort())) {
+  if (!openDataPort(c)) {
     printf("bad ftp port - %s\n", path.c_str());
     return Listing::kFailed;
   }
@@ -74,8 +76,19 @@ Listing listInto(_ftpClient& c, const std::string& home, const std::string& path
     return refusesEntry(c.lastReplyCode()) ? Listing::kRefused : Listing::kFailed;
   }
   std::string text = c.takeCollected();
-  out = parseListing(text.data(), text.size());
-  return Listing::kListed;
+  size_t unread = 0;
+  out = parseListing(text.data(), text.size(), &unread);
+  if (!unread) return Listing::kListed;
+  printf("sync skips %s: listing line not understood\n", path.empty() ? home.c_str() : path.c_str());
+  fflush(stdout);
+  return Listing::kUnread;
+}
+
+// A folder whose listing was refused or not understood: neither fetched
+// nor compared, its local copy kept.
+void leaveAsItIs(_SyncData& dir) {
+  dir.unlisted = true;
+  dir.children.clear();
 }
 
 // Lists every directory below `dir` (whose path on the server is `path`).
@@ -87,10 +100,9 @@ bool listChildren(_ftpClient& c, const std::string& home, _SyncData& dir, const 
     std::string childPath = path + "/" + child->name;
     Listing listed = listInto(c, home, childPath, child->children);
     if (listed == Listing::kFailed) return false;
-    if (listed == Listing::kRefused) {
-      printf("sync skips %s: cannot be listed\n", childPath.c_str());
-      child->unlisted = true;
-      child->children.clear();
+    if (listed == Listing::kRefused) printf("sync skips %s: cannot be listed\n", childPath.c_str());
+    if (listed != Listing::kListed) {
+      leaveAsItIs(*child);
       continue;
     }
     if (!listChildren(c, home, *child, childPath)) return false;
@@ -126,7 +138,10 @@ int attempt() {
   const std::string home = c.workingDir().empty() ? "/" : c.workingDir();
   auto failed = [&c] { return c.lastErrorCode() == 8008 ? -1 : 0; };
   SyncList root;
-  if (listInto(c, home, s.serverPath, root) != Listing::kListed) return failed();
+  // Folders on lines not understood are missing from the root list: they
+  // are not compared, their local copies stay.
+  const Listing rootListed = listInto(c, home, s.serverPath, root);
+  if (rootListed != Listing::kListed && rootListed != Listing::kUnread) return failed();
   if (st.breakFlag) return 0;
   std::unique_ptr<_SyncData> remote[kSyncFolderCount];
   for (int i = 0; i < kSyncFolderCount; ++i) {
@@ -140,9 +155,12 @@ int attempt() {
     if (!remote[i]) continue;
     printf("getFtpMediaList %s\n", kSyncFolders[i]);
     std::string path = s.serverPath + "/" + kSyncFolders[i];
-    if (listInto(c, home, path, remote[i]->children) != Listing::kListed ||
-        !listChildren(c, home, *remote[i], path))
-      return failed();
+    const Listing listed = listInto(c, home, path, remote[i]->children);
+    if (listed == Listing::kUnread) {
+      leaveAsItIs(*remote[i]);
+      continue;
+    }
+    if (listed != Listing::kListed || !listChildren(c, home, *remote[i], path)) return failed();
     if (st.breakFlag) return 0;
   }
   root.clear();
@@ -157,7 +175,7 @@ int attempt() {
   fflush(stdout);
   StateActions actions;
   for (int i = 0; i < kSyncFolderCount; ++i) {
-    if (!remote[i]) continue;
+    if (!remote[i] || remote[i]->unlisted) continue;
     st.currentQueue = i;
     std::string remoteDir = s.serverPath + "/" + kSyncFolders[i];
     std::string localDir = s.localPath + "/" + kSyncFolders[i];

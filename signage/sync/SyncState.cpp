@@ -21,6 +21,10 @@ constexpr int kPortPauses = 10;
 constexpr int kPortPauseMs = 200;
 constexpr int kChunkPauseUs = 3000;
 constexpr int kReconnectHalfSeconds = 60;
+// The client's error for a data port it could not listen on, and how many
+// ports are tried for one transfer.
+constexpr long kListenFailed = 8004;
+constexpr int kPortTries = 32;
 
 std::string settingRow(int row, int max) {
   char buf[128] = {};
@@ -129,6 +133,16 @@ long nextDataPort() {
   return 2048 + static_cast<long>((c + (c >> 16)) & 1023u);
 }
 
+int openDataPort(_ftpClient& c) {
+  for (int tries = 1;; ++tries) {
+    const long port = nextDataPort();
+    if (c.port(port)) return 1;
+    if (c.lastErrorCode() != kListenFailed || tries >= kPortTries || syncState().breakFlag) return 0;
+    printf("data port %ld cannot be opened: the next one is tried\n", port);
+    fflush(stdout);
+  }
+}
+
 int connectSyncClient() {
   MediaSyncState& st = syncState();
   {
@@ -159,7 +173,7 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
   while (!st.breakFlag) {
     _ftpClient* c = currentClient();
     if (!c) return 0;
-    if (!c->port(nextDataPort())) {
+    if (!openDataPort(*c)) {
       printf("bad ftp port - %s\n", remotePath.c_str());
       return 0;
     }

@@ -64,6 +64,11 @@ void loadSyncSettings();
 // 2048 to 3071.
 long nextDataPort();
 
+// `port(next data port)` on `c` for the next transfer. A port this box
+// cannot listen on (another program holds it) is passed over for the next
+// one, a few times: one busy port must not fail the sync. 1 on success.
+int openDataPort(_ftpClient& c);
+
 // Makes a new current client, connects and logs it in with the settings
 // (connection state 1, then 2). 1 on success.
 int connectSyncClient();

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/BoxRoot.h"
 #include "platform/Clock.h"
@@ -43,21 +46,38 @@ std::string nextToken(const std::string& line, size_t& pos) {
 
 bool isHiddenName(const std::string& name) { return !name.empty() && name[0] == '.'; }
 
-std::unique_ptr<_SyncData> parseLine(const std::string& line) {
-  // Permissions: a type letter and nine mode letters. Only plain files,
-  // links (fetched as files) and directories are entries.
-  char type = line.empty() ? 0 : line[0];
-  if (type != '-' && type != 'l' && type != 'd') return nullptr;
+bool isTotalLine(const std::string& line) {
   size_t pos = 0;
-  std::string perms = nextToken(line, pos);
-  if (perms.size() < 10) return nullptr;
+  return nextToken(line, pos) == "total" && allDigits(nextToken(line, pos)) && pos == line.size();
+}
+
+// A line of the long form: a type letter and nine mode letters.
+bool hasModeField(const std::string& line) {
+  static const char kTypes[] = "-ldbcpsD";
+  if (line.empty() || line[0] == '\0' || std::strchr(kTypes, line[0]) == nullptr) return false;
+  size_t pos = 0;
+  return nextToken(line, pos).size() >= 10;
+}
+
+// What one listing line gives: an entry, nothing (a summary, "." or "..",
+// a device, an unsafe or hidden name) or a line this parser cannot read.
+enum class LineRead { kEntry, kNoEntry, kNotUnderstood };
+
+LineRead parseLine(const std::string& line, std::unique_ptr<_SyncData>* out) {
+  if (isTotalLine(line)) return LineRead::kNoEntry;
+  if (!hasModeField(line)) return LineRead::kNotUnderstood;
+  // Only plain files, links (fetched as files) and directories are entries.
+  char type = line[0];
+  if (type != '-' && type != 'l' && type != 'd') return LineRead::kNoEntry;
+  size_t pos = 0;
+  nextToken(line, pos);  // the mode
   for (int i = 0; i < 3; ++i)
-    if (nextToken(line, pos).empty()) return nullptr;  // links, owner, group
+    if (nextToken(line, pos).empty()) return LineRead::kNotUnderstood;  // links, owner, group
   std::string size = nextToken(line, pos);
   std::string month = nextToken(line, pos);
   std::string day = nextToken(line, pos);
   std::string when = nextToken(line, pos);
-  if (!allDigits(size) || !allDigits(day) || when.empty()) return nullptr;
+  if (!allDigits(size) || !allDigits(day) || when.empty()) return LineRead::kNotUnderstood;
   // One blank separates the time from the name; further blanks are the
   // name's own.
   if (pos < line.size() && line[pos] == ' ') ++pos;
@@ -66,14 +86,14 @@ std::unique_ptr<_SyncData> parseLine(const std::string& line) {
     size_t arrow = name.find(" -> ");
     if (arrow != std::string::npos) name.resize(arrow);
   }
-  if (type == 'd' && (name == "." || name == "..")) return nullptr;
+  if (type == 'd' && (name == "." || name == "..")) return LineRead::kNoEntry;
   if (!isSafeSyncName(name)) {
     printf("skip unsafe name in listing: %s\n", line.c_str());
-    return nullptr;
+    return LineRead::kNoEntry;
   }
   if (isHiddenName(name)) {
     printf("skip hidden name in listing: %s\n", name.c_str());
-    return nullptr;
+    return LineRead::kNoEntry;
   }
   auto e = std::make_unique<_SyncData>();
   e->kind = type == 'd' ? 'd' : 'f';
@@ -88,7 +108,8 @@ std::unique_ptr<_SyncData> parseLine(const std::string& line) {
   } else {
     e->year = atoi(when.c_str());
   }
-  return e;
+  *out = std::move(e);
+  return LineRead::kEntry;
 }
 
 std::string join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
@@ -249,17 +270,22 @@ SyncList buildLocalTree(const std::string& dir) {
   return list;
 }
 
-SyncList parseListing(const char* text, size_t length) {
+SyncList parseListing(const char* text, size_t length, size_t* notUnderstood) {
   SyncList list;
+  size_t unread = 0;
   size_t pos = 0;
   while (pos < length) {
     size_t end = pos;
     while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
     if (end == pos) break;  // an empty line ends the listing
-    if (auto e = parseLine(std::string(text + pos, end - pos))) list.push_back(std::move(e));
+    std::unique_ptr<_SyncData> e;
+    const LineRead read = parseLine(std::string(text + pos, end - pos), &e);
+    if (read == LineRead::kEntry) list.push_back(std::move(e));
+    if (read == LineRead::kNotUnderstood) ++unread;
     while (end < length && (text[end] == '\r' || text[end] == '\n')) ++end;
     pos = end;
   }
+  if (notUnderstood) *notUnderstood = unread;
   return list;
 }
 
@@ -285,15 +311,23 @@ int compareTrees(SyncList& remote, SyncList& local, const std::string& remoteDir
     for (const auto& l : local) queueDeletion(*l, localDir, actions);
     return 1;
   }
+  // Each local entry by name, so that a folder of many files is matched in
+  // one pass; a matched entry leaves `local` (its slot is emptied, then
+  // dropped), the rest are deleted in their own order.
+  std::unordered_map<std::string_view, size_t> byName;
+  byName.reserve(local.size());
+  for (size_t i = 0; i < local.size(); ++i) byName.emplace(local[i]->name, i);
+  struct DropEmptied {
+    SyncList& list;
+    ~DropEmptied() { list.erase(std::remove(list.begin(), list.end(), nullptr), list.end()); }
+  } dropEmptied{local};
   for (const auto& r : remote) {
     if (actions.breakRequested()) return 0;
     std::unique_ptr<_SyncData> match;
-    for (auto it = local.begin(); it != local.end(); ++it) {
-      if ((*it)->name == r->name) {
-        match = std::move(*it);
-        local.erase(it);
-        break;
-      }
+    auto found = byName.find(r->name);
+    if (found != byName.end()) {
+      match = std::move(local[found->second]);
+      byName.erase(found);
     }
     if (!match) {
       if (!fetchEntry(*r, remoteDir, localDir, actions)) return 0;
@@ -310,6 +344,7 @@ int compareTrees(SyncList& remote, SyncList& local, const std::string& remoteDir
       if (!fileFetch(*r, remoteDir, localDir, actions)) return 0;
     }
   }
-  for (const auto& l : local) queueDeletion(*l, localDir, actions);
+  for (const auto& l : local)
+    if (l) queueDeletion(*l, localDir, actions);
   return 1;
 }

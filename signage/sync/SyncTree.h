@@ -44,8 +44,10 @@ bool isSafeSyncName(const std::string& name);
 SyncList buildLocalTree(const std::string& dir);
 
 // The entries of a LIST text in the long form of Unix servers. Lines that
-// describe no entry and entries with unsafe names are skipped.
-SyncList parseListing(const char* text, size_t length);
+// describe no entry (the "total" line, "." and "..", devices) and entries
+// with unsafe names are skipped; so are lines in any other form, which are
+// counted in `notUnderstood`.
+SyncList parseListing(const char* text, size_t length, size_t* notUnderstood = nullptr);
 
 // What the comparison does to the world: the download step, the queue and
 // the break flag.

@@ -3,7 +3,10 @@
 // after a break and after a killed session, and applying the queued updates.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -200,6 +203,42 @@ TEST_F(MediaSyncTest, FirstSyncMirrorsInActiveModeThenFetchesNothing) {
   EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
 }
 
+// Another program listening on data ports the sync is about to use: each
+// busy port is passed over for the next, in the listing and in the
+// downloads alike, and the run is whole on its first attempt.
+TEST_F(MediaSyncTest, BusyDataPortsArePassedOverAndTheSyncGoesOn) {
+  Vsftpd ftp;
+  const std::string& t = ftp.tree();
+  for (int i = 0; i < 4; ++i) put(t, "pictures/p" + std::to_string(i) + ".jpg", randomBytes(512, i));
+  ftp.start();
+  useServer(ftp.port(), ftp.password());
+  // The ports of the first transfers of an attempt that starts within the
+  // next ten seconds (the counter starts at the time in seconds).
+  std::vector<int> holders;
+  const unsigned now = static_cast<unsigned>(time(nullptr));
+  for (unsigned c = now; c <= now + 14; ++c) {
+    const int port = 2048 + static_cast<int>((c + (c >> 16)) & 1023u);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, 1) == 0) holders.push_back(fd);
+    else close(fd);
+  }
+  ASSERT_GE(holders.size(), 10u);
+
+  testing::internal::CaptureStdout();
+  const int result = sync();
+  const std::string out = testing::internal::GetCapturedStdout();
+  for (int fd : holders) close(fd);
+  ASSERT_EQ(result, 1) << out;
+  EXPECT_GE(occurrences(out, ": the next one is tried"), 1) << out;
+  EXPECT_EQ(occurrences(out, "bad ftp port"), 0);
+  EXPECT_EQ(occurrences(out, "wait continue"), 0);
+  qjnbox_ftp_write_disk();
+  EXPECT_TRUE(sameTrees(t, local));
+}
+
 TEST_F(MediaSyncTest, ChangesFetchExactlyWhatChangedAndQueueDeletions) {
   Vsftpd ftp;
   const std::string& t = ftp.tree();
@@ -347,6 +386,50 @@ TEST_F(MediaSyncTest, HostileListingWritesNothingOutsideTheMirror) {
   EXPECT_EQ(entries, 0);
   server.stop();
   EXPECT_EQ(count(server.commands(), "RETR "), 1);
+}
+
+// A listing in a form the box cannot read is named once; the folder it
+// lists is left as it is (its entries are unknown, so nothing of it is
+// fetched or deleted), and the folders that were understood are synced.
+TEST_F(MediaSyncTest, ListingLinesNotUnderstoodAreNamedOnceAndLeaveTheirFolder) {
+  const std::string dos = "01-02-24  10:30AM                    4 a.jpg\r\n"
+                          "01-02-24  10:30AM       <DIR>          sub\r\n";
+  const std::string unixRoot = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 pictures\r\n"
+                           "drwxr-xr-x 2 u g 4096 Dec 13 07:55 ylm\r\n";
+  const struct {
+    const char* what;
+    std::string root, pictures;
+    const char* named;
+    std::map<std::string, std::string> after;
+  } cases[] = {
+      {"a DOS-style folder", unixRoot, dos, "sync skips /pictures: listing line not understood",
+       {{"pictures/old.jpg", "mine"}, {"ylm/list.ylm", "list"}}},
+      {"a DOS-style server", "01-02-24  10:30AM       <DIR>          pictures\r\n", dos,
+       "sync skips /: listing line not understood", {{"pictures/old.jpg", "mine"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    server.listings[""] = c.root;
+    server.listings["/pictures"] = c.pictures;
+    server.listings["/ylm"] = "-rw-r--r-- 1 u g 4 Dec 13 07:55 list.ylm\r\n";
+    server.files["/pictures/a.jpg"] = "data";
+    server.files["/ylm/list.ylm"] = "list";
+    server.start();
+    useServer(server.port(), "pw");
+    fs::remove_all(local);
+    put(local, "pictures/old.jpg", "mine");
+    testing::internal::CaptureStdout();
+    const int result = sync();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 1);
+    qjnbox_ftp_write_disk();
+    EXPECT_EQ(occurrences(out, "listing line not understood"), 1) << out;
+    EXPECT_EQ(occurrences(out, c.named), 1) << out;
+    EXPECT_EQ(treeFiles(local), c.after);
+    server.stop();
+    EXPECT_EQ(count(server.commands(), "RETR /pictures"), 0);
+  }
 }
 
 // Names with blanks and brackets, hidden names, a file the server will not

@@ -76,6 +76,32 @@ TEST_F(SaveTextCollector, TheSendersCloseCutsTheText) {
   EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\n");
 }
 
+// A pause where the text cannot end waits for the rest: the text is whole
+// once the rest came and a later pause may end it, unfinished when the rest
+// never comes.
+TEST_F(SaveTextCollector, APauseWhereTheTextCannotEndWaitsForTheRest) {
+  const control::EndsAtPause endsWithFtp = [](const std::string& b) {
+    return b.size() >= 6 && b.compare(b.size() - 6, 6, "[ftp]\n") == 0;
+  };
+  const struct {
+    std::vector<std::string> segments;
+    int gapMs;
+    Collected result;
+    std::string block;
+  } cases[] = {
+      {{"[server]\n", "[ftp]\n"}, 400, Collected::kWhole, "S [network]\n[server]\n[ftp]\n"},
+      {{"[server]\n"}, 20, Collected::kUnfinished, "S [network]\n[server]\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    std::string block = "S [network]\n";
+    sendLater(c.segments, c.gapMs);
+    // A short pause and a rest wait far beyond the gaps.
+    EXPECT_EQ(control::collectSaveText(reader(), &block, 100, 1000, endsWithFtp, 3000), c.result);
+    EXPECT_EQ(block, c.block);
+  }
+}
+
 TEST_F(SaveTextCollector, ATextOfTheLimitIsRefusedAndTheRestDrained) {
   const struct {
     size_t arriving;

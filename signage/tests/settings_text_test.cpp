@@ -35,4 +35,23 @@ TEST(SettingsText, OnlyANetworkSectionFirstMayBeSaved) {
   EXPECT_FALSE(control::isSavableSettingsText(""));
 }
 
+// Without a settings file every whole line may end a "[network]" text;
+// only the start of "[network]" waits to grow into one.
+TEST(SettingsText, APauseMayEndAnyTextButTheStartOfASavableOne) {
+  const struct {
+    std::string text;
+    bool mayEnd;
+  } cases[] = {
+      {"", false},
+      {"[netw", false},
+      {"[network", false},
+      {"[network]\nnetmode=\"3\"\n", true},
+      {"[network]\nnetmode=\"3", false},
+      {"[video]\nresolution=\"1280x720\"\n", true},
+      {"[vid", true},
+      {"hello", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(control::settingsTextMayEndHere(c.text), c.mayEnd) << c.text;
+}
+
 }  // namespace

@@ -56,27 +56,42 @@ TEST(SyncListingTest, LinesBecomeEntries) {
   }
 }
 
+// Lines that name no entry are skipped; those in a form this parser cannot
+// read (DOS-style listings among them) are counted, so that the sync can say
+// so rather than take the folder for empty.
 TEST(SyncListingTest, HostileAndNonEntryLinesAreSkipped) {
-  const char* skipped[] = {
-      "total 12",
-      "drwxr-xr-x 2 u g 4096 Dec 13 07:55 .",
-      "drwxr-xr-x 2 u g 4096 Dec 13 07:55 ..",
-      "-rw-r--r-- 1 u g 3 Dec 13 07:55 ../x",
-      "-rw-r--r-- 1 u g 3 Dec 13 07:55 a/b",
-      "-rw-r--r-- 1 u g 3 Dec 13 07:55 a\\b",
-      "-rw-r--r-- 1 u g 3 Dec 13 07:55 ..",
-      "-rw-r--r-- 1 u g 3 Dec 13 07:55 bell\x07",
-      "-rw-r--r-- 1 u g 3 Dec 13 07:55 ",
-      "lrwxrwxrwx 1 u g 3 Dec 13 07:55 .. -> /etc",
-      "-rw-r--r-- 1 u g x3 Dec 13 07:55 badsize",
-      "prw-r--r-- 1 u g 0 Dec 13 07:55 fifo",
-      "garbage",
-      "-rw-r--r-- 1 u g 3 Dec 13 07:55 .hidden",
-      "drwxr-xr-x 2 u g 4096 Dec 13 07:55 .folder",
+  const struct {
+    const char* line;
+    size_t notUnderstood;
+  } skipped[] = {
+      {"total 12", 0},
+      {"drwxr-xr-x 2 u g 4096 Dec 13 07:55 .", 0},
+      {"drwxr-xr-x 2 u g 4096 Dec 13 07:55 ..", 0},
+      {"-rw-r--r-- 1 u g 3 Dec 13 07:55 ../x", 0},
+      {"-rw-r--r-- 1 u g 3 Dec 13 07:55 a/b", 0},
+      {"-rw-r--r-- 1 u g 3 Dec 13 07:55 a\\b", 0},
+      {"-rw-r--r-- 1 u g 3 Dec 13 07:55 ..", 0},
+      {"-rw-r--r-- 1 u g 3 Dec 13 07:55 bell\x07", 0},
+      {"-rw-r--r-- 1 u g 3 Dec 13 07:55 ", 0},
+      {"lrwxrwxrwx 1 u g 3 Dec 13 07:55 .. -> /etc", 0},
+      {"-rw-r--r-- 1 u g x3 Dec 13 07:55 badsize", 1},
+      {"prw-r--r-- 1 u g 0 Dec 13 07:55 fifo", 0},
+      {"crw-rw-rw- 1 u g 1, 3 Dec 13 07:55 null", 0},
+      {"garbage", 1},
+      {"-rw-r--r-- 1 u g 3 Dec 13 07:55 .hidden", 0},
+      {"drwxr-xr-x 2 u g 4096 Dec 13 07:55 .folder", 0},
+      {"01-02-24  10:30AM       <DIR>          folder", 1},
+      {"01-02-24  10:30AM                 1234 file.jpg", 1},
+      {"-rw-r--r-- 1 u g", 1},
+      {" -rw-r--r-- 1 u g 3 Dec 13 07:55 indented", 1},
+      {"total of 3", 1},
   };
-  for (const char* line : skipped) {
-    SCOPED_TRACE(line);
-    EXPECT_TRUE(parse(std::string(line) + "\n").empty());
+  for (const auto& c : skipped) {
+    SCOPED_TRACE(c.line);
+    const std::string text = std::string(c.line) + "\n";
+    size_t notUnderstood = 99;
+    EXPECT_TRUE(parseListing(text.data(), text.size(), &notUnderstood).empty());
+    EXPECT_EQ(notUnderstood, c.notUnderstood);
   }
 }
 

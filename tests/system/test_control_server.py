@@ -143,9 +143,14 @@ class FakeControlServer:
             self.listener.close()
 
 
+def run_box(box):
+    """The box with the settings file it has."""
+    return Running(box, APPS, config=HEADLESS, QJNBOX_MAC=MAC, QJNBOX_IP=IP, TZ="UTC")
+
+
 def start_box(box, port, **settings):
     box.write("setup_value.ini", settings_text(port, **settings))
-    return Running(box, APPS, config=HEADLESS, QJNBOX_MAC=MAC, QJNBOX_IP=IP, TZ="UTC")
+    return run_box(box)
 
 
 def stat(conn, run, when):
@@ -373,6 +378,75 @@ def test_commands_are_read_from_the_byte_stream_however_they_are_split(box):
         # Still served after the cut save, with the last whole save's settings.
         assert stat(conn, run, "2012,5,6,7,8,11,") == login_line("streamed", PASSWORD, "hall-c")
         assert settings.read_bytes() == saved_text.encode()
+    finally:
+        run.proc.send_signal(signal.SIGTERM)
+        run.finish()
+        server.stop()
+
+
+def test_a_save_paused_anywhere_is_saved_whole_or_refused_and_the_box_still_reaches_its_server(box):
+    """A lossy link can hold a settings text back for a second or more. The
+    box saves the text whole once its rest arrives, wherever the pause fell;
+    a text whose rest never comes is refused and the stored file kept, so
+    that after a restart the box still finds its control server."""
+    port = free_port()
+    server = FakeControlServer(port)
+    server.start()
+    run = start_box(box, port)
+    settings = box.work / "setup_value.ini"
+    word = "SAVE_MACID_SETTING "
+
+    def cut_at(name, text):
+        block = word + text
+        places = {
+            "before its text": len(word),
+            "inside [network]": block.index("[network]") + 4,
+            "before [group]": block.index("[group]"),
+            "before [server]": block.index("[server]"),
+            "before [ftp]": block.index("[ftp]"),
+            "inside a row": block.index('magm_server_port="') + len('magm_server_port="') + 2,
+            "inside the last row": block.index('ftp_server_port="') + len('ftp_server_port="') + 1,
+        }
+        at = places[name]
+        return block[:at].encode(), block[at:].encode()
+
+    names = ["before its text", "inside [network]", "before [group]", "before [server]",
+             "before [ftp]", "inside a row", "inside the last row"]
+    try:
+        conn = server.connection()
+        assert conn.receive_until_nul() == login_line()
+        last = settings_text(port)
+        for n, name in enumerate(names):
+            text = settings_text(port, player_name=f"paused-{n}")
+            first, rest = cut_at(name, text)
+            conn.send(first)
+            time.sleep(0.6)
+            conn.send(rest)
+            assert conn.receive(27) == b"Update Setting Successfully", name
+            assert settings.read_bytes() == text.encode(), name
+            last = text
+            assert stat(conn, run, f"2013,1,1,0,0,{n},") == login_line(f"paused-{n}"), name
+
+        # The rest never comes: refused, the stored file kept as it was; the
+        # rest arriving later is no command.
+        first, rest = cut_at("before [server]", settings_text(port, player_name="never-whole"))
+        conn.send(first)
+        assert conn.receive(24, timeout=20) == b"Failed to Update Setting"
+        run.wait_for(r"^settings text unfinished when the server paused: not saved$")
+        assert settings.read_bytes() == last.encode()
+        conn.send(rest)
+        received(run, "unknown")
+        assert stat(conn, run, "2013,1,1,0,1,0,") == login_line(f"paused-{len(names) - 1}")
+        assert settings.read_bytes() == last.encode()
+    finally:
+        run.proc.send_signal(signal.SIGTERM)
+        run.finish()
+
+    # A restart reads the stored file and reaches the control server again.
+    run = run_box(box)
+    try:
+        conn = server.connection(timeout=20)
+        assert conn.receive_until_nul() == login_line(f"paused-{len(names) - 1}")
     finally:
         run.proc.send_signal(signal.SIGTERM)
         run.finish()

@@ -102,6 +102,12 @@ void zelSetup_ReadFile();
 // touched: zelSetup_ReadFile loads what was written.
 int zelSetup_WriteFileText(const char* text, size_t length);
 
+// Whether `text`, taken as the settings file, carries every row the settings
+// file now holds (no file: none) and ends on a whole line. A text that does
+// not may have been cut on its way, and in place of the file it would lose
+// stored rows.
+bool zelSetup_TextKeepsFileRows(const char* text, size_t length);
+
 // Every row of `record` gets its default.
 void zelSetup_LoadDefaults(zelQJ_FLASH_SETUP* record);
 

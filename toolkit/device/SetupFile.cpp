@@ -309,25 +309,92 @@ int zelSetup_WriteFileText(const char* text, size_t length) {
       [&](const zelSysData& sys) { return replaceFileText(sys, text ? text : "", length); });
 }
 
-void zelSetup_ReadFile() {
-  zelSysData* sys = zeldrv_getSysData();
-  if (!sys || sys->setupFile.empty()) return;
-  std::unique_ptr<FILE, int (*)(FILE*)> f(
-      std::fopen(platform::resolvePath(sys->setupFile).c_str(), "r"), &std::fclose);
-  if (!f) return;
-  std::printf("open %s is success \n", sys->setupFile.c_str());
+namespace {
+
+using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+FilePtr openSettingsFile(const zelSysData& sys) {
+  return FilePtr(std::fopen(platform::resolvePath(sys.setupFile).c_str(), "r"), &std::fclose);
+}
+
+// Calls `onRow(row, line)` for every line of `f` that names a row with "="
+// (a setting, or one with an empty value); returns the last line read.
+template <class OnRow>
+std::string forEachRowLine(FILE* f, OnRow onRow) {
   Section section = Section::kNone;
-  for (std::string line; readIniLine(f.get(), &line);) {
+  std::string line;
+  for (std::string next; readIniLine(f, &next);) {
+    line.swap(next);
     IniLine l = parseIniLine(line);
     if (l.kind == IniLineKind::kHeader) {
       if (!l.section.empty()) section = sectionOf(l.section);
       continue;
     }
-    if (l.kind != IniLineKind::kSetting) continue;
+    const bool names = l.kind == IniLineKind::kSetting ||
+                       (l.kind == IniLineKind::kOther && line.find('=') != std::string::npos);
+    if (!names) continue;
     const char* fileKey = nullptr;
     int row = rowOfSetting(section, l.name, &fileKey);
-    if (row < 0) continue;
+    if (row >= 0) onRow(row, l);
+  }
+  return line;
+}
+
+using RowSet = std::vector<bool>;
+
+RowSet rowsOf(FILE* f, std::string* lastLine) {
+  RowSet rows(kSetupRowCount, false);
+  std::string last = forEachRowLine(f, [&](int row, const IniLine&) { rows[row] = true; });
+  if (lastLine) lastLine->swap(last);
+  return rows;
+}
+
+// A last line without its line end may have been cut: it is whole when
+// nothing more could belong to it (a comment, a closed header, a value
+// closed by its quote).
+bool lastLineIsWhole(const std::string& line) {
+  if (line.empty() || line.back() == '\n' || line.back() == '\r') return true;
+  const IniLine l = parseIniLine(line);
+  switch (l.kind) {
+    case IniLineKind::kBlank:
+    case IniLineKind::kComment: return true;
+    case IniLineKind::kHeader: return !l.section.empty();
+    case IniLineKind::kSetting: {
+      const size_t open = line.find('"', line.find('='));
+      return open != std::string::npos && line.size() > open + 1 && line.back() == '"';
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void zelSetup_ReadFile() {
+  zelSysData* sys = zeldrv_getSysData();
+  if (!sys || sys->setupFile.empty()) return;
+  FilePtr f = openSettingsFile(*sys);
+  if (!f) return;
+  std::printf("open %s is success \n", sys->setupFile.c_str());
+  forEachRowLine(f.get(), [sys](int row, const IniLine& l) {
+    if (l.kind != IniLineKind::kSetting) return;  // an empty value keeps the row's
     std::lock_guard<std::mutex> rows(setupRowsLock());
     setupRowSetText(&sys->setup, row, l.value.c_str());
-  }
+  });
+}
+
+bool zelSetup_TextKeepsFileRows(const char* text, size_t length) {
+  if (!text || !length) return false;
+  std::string lastLine;
+  FilePtr t(fmemopen(const_cast<char*>(text), length, "r"), &std::fclose);
+  if (!t) return false;
+  const RowSet carried = rowsOf(t.get(), &lastLine);
+  if (!lastLineIsWhole(lastLine)) return false;
+  const zelSysData* sys = zeldrv_getSysData();
+  if (!sys || sys->setupFile.empty()) return true;
+  FilePtr f = openSettingsFile(*sys);
+  if (!f) return true;  // nothing stored to lose
+  const RowSet stored = rowsOf(f.get(), nullptr);
+  for (int row = 0; row < kSetupRowCount; ++row)
+    if (stored[row] && !carried[row]) return false;
+  return true;
 }

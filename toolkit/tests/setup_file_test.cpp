@@ -387,6 +387,49 @@ TEST_F(SetupFile, AWholeTextReplacesTheFileByteForByteThroughTheSameWriter) {
   }
 }
 
+// A text cut on its way lacks rows the file holds or ends inside a line;
+// one that carries every stored row, whatever its values and comments, may
+// replace the file.
+TEST_F(SetupFile, ATextKeepsTheFilesRowsOnlyWhenItCarriesEachAndEndsOnAWholeLine) {
+  const std::string whole = kFixture;
+  auto upTo = [&](const char* mark) { return whole.substr(0, whole.find(mark)); };
+  const std::string bare = "local_path=/media/disk/\n";
+  const struct {
+    bool storedFile;
+    std::string text;
+    bool keeps;
+  } cases[] = {
+      {true, whole, true},
+      {true, upTo("[server]"), false},
+      {true, upTo("magm_server_port") + "magm_server_port=\"60", false},
+      {true, upTo("[ftp]"), false},
+      {true, whole.substr(0, whole.size() - 4), false},  // inside the last, bare value
+      {true, whole.substr(0, whole.size() - 1), false},  // a bare last value may be cut
+      {true, whole + "interval=\"no\"", true},           // closed by its quote
+      {true, whole + "interval=\"n", false},
+      {true, whole + "; done", true},
+      // Values changed or emptied, comments and unknown lines gone.
+      {true, "[network]\nipaddr=\"1.2.3.4\"\nnetmask=\"\"\ngateway=\"1\"\ndns1=\"1\"\ndns2=\"1\"\n"
+             "netmode=\"1\"\nhttppacksize=\"1\"\n[video]\nresolution=\"1\"\naspectratio=\"1\"\n"
+             "[group]\nplayername=\"1\"\ngroup=\"1\"\npassword=\"1\"\npincode=\"1\"\nsound=\"1\"\n"
+             "boot_program=\"1\"\nlog=\"1\"\n[server]\nupdateurl=\"1\"\nepgurl=\"1\"\n"
+             "magm_server=\"1\"\nmagm_server_port=\"1\"\n[ftp]\nauto_sync=\"1\"\npassword=\"1\"\n" + bare,
+       true},
+      // The ftp password is not the group's.
+      {true, whole.substr(0, whole.find("password=ftpsecret")) + bare, false},
+      {false, "[network]\nnetmode=\"3\"\n", true},
+      {false, "[network]\nnetmode=\"3", false},
+      {false, "", false},
+  };
+  for (const auto& c : cases) {
+    if (c.storedFile) write("setup.ini", kFixture);
+    else unlink("setup.ini");
+    bootFile();
+    EXPECT_EQ(zelSetup_TextKeepsFileRows(c.text.data(), c.text.size()), c.keeps) << c.text;
+    zelGUI_hardware_release();
+  }
+}
+
 TEST_F(SetupFile, AWholeTextThatCannotBeWrittenLeavesTheOldFile) {
   write("setup.ini", kFixture);
   bootFile();
