@@ -320,8 +320,7 @@ void _TagLI::drawMarkOn(_DrawInfor* info, bool paintPort) {
                    static_cast<int>(y + h - q - 1));
     } else {
       colours(static_cast<long>(0xFFFFFFFFu));
-      const int w = m_font.getWidth(level) - (bold ? 1 : 0);
-      port.markText(ix, iy, m_szMark, w, static_cast<int>(h));
+      port.markText(ix, iy, m_szMark, m_font.getWidth(level), static_cast<int>(h));
     }
   }
   port.setValue(kPortFontStyle, 0);

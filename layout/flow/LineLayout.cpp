@@ -159,7 +159,10 @@ void _TagBeh::makeLine(_LayoutStatus* s) {
   }
   const long right = clampPage(static_cast<long long>(x) + s->m_lUsed);
   if (right > s->m_lMaxRight) s->m_lMaxRight = right;
-  if (height == 0 && s->m_floatStack.m_pFirst) height = s->m_lFloatBottom - s->m_lY;
+  // A line that placed something of no height (a float's own line) moves
+  // the next one below the active float; a line of empty slices alone (a
+  // block starting after a float) leaves the next line beside it.
+  if (height == 0 && s->m_lUsed > 0 && s->m_floatStack.m_pFirst) height = s->m_lFloatBottom - s->m_lY;
   reInitLayoutStatus(s, height);
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "layout/forms/TagFORM.h"
 #include "layout/paint/DrawTarget.h"
 #include "layout/tree/BrowserServices.h"
 #include "layout/tree/HTMLDocument.h"
 #include "toolkit/winsys/ViewApi.h"
+#include "webbase/markup/HTMLCharSet.h"
 
 namespace {
 
@@ -66,9 +68,15 @@ size_t _TagFORMFIELD::getMultipartDataSize(_TagBeh*) { return 0; }
 
 void _TagFORMFIELD::addMultipartData(_Buffer*, _TagBeh*) {}
 
+String _TagFORMFIELD::submitText(const String& text) const {
+  if (!m_pDoc || m_pDoc->m_metaInfo.m_nCharset != CHARSET_UTF8 || !text.data()) return text;
+  const std::string out = _HTMLCharSet::latin1ToUtf8(text.data(), text.length());
+  return String(out.data(), 0, static_cast<long>(out.size()));
+}
+
 String _TagFORMFIELD::getSubmitString(_TagFORM*, _TagBeh*) {
-  const String name = getName();
-  const String value = getValue();
+  const String name = submitText(getName());
+  const String value = submitText(getValue());
   if (name.isEmpty() || value.isEmpty()) return String();
   String piece = _TagFORM::encodeFormURL(name);
   piece += String("=");

@@ -33,6 +33,10 @@ class _TagFORMFIELD : public _TagBeh {
   // 2 when the style hides the field (the control stays), else 1.
   int moveCtrl(long x, long y);
   String getName() const { return m_strName; }
+  // A name or value in the page's character set, as a submission sends it:
+  // on a UTF-8 page the one-byte characters of references and typed keys
+  // become UTF-8; on other pages the bytes stay as they are.
+  String submitText(const String& text) const;
   // The window of the document's view: parent of the control.
   zelHVIEW viewWindow() const;
 

@@ -277,21 +277,21 @@ std::string filePartHead(const String& name, const String& value, bool withFile,
 size_t _TagINPUT::getMultipartDataSize(_TagBeh* pressed) {
   if (m_nType == kInputSubmit && pressed != this) return 0;
   const String value = getValue();
-  if (m_nType != kInputFile) return multipartTextPartSize(getName(), value);
+  if (m_nType != kInputFile) return multipartTextPartSize(submitText(getName()), submitText(value));
   const bool withFile = openUpload(value);
   m_uploadLength = withFile ? m_upload.length() : 0;
-  return filePartHead(getName(), value, withFile, m_fImageFile != 0).size() + m_uploadLength + 2;
+  return filePartHead(submitText(getName()), value, withFile, m_fImageFile != 0).size() + m_uploadLength + 2;
 }
 
 void _TagINPUT::addMultipartData(_Buffer* body, _TagBeh* pressed) {
   if (m_nType == kInputSubmit && pressed != this) return;
   const String value = getValue();
   if (m_nType != kInputFile) {
-    addMultipartTextPart(body, getName(), value);
+    addMultipartTextPart(body, submitText(getName()), submitText(value));
     return;
   }
   const bool withFile = m_upload.isOpen();
-  addMultipartBytes(body, filePartHead(getName(), value, withFile, m_fImageFile != 0));
+  addMultipartBytes(body, filePartHead(submitText(getName()), value, withFile, m_fImageFile != 0));
   if (withFile && body && body->m_pData) {
     // Straight into the reserved room, never more than the size pass counted.
     const size_t room = static_cast<size_t>(std::max(0, body->m_lCapacity - body->m_lSize));

@@ -173,21 +173,24 @@ std::vector<String> _TagSELECT::selectedValues() const {
 
 String _TagSELECT::getSubmitString(_TagFORM*, _TagBeh*) {
   String piece;
+  const String name = _TagFORM::encodeFormURL(submitText(m_strName));
   for (const String& v : selectedValues()) {
     if (!piece.isEmpty()) piece += String("&");
-    piece += _TagFORM::encodeFormURL(m_strName);
+    piece += name;
     piece += String("=");
-    piece += _TagFORM::encodeFormURL(v);
+    piece += _TagFORM::encodeFormURL(submitText(v));
   }
   return piece;
 }
 
 size_t _TagSELECT::getMultipartDataSize(_TagBeh*) {
   size_t size = 0;
-  for (const String& v : selectedValues()) size += multipartTextPartSize(m_strName, v);
+  const String name = submitText(m_strName);
+  for (const String& v : selectedValues()) size += multipartTextPartSize(name, submitText(v));
   return size;
 }
 
 void _TagSELECT::addMultipartData(_Buffer* body, _TagBeh*) {
-  for (const String& v : selectedValues()) addMultipartTextPart(body, m_strName, v);
+  const String name = submitText(m_strName);
+  for (const String& v : selectedValues()) addMultipartTextPart(body, name, submitText(v));
 }

@@ -84,11 +84,11 @@ void _TagTEXTAREA::setFocus(bool focus) {
 }
 
 size_t _TagTEXTAREA::getMultipartDataSize(_TagBeh*) {
-  const String value = getValue();
-  return (m_strName.isEmpty() || value.isEmpty()) ? 0 : multipartTextPartSize(m_strName, value);
+  const String value = submitText(getValue());
+  return (m_strName.isEmpty() || value.isEmpty()) ? 0 : multipartTextPartSize(submitText(m_strName), value);
 }
 
 void _TagTEXTAREA::addMultipartData(_Buffer* body, _TagBeh*) {
-  const String value = getValue();
-  if (!m_strName.isEmpty() && !value.isEmpty()) addMultipartTextPart(body, m_strName, value);
+  const String value = submitText(getValue());
+  if (!m_strName.isEmpty() && !value.isEmpty()) addMultipartTextPart(body, submitText(m_strName), value);
 }

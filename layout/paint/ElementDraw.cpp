@@ -118,7 +118,9 @@ void _TagBeh::draw(_DrawInfor* info) {
     w = sized.getWidth(level);
     h = sized.getHeight(level);
   }
-  if (d.flags & kFontBold) w -= 1;
+  // Bold text is drawn at the width it was measured with (the bold
+  // increment included): the bold glyphs then fill the room the line
+  // layout gave them.
   const int half = h / 2;
   const int lineH = m_font.getHeight(level);
   const long dx = info->m_lOffsetX, dy = info->m_lOffsetY;

@@ -56,8 +56,8 @@ TEST_F(Divs, OnlyTheStyleFloatsADiv) {
       {"div{float:none;width:50px;height:30px}", " align=right", kImgAlignNone, {150, 0, 199, 29},
        {0, 30, 16, 46}},
       // The right alignment of its line ends the float's line: the text
-      // behind it goes below the float.
-      {"div{float:left;width:50px;height:30px}", " align=right", kImgAlignLeft, {0, 0, 49, 29}, {0, 30, 16, 46}},
+      // behind it starts a line of its own, still beside the float.
+      {"div{float:left;width:50px;height:30px}", " align=right", kImgAlignLeft, {0, 0, 49, 29}, {50, 0, 66, 16}},
   };
   for (const auto& c : cases) {
     TestDocument page;

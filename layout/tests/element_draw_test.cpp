@@ -77,7 +77,9 @@ TEST_F(Drawing, DecorationRowsAtLevelThree) {
   }
 }
 
-TEST_F(Drawing, BoldTextTakesTheBoldIncrementOffAgain) {
+// Bold text fills the room it was measured in (the bold increment kept):
+// drawn a pixel narrower per letter it left a gap behind every bold word.
+TEST_F(Drawing, BoldTextIsDrawnAtTheWidthItWasMeasuredWith) {
   _TagBeh* b = build.open(TAG_SPAN, "style=\"font-weight:bold;color:#000000\"", "ab");
   build.close(TAG_SPAN);
   doc.layoutPage(640);
@@ -85,7 +87,7 @@ TEST_F(Drawing, BoldTextTakesTheBoldIncrementOffAgain) {
   EXPECT_EQ(p.right() - p.left(), 18);
   Picture pic;
   b->draw(&pic.info);
-  EXPECT_EQ(pic.countRow(p.top() + 2, 0, 100, 0), 16);
+  EXPECT_EQ(pic.countRow(p.top() + 2, 0, 100, 0), 18);
 }
 
 TEST_F(Drawing, SearchFocusRegionKeepsAGivenRectangle) {

@@ -18,6 +18,7 @@
 #include "toolkit/widgets/WidgetApi.h"
 #include "toolkit/winsys/Depute.h"
 #include "toolkit/winsys/ViewApi.h"
+#include "webbase/markup/HTMLCharSet.h"
 
 namespace {
 
@@ -264,6 +265,42 @@ TEST_F(FormLists, FieldsRemovedByInnerHTMLAreNotSubmitted) {
   EXPECT_EQ(body(f), part("k", "kept") + kClosing);
   f->m_nMethod = kFormGet;
   EXPECT_EQ(submitted(f), "k=kept");
+}
+
+// "é" reaches a form as a reference (one Latin-1 byte), as the page's own
+// UTF-8 bytes, or typed into a control (one Latin-1 byte): a UTF-8 page sends
+// each as UTF-8, in queries and multipart bodies alike; a page without a
+// character set sends the bytes as they are.
+TEST_F(FormLists, SubmissionsUseThePagesCharacterSet) {
+  const struct {
+    long charset;
+    const char *query, *ref, *raw, *typed;
+  } rows[] = {
+      {CHARSET_UTF8, "n%C3%A9=caf%C3%A9&r=%C3%A9&t=%C3%A9+%C3%A9&s=%C3%A9&a=%C3%A9", "\xC3\xA9", "\xC3\xA9",
+       "\xC3\xA9"},
+      {CHARSET_UNKNOWN, "n%E9=caf%E9&r=%C3%A9&t=%E9+%C3%A9&s=%E9&a=%E9", "\xE9", "\xC3\xA9", "\xE9"},
+  };
+  for (const auto& r : rows) {
+    doc->m_metaInfo.m_nCharset = r.charset;
+    _TagFORM* f = form("");
+    input("type=hidden name=n&eacute; value=caf&#233;");
+    input("type=hidden name=r value=\"\xC3\xA9\"");
+    _TagINPUT* t = input("name=t");
+    type(t, "\xE9 \xC3\xA9");
+    select("name=s", "<option selected value=&eacute;>e");
+    _TagTEXTAREA* a = textarea("name=a", "x");
+    zelWidget_SetText(a->m_pCtrl->handle(), "\xE9");
+    build->close(TAG_FORM);
+    EXPECT_EQ(submitted(f), r.query) << r.charset;
+    f->m_nMethod = kFormPost;
+    f->m_nEnctype = kEncMultipart;
+    ASSERT_EQ(f->submit(nullptr), 1);
+    EXPECT_EQ(body(f), part(std::string("n") + r.ref, std::string("caf") + r.ref) + part("r", r.raw) +
+                           part("t", std::string(r.typed) + " " + r.raw) + part("s", r.ref) + part("a", r.typed) +
+                           kClosing)
+        << r.charset;
+    EXPECT_EQ(f->m_pBuffer->m_lSize, f->m_pBuffer->m_lCapacity) << "size pass and bytes written differ";
+  }
 }
 
 TEST_F(FormLists, LaidOutAsOneBoxOnTheLine) {

@@ -139,7 +139,9 @@ TEST_F(Lines, LinesBesideAFloatAreNarrowedUntilItsBottom) {
                                               {0, 80, 200, 96}}));
 }
 
-TEST_F(Lines, AnEmptyLineBesideAFloatReachesItsBottom) {
+// A line holding only an empty slice places nothing: the next line stays
+// beside the float instead of dropping to its bottom.
+TEST_F(Lines, AnEmptyLineBesideAFloatKeepsTheNextLineBesideIt) {
   build.open(kTestFloatTag);
   build.open(TAG_SPAN, "", "aa");
   build.single(TAG_BR);
@@ -147,7 +149,7 @@ TEST_F(Lines, AnEmptyLineBesideAFloatReachesItsBottom) {
   _TagBeh* right = build.open(TAG_SPAN, "", "cc");
   right->m_nAlign = kAlignRight;
   doc.layoutPage(640);
-  EXPECT_EQ(piecesOf(right), (std::vector<Box>{{624, 50, 640, 66}}));
+  EXPECT_EQ(piecesOf(right), (std::vector<Box>{{624, 16, 640, 32}}));
 }
 
 TEST_F(Lines, ShortLinesBesideAFloatStartAtItsRightEdge) {

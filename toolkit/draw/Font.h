@@ -53,6 +53,7 @@ struct zelTYPE_FONTBITMAP {
 };
 
 // Style bits.
+inline constexpr unsigned long zelFONT_BOLD = 0x01;
 inline constexpr unsigned long zelFONT_ITALIC = 0x02;
 inline constexpr unsigned long zelFONT_DBCS_LOW_FIRST = 0x20;
 inline constexpr unsigned long zelFONT_DBCS_HIGH_FIRST = 0x40;

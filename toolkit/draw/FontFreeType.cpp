@@ -268,6 +268,30 @@ std::shared_ptr<const GlyphCopy> keptGlyph(TrueTypeFont* f, FTC_ImageTypeRec& ty
   return copy;
 }
 
+// A bold glyph from the regular one: every set pixel doubled to its right,
+// so each stroke is a pixel wider and the glyph one column wider; the
+// advance stays the regular glyph's (bold text is set at the next glyph
+// width, which gives it its room).
+const zelTYPE_FONTBITMAP& emboldened(const zelTYPE_FONTBITMAP& in, std::vector<unsigned char>& bits,
+                                     zelTYPE_FONTBITMAP& out) {
+  out = in;
+  out.width = in.width + 1;
+  out.bytesPerRow = (out.width + 7) / 8;
+  bits.assign(static_cast<size_t>(out.bytesPerRow) * static_cast<size_t>(in.height), 0);
+  for (int row = 0; row < in.height; ++row) {
+    const unsigned char* from = in.data + static_cast<size_t>(row) * in.bytesPerRow;
+    unsigned char* to = bits.data() + static_cast<size_t>(row) * out.bytesPerRow;
+    unsigned carry = 0;
+    for (int b = 0; b < out.bytesPerRow; ++b) {
+      const unsigned cur = b < in.bytesPerRow ? from[b] : 0u;
+      to[b] = static_cast<unsigned char>(cur | (cur >> 1) | carry);
+      carry = (cur & 1u) << 7;
+    }
+  }
+  out.data = bits.data();
+  return out;
+}
+
 int ttDraw(void* priv, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, const char* text, int length,
            unsigned long style) {
   auto* f = static_cast<TrueTypeFont*>(priv);
@@ -294,14 +318,18 @@ int ttDraw(void* priv, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, c
     for (int i = 0; nextCode(reinterpret_cast<const unsigned char*>(text), length, i, style, code);)
       glyphs.push_back(keptGlyph(f, type, code));
   }
+  const bool bold = (style & zelFONT_BOLD) != 0;
+  std::vector<unsigned char> boldBits;
+  zelTYPE_FONTBITMAP boldGlyph{};
   for (const auto& kept : glyphs) {
     const GlyphCopy& glyph = *kept;
     if (!glyph.loaded) continue;
     const int newPen = pen + glyph.advance;
     zelGUI_FillBackRectangle(info, fillStart, y, newPen, y + h);
-    if (glyph.bitmap.width > 0 && glyph.bitmap.height > 0)
-      zelGUI_DrawFont(info, pen + glyph.left, baseline - glyph.top, const_cast<zelTYPE_FONTBITMAP*>(&glyph.bitmap),
-                    style);
+    if (glyph.bitmap.width > 0 && glyph.bitmap.height > 0) {
+      const zelTYPE_FONTBITMAP& shape = bold ? emboldened(glyph.bitmap, boldBits, boldGlyph) : glyph.bitmap;
+      zelGUI_DrawFont(info, pen + glyph.left, baseline - glyph.top, const_cast<zelTYPE_FONTBITMAP*>(&shape), style);
+    }
     fillStart = newPen;
     pen = newPen;
   }

@@ -171,13 +171,16 @@ QJN_VECTOR_CLONES void blitGlyph(int x, int y, const zelTYPE_DISPLAYINFOR* info,
     }
     for (int i = 0; i <= bottom - top; ++i) {
       const unsigned char* row = glyph->data + static_cast<size_t>(cutTop + i) * glyph->bytesPerRow;
-      const int shift = italic ? (glyph->height - cutTop - 1 - i) / 2 : 0;
+      // An italic row starts further right and keeps its whole width: cut
+      // at the glyph box, the upper rows lost their right part and the
+      // letters their shape.
+      const int rowX = x + (italic ? (glyph->height - cutTop - 1 - i) / 2 : 0);
+      const int from = std::max(rowX, 0);
+      const int first = from - rowX;
+      const int count = std::min(rowX + glyph->width - 1, cw - 1) - from + 1;
       unsigned char* out = canvas + (top + i) * rowBytes;
-      // An italic row starts further right and still ends at the box edge.
-      const int count = std::min(right - (left + shift), glyph->width - 1 - cutLeft) + 1;
       if (count > 0)
-        monoRow(row, cutLeft, count, out + static_cast<size_t>(left + shift) * bytes, bytes, ink, back, left + shift,
-                cw - (left + shift));
+        monoRow(row, first, count, out + static_cast<size_t>(from) * bytes, bytes, ink, back, from, cw - from);
     }
     return;
   }

@@ -152,3 +152,54 @@ long _HTMLCharSet::getCharReferValue(const char* text, long n, long& used) {
 long _HTMLCharSet::getCharReferValueSkipSemicolon(const char* text, long n, long& used) {
   return referValue(text, n, used, &getCharReferByNameSkipSemicolon);
 }
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p (at most n bytes), or 0:
+// no overlong forms, no surrogates, nothing above U+10FFFF.
+long utf8Sequence(const unsigned char* p, long n) {
+  const unsigned c = p[0];
+  long len = 0;
+  unsigned low = 0x80, high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (len > n || p[1] < low || p[1] > high) return 0;
+  for (long i = 2; i < len; ++i)
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  return len;
+}
+
+}  // namespace
+
+std::string _HTMLCharSet::latin1ToUtf8(const char* text, long n) {
+  std::string out;
+  if (!text || n <= 0) return out;
+  out.reserve(static_cast<size_t>(n));
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  for (long i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      out += static_cast<char>(p[i++]);
+      continue;
+    }
+    if (const long len = utf8Sequence(p + i, n - i)) {
+      out.append(text + i, static_cast<size_t>(len));
+      i += len;
+      continue;
+    }
+    out += static_cast<char>(0xC0 | (p[i] >> 6));
+    out += static_cast<char>(0x80 | (p[i] & 0x3F));
+    ++i;
+  }
+  return out;
+}

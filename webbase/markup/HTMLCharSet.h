@@ -3,6 +3,8 @@
 // stored as one byte, so they serve Latin-1 text.
 #pragma once
 
+#include <string>
+
 enum eumCharsetType {
   CHARSET_UNKNOWN = 0,
   CHARSET_BIG5 = 1,
@@ -30,4 +32,9 @@ class _HTMLCharSet {
   static long getCharReferByNameSkipSemicolon(const char* text, long n, long& used);
   // text starts after "&#"; the ";" is always required.
   static long getCharReferByNumber(const char* text, long n, long& used);
+
+  // The n bytes as UTF-8: well-formed UTF-8 sequences are kept, and every
+  // other byte above 0x7F (a resolved reference or a typed key, one byte
+  // per Latin-1 character) becomes the two bytes of its character.
+  static std::string latin1ToUtf8(const char* text, long n);
 };
