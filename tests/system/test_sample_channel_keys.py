@@ -168,12 +168,14 @@ def test_every_channel_key_at_every_phase_brings_its_channel_and_power_ends_the_
         except AssertionError as e:
             raise AssertionError(f"step {i} ({phase}, key {key}): {e}\n" + "\n".join(run.lines[-60:])) from e
 
-    # The power key while the Hall's clip plays: the box has ended everything
-    # and said good-bye within 3 s (what comes after it in this build is the
-    # sanitizer's leak scan at the process's exit).
+    # The power key while the Hall's clip plays: the box ends everything and
+    # says good-bye (what comes after it in this build is the sanitizer's
+    # leak scan at the process's exit). A second or two on an idle machine;
+    # the bound leaves room for a loaded one, where the shut-down's threads
+    # wait for cores (3 s was passed at a load of 50).
     tour.press("2")
     box.sendkey("POWER")
-    run.wait_for(r"^Good-bye !$", timeout=3)
+    run.wait_for(r"^Good-bye !$", timeout=30)
     assert run.finish(timeout=30) == 0
     assert box.log("commands.log")[-1] == "reboot"
 
