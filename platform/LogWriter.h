@@ -18,5 +18,8 @@ std::vector<std::string> readLogLines(const std::string& boxPath);
 
 // "/var/log/device.log": key clicks, volume levels and other device requests.
 inline constexpr const char* kDeviceLog = "/var/log/device.log";
+// "/var/log/decoder.log": what the library that decodes the video layers'
+// pictures says (damaged packets, concealed errors).
+inline constexpr const char* kDecoderLog = "/var/log/decoder.log";
 
 }  // namespace platform

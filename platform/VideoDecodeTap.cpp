@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
@@ -16,6 +17,7 @@ extern "C" {
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -26,6 +28,7 @@ extern "C" {
 #include "platform/BoxRoot.h"
 #include "platform/DisplayScreen.h"
 #include "platform/FbDevice.h"
+#include "platform/LogWriter.h"
 #include "platform/VideoLayerStore.h"
 
 namespace platform {
@@ -80,6 +83,30 @@ Placement placementOf(int layer, unsigned screenW, unsigned screenH) {
   return p;
 }
 
+// Set on the tap's own thread: what the decoding library says there
+// concerns the pictures for onlookers alone (a damaged packet, errors it
+// concealed after an interrupted play), not the box's terminal.
+thread_local bool t_onTapThread = false;
+// The library's message in progress on this thread: it may come in parts.
+thread_local std::string t_libraryLine;
+
+void libraryMessage(void* context, int level, const char* format, va_list args) {
+  if (!t_onTapThread) {
+    av_log_default_callback(context, level, format, args);
+    return;
+  }
+  if (level > av_log_get_level()) return;
+  char text[1024];
+  int printPrefix = t_libraryLine.empty() ? 1 : 0;
+  av_log_format_line2(context, level, format, args, text, sizeof text, &printPrefix);
+  t_libraryLine += text;
+  const size_t end = t_libraryLine.find_last_not_of("\r\n");
+  // A message is written once its line ends (or grows past any real one).
+  if (end + 1 == t_libraryLine.size() && t_libraryLine.size() < sizeof text) return;
+  if (end != std::string::npos) appendLogLine(kDecoderLog, t_libraryLine.substr(0, end + 1));
+  t_libraryLine.clear();
+}
+
 struct FrameFree {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
@@ -119,6 +146,8 @@ class Tap {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!worker_.joinable()) {
+        static std::once_flag routed;
+        std::call_once(routed, [] { av_log_set_callback(libraryMessage); });
         worker_ = std::thread([this] { run(); });
         pthread_setname_np(worker_.native_handle(), "video decode");
       }
@@ -153,6 +182,7 @@ class Tap {
     // The pictures are for people and tests looking on: the box's own
     // threads come first.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNice);
+    t_onTapThread = true;
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(mutex_);

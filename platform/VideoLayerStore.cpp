@@ -175,7 +175,6 @@ void composeScreen(uint32_t* screen, unsigned width, unsigned height, int origin
   for (const VideoLayerPicture& l : layers)
     if (l.opacity > 0 && l.width > 0 && l.height > 0 && l.pixels.size() == size_t{l.width} * l.height)
       shown.push_back(&l);
-  if (shown.empty()) return;
   // Bottom first: lower levels, then the main video under picture in picture.
   std::stable_sort(shown.begin(), shown.end(), [](const VideoLayerPicture* a, const VideoLayerPicture* b) {
     return a->level != b->level ? a->level < b->level : a->layer > b->layer;

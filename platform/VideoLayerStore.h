@@ -70,11 +70,11 @@ bool readVideoLayer(const std::string& hostPath, VideoLayerPicture* out);
 void removeVideoLayerFiles();
 
 // Composes what a viewer sees into `screen` (width x height words, the OSD
-// on entry). While a layer shows a picture the whole screen is opaque: the
-// layers in their levels (the main video under picture in picture at the
-// same level) over black, the OSD over them by its alpha. While none does,
-// the OSD stays as it is. `originX`, `originY`: where `screen` starts on the
-// screen.
+// on entry): the layers that show a picture in their levels (the main video
+// under picture in picture at the same level) over the mixer's black, the
+// OSD over them by its alpha. The result is opaque everywhere, as a screen
+// is: black where neither the OSD nor a layer gives colour. `originX`,
+// `originY`: where `screen` starts on the screen.
 void composeScreen(uint32_t* screen, unsigned width, unsigned height, int originX, int originY,
                    const std::vector<VideoLayerPicture>& layers);
 

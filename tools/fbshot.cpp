@@ -3,11 +3,11 @@
 //   fbshot [--osd] [-s WIDTHxHEIGHT] [-r X,Y,W,H] [-f FILE] OUT.png
 //
 // The frame buffer (the OSD) is $QJNBOX_ROOT/dev/fb0 (or FILE), its size the
-// mode the box set (or -s). Pixels are 32-bit words 0xAARRGGBB. While a
-// video layer shows a picture ($QJNBOX_ROOT/dev/video2 and video3), the PNG
-// is what a viewer sees: the OSD over the video as the box's mixer puts them
-// together. --osd (and -f) write the frame buffer alone, the alpha byte as
-// it is (255 = opaque, 0 = the video layers show through).
+// mode the box set (or -s). Pixels are 32-bit words 0xAARRGGBB. The PNG is
+// what a viewer sees, opaque everywhere: the OSD over the video layers'
+// pictures ($QJNBOX_ROOT/dev/video2 and video3) over black, as the box's
+// mixer puts them together. --osd (and -f) write the frame buffer alone, the
+// alpha byte as it is (255 = opaque, 0 = the video layers show through).
 // When no box is running on the box root the picture is still written (the
 // last frame the box drew), but fbshot says so and exits with status 3.
 #include <png.h>

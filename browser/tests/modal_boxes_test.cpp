@@ -50,12 +50,18 @@ class ModalBoxes : public BrowserWindowKit {
     }
   }
 
-  // Waits until a box has the focus on a control of kind T.
+  // Waits until a box has the focus on a control of kind T: one of the
+  // box's own. A box is marked up before its panel is made and takes the
+  // focus, so until then the focus may still be on the page's control (a
+  // button too, when a button opened the box), where a key would go.
   template <class T>
   bool boxFocusedOn() {
-    return windowkit::waitFor([] {
+    return windowkit::waitFor([this] {
       WinSysLock lock;
-      return _BrowserApp::m_fHtmlViewBackground.load() && dynamic_cast<T*>(WinSys::theWinSys()->Focus());
+      Pane* focus = WinSys::theWinSys()->Focus();
+      const zelHVIEW page = win->m_pMainView->m_hView;
+      return _BrowserApp::m_fHtmlViewBackground.load() && dynamic_cast<T*>(focus) &&
+             zelView_GetValue(reinterpret_cast<zelHVIEW>(focus), 0) != page;
     });
   }
   // A key on the focused control; a key that moves the focus (Tab, Enter

@@ -18,6 +18,7 @@
 
 #include "platform/DisplayScreen.h"
 #include "platform/FbDevice.h"
+#include "platform/LogWriter.h"
 #include "platform/MediaDecoder.h"
 #include "platform/TempBoxRoot.h"
 #include "platform/VideoLayerStore.h"
@@ -49,11 +50,15 @@ struct ComposeCase {
 };
 
 TEST(VideoLayers, ComposesTheOsdOverTheLayersAsTheMixerDoes) {
-  const uint32_t red = 0xffff0000, blue = 0xff0000ff, clear = 0x00000000;
+  const uint32_t red = 0xffff0000, blue = 0xff0000ff, clear = 0x00000000, black = 0xff000000;
   const ComposeCase cases[] = {
-      {"no layer keeps the osd", clear, {}, 0, {clear, clear, clear, clear}},
-      {"a hidden layer keeps the osd", clear, {solid(3, 0, 0, 4, 1, red, 0)}, 0, {clear, clear, clear, clear}},
-      {"a layer without a picture keeps the osd", clear, {solid(3, 0, 0, 0, 0, red)}, 0, {clear, clear, clear, clear}},
+      {"no layer: see-through osd is black", clear, {}, 0, {black, black, black, black}},
+      {"no layer: a see-through pixel's colour does not show", 0x00ffffff, {}, 0, {black, black, black, black}},
+      {"no layer: half see-through osd over black", 0x80ffffff, {}, 0,
+       {0xff808080, 0xff808080, 0xff808080, 0xff808080}},
+      {"no layer: opaque osd as it is", 0xff00ff00, {}, 0, {0xff00ff00, 0xff00ff00, 0xff00ff00, 0xff00ff00}},
+      {"a hidden layer is black", clear, {solid(3, 0, 0, 4, 1, red, 0)}, 0, {black, black, black, black}},
+      {"a layer without a picture is black", clear, {solid(3, 0, 0, 0, 0, red)}, 0, {black, black, black, black}},
       {"see-through osd shows the picture, black beside it", clear, {solid(3, 1, 0, 2, 1, red)}, 0,
        {0xff000000, red, red, 0xff000000}},
       {"opaque osd covers the picture", 0xff00ff00, {solid(3, 0, 0, 4, 1, red)}, 0,
@@ -229,6 +234,36 @@ TEST_P(DecodedLayers, ShowTheStreamsPictureInTheLayersRectangleAndFollowIt) {
   EXPECT_EQ(p.width, 640u);
   EXPECT_EQ(p.height, 360u);
   layer->Release(layer);
+}
+
+// A stream damaged on its way (transport packets lost): the decoding
+// library's complaints go to the decoder log under the box root, not to the
+// box's terminal, and the picture is still shown.
+TEST_P(DecodedLayers, ADamagedStreamsLibraryMessagesGoToTheDecoderLogNotTheTerminal) {
+  const std::string clip = makeClip(GetParam());
+  std::ifstream in(clip, std::ios::binary);
+  const std::vector<char> whole(std::istreambuf_iterator<char>(in), {});
+  std::vector<char> damaged;
+  constexpr size_t kPacket = 188;
+  for (size_t at = 0, n = 0; at + kPacket <= whole.size(); at += kPacket, ++n)
+    if (n < 200 || n % 25 != 0) damaged.insert(damaged.end(), whole.begin() + at, whole.begin() + at + kPacket);
+  const std::string path = root_.path() + "/damaged.ts";
+  std::ofstream(path, std::ios::binary).write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+
+  const std::string log = root_.host(platform::kDecoderLog);
+  ::testing::internal::CaptureStderr();
+  play(path);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (platform::readLogLines(platform::kDecoderLog).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string why;
+  waitFor([&](const VideoLayerPicture& l) { return l.width > 0 && barsShown(l, &why); });
+  const std::string terminal = ::testing::internal::GetCapturedStderr();
+  const std::vector<std::string> lines = platform::readLogLines(platform::kDecoderLog);
+  ASSERT_FALSE(lines.empty()) << "nothing in " << log << "; the terminal had: " << terminal;
+  for (const std::string& line : lines) EXPECT_FALSE(line.empty());
+  // The library names its part and context: "[mpegts @ 0x...] ...".
+  EXPECT_EQ(terminal.find(" @ 0x"), std::string::npos) << terminal;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, DecodedLayers, ::testing::Values("mpeg2video", "libx264"));

@@ -146,9 +146,16 @@ void toPlaylist(PlayerCalls& calls, int uiStatus) {
   }
 }
 
+// A film of the VOD menu stopped for a live or playlist channel: the menu's
+// view, kept visible under the film, would cover what the channel draws.
+void hideTheFilmsMenu(PlayerCalls& calls) {
+  if (zelXMLUI_GET_STATUS() == 3) calls.zelXMLUI_Set_Visible(false, false);
+}
+
 // The normal end of a job: state 1, then what follows by the old state.
 void normalEnd(PlayerCalls& calls, int old) {
   setState(1);
+  if (old == 4 || old == 7) hideTheFilmsMenu(calls);
   switch (old) {
     case 2:
       postInitWait();

@@ -214,6 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"LiveStoppedForTheMenu", 9, 1, 0, 1, 2, 0, 7, {"Set_Visible(1,0)", "Draw"}},
         EndCase{"LiveStartsAgain", 4, 1, 0, 4, 1, 0, 7, {"xml_iptv_player"}},
         EndCase{"StoppedForThePlaylist", 7, 1, 0, 1, 4, 0, 7, {"xml_run_playlist", "xml_run_marquee"}},
+        // A film of the menu stopped by a channel key: the menu's view, kept
+        // under the film, goes before the channel draws.
+        EndCase{"VodItemStoppedForThePlaylist", 7, 3, 0, 1, 4, 0, 7,
+                {"Set_Visible(0,0)", "xml_run_playlist", "xml_run_marquee"}},
+        EndCase{"VodItemStoppedForLive", 4, 3, 0, 4, 1, 0, 7, {"Set_Visible(0,0)", "xml_iptv_player"}},
         EndCase{"UnknownErrorEndsNormally", 7, 1, 5, 1, 4, 0, 7, {"xml_run_playlist", "xml_run_marquee"}},
         EndCase{"LiveFileNotFound", 4, 1, 401, 14, 1, 0, 7,
                 {"two_lines(File not found|please change channel)"}},

@@ -86,8 +86,10 @@ class Box:
 
     def sendkey(self, *events):
         """Presses remote keys on the running box (tools/sendkey)."""
+        # Bounded generously: a tool started on a busy machine may wait
+        # seconds for a core; killed early, its keys would never be sent.
         subprocess.run([str(BUILD_DIR / "tools" / "sendkey"), *events], env=self.env(),
-                       check=True, timeout=10)
+                       check=True, timeout=60)
 
     def log(self, name):
         path = self.host(f"/var/log/{name}")

@@ -90,3 +90,14 @@ def test_run_command_with_a_relative_root_is_up_once_and_fbshot_knows_when_it_st
         if proc.poll() is None:
             proc.kill()
             proc.wait()
+
+
+def test_the_tools_load_only_the_libraries_they_use():
+    """sendkey and fbshot start in a moment on a busy machine: they load
+    neither the box's decoders nor DirectFB (some 140 shared libraries,
+    seconds of start-up under load, where a key seemed not to be sent)."""
+    for tool in ("sendkey", "fbshot"):
+        libraries = subprocess.run(["ldd", str(TOOLS / tool)], check=True, capture_output=True, text=True,
+                                   timeout=30).stdout
+        for heavy in ("libavcodec", "libavformat", "libdirectfb", "libfreetype"):
+            assert heavy not in libraries, f"{tool} loads {heavy}"

@@ -3,6 +3,9 @@
 power key shuts the box down and reboots it. The applications are test
 applications (QJNBOX_TEST_APPS, see app/testapps)."""
 
+import os
+import subprocess
+import sys
 import time
 
 from conftest import VISIBLE, Running
@@ -125,3 +128,26 @@ def test_keys_pressed_while_the_gui_thread_is_busy_are_dropped(box):
     assert len([l for l in out if l.startswith("slow handler")]) == 1
     assert out.count("Removing additional command from queue") == 3 + dropped
     assert box_run.key_messages(kind="slowkeys") == []
+
+
+def test_keys_sent_one_at_a_time_on_a_busy_machine_arrive_once_in_order_and_power_ends_the_box(box):
+    """Every core busy beside the box: each key of its own sendkey reaches
+    the focused view once, in the order sent (none is taken for a key
+    pressed while the GUI thread was busy), and POWER ends the box."""
+    box_run = Running(box, "keys")
+    box_run.wait_for(r"testapp 0 keys ready")
+    scans = [0xF012, 0xF002, 0xF003, 0xF000, 0xF001, 0xF00B, 0x09, 0xF012, 0xF043, 0xF063, 0xF027, 0xF012]
+    burners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() or 2)]
+    try:
+        for scan in scans:
+            box.sendkey(f"sym {scan:#x}")
+        box_run.wait_for(r"testapp 0 keys msg", count=len(scans), timeout=120)
+        box.sendkey("POWER")
+        assert box_run.finish(timeout=120) == 0
+    finally:
+        for burner in burners:
+            burner.kill()
+            burner.wait()
+    assert box_run.key_messages() == [expected_for(scan) for scan in scans]
+    assert box_run.lines.count("Removing additional command from queue") == 0
+    assert box.log("commands.log")[-1] == "reboot"

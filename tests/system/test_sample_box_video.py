@@ -108,3 +108,21 @@ def test_movies_clip_set_to_4_3_shows_bars_beside_it(box):
 
     box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
+
+
+def test_a_viewer_sees_the_movies_menu_opaque_everywhere(box):
+    """fbshot without --osd shows what a screen shows: the menu's titles and
+    prices lie on see-through OSD pixels, and with no video under them a
+    viewer sees them opaque, never as holes in the picture."""
+    prepare(box)
+    run = SampleRun(box)
+    box.sendkey("3")
+    wait_until("Movies menu", lambda: near(Shot(box).pixel(*SELECTED_ICON_POINT), MORE_ICON), timeout=20)
+    osd = Shot(box)
+    seen = Shot(box, osd=False)
+    assert any(osd.rgba[i] == 0 for i in range(3, len(osd.rgba), 4))
+    holes = sum(1 for i in range(3, len(seen.rgba), 4) if seen.rgba[i] != 255)
+    assert holes == 0
+
+    box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0

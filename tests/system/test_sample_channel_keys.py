@@ -5,8 +5,9 @@ channel up (its clip's capture grows, its screen shows), the capture of the
 clip it interrupts stops, and the power key still ends the box at once."""
 import time
 
-from test_sample_box import (LOGO, LOGO_POINT, SLIDES, SLIDES_POINT, TODAY, TODAY_POINT, VIDEO_POINT,
-                             WELCOME, SampleRun, Shot, near, prepare, wait_until)
+from test_sample_box import (LEFT, LOGO, LOGO_POINT, MARQUEE_BAND, SELECTED_ICON_POINT, SLIDES, SLIDES_POINT,
+                             TEST_CARD_ICON, TODAY, TODAY_POINT, VIDEO_POINT, WELCOME, SampleRun, Shot, near,
+                             prepare, wait_until)
 
 # Points inside the Hall's full-screen video: all see-through while it plays.
 HALL_POINTS = (VIDEO_POINT, SLIDES_POINT, TODAY_POINT, (640, 360))
@@ -99,7 +100,9 @@ class Tour:
         return time.monotonic()
 
     def reach(self, phase):
-        if phase == "welcome":
+        if phase == "film":
+            self.play_film()
+        elif phase == "welcome":
             wait_until("welcome picture", self.welcome_shown, timeout=20, step=0.2)
         elif phase in ("clip1", "clip2"):
             self.clip_started(phase)
@@ -131,6 +134,28 @@ class Tour:
     def welcome_shown(self):
         return near(Shot(self.box).pixel(*VIDEO_POINT), WELCOME)
 
+    def play_film(self):
+        """From the Movies menu: the test card's film, full screen."""
+        def selected():
+            return near(Shot(self.box).pixel(*SELECTED_ICON_POINT), TEST_CARD_ICON)
+        # The menu opens on "More films", the test card left of it.
+        if not selected():
+            self.box.sendkey(LEFT)
+        wait_until("test card icon selected", selected, timeout=20, step=0.2)
+        self.known = set(self.captures.sizes())
+        self.box.sendkey("OK")
+        wait_until("the film's capture", lambda: self.captures.grows_after(self.known), timeout=30, step=0.1)
+        wait_until("the film full screen", lambda: SCREENS[2](Shot(self.box)), timeout=20, step=0.2)
+
+
+def lobby_whole(shot):
+    """The Lobby's two slide-shows, its held picture and its news ticker
+    (the running text's yellow on the band along the bottom) are drawn."""
+    x0, y0, w, h = MARQUEE_BAND
+    ticker = any(shot.pixel(x, y)[3] == 255 and shot.pixel(x, y)[0] > 128 and shot.pixel(x, y)[1] > 128
+                 and shot.pixel(x, y)[2] < 100 for y in range(y0, y0 + h, 2) for x in range(x0, x0 + w, 2))
+    return SCREENS[1](shot) and ticker
+
 
 def test_every_channel_key_at_every_phase_brings_its_channel_and_power_ends_the_box(box):
     prepare(box)
@@ -143,11 +168,34 @@ def test_every_channel_key_at_every_phase_brings_its_channel_and_power_ends_the_
         except AssertionError as e:
             raise AssertionError(f"step {i} ({phase}, key {key}): {e}\n" + "\n".join(run.lines[-60:])) from e
 
-    # The power key while the Hall's clip plays: the box has ended everything
-    # and said good-bye within 3 s (what comes after it in this build is the
-    # sanitizer's leak scan at the process's exit).
+    # The power key while the Hall's clip plays: the box ends everything and
+    # says good-bye (what comes after it in this build is the sanitizer's
+    # leak scan at the process's exit). A second or two on an idle machine;
+    # the bound leaves room for a loaded one, where the shut-down's threads
+    # wait for cores (3 s was passed at a load of 50).
     tour.press("2")
     box.sendkey("POWER")
-    run.wait_for(r"^Good-bye !$", timeout=3)
+    run.wait_for(r"^Good-bye !$", timeout=30)
     assert run.finish(timeout=30) == 0
     assert box.log("commands.log")[-1] == "reboot"
+
+
+def test_the_lobby_comes_back_whole_after_a_film_left_by_a_channel_key(box):
+    """A film of the Movies menu left by key 1, or by key 2 and then key 1:
+    the Lobby shows its slide-shows, its held picture and its ticker as it
+    does when reached from anywhere else."""
+    prepare(box)
+    run = SampleRun(box)
+    tour = Tour(box, run)
+    wait_until("the Lobby", lambda: lobby_whole(Shot(box)), timeout=40, step=0.3)
+    for i, (phase, key) in enumerate([("lobby", "3"), ("film", "1"), ("lobby", "3"), ("film", "2"),
+                                      ("hall", "1")]):
+        try:
+            tour.reach(phase)
+            tour.press(key)
+            if key == "1":
+                wait_until("the whole Lobby", lambda: lobby_whole(Shot(box)), timeout=30, step=0.3)
+        except AssertionError as e:
+            raise AssertionError(f"step {i} ({phase}, key {key}): {e}\n" + "\n".join(run.lines[-60:])) from e
+    box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0
