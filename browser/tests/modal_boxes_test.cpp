@@ -265,14 +265,7 @@ TEST_F(ModalBoxes, AScriptBoxGivesTheFocusBackToThePageControlThatHadIt) {
       ASSERT_TRUE(boxFocusedOn<TextField>());
       press(kEnter);
     } else {
-      // The page's own button is a Button too: wait for the box's, or a
-      // loaded machine presses the page's before the box took the focus.
-      ASSERT_TRUE(windowkit::waitFor([button] {
-        WinSysLock lock;
-        Pane* focus = WinSys::theWinSys()->Focus();
-        return _BrowserApp::m_fHtmlViewBackground.load() && dynamic_cast<Button*>(focus) &&
-               reinterpret_cast<zelHVIEW>(focus) != button;
-      }));
+      ASSERT_TRUE(boxFocusedOn<Button>());
     }
     press(kEnter);
     ASSERT_TRUE(closes(box));
