@@ -17,6 +17,8 @@ void playMediaLink(const char* url, long code) {
     std::free(copy);
     return;
   }
-  ctrl->m_llLinkAt = traceClock();
-  postLoad(reinterpret_cast<void*>(ctrl->m_hView), BROWSER_MEDIAPLAY_NOTIFY, reinterpret_cast<long>(copy), code, 0, 0);
+  // The activation time travels with its own job (a loader thread may
+  // activate the next link before the browser thread has started this one).
+  postLoad(reinterpret_cast<void*>(ctrl->m_hView), BROWSER_MEDIAPLAY_NOTIFY, reinterpret_cast<long>(copy), code,
+           static_cast<long>(traceClock()), 0);
 }
