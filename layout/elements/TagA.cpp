@@ -139,8 +139,7 @@ void _TagA::layout(_LayoutStatus* s) {
 
 void _TagA::move(const Point& d) {
   if (m_pTag && m_pTag->m_pChild) {
-    m_rcAnchorBox = zelRect(m_rcAnchorBox.left() + d.x, m_rcAnchorBox.top() + d.y, m_rcAnchorBox.right() + d.x,
-                            m_rcAnchorBox.bottom() + d.y);
+    m_rcAnchorBox = movedRect(m_rcAnchorBox, d.x, d.y);
     forChildren(m_pTag, [&](_TagBeh* b) { b->move(d); });
     return;
   }
