@@ -47,8 +47,12 @@ void _TagA::parseAttribute(const String& base) {
     else if (is("onfocus")) into = &m_strOnFocus;
     else if (is("onblur")) into = &m_strOnBlur;
     if (!into) return false;
-    // A later href replaces an earlier one.
-    _HTMLAttr::parseString(end, attr, *into);
+    // A later href replaces an earlier one. Scripts are read like the page
+    // wrote them, their character references resolved.
+    if (into == &m_strOnClick || into == &m_strOnFocus || into == &m_strOnBlur)
+      _HTMLAttr::parseScriptString(end, attr, *into);
+    else
+      _HTMLAttr::parseString(end, attr, *into);
     if (into == &href) m_fHasHref = 1;
     if (into == &m_strName) m_strID = m_strName;
     return true;

@@ -81,6 +81,19 @@ TEST_F(Anchors, MovesAreHeldInThePageRange) {
   EXPECT_EQ(a->m_rcAnchorBox.bottom(), limit);
 }
 
+// Event attributes read like href: character references resolved, line
+// breaks kept for the script.
+TEST_F(Anchors, EventScriptsResolveCharacterReferences) {
+  auto* a = static_cast<_TagA*>(build.open(
+      TAG_A, "href=x onclick=\"var q=&quot;x&quot;;\" onfocus='f(&#39;a&#39;) // &lt;\ng()' onblur=\"a &amp;&amp; b\"",
+      "a"));
+  build.finish();
+  auto text = [](const String& s) { return std::string(s.data(), static_cast<size_t>(s.length())); };
+  EXPECT_EQ(text(a->m_strOnClick), "var q=\"x\";");
+  EXPECT_EQ(text(a->m_strOnFocus), "f('a') // <\ng()");
+  EXPECT_EQ(text(a->m_strOnBlur), "a && b");
+}
+
 TEST_F(Anchors, FocusScriptMayDeleteItsOwnAnchor) {
   browserDouble().reset();
   _TagBeh* span = build.open(TAG_SPAN, "", "");
