@@ -44,6 +44,13 @@ long _DocumentTable::addCount(long n) {
   return m_lTotalCount += n;
 }
 
+bool _DocumentTable::countDown() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_lTotalCount.load() <= 0) return false;
+  --m_lTotalCount;
+  return true;
+}
+
 long _DocumentTable::addDoc(long key) { return addDoc(key, 0); }
 
 long _DocumentTable::addDoc(long key, long clientTag) {

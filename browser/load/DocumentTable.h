@@ -35,6 +35,9 @@ class _DocumentTable {
   long getTotalCount() const { return m_lTotalCount.load(); }
   // Pending count += n (n may be negative); the new count.
   long addCount(long n);
+  // Pending count -1 when it is above 0, checked and counted in one step:
+  // true when it counted.
+  bool countDown();
 
   // The first free slot takes the key; a full table changes nothing. 0.
   long addDoc(long key);

@@ -260,8 +260,11 @@ void postLoad(void* window, long id, long p1, long p2, long p3, long p4) {
 
 void finishPageLoad(long xct) {
   _DocumentTable* table = _BrowserApp::m_pDocTable;
-  if (!table || xct != currentXct() || table->getTotalCount() <= 0) return;
-  addPendingCount(-1);
+  if (!table || xct != currentXct()) return;
+  // Loader threads and the browser thread finish loads at once: a check
+  // apart from the count let two of them take the last load, and below 0
+  // every "nothing pending" step of the views stopped for good.
+  if (table->countDown()) tracePending();
 }
 
 void addPendingCount(long n) {

@@ -17,7 +17,8 @@ void playMediaLink(const char* url, long code, bool sendLogin) {
     std::free(copy);
     return;
   }
-  ctrl->m_llLinkAt = traceClock();
+  // The activation time travels with its own job (a loader thread may
+  // activate the next link before the browser thread has started this one).
   postLoad(reinterpret_cast<void*>(ctrl->m_hView), BROWSER_MEDIAPLAY_NOTIFY, reinterpret_cast<long>(copy), code,
-           sendLogin ? 1 : 0, 0);
+           sendLogin ? 1 : 0, static_cast<long>(traceClock()));
 }

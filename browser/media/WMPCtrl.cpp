@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/load/PageLoad.h"
@@ -90,12 +91,13 @@ int _WMPCtrl::msgProc(tagMessage* msg) {
   if (!msg) return 0;
   switch (msg->id) {
     case BROWSER_MEDIAPLAY_NOTIFY:
+      m_llLinkAt = static_cast<long long>(msg->p4);
       play(reinterpret_cast<char*>(msg->p1), msg->p2, msg->p3 != 0);
       return 1;
     case ZELMPLAY_PLAY_MESSAGE:
       if (msg->p1 == 3) {
         watchStart(false);
-        const long long linkAt = m_llLinkAt.exchange(0);
+        const long long linkAt = std::exchange(m_llLinkAt, 0);
         if (linkAt && loadTraceOn()) {
           std::printf("trace media start %lld\n", traceClock() - linkAt);
           std::fflush(stdout);

@@ -3,7 +3,6 @@
 // embedded player meanwhile and bringing the page back at the job's end.
 #pragma once
 
-#include <atomic>
 #include <string>
 
 #include "layout/views/XView.h"
@@ -17,9 +16,10 @@ class _WMPCtrl : public _xView {
   void Destory();
 
   void* m_pRecord = nullptr;
-  // When the last media link was activated (traceClock), for the trace
-  // line of its start.
-  std::atomic<long long> m_llLinkAt{0};
+  // When the media link of the job being started was activated
+  // (traceClock, carried by its message; 0 unknown), for the trace line of
+  // its start. Browser thread only.
+  long long m_llLinkAt = 0;
 
  private:
   void play(char* text, long code, bool sendLogin);

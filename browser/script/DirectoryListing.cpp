@@ -1,25 +1,17 @@
 // The folder listing page scripts ask for. It reads the folder through its
 // descriptor and never changes the working directory, which every other
-// thread of the box shares.
+// thread of the box shares; it lists only folders of the box root itself.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <memory>
-#include <sstream>
+#include <vector>
 
 #include "browser/script/HostServices.h"
 #include "platform/BoxRoot.h"
 
 namespace {
-
-bool climbs(const std::string& path) {
-  std::istringstream parts(path);
-  std::string part;
-  while (std::getline(parts, part, '/'))
-    if (part == "..") return true;
-  return false;
-}
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -28,7 +20,10 @@ struct DirCloser {
 }  // namespace
 
 std::vector<std::string> brjs_directoryListing(const std::string& path) {
-  if (path.empty() || climbs(path)) return {};
+  // Only what lies under the box root: no "." or "..", and no symbolic link
+  // on the way, which could lead anywhere on this machine.
+  std::vector<std::string> parts;
+  if (path.empty() || !platform::splitBoxPath(path, parts) || !platform::noLinkFrom(parts, 0)) return {};
   const std::string boxPath = path[0] == '/' ? path : "/" + path;
   std::unique_ptr<DIR, DirCloser> dir(opendir(platform::resolvePath(boxPath).c_str()));
   if (!dir) return {};

@@ -14,12 +14,16 @@
 #include "browser/window/ModalBoxes.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
+#include "platform/CommandRunner.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/widgets/Widget.h"
 #include "toolkit/winsys/WinSys.h"
 
 int brjs_execCommand(const std::string& command) {
-  const int status = std::system(command.c_str());
+  // The box's one runner: logged with every other command of the box, and
+  // on this machine not run, so a page holds neither the browser thread nor
+  // the host.
+  const int status = platform::runCommand(command);
   if (status == -1) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSTOPPED(status)) return -2;

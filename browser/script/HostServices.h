@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-// Runs a shell command and waits for it: its exit status when it ended
-// normally, -1 when a signal ended it or it could not be run, -2 when it
-// was stopped.
+// Runs a shell command through the box's command runner (logged in
+// "/var/log/commands.log"): its exit status when it ended normally, -1 when
+// a signal ended it or it could not be run, -2 when it was stopped.
 int brjs_execCommand(const std::string& command);
 
 // Hands texts to another application as BROWSER_EXEC_NOTIFY (20006): p1 to

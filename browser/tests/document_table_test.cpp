@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "browser/entry/BrowserApp.h"
 #include "browser/load/DocumentTable.h"
+#include "browser/load/PageLoad.h"
 #include "browser/tests/support/Poll.h"
 
 namespace {
@@ -157,6 +159,38 @@ TEST_F(DocumentTable, ConcurrentLoadsAndDeletes) {
   for (long key = 1; key <= kDocs; ++key) EXPECT_EQ(table.deleteDoc(key), 1);
   for (auto& l : loaders) l.join();
   EXPECT_EQ(table.getTotalCount(), 0);
+}
+
+// Loader threads and the browser thread finish the page loads of one
+// transaction at once, more of them than are counted (a stop or a new page
+// reset the count): the count ends at 0, never below, whatever the order.
+TEST_F(DocumentTable, FinishedLoadsNeverCountBelowZero) {
+  _BrowserApp::m_pDocTable = &table;
+  constexpr int kThreads = 4, kRounds = 500;
+  constexpr long kPending = 2;
+  std::atomic<int> round{-1};
+  std::atomic<int> finished{0};
+  std::vector<std::thread> finishers;
+  for (int t = 0; t < kThreads; ++t) {
+    finishers.emplace_back([&] {
+      for (int r = 0; r < kRounds; ++r) {
+        while (round.load() < r) std::this_thread::yield();
+        finishPageLoad(0);  // the transaction of a test without a window
+        ++finished;
+      }
+    });
+  }
+  int below = 0;
+  for (int r = 0; r < kRounds; ++r) {
+    table.resetCounter();
+    table.addCount(kPending);
+    round = r;
+    while (finished.load() < kThreads * (r + 1)) std::this_thread::yield();
+    if (table.getTotalCount() != 0) ++below;
+  }
+  for (auto& f : finishers) f.join();
+  _BrowserApp::m_pDocTable = nullptr;
+  EXPECT_EQ(below, 0) << "rounds that did not end at 0";
 }
 
 }  // namespace

@@ -91,6 +91,13 @@ TEST_F(FormEvents, ControlMessagesAndTheirScripts) {
        zelMSG_CLICKED, "go", "", ""},
       {"submit outside a form", "<input type=submit name=go onclick=\"location.href='/1'\">", zelMSG_CLICKED, "go",
        "", "/1"},
+      {"character references in the scripts",
+       "<form action=/s onsubmit=\"var q=&quot;/2&quot;; location.href=q\">" + fields +
+           "<input type=submit name=go onclick=\"var q=&quot;/1&quot;; // &lt;\nlocation.href=q\"></form>",
+       zelMSG_CLICKED, "go", "HTTP://127.0.0.1/s?a=x+y&go=submit", "/1 /2"},
+      {"character references in a list's script", "<form action=/s><select name=l size=3 "
+           "onclick=\"location.href=&#39;/l&#39;\"><option>1<option>2</select></form>",
+       zelMSG_LISTTOGGLE, "l", "", "/l"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

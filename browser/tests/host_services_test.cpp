@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -17,25 +19,43 @@
 #include "browser/tests/support/BrowserWindowKit.h"
 #include "browser/window/BrowserMessages.h"
 #include "platform/BoxRoot.h"
+#include "platform/CommandRunner.h"
+#include "platform/LogWriter.h"
 #include "platform/TempBoxRoot.h"
 
 namespace {
 
-TEST(ExecCommand, ExitStatusOrMinusOne) {
+// A page's command goes to the box's one runner: logged, never run on this
+// machine (so it holds nothing), its result read as system()'s status word.
+TEST(ExecCommand, LoggedNotRunAndItsStatusRead) {
+  platform::TempBoxRoot root;
+  const std::string made = root.host("/made-by-the-page");
   struct Case {
-    const char* command;
+    std::string command;
+    int word;  // what the runner answers, as system() would
     int status;
   };
   const Case cases[] = {
-      {"exit 3", 3},
-      {"true", 0},
-      {"kill -9 $$", -1},
-      {"kill -TERM $$", -1},
+      {"exit 3", 3 << 8, 3},
+      {"true", 0, 0},
+      {"kill -9 $$", SIGKILL, -1},
+      {"kill -STOP $$", (SIGSTOP << 8) | 0x7F, -2},
+      {"unrunnable", -1, -1},
+      {"touch " + made, 0, 0},
+      {"sleep 100000", 0, 0},
   };
+  for (const Case& c : cases) platform::setCommandResult(c.command, c.word);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(brjs_execCommand(c.command), c.status);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
   }
+  platform::clearCommandResults();
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.push_back(c.command);
+  EXPECT_EQ(platform::readLogLines(platform::kCommandLog), expected);
+  EXPECT_FALSE(std::filesystem::exists(made));
 }
 
 class DirectoryListing : public ::testing::Test {
@@ -45,9 +65,22 @@ class DirectoryListing : public ::testing::Test {
     std::filesystem::create_directories(folder / "sub");
     std::ofstream(folder / "a.txt") << "hello";
     std::filesystem::create_symlink("a-target-name-of-some-length", folder / "link");
+    // A folder of this machine outside the box root, and links to it and
+    // to a folder inside the root.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qjnbox-host-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    host = tmpl;
+    std::ofstream(host / "host-file") << "host";
+    std::filesystem::create_symlink(host, folder.parent_path() / "out");
+    std::filesystem::create_symlink(folder, folder.parent_path() / "inner");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(host, ec);
   }
   platform::TempBoxRoot root;
   std::filesystem::path folder;
+  std::filesystem::path host;
 };
 
 std::vector<std::string> sortedRows(std::vector<std::string> rows) {
@@ -87,6 +120,12 @@ TEST_F(DirectoryListing, RowsAndRefusals) {
       {"/media/disk/missing", {}},
       {"/media/disk/list/a.txt", {}},
       {"", {}},
+      {"/media/disk/./list", {}},
+      // A link on the way may lead anywhere: nothing is listed through one.
+      {"/media/disk/out", {}},
+      {"/media/disk/out/", {}},
+      {"media/disk/out", {}},
+      {"/media/disk/inner", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -3,10 +3,15 @@
 // objects left over when their element goes.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "browser/tests/support/ScriptPageKit.h"
 #include "layout/forms/TagINPUT.h"
+#include "platform/CommandRunner.h"
+#include "platform/LogWriter.h"
 
 namespace {
 
@@ -153,9 +158,13 @@ TEST_F(ScriptObjects, UntrustedPagesRefuseTheBoxNamesOnce) {
   EXPECT_FALSE(std::ifstream("made").good());
 }
 
+// A trusted page's command goes to the box's command runner (logged, not
+// run); its answer is read as system()'s status word.
 TEST_F(ScriptObjects, TrustedPagesRunCommands) {
   load(kFormPage, "file:///setup/tool.htm");
   ASSERT_TRUE(page()->isTrusted());
+  platform::setCommandResult("exit 3", 3 << 8);
+  platform::setCommandResult("kill -9 $$", SIGKILL);
   struct Row {
     const char* expression;
     const char* sent;
@@ -167,6 +176,8 @@ TEST_F(ScriptObjects, TrustedPagesRunCommands) {
       {"typeof zelTOOL.alert", "function"},
   };
   for (const Row& r : rows) EXPECT_EQ(value(r.expression), r.sent) << r.expression;
+  platform::clearCommandResults();
+  EXPECT_EQ(platform::readLogLines(platform::kCommandLog), (std::vector<std::string>{"exit 3", "kill -9 $$"}));
 }
 
 }  // namespace

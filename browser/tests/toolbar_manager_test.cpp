@@ -387,6 +387,59 @@ TEST_F(URLDialog, ManagerLoadsOnlyAnAcceptedAddress) {
   }
 }
 
+// The browser thread records arriving pages (a new address, title and
+// dialog text each time) while the toolbar thread opens and closes the
+// address dialog: neither frees or replaces a text the other is using, and
+// the last address recorded is the one kept and shown.
+TEST_F(URLDialog, PagesArriveWhileTheToolbarRunsTheDialog) {
+  auto copy = [](const std::string& s) {
+    char* c = new char[s.size() + 1];
+    memcpy(c, s.c_str(), s.size() + 1);
+    return c;
+  };
+  constexpr int kDialogs = 60;
+  std::atomic<int> opened{0};
+  std::atomic<bool> done{false};
+  ::testing::internal::CaptureStdout();
+  std::thread toolbarThread([&] {
+    for (int i = 0; i < kDialogs && mgr->m_fRunning.load(); ++i) {
+      tagMessage cmd = command(mgr->m_hView, -1, 2);
+      mgr->msgProc(&cmd);
+      ++opened;
+    }
+    done = true;
+  });
+  std::thread browserThread([&] {
+    for (long n = 0; !done.load(); ++n) {
+      const std::string page = "http://page/" + std::to_string(n % 7) + ".htm";
+      mgr->connected(copy(page), nullptr, copy(page), copy("title " + std::to_string(n)));
+    }
+  });
+  // Every dialog is answered with ESC once it is up.
+  const bool finished = eventually(
+      [&] {
+        mgr->endModalBoxes();
+        return done.load();
+      },
+      120s);
+  if (!finished) {
+    mgr->m_fRunning = 0;
+    mgr->endModalBoxes();
+  }
+  toolbarThread.join();
+  browserThread.join();
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(opened.load(), kDialogs);
+  ASSERT_NE(mgr->m_szCurURL, nullptr);
+  EXPECT_STREQ(mgr->m_szCurURL, mgr->m_pHistory->getParentURL().data());
+  ASSERT_NE(mgr->m_pURLDlg, nullptr);
+  char shown[256] = {};
+  zelWidget_GetText(mgr->m_pURLDlg->m_text.m_hView, shown, sizeof shown);
+  EXPECT_STREQ(shown, mgr->m_szCurURL);
+  EXPECT_TRUE(commands().empty());  // nothing was accepted
+}
+
 class FileChooser : public ToolbarManager {
  protected:
   void SetUp() override {

@@ -188,8 +188,7 @@ void _BrwsrTlbrMgr::tlbrForward(tagMessage* msg, long count) {
   loadStep(msg, kCmdForward, std::move(url));
 }
 
-void _BrwsrTlbrMgr::runURLDialog(char* result) {
-  _URLDlg* dlg = m_pURLDlg;
+void _BrwsrTlbrMgr::runURLDialog(_URLDlg* dlg, char* result) {
   setVisible(false);
   _BrowserApp::m_fHtmlViewBackground = true;
   dlg->setFocus();
@@ -215,23 +214,29 @@ void _BrwsrTlbrMgr::runURLDialog(char* result) {
   _BrowserApp::m_fHtmlViewBackground = false;
 }
 
-void _BrwsrTlbrMgr::tlbrUrldlg(tagMessage* msg) {
-  if (!m_fRunning.load()) return;
-  if (m_pHistory) {
-    const String top = m_pHistory->getParentURL();
-    if (top.length()) {
-      delete[] m_szCurURL;
-      m_szCurURL = String2Char(top);
-    }
+_URLDlg* _BrwsrTlbrMgr::preparedURLDialog() {
+  std::lock_guard<std::mutex> hold(m_textLock);
+  // Read under the lock: a page recorded meanwhile then puts its own
+  // address after this one, never the other way round.
+  const String top = m_pHistory ? m_pHistory->getParentURL() : String();
+  if (top.length()) {
+    delete[] m_szCurURL;
+    m_szCurURL = String2Char(top);
   }
   if (!m_pURLDlg) {
     m_pURLDlg = new _URLDlg(reinterpret_cast<void*>(m_hParent), m_szCurURL);
   } else if (m_szCurURL && m_pURLDlg->m_text.m_hView) {
     zelWidget_SetText(m_pURLDlg->m_text.m_hView, m_szCurURL);
   }
+  return m_pURLDlg;
+}
+
+void _BrwsrTlbrMgr::tlbrUrldlg(tagMessage* msg) {
+  if (!m_fRunning.load()) return;
+  _URLDlg* dlg = preparedURLDialog();
   char* result = new (std::nothrow) char[kURLLength]();
   if (!result) return;
-  runURLDialog(result);
+  runURLDialog(dlg, result);
   if (!result[0]) {
     delete[] result;
     return;
@@ -255,17 +260,22 @@ long _BrwsrTlbrMgr::connected(char* url, char* buffer, char* topURL, char* title
     delete[] title;
     return 1;
   }
-  if (topURL) {
-    delete[] m_szCurURL;
-    m_szCurURL = topURL;
-    if (m_pURLDlg && m_pURLDlg->m_text.m_hView) zelWidget_SetText(m_pURLDlg->m_text.m_hView, m_szCurURL);
-  }
-  const bool titled = title != nullptr;
-  if (title) {
-    delete[] m_szTitle;
-    m_szTitle = title;
-  }
+  // Recorded before topURL is handed over: once it is the current address,
+  // the toolbar thread may replace and free it.
   if (m_pHistory) m_pHistory->addHistoryNode(url, topURL);
+  const bool titled = title != nullptr;
+  if (topURL || title) {
+    std::lock_guard<std::mutex> hold(m_textLock);
+    if (topURL) {
+      delete[] m_szCurURL;
+      m_szCurURL = topURL;
+      if (m_pURLDlg && m_pURLDlg->m_text.m_hView) zelWidget_SetText(m_pURLDlg->m_text.m_hView, m_szCurURL);
+    }
+    if (title) {
+      delete[] m_szTitle;
+      m_szTitle = title;
+    }
+  }
   delete[] url;
   delete[] buffer;
   return titled ? 1 : 0;

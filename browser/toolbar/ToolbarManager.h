@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "browser/history/History.h"
 #include "browser/window/MsgPort.h"
@@ -38,7 +39,7 @@ class _BrwsrTlbrMgr : public _MsgPort, public virtual _xView {
   // Runs the address dialog on this thread; loads what was accepted.
   void tlbrUrldlg(tagMessage* msg);
   // An arrived load: takes ownership of the four texts (arrays); records
-  // it in the history while m_fAddToHistory is set.
+  // it in the history while m_fAddToHistory is set. Browser thread.
   long connected(char* url, char* buffer, char* topURL, char* title);
   // For the browser's end, after m_fRunning was cleared (any thread): closes
   // an open address dialog or file chooser as ESC would, so that the
@@ -54,6 +55,9 @@ class _BrwsrTlbrMgr : public _MsgPort, public virtual _xView {
   _HISTORY* m_pHistory = nullptr;
   // The browser panel: parent of the address dialog, receiver of commands.
   zelHVIEW m_hParent = 0;
+  // The address dialog, the top page's address and title: the toolbar
+  // thread opens the dialog with the address while the browser thread
+  // replaces both on every page load, each under m_textLock.
   _URLDlg* m_pURLDlg = nullptr;
   std::atomic<bool> m_fAddToHistory{true};
   char* m_szCurURL = nullptr;
@@ -67,12 +71,16 @@ class _BrwsrTlbrMgr : public _MsgPort, public virtual _xView {
  private:
   // The address dialog's window while its loop runs; 0 otherwise.
   std::atomic<zelHVIEW> m_hOpenDialog{0};
+  // Taken before the window system's lock, never inside it.
+  std::mutex m_textLock;
   // Posts BROWSER_COMMAND_NOTIFY (p1, sub, p3, p4) to the browser panel.
   void toPanel(long p1, long sub, intptr_t p3, long p4) const;
   long newXctID() const;
   // After a history step to url: stop, new transaction, load command.
   void loadStep(tagMessage* msg, long sub, HistoryText url);
-  void runURLDialog(char* result);
+  // The address dialog, made on first use, showing the current address.
+  _URLDlg* preparedURLDialog();
+  void runURLDialog(_URLDlg* dlg, char* result);
   void fileSelect(tagMessage* msg);
 };
 

@@ -41,11 +41,6 @@ int compareZindex(const void* a, const void* b) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-void refuseOnUntrustedPage(const char* what) {
-  std::printf("refused on an untrusted page: %s\n", what ? what : "");
-  std::fflush(stdout);
-}
-
 _HTMLPage::_HTMLPage(_HtmlView* view, const String& text, const String& url, const String& contentType,
                      _HTMLPage* outer, PageKind kind)
     : _PageFocus(this),

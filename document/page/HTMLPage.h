@@ -13,6 +13,7 @@
 #include "document/images/ImageSets.h"
 #include "document/focus/PageFocus.h"
 #include "layout/tree/HTMLDocument.h"
+#include "layout/tree/UntrustedRefusal.h"
 #include "layout/tree/ViewSlots.h"
 #include "toolkit/core/Geometry.h"
 #include "toolkit/core/Message.h"
@@ -190,5 +191,3 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
 
 // -1, 0 or 1 for two 32-bit values, ascending.
 int compareZindex(const void* a, const void* b);
-// Prints "refused on an untrusted page: " and what was refused.
-void refuseOnUntrustedPage(const char* what);

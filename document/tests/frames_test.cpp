@@ -317,7 +317,9 @@ TEST(FrameTrust, FileSourcesOfAnUntrustedPageLoadNothing) {
   testing::internal::CaptureStdout();
   p.page.createFrame(&p.view);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("failed to load file:///etc/passwd"), std::string::npos);
+  // The line every other refusal prints.
+  EXPECT_NE(out.find("refused on an untrusted page: file:///etc/passwd\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("failed to load"), std::string::npos) << out;
   auto* fileView = dynamic_cast<RecordingHtmlView*>(p.cell(0)->m_pView);
   for (const std::string& call : fileView->calls) EXPECT_EQ(call.find("link"), std::string::npos);
   auto* httpView = dynamic_cast<RecordingHtmlView*>(p.cell(1)->m_pView);

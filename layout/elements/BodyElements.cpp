@@ -53,9 +53,9 @@ void _TagBODY::parseAttribute() {
     } else if (is("marginheight") || is("topmargin")) {
       m_nMarginHeight = numberOf(end, attr);
     } else if (is("onload")) {
-      _HTMLAttr::parseString(end, attr, m_strOnLoad);
+      _HTMLAttr::parseScriptString(end, attr, m_strOnLoad);
     } else if (is("onunload")) {
-      _HTMLAttr::parseString(end, attr, m_strOnUnload);
+      _HTMLAttr::parseScriptString(end, attr, m_strOnUnload);
     } else {
       return false;
     }

@@ -118,8 +118,7 @@ void _TagLIST::layout(_LayoutStatus* s) {
 }
 
 void _TagLIST::move(const Point& d) {
-  if (!m_fPositioned)
-    m_rcList = zelRect(m_rcList.left() + d.x, m_rcList.top() + d.y, m_rcList.right() + d.x, m_rcList.bottom() + d.y);
+  if (!m_fPositioned) m_rcList = movedRect(m_rcList, d.x, d.y);
   _TagBeh::move(d);
 }
 

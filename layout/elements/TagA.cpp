@@ -47,8 +47,12 @@ void _TagA::parseAttribute(const String& base) {
     else if (is("onfocus")) into = &m_strOnFocus;
     else if (is("onblur")) into = &m_strOnBlur;
     if (!into) return false;
-    // A later href replaces an earlier one.
-    _HTMLAttr::parseString(end, attr, *into);
+    // A later href replaces an earlier one. Scripts are read like the page
+    // wrote them, their character references resolved.
+    if (into == &m_strOnClick || into == &m_strOnFocus || into == &m_strOnBlur)
+      _HTMLAttr::parseScriptString(end, attr, *into);
+    else
+      _HTMLAttr::parseString(end, attr, *into);
     if (into == &href) m_fHasHref = 1;
     if (into == &m_strName) m_strID = m_strName;
     return true;
@@ -139,8 +143,7 @@ void _TagA::layout(_LayoutStatus* s) {
 
 void _TagA::move(const Point& d) {
   if (m_pTag && m_pTag->m_pChild) {
-    m_rcAnchorBox = zelRect(m_rcAnchorBox.left() + d.x, m_rcAnchorBox.top() + d.y, m_rcAnchorBox.right() + d.x,
-                            m_rcAnchorBox.bottom() + d.y);
+    m_rcAnchorBox = movedRect(m_rcAnchorBox, d.x, d.y);
     forChildren(m_pTag, [&](_TagBeh* b) { b->move(d); });
     return;
   }

@@ -19,6 +19,11 @@ long clampPage(long long value) {
   return static_cast<long>(value);
 }
 
+zelRect movedRect(const zelRect& r, long dx, long dy) {
+  auto at = [](int32_t v, long by) { return clampPage(static_cast<long long>(v) + by); };
+  return zelRect(at(r.left(), dx), at(r.top(), dy), at(r.right(), dx), at(r.bottom(), dy));
+}
+
 _LayoutStatus::~_LayoutStatus() {
   m_lineList.removeAll();
   m_floatStack.removeAll();

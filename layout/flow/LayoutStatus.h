@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "layout/css/Style.h"
+#include "toolkit/core/Geometry.h"
 #include "webbase/text/ObList.h"
 
 class _LayoutStatus : public _Object {
@@ -54,6 +55,9 @@ class _LayoutStatusInfo : public _Object {
 
 // Page numbers: sums and products run in 64 bits and are held in range.
 long clampPage(long long value);
+// r moved by (dx, dy), its corners held in the page range: the moves of
+// nested boxes add up.
+zelRect movedRect(const zelRect& r, long dx, long dy);
 // Numbers read from attributes (lengths, sizes, margins, list numbers) are
 // held in -2^24..2^24 where they are parsed.
 long clampAttrNumber(long long value);

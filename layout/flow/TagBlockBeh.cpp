@@ -109,12 +109,7 @@ void _TagBlockBeh::parseAttribute() {
 }
 
 void _TagBlockBeh::moveBox(long dx, long dy) {
-  for (zelRect* r : {&m_rcBox, &m_rcContent}) {
-    r->left() = static_cast<int32_t>(pageSum(r->left(), dx));
-    r->right() = static_cast<int32_t>(pageSum(r->right(), dx));
-    r->top() = static_cast<int32_t>(pageSum(r->top(), dy));
-    r->bottom() = static_cast<int32_t>(pageSum(r->bottom(), dy));
-  }
+  for (zelRect* r : {&m_rcBox, &m_rcContent}) *r = movedRect(*r, dx, dy);
 }
 
 void _TagBlockBeh::initLayOut() {

@@ -46,9 +46,9 @@ void _TagFORM::parseAttribute() {
     } else if (is("name")) {
       _HTMLAttr::parseString(end, attr, m_strName);
     } else if (is("onsubmit")) {
-      _HTMLAttr::parseString(end, attr, m_strOnSubmit);
+      _HTMLAttr::parseScriptString(end, attr, m_strOnSubmit);
     } else if (is("onreset")) {
-      _HTMLAttr::parseString(end, attr, m_strOnReset);
+      _HTMLAttr::parseScriptString(end, attr, m_strOnReset);
     } else {
       return false;
     }

@@ -96,9 +96,9 @@ void _TagINPUT::parseAttribute() {
     } else if (is("src")) {
       _HTMLAttr::parseString(end, attr, m_strSrc);
     } else if (is("onclick")) {
-      _HTMLAttr::parseString(end, attr, m_strOnClick);
+      _HTMLAttr::parseScriptString(end, attr, m_strOnClick);
     } else if (is("onchange")) {
-      _HTMLAttr::parseString(end, attr, m_strOnChange);
+      _HTMLAttr::parseScriptString(end, attr, m_strOnChange);
     } else {
       return false;
     }

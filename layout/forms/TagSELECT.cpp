@@ -46,11 +46,11 @@ void _TagSELECT::parseAttribute() {
       _HTMLAttr::parseNumber(end, attr, size);
       m_lSize = size <= 0 ? 1 : clampAttrNumber(size);
     } else if (is("onchange")) {
-      _HTMLAttr::parseString(end, attr, m_strOnChange);
+      _HTMLAttr::parseScriptString(end, attr, m_strOnChange);
     } else if (is("value")) {
       _HTMLAttr::parseString(end, attr, m_strValue);
     } else if (is("onclick")) {
-      _HTMLAttr::parseString(end, attr, m_strOnClick);
+      _HTMLAttr::parseScriptString(end, attr, m_strOnClick);
     } else {
       return false;
     }

@@ -1,11 +1,12 @@
 #include "layout/frames/FrameElements.h"
 
 #include <climits>
-#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "layout/tree/AttributeWalk.h"
 #include "layout/tree/HTMLDocument.h"
+#include "layout/tree/UntrustedRefusal.h"
 #include "toolkit/draw/Colors.h"
 #include "webbase/text/StdTool.h"
 #include "webbase/url/URL.h"
@@ -188,7 +189,6 @@ bool refusedFrameSource(const _HTMLDocument* doc, const String& url) {
   if (!doc || doc->isTrusted()) return false;
   const bool setting = url.length() >= 10 && url.subString(0, 10).equalsIgnoreCase(String("flash_env:"));
   if (!setting && _URL(url).getType() != URL_TYPE_FILE) return false;
-  std::printf("failed to load %.*s\n", static_cast<int>(url.length()), url.data() ? url.data() : "");
-  std::fflush(stdout);
+  refuseOnUntrustedPage(std::string(url.data() ? url.data() : "", static_cast<size_t>(url.length())).c_str());
   return true;
 }

@@ -13,7 +13,8 @@ class _Tag;
 class _HTMLDocument;
 
 // A FILE or "flash_env:" source of a frame or inline frame in an untrusted
-// document loads nothing: prints "failed to load " and the URL, true.
+// document loads nothing: prints "refused on an untrusted page: " and the
+// URL, true.
 bool refusedFrameSource(const _HTMLDocument* doc, const String& url);
 
 class _TagFrameBeh : public _Object {

@@ -5,6 +5,7 @@
 #include "layout/elements/TagA.h"
 #include "layout/flow/GetWidthStatus.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 #include "layout/tests/support/LayoutTestKit.h"
@@ -65,6 +66,32 @@ TEST_F(Anchors, FocusScriptsRunOnceAndOnlyWithAContext) {
   // A name without a value leaves the next name whole.
   EXPECT_EQ(std::string(a->m_strTarget.data(), static_cast<size_t>(a->m_strTarget.length())), "t");
   browserDouble().reset();
+}
+
+// Moves of nested boxes add up: the anchor's box stays in the page range
+// instead of overflowing its 32-bit corners.
+TEST_F(Anchors, MovesAreHeldInThePageRange) {
+  auto* a = static_cast<_TagA*>(build.openContainer(TAG_A, "href=x", "a"));
+  build.open(TAG_B, "", "b");
+  build.finish();
+  ASSERT_NE(a->m_pTag->m_pChild, nullptr);
+  const long limit = clampPage(LLONG_MAX);
+  for (int i = 0; i < 3; ++i) a->move(Point(-limit, limit));
+  EXPECT_EQ(a->m_rcAnchorBox.left(), -limit);
+  EXPECT_EQ(a->m_rcAnchorBox.bottom(), limit);
+}
+
+// Event attributes read like href: character references resolved, line
+// breaks kept for the script.
+TEST_F(Anchors, EventScriptsResolveCharacterReferences) {
+  auto* a = static_cast<_TagA*>(build.open(
+      TAG_A, "href=x onclick=\"var q=&quot;x&quot;;\" onfocus='f(&#39;a&#39;) // &lt;\ng()' onblur=\"a &amp;&amp; b\"",
+      "a"));
+  build.finish();
+  auto text = [](const String& s) { return std::string(s.data(), static_cast<size_t>(s.length())); };
+  EXPECT_EQ(text(a->m_strOnClick), "var q=\"x\";");
+  EXPECT_EQ(text(a->m_strOnFocus), "f('a') // <\ng()");
+  EXPECT_EQ(text(a->m_strOnBlur), "a && b");
 }
 
 TEST_F(Anchors, FocusScriptMayDeleteItsOwnAnchor) {

@@ -88,6 +88,21 @@ TEST_F(Lists, ListNumbersAreHeldInThePageRange) {
   EXPECT_EQ(items[2]->m_nNumber, (1 << 24) + 1);
 }
 
+// Moves of nested boxes add up: the list's box stays in the page range
+// instead of overflowing its 32-bit corners.
+TEST_F(Lists, MovesAreHeldInThePageRange) {
+  auto* ul = static_cast<_TagLIST*>(build.openContainer(TAG_UL, "", ""));
+  build.openContainer(TAG_LI, "", "x");
+  build.close(TAG_LI);
+  build.close(TAG_UL);
+  const long limit = clampPage(LLONG_MAX);
+  for (int i = 0; i < 3; ++i) ul->move(Point(limit, -limit));
+  EXPECT_EQ(ul->m_rcList.left(), limit);
+  EXPECT_EQ(ul->m_rcList.right(), limit);
+  EXPECT_EQ(ul->m_rcList.top(), -limit);
+  EXPECT_EQ(ul->m_rcList.bottom(), -limit);
+}
+
 TEST_F(Lists, AnItemsTypePassesOnToTheItemsAfterIt) {
   auto items = list(TAG_UL, "type=circle", {"", "type=square", ""});
   EXPECT_EQ(items[0]->m_nMarkType, 'c');

@@ -220,6 +220,11 @@ TEST_F(TextElements, BodyAttributesAndASecondBody) {
   EXPECT_EQ(a.m_nMarginWidth, 12);  // an explicit 0 counts as unset
   EXPECT_EQ(a.m_nMarginHeight, 0);
   EXPECT_STREQ(a.m_strOnLoad.data(), "go()");
+  _Tag scripted;
+  scripted.m_strAttr = String("onload=\"go(&quot;in&quot;)\" onunload='go(&#39;out&#39;)'");
+  _TagBODY c(&scripted, &doc);
+  EXPECT_STREQ(c.m_strOnLoad.data(), "go(\"in\")");
+  EXPECT_STREQ(c.m_strOnUnload.data(), "go('out')");
 }
 
 TEST_F(TextElements, BodyTilingAndFixedPicture) {

@@ -113,7 +113,7 @@ def test_an_http_frameset_loads_no_file_frame(signage):
     web.put("r1.htm", page("#0000FF", "r1"))
     web.start()
     run = open_page(signage, web.url("f.htm"))
-    run.wait_for(r"^failed to load file:///etc/passwd$")
+    run.wait_for(r"^refused on an untrusted page: file:///etc/passwd$")
     assert wait_until(lambda: shows_at(signage, 900, 300, BLUE), 20, step=0.3)
     assert not shows_at(signage, 300, 300, BLUE)
     end(signage, run)

@@ -5,8 +5,6 @@ server on 127.0.0.1 as the query of a page address."""
 import re
 from urllib.parse import unquote
 
-import pytest
-
 from conftest import SIGNAGE_SCREEN, Running, wait_until
 from formserver import FormServer, server  # noqa: F401 (the fixture)
 
@@ -60,18 +58,19 @@ def test_an_http_page_gets_no_host_services(signage, server, tmp_path):
     end(signage, run)
 
 
-ROWS = [
-    ("exit status", "zelTOOL.exec('exit 3')", "3"),
-    ("killed by a signal", "zelTOOL.exec('kill -9 $$')", "-1"),
-]
-
-
-@pytest.mark.parametrize("name,expression,answer", ROWS, ids=[r[0] for r in ROWS])
-def test_commands_on_a_box_page(signage, server, name, expression, answer):
+def test_a_box_page_command_is_logged_not_run(signage, server, tmp_path):
     browser_box(signage)
-    url = put_box_page(signage, "/setup/script.htm", script_page(server, f"location.href = report + ({expression});"))
+    marker = tmp_path / "made"
+    url = put_box_page(signage, "/setup/script.htm", script_page(
+        server, f"var made = zelTOOL.exec('touch {marker}');\n"
+                "var slept = zelTOOL.exec('sleep 100000');\n"
+                "location.href = report + made + ',' + slept;"))
     run = start(signage, url)
-    assert report(server) == answer
+    # Neither command ran: the sleep held nothing, the file was not made.
+    assert report(server) == "0,0"
+    log = signage.box.host("/var/log/commands.log").read_text().splitlines()
+    assert f"touch {marker}" in log and "sleep 100000" in log
+    assert not marker.exists()
     end(signage, run)
 
 
@@ -88,18 +87,22 @@ def test_a_request_reaches_a_test_application(signage, server):
     end(signage, run)
 
 
-def test_a_folder_listing(signage, server):
+def test_a_folder_listing(signage, server, tmp_path):
     browser_box(signage)
     folder = signage.put("list/a.txt", "hello").parent
     (folder / "link").symlink_to("../list/a.txt")
+    # A link out of the box root, to a folder of this machine.
+    (tmp_path / "host-file").write_text("host")
+    (folder.parent / "out").symlink_to(tmp_path)
     url = put_box_page(signage, "/setup/script.htm", script_page(
         server, "var rows = qjn_Get_Directory_Info('/media/disk/list');\n"
                 "var up = qjn_Get_Directory_Info('/media/disk/list/..');\n"
-                "location.href = report + encodeURIComponent(rows.join('/') + '#' + up.length);"))
+                "var out = qjn_Get_Directory_Info('/media/disk/out');\n"
+                "location.href = report + encodeURIComponent(rows.join('/') + '#' + up.length + '#' + out.length);"))
     run = start(signage, url)
-    rows, up = report(server).split("#")
+    rows, up, out = report(server).split("#")
     rows = rows.split("/")
-    assert rows[-1] == "" and up == "0"
+    assert rows[-1] == "" and up == "0" and out == "0"
     pairs = sorted(zip(rows[0:-1:2], rows[1:-1:2]))
     assert [p[0] for p in pairs] == ["DIR_NAME=..", "FILE_NAME=a.txt", "FILE_NAME=link"]
     # The link as a file of its own size, the length of its target.

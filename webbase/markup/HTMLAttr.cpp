@@ -290,14 +290,27 @@ void _HTMLAttr::parseString(long& pos, const String& text, String& out) {
   pos = end;
 }
 
-void _HTMLAttr::parseURLString(long& pos, const String& text, String& out) {
-  parseString(pos, text, out);
+namespace {
+
+void resolveReferences(String& out, bool keepBreaks) {
   if (out.isEmpty()) return;
-  char* resolved = _HTMLCDATA::create(out.data(), out.length(), false);
+  char* resolved = _HTMLCDATA::create(out.data(), out.length(), keepBreaks);
   if (!resolved) return;
   const long len = static_cast<long>(strlen(resolved));
   if (len != out.length()) out = String(resolved, 0, len);
   delete[] resolved;
+}
+
+}  // namespace
+
+void _HTMLAttr::parseURLString(long& pos, const String& text, String& out) {
+  parseString(pos, text, out);
+  resolveReferences(out, false);
+}
+
+void _HTMLAttr::parseScriptString(long& pos, const String& text, String& out) {
+  parseString(pos, text, out);
+  resolveReferences(out, true);
 }
 
 void _HTMLAttr::parseAlign(long& pos, const String& text, char& code, char n) {

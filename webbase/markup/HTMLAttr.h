@@ -29,6 +29,9 @@ class _HTMLAttr {
   static void parseString(long& pos, const String& text, String& out);
   // parseString with character references resolved and line breaks dropped.
   static void parseURLString(long& pos, const String& text, String& out);
+  // parseString with character references resolved and line breaks kept
+  // (an event attribute's script, where a break ends a "//" comment).
+  static void parseScriptString(long& pos, const String& text, String& out);
   // Only the first n of left, right, center, justify, char are tried.
   static void parseAlign(long& pos, const String& text, char& code, char n);
   static void parseAlign2(long& pos, const String& text, char& code, char n);

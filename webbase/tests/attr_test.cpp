@@ -217,14 +217,18 @@ TEST(AttrValues, Strings) {
     long start;
     const char* plain;
     const char* url;
+    const char* script;
   } cases[] = {
-      {"x=\"a\"", 0, "", ""},
-      {" =\"a b\" c", 0, "a b", "a b"},
-      {"=a&amp;b", 0, "a&amp;b", "a&b"},
-      {"=\"a\r\nb\"", 0, "a\r\nb", "ab"},
-      {"=\"a\tb\"", 0, "a\tb", "a\tb"},  // only TAB changed: kept as it is
-      {"=\"&#65;\"", 0, "&#65;", "A"},
-      {"=", 0, "", ""},
+      {"x=\"a\"", 0, "", "", ""},
+      {" =\"a b\" c", 0, "a b", "a b", "a b"},
+      {"=a&amp;b", 0, "a&amp;b", "a&b", "a&b"},
+      {"=\"a\r\nb\"", 0, "a\r\nb", "ab", "a\r\nb"},
+      {"=\"a\tb\"", 0, "a\tb", "a\tb", "a\tb"},  // only TAB changed: kept as it is
+      {"=\"&#65;\"", 0, "&#65;", "A", "A"},
+      {"=", 0, "", "", ""},
+      {"=\"var q=&quot;x&quot;; // &lt;\n go(q &amp;&amp; 1)\"", 0, "var q=&quot;x&quot;; // &lt;\n go(q &amp;&amp; 1)",
+       "var q=\"x\"; // < go(q && 1)", "var q=\"x\"; // <\n go(q && 1)"},
+      {"=\"a && b\"", 0, "a && b", "a && b", "a && b"},
   };
   for (const auto& c : cases) {
     String out("stale");
@@ -235,6 +239,10 @@ TEST(AttrValues, Strings) {
     pos = c.start;
     _HTMLAttr::parseURLString(pos, String(c.attr), out);
     EXPECT_EQ(str(out), c.url) << c.attr;
+    out = String("stale");
+    pos = c.start;
+    _HTMLAttr::parseScriptString(pos, String(c.attr), out);
+    EXPECT_EQ(str(out), c.script) << c.attr;
   }
 }
 
