@@ -39,12 +39,11 @@ void stopCurrentLoads() {
   win()->addToHistory(true);
 }
 
-// The page's form field behind a widget id, or null when the element is
-// not (or no longer) one of the page's fields.
+// The page's form field behind a widget id (the element's number), or null
+// when no field of the page has it (any more): a message that waited in the
+// queue may name an element of a page that went.
 _TagFORMFIELD* pageField(_HTMLPage* page, long element) {
-  const void* beh = reinterpret_cast<const void*>(element);
-  if (!page || !page->isValidTag(beh, kFormFields)) return nullptr;
-  return dynamic_cast<_TagFORMFIELD*>(reinterpret_cast<_TagBeh*>(element));
+  return page ? dynamic_cast<_TagFORMFIELD*>(page->listedElement(element, kFormFields)) : nullptr;
 }
 
 }  // namespace
@@ -58,14 +57,16 @@ String submissionURLText(const String& action, const String& query) {
 
 // Runs script (nothing when empty) and answers whether the action may go
 // on: the script succeeded, or there was none, and the element and the
-// form it had are still part of the page.
+// form it had are still part of the page (by number: the script may have
+// made new ones where they were).
 static bool runThenStillThere(_HtmlDocView* view, const String& script, long element, _TagFORM* form) {
   if (script.isEmpty()) return true;
   if (!view->m_pDocument) return false;
+  const intptr_t formNumber = form ? form->m_nNumber : 0;
   if (zel_jsProcess(view->m_pDocument->m_pJSContext, script.data(), script.length()) != 1) return false;
   _HTMLPage* page = view->m_pDocument;
   if (!pageField(page, element)) return false;
-  return !form || page->isValidTag(form, kForms);
+  return !form || page->listedElement(formNumber, kForms) != nullptr;
 }
 
 // Runs script for what it does; the answer does not matter.
@@ -100,7 +101,7 @@ void _HtmlDocView::OnInputClickEven(long element) {
       form->reset();
       return;
     case kInputRadio:
-      if (form) form->radioGroupCheck(element);
+      if (form) form->radioGroupCheck(reinterpret_cast<intptr_t>(static_cast<_TagFORMFIELD*>(input)));
       runOnly(this, input->m_strOnClick);
       return;
     case kInputButton:
@@ -160,7 +161,7 @@ void _HtmlDocView::OnSubmit(long element) {
   _TagFORM* form = field->m_pForm;
   const String action = form->getActionString();
   if (action.isEmpty()) return;
-  form->submit(reinterpret_cast<_TagBeh*>(element));
+  form->submit(field);
   OnSubmit(reinterpret_cast<long>(form), action);
 }
 

@@ -207,7 +207,7 @@ bool _HtmlDocView::linkIntoFrame(const String& name, const String& url) {
 void _HtmlDocView::pointInTag(long x, long y, _TagBeh* element, bool byKey) {
   if (!element || !m_pDocument) return;
   if (auto* input = dynamic_cast<_TagINPUT*>(element); input && input->m_nType == kInputImage) {
-    OnInputClickEven(reinterpret_cast<long>(element));
+    OnInputClickEven(input->m_nNumber);
     return;
   }
   String target;

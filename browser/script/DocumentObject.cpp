@@ -131,12 +131,14 @@ bool getInnerHTML(JSContext*, unsigned argc, JS::Value* vp) {
 bool setInnerHTML(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
-  _TagBeh* element = thisElement(cx, args);
-  if (!element) return true;
+  // Converted once, before the element is looked up: the page's toString
+  // may remove it.
   JS::RootedString text(cx, JS::ToString(cx, args.get(0)));
   if (!text) return false;
-  const std::optional<std::string> markup = valueBytes(cx, args.get(0));
+  const std::optional<std::string> markup = stringBytes(cx, text);
   if (!markup) return false;
+  _TagBeh* element = thisElement(cx, args);
+  if (!element) return true;
   if (!insertedMarkupFits(&args.thisv().toObject(), markup->size())) return endScript(kInsertedMarkupPassed);
   JS::SetReservedSlot(&args.thisv().toObject(), kElementInner, JS::StringValue(text));
   element->setInnerHTML(markup->c_str());
@@ -157,10 +159,10 @@ bool getSrc(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool setSrc(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
-  _TagBeh* element = thisElement(cx, args);
-  if (!element || element->tagID() != TAG_IMG) return true;
   const std::optional<std::string> url = valueBytes(cx, args.get(0));
   if (!url) return false;
+  _TagBeh* element = thisElement(cx, args);
+  if (!element || element->tagID() != TAG_IMG) return true;
   static_cast<_TagIMG*>(element)->setSrc(url->c_str());
   return true;
 }
@@ -179,10 +181,10 @@ bool getValue(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool setValue(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
-  _TagBeh* element = thisElement(cx, args);
-  if (!element || element->tagID() != TAG_INPUT) return true;
   const std::optional<std::string> text = valueBytes(cx, args.get(0));
   if (!text) return false;
+  _TagBeh* element = thisElement(cx, args);
+  if (!element || element->tagID() != TAG_INPUT) return true;
   static_cast<_TagINPUT*>(element)->setData(0, text->c_str());
   return true;
 }
@@ -205,8 +207,7 @@ bool focus(JSContext* cx, unsigned argc, JS::Value* vp) {
   _TagBeh* element = thisElement(cx, args);
   _JaData_HTMLDocument* record = currentRecord(cx);
   if (!element || !record || !record->view) return true;
-  sendNotifyMessage(htmlViewWindow(record->view), BROWSER_FOCUSTAG_NOTIFY, reinterpret_cast<long>(record->document),
-                    reinterpret_cast<long>(element), 0, 0);
+  sendNotifyMessage(htmlViewWindow(record->view), BROWSER_FOCUSTAG_NOTIFY, element->m_nNumber, 0, 0, 0);
   return true;
 }
 

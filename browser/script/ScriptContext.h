@@ -79,8 +79,12 @@ JSContext* scriptContext();
 _JaData_HTMLDocument* currentRecord(JSContext* cx);
 
 // A value as page bytes: each UTF-16 unit one byte. Nothing when the value
-// cannot be converted (an exception is then pending).
+// cannot be converted (an exception is then pending). The conversion may
+// run the page's own toString or valueOf, which can remove any element:
+// natives convert first and look their element up afterwards.
 std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v);
+// A script string as page bytes, running no page code.
+std::optional<std::string> stringBytes(JSContext* cx, JS::HandleString text);
 // Page bytes as a script string (each byte one unit); null on failure.
 JSString* bytesString(JSContext* cx, const char* data, size_t n);
 bool returnBytes(JSContext* cx, JS::CallArgs& args, const std::string& bytes);

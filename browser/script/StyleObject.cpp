@@ -15,11 +15,11 @@ constexpr unsigned kResolving = JSPROP_ENUMERATE | JSPROP_RESOLVING;
 bool setColor(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
+  const std::optional<std::string> color = valueBytes(cx, args.get(0));
+  if (!color) return false;
   _TagBeh* element = args.thisv().isObject() ? objectElement(&args.thisv().toObject()) : nullptr;
   _JaData_HTMLDocument* record = currentRecord(cx);
   if (!element || !record) return true;
-  const std::optional<std::string> color = valueBytes(cx, args.get(0));
-  if (!color) return false;
   // An element without a style of its own keeps no colour.
   if (element->m_pStyle && !element->m_pStyle->setColor(color->c_str(), static_cast<int>(color->size()))) return true;
   if (record->view) sendNotifyMessage(htmlViewWindow(record->view), BROWSER_RESTYLE_NOTIFY, 0, 0, 0, 0);

@@ -194,6 +194,10 @@ JSObject* locationObject(JSContext* cx) {
 std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v) {
   JS::RootedString text(cx, JS::ToString(cx, v));
   if (!text) return std::nullopt;
+  return stringBytes(cx, text);
+}
+
+std::optional<std::string> stringBytes(JSContext* cx, JS::HandleString text) {
   JS::UniqueChars bytes = JS_EncodeStringToLatin1(cx, text);
   if (!bytes) return std::nullopt;
   return std::string(bytes.get(), JS_GetStringLength(text));

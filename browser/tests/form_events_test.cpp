@@ -10,6 +10,7 @@
 #include "layout/forms/TagINPUT.h"
 #include "layout/forms/TagSELECT.h"
 #include "toolkit/widgets/WidgetApi.h"
+#include "toolkit/winsys/ViewApi.h"
 
 namespace {
 
@@ -17,14 +18,22 @@ std::string text(const String& s) { return s.data() ? std::string(s.data(), stat
 
 class FormEvents : public ScriptPageKit {
  protected:
-  // The page's field of that name, as its control names it (widget id).
-  long field(const char* name) {
+  _TagFORMFIELD* fieldNamed(const char* name) {
     for (_ListNode* n = page()->m_formFieldList.m_pFirst; n; n = n->m_pNext) {
       auto* f = static_cast<_TagFORMFIELD*>(n->m_pObject);
-      if (text(f->getName()) == name) return reinterpret_cast<long>(static_cast<_TagBeh*>(f));
+      if (text(f->getName()) == name) return f;
     }
     ADD_FAILURE() << "no field " << name;
-    return 0;
+    return nullptr;
+  }
+  // The page's field of that name, as its control names it (widget id).
+  long field(const char* name) { return controlId(fieldNamed(name)); }
+  long controlId(_TagFORMFIELD* f) {
+    if (!f || !f->m_pCtrl) {
+      ADD_FAILURE() << "no control";
+      return 0;
+    }
+    return static_cast<long>(zelView_GetValue(f->m_pCtrl->handle(), 1));
   }
   // Delivers a control's message to the view; the address of the load it
   // started ("" when none) and the locations its scripts posted.
@@ -120,12 +129,31 @@ TEST_F(FormEvents, AnElementNotOnThePageIsIgnored) {
   }
 }
 
+// A control's message waits in the queue while the page changes, and a
+// new page's element may then live where the old one did: what the message
+// carries names no element of another page, even one at the old address.
+TEST_F(FormEvents, AMessageNamesNoElementOfALaterPage) {
+  load("<html><body><form action=/s><input type=submit name=go></form></body></html>");
+  const long go = field("go");
+  load("<html><body><form action=/t><input type=submit name=other></form></body></html>");
+  const long other = field("other");
+  EXPECT_NE(go, other);
+  // What the old button's message carried, had the new button taken its place.
+  const long sameAddress = reinterpret_cast<long>(static_cast<_TagBeh*>(fieldNamed("other")));
+  for (int message : {zelMSG_CLICKED, zelMSG_TEXTENTER, zelMSG_COMBOSELCHANGE}) {
+    SCOPED_TRACE(message);
+    EXPECT_EQ(deliver(message, sameAddress), "");
+  }
+  EXPECT_EQ(deliver(zelMSG_CLICKED, other), "HTTP://127.0.0.1/t?other=submit");
+}
+
 TEST_F(FormEvents, ChangesThePageMadeRunNoOnchange) {
   load("<html><body><form action=/s><select name=s onchange=\"location.href='/c'\"><option>1<option>2"
        "</select></form></body></html>");
   drainPosted();
   const long s = field("s");
-  auto* select = reinterpret_cast<_TagSELECT*>(s);
+  auto* select = dynamic_cast<_TagSELECT*>(fieldNamed("s"));
+  ASSERT_NE(select, nullptr);
   const int pending = select->m_nChangeSkip;
   for (int i = 0; i < pending; ++i) deliver(zelMSG_COMBOSELCHANGE, s);
   EXPECT_EQ(posted(), "");
@@ -144,7 +172,7 @@ TEST_F(FormEvents, RadioButtonsOfAGroup) {
     (first ? second : first) = input;
   }
   ASSERT_TRUE(first && second);
-  deliver(zelMSG_CLICKED, reinterpret_cast<long>(static_cast<_TagBeh*>(second)));
+  deliver(zelMSG_CLICKED, controlId(second));
   EXPECT_EQ(posted(), "/2");
   second->m_pForm->submit(nullptr);
   EXPECT_EQ(text(second->m_pForm->m_strSubmit), "r=2");

@@ -73,8 +73,7 @@ TEST_F(ScriptObjects, MessagesToTheView) {
     long p1;
     long p2;
   } rows[] = {
-      {"document.inner.focus()", BROWSER_FOCUSTAG_NOTIFY, reinterpret_cast<long>(p),
-       reinterpret_cast<long>(p->getTagObjById("inner"))},
+      {"document.inner.focus()", BROWSER_FOCUSTAG_NOTIFY, p->getTagObjById("inner")->m_nNumber, 0},
       {"location.reload()", BROWSER_RELOAD_NOTIFY, 0, 0},
       {"document.inner.style.color = '#ff0000'", BROWSER_RESTYLE_NOTIFY, 0, 0},
       // An element without a style of its own: the view lays out all the same.
@@ -117,6 +116,44 @@ TEST_F(ScriptObjects, ObjectsOfRemovedElementsDoNothing) {
   for (const char* use : uses) EXPECT_EQ(run(use), 1) << use;
   EXPECT_TRUE(drainPosted().empty());
   EXPECT_EQ(value("typeof f.value"), "undefined");
+}
+
+// A setter's argument runs the page's own toString (or valueOf) while it is
+// converted; the element it sets may be gone afterwards.
+TEST_F(ScriptObjects, SettersWhoseConversionRemovesTheirElement) {
+  const char kPage[] =
+      "<html><body><div id=outer><div id=inner>in</div><form name=f><input id=i name=q></form>"
+      "<img id=pic src='a.png' width=4 height=4></div></body></html>";
+  const char kRemoving[] =
+      "{ toString: function () { document.outer.innerHTML = 'gone'; return '<b id=made>x</b>'; } }";
+  struct Row {
+    const char* target;  // the setter's object, taken before the assignment
+    const char* property;
+  } rows[] = {
+      {"document.inner", "innerHTML"},
+      {"document.i", "value"},
+      {"document.f.q", "value"},
+      {"document.pic", "src"},
+      {"document.inner.style", "color"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.target) + "." + r.property);
+    load(kPage);
+    ASSERT_EQ(run(std::string("var t = ") + r.target + "; t." + r.property), 1);
+    EXPECT_EQ(run(std::string("t.") + r.property + " = " + kRemoving), 1);
+    EXPECT_NE(page()->getTagObjById("outer"), nullptr);
+    EXPECT_EQ(page()->getTagObjById("inner"), nullptr);
+    EXPECT_EQ(page()->getTagObjById("made"), nullptr);
+  }
+}
+
+TEST_F(ScriptObjects, InnerHTMLConvertsItsValueOnce) {
+  load(kFormPage);
+  ASSERT_EQ(run("var n = 0; document.inner.innerHTML = { toString: function () { ++n; return '<b id=made>x</b>'; } };"
+                "true"),
+            1);
+  EXPECT_EQ(value("n"), "1");
+  EXPECT_NE(page()->getTagObjById("made"), nullptr);
 }
 
 TEST_F(ScriptObjects, NativesCalledOnOtherObjectsDoNothing) {

@@ -552,9 +552,10 @@ int _HtmlDocView::mfx_FocusMove(tagMessage* msg, long direction) {
 }
 
 void _HtmlDocView::toFocusTag(tagMessage* msg) {
-  auto* doc = reinterpret_cast<_HTMLPage*>(msg->p1);
-  auto* element = reinterpret_cast<_TagBeh*>(msg->p2);
-  if (!doc || !element || doc != m_pDocument || doc->m_pCurFocus == element || !doc->isValidTag(element, 1)) return;
+  // The element's number: the page may have changed since the script sent it.
+  _HTMLPage* doc = m_pDocument;
+  _TagBeh* element = doc ? doc->listedElement(msg->p1, 1) : nullptr;
+  if (!element || doc->m_pCurFocus == element) return;
   // Only links take a focus set by a script until the form controls come.
   if (element->tagID() != 16) return;
   doc->m_pPrevFocus = doc->m_pCurFocus;

@@ -75,7 +75,7 @@ class _HtmlDocView : public _HtmlView {
   void gotoIndex(const String& anchor);
   char* getCurFocusURL() const;
 
-  // --- forms (element: the field's widget id, its _TagBeh) ---
+  // --- forms (element: the field's widget id, its number m_nNumber) ---
   void OnInputClickEven(long element);
   void OnTextfieldClickEven(long element);
   void OnListBoxClickEven(long element);

@@ -1,6 +1,7 @@
 #include "document/page/HTMLPage.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "document/frames/FrameInfo.h"
 
@@ -75,6 +76,7 @@ _HTMLPage::~_HTMLPage() {
   // holds outlive the page until then.
   if (_Loader* loader = browserLoader()) loader->stopClient(m_lClientTag);
   m_fDying = 1;
+  parsesEnded();
   // The frame views go while the page's view slots are still counted.
   delete m_pFrameRoot;
   m_pFrameRoot = nullptr;
@@ -106,6 +108,7 @@ void _HTMLPage::parse() {
   m_pRootTag = new _Tag;
   m_pRootTag->m_nID = 255;
   m_pRootTag->setBeh(new _TagBeh(m_pRootTag, this));
+  const ParseScope parsing(*this);
   _HTMLParser* parser = newParser();
   if (!parser) return;
   m_parserList.addHead(parser);
@@ -216,12 +219,27 @@ void _HTMLPage::removeList(_ObList& list) {
   while (_Object* o = list.removeHead()) delete o;
 }
 
+// The list isValidTag and listedElement read for kind; null for others.
+static const _ObList* listOfKind(const _HTMLPage& page, int kind) {
+  return kind == 1 ? &page.m_focusList : kind == 2 ? &page.m_formFieldList : kind == 3 ? &page.m_formList : nullptr;
+}
+
 int _HTMLPage::isValidTag(const void* element, int kind) const {
-  const _ObList* list = kind == 1 ? &m_focusList : kind == 2 ? &m_formFieldList : kind == 3 ? &m_formList : nullptr;
+  const _ObList* list = listOfKind(*this, kind);
   if (!list || !element) return 0;
   for (_ListNode* n = list->m_pFirst; n; n = n->m_pNext)
     if (n->m_pObject == element) return 1;
   return 0;
+}
+
+_TagBeh* _HTMLPage::listedElement(intptr_t number, int kind) const {
+  const _ObList* list = listOfKind(*this, kind);
+  if (!list || number == 0) return nullptr;
+  for (_ListNode* n = list->m_pFirst; n; n = n->m_pNext) {
+    auto* element = static_cast<_TagBeh*>(n->m_pObject);
+    if (element->m_nNumber == number) return element;
+  }
+  return nullptr;
 }
 
 int _HTMLPage::appendToParser(const String& text) {
@@ -252,13 +270,36 @@ void _HTMLPage::giveBackViewSlot() { topPage()->m_viewSlots.giveBack(); }
 // Upkeep depends on the dying mark alone: a tree replaced before the page
 // knew its kind still leaves its elements listed otherwise.
 void _HTMLPage::removeTagTree(_Tag* first) {
+  const bool keep = heldByParsers(first);
   forEachTagFrom(first, [&](_Tag* n) {
     if (!m_fDying) forgetElement(n, n->getBeh());
     if (n == m_pRootTag) m_pRootTag = nullptr;
     // A table's caption goes with it, its elements off the lists too.
     if (auto* table = dynamic_cast<_TagTABLE*>(n->getBeh())) removeTagTree(table->takeCaption());
-    delete n;
+    if (!keep) delete n;
   });
+  if (keep) m_keptTrees.push_back(first);
+}
+
+bool _HTMLPage::heldByParsers(_Tag* first) const {
+  if (!first || !m_parserList.m_pFirst) return false;
+  std::unordered_set<const _Tag*> held;
+  for (_ListNode* p = m_parserList.m_pFirst; p; p = p->m_pNext) static_cast<_HTMLParser*>(p->m_pObject)->addHeldNodes(held);
+  if (held.empty()) return false;
+  bool found = false;
+  forEachTagFrom(first, [&](_Tag* n) { found = found || held.count(n) > 0; });
+  return found;
+}
+
+void _HTMLPage::parsesEnded() {
+  // The parsers filled the kept trees on: elements they made are listed,
+  // and elements left in the page may have taken their link or marquee.
+  std::vector<_Tag*> kept;
+  kept.swap(m_keptTrees);
+  for (_Tag* first : kept) {
+    if (m_pRootTag) forgetLinksInto(m_pRootTag, first);
+    removeTagTree(first);
+  }
 }
 
 void _HTMLPage::forgetElement(_Tag* node, _TagBeh* element) {

@@ -64,10 +64,17 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   const long* pZindex() const override;
   int nZindex() const override { return static_cast<int>(m_zindex.size()); }
   void sortZindex();
+  // Inside a parse, a tree that holds a node a running parser still fills
+  // is taken off the lists and kept until the last parse ends; it is then
+  // freed with what the parsers added to it.
   void removeTagTree(_Tag* first) override;
+  void parsesEnded() override;
   static void removeList(_ObList& list);
   String getTarget() const { return m_strBaseTarget; }
   int isValidTag(const void* element, int kind) const;
+  // The element of that number (m_nNumber) in the list isValidTag reads
+  // for kind; null when none. What waits in a queue names an element so.
+  _TagBeh* listedElement(intptr_t number, int kind) const;
   int appendToParser(const String& text);
   void createImgLogo() override;
   static void removeImgLogo();
@@ -175,6 +182,8 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   static bool decideTrust(const String& url, _HTMLPage* outer, PageKind kind);
   ImageLoadOrigin imageOrigin() const;
   void forgetElement(_Tag* node, _TagBeh* element);
+  // Some running parser holds a node of the chain at first.
+  bool heldByParsers(_Tag* first) const;
 
   _HTMLPage* m_pOuter;
   PageKind m_nPageKind;
@@ -187,6 +196,8 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   std::set<long> m_zindex;
   mutable std::vector<long> m_zindexArray;
   mutable bool m_fZindexChanged = false;
+  // Trees removed inside a parse that held its nodes, freed when it ends.
+  std::vector<_Tag*> m_keptTrees;
 };
 
 // -1, 0 or 1 for two 32-bit values, ascending.

@@ -86,6 +86,31 @@ void _HTMLTreeBuilder::uninitContexts() {
 
 int _HTMLTreeBuilder::append(const String& text) { return m_pSource ? m_pSource->add(text) : 0; }
 
+void _HTMLTreeBuilder::addHeldNodes(std::unordered_set<const _Tag*>& held) const {
+  auto add = [&held](const _Tag* node) {
+    if (node) held.insert(node);
+  };
+  auto addList = [&add](const _ObList& nodes) {
+    for (const _ListNode* n = nodes.m_pFirst; n; n = n->m_pNext) add(static_cast<const _Tag*>(n->m_pObject));
+  };
+  auto addContext = [&](const _ParserData* data) {
+    if (!data) return;
+    addList(data->m_openTags);
+    addList(data->m_openLists);
+    addList(data->m_openMarquees);
+    add(data->m_pOwner);
+    add(data->m_pTable);
+    add(data->m_pTableInsert);
+  };
+  add(m_pCurTag);
+  add(m_pInsert);
+  if (m_pOpenForm) add(m_pOpenForm->m_pTag);
+  if (m_pOpenMap) add(m_pOpenMap->m_pTag);
+  addContext(m_pData.get());
+  for (const auto& saved : m_savedData) addContext(saved.get());
+  for (_Tag* const* local : m_heldLocals) add(*local);
+}
+
 bool _HTMLTreeBuilder::readToken() {
   if (m_fDone || !m_pSource || !m_pSource->getNextTag(&m_tag)) {
     m_fDone = 1;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "layout/css/StyleInfo.h"
@@ -69,6 +70,7 @@ class _HTMLTreeBuilder : public _HTMLParser {
   void initParse(const String& text, _Tag* insertAt) override;
   void parse() override;
   int append(const String& text) override;
+  void addHeldNodes(std::unordered_set<const _Tag*>& held) const override;
   void uninitParse();
 
   void addTag();
@@ -153,6 +155,21 @@ class _HTMLTreeBuilder : public _HTMLParser {
   void forgetRemoved(_Tag* first);
 
  private:
+  // A node a builder function keeps in a local variable while it reads
+  // further tokens (scripts among them) counts as held for that time.
+  class HeldLocal {
+   public:
+    HeldLocal(_HTMLTreeBuilder& builder, _Tag* const& node) : m_builder(builder) {
+      builder.m_heldLocals.push_back(&node);
+    }
+    ~HeldLocal() { m_builder.m_heldLocals.pop_back(); }
+    HeldLocal(const HeldLocal&) = delete;
+    HeldLocal& operator=(const HeldLocal&) = delete;
+
+   private:
+    _HTMLTreeBuilder& m_builder;
+  };
+
   bool readToken();
   void uninitContexts();
   // Moves the node alone (what follows it stays) behind the target.
@@ -175,6 +192,7 @@ class _HTMLTreeBuilder : public _HTMLParser {
   // Saved contexts below the table being read: a DIV among its rows never
   // leaves the table's own context.
   size_t m_nTableLevel = 0;
+  std::vector<_Tag* const*> m_heldLocals;
 };
 
 // Position of the newest node of the id in the list, or null.

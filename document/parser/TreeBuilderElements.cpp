@@ -282,6 +282,7 @@ void _HTMLTreeBuilder::parseTable() {
   m_nTableLevel = m_savedData.size();
   setUpTable();
   _Tag* previousRow = nullptr;
+  const HeldLocal holdPrevious(*this, previousRow);
   while (!m_fDone) {
     const int id = m_tag.m_nTagID;
     const bool close = m_tag.m_fClose != 0;
@@ -374,6 +375,8 @@ void _HTMLTreeBuilder::endTable(bool startTag) {
 void _HTMLTreeBuilder::parseTR() {
   _Tag* row = m_pCurTag;
   _Tag* previousCell = nullptr;
+  const HeldLocal holdRow(*this, row);
+  const HeldLocal holdPrevious(*this, previousCell);
   while (!m_fDone) {
     const int id = m_tag.m_nTagID;
     const bool close = m_tag.m_fClose != 0;
@@ -401,6 +404,7 @@ void _HTMLTreeBuilder::parseCell(_Tag*& previousCell, _Tag* row) {
     moveAfter(cell, previousCell);
   }
   m_fNextIsChild = 1;
+  const HeldLocal holdCell(*this, cell);
   const size_t level = m_savedData.size();
   pushContext(nullptr, 3);
   while (!m_fDone) {
@@ -428,6 +432,8 @@ void _HTMLTreeBuilder::parseCaption() {
   const bool first = table && !table->caption();
   if (first) table->setCaption(caption);
   _Tag* saved = m_pCurTag;
+  const HeldLocal holdCaption(*this, caption);
+  const HeldLocal holdSaved(*this, saved);
   m_pCurTag = caption;
   addPlaceholder();
   const size_t level = m_savedData.size();
@@ -457,6 +463,7 @@ void _HTMLTreeBuilder::addNonlegalToTable() {
   _Tag* saved = m_pCurTag;
   _Tag* start = before->m_pTableInsert;
   if (!start) return;
+  const HeldLocal holdSaved(*this, saved);
   m_pCurTag = start;
   parseFlow();
   if (m_pCurTag != start && m_pCurTag) {

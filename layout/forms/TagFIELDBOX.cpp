@@ -41,7 +41,7 @@ int _TagFIELDBOX::drawFocusRegion(_DrawInfor* info, bool show) {
 void _TagFIELDBOX::createControl(_xWidget* ctrl, int kind, int style) {
   m_pCtrl.reset(ctrl);
   const zelRect r = controlRect();
-  ctrl->create(kind, viewWindow(), r.left(), r.top(), r.right(), r.bottom(), style, reinterpret_cast<intptr_t>(this),
+  ctrl->create(kind, viewWindow(), r.left(), r.top(), r.right(), r.bottom(), style, m_nNumber,
                -1, -1, nullptr);
 }
 

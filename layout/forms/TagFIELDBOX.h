@@ -35,7 +35,8 @@ class _TagFIELDBOX : public _TagFORMFIELD {
  protected:
   // The control's rectangle: the box shrunk by the inset, corners inclusive.
   zelRect controlRect() const;
-  // Makes the control of the kind on the box, the element as its widget id.
+  // Makes the control of the kind on the box, the element's number as its
+  // widget id.
   void createControl(_xWidget* ctrl, int kind, int style);
   // An attribute value with its character references resolved; unless
   // keepBreaks, TAB becomes a blank and CR and LF are dropped.

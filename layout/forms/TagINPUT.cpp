@@ -138,7 +138,7 @@ void _TagINPUT::makeBoxAndControl() {
 
 void _TagINPUT::makeControl() {
   const zelHVIEW parent = viewWindow();
-  const auto id = reinterpret_cast<intptr_t>(static_cast<_TagBeh*>(this));
+  const intptr_t id = m_nNumber;
   const long in = m_lCtrlInset;
   const long l = m_lX + in, t = m_lY + in, r = m_lX + m_lWidth - in - 1, b = m_lY + m_lHeight - in - 1;
   switch (m_nType) {

@@ -120,8 +120,10 @@ TEST_F(InputBox, ControlsAndValues) {
   _TagINPUT* s = input("type=submit value=\"\"");
   EXPECT_STREQ(s->valueText(), "submit");
   EXPECT_EQ(text(s->getValue()), "submit");
-  // The control names the element in its notifications.
-  EXPECT_EQ(zelView_GetValue(s->m_pCtrl->handle(), 1), reinterpret_cast<intptr_t>(static_cast<_TagBeh*>(s)));
+  // The control names the element in its notifications, by a number no
+  // other element has had.
+  EXPECT_EQ(zelView_GetValue(s->m_pCtrl->handle(), 1), s->m_nNumber);
+  EXPECT_NE(s->m_nNumber, r->m_nNumber);
   t->setData(0, "set");
   EXPECT_EQ(text(t->getValue()), "set");
   t->setData(1, "ignored");

@@ -24,22 +24,40 @@ namespace {
 
 // The browser view's rule for a SELECT's change notification: one change
 // the element caused itself is absorbed by its skip count, a change by the
-// user runs the onchange script.
+// user runs the onchange script. The notification names the element by its
+// number and waits, as in the view's queue, until the element is in the
+// page (a SELECT reports the selection it fills before it is).
 class ChangeRule : public Depute {
  public:
   void Deliver(const Event& e) override {
     if (e.msg() != zelMSG_COMBOSELCHANGE) return;
     ++changes;
-    auto* select = reinterpret_cast<_TagSELECT*>(e[0]);
-    if (select->m_nChangeSkip > 0) {
-      --select->m_nChangeSkip;
-      return;
+    waiting.push_back(e[0]);
+    take();
+  }
+  // Handles the notifications whose element is in the page.
+  void take() {
+    std::vector<intptr_t> left;
+    for (intptr_t number : waiting) {
+      _TagSELECT* select = nullptr;
+      forEachTagFrom(root, [&](_Tag* n) {
+        if (n->getBeh() && n->getBeh()->m_nNumber == number) select = dynamic_cast<_TagSELECT*>(n->getBeh());
+      });
+      if (!select) {
+        left.push_back(number);
+      } else if (select->m_nChangeSkip > 0) {
+        --select->m_nChangeSkip;
+      } else {
+        const String& script = select->m_strOnChange;
+        zel_jsProcess(context, script.data(), script.length());
+      }
     }
-    const String& script = select->m_strOnChange;
-    zel_jsProcess(context, script.data(), script.length());
+    waiting.swap(left);
   }
   void* context = nullptr;
+  _Tag* root = nullptr;
   int changes = 0;
+  std::vector<intptr_t> waiting;
 };
 
 class FormLists : public FormPage {
@@ -48,6 +66,7 @@ class FormLists : public FormPage {
     ASSERT_NO_FATAL_FAILURE(FormPage::SetUp());
     doc->m_pJSContext = &rule;
     rule.context = &rule;
+    rule.root = &doc->root;
     page = new View(zelRect(0, 0, 799, 599), &rule);
     {
       WinSysLock lock;
@@ -61,7 +80,9 @@ class FormLists : public FormPage {
   }
 
   _TagSELECT* select(const char* attr, const char* raw) {
-    return static_cast<_TagSELECT*>(build->rawField(TAG_SELECT, raw, attr));
+    auto* made = static_cast<_TagSELECT*>(build->rawField(TAG_SELECT, raw, attr));
+    rule.take();
+    return made;
   }
   _TagTEXTAREA* textarea(const char* attr, const char* raw) {
     return static_cast<_TagTEXTAREA*>(build->rawField(TAG_TEXTAREA, raw, attr));

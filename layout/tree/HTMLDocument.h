@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 
 #include "layout/css/StyleChain.h"
 #include "layout/css/StyleSheetReader.h"
@@ -25,6 +26,10 @@ class _HTMLParser : public _Object {
   virtual void parse() = 0;
   // Appends text to the running parse's token stream; the stream's result.
   virtual int append(const String& text) = 0;
+  // Adds the nodes this parse still holds to fill or link later (its
+  // insertion point, the node it fills, its open elements): a script run
+  // inside the parse may remove them, and they must outlive it.
+  virtual void addHeldNodes(std::unordered_set<const _Tag*>& held) const { (void)held; }
 };
 
 class _HTMLDocument : public _CSSImageRegistry {
@@ -52,6 +57,26 @@ class _HTMLDocument : public _CSSImageRegistry {
   // too deep); each slot taken is given back when its view goes.
   virtual bool takeViewSlot() = 0;
   virtual void giveBackViewSlot() = 0;
+
+  // A parse of this document (the page's own, or an element's new inner
+  // HTML with what follows it) for the scope's life. Scripts run inside a
+  // parse; a tree they remove that holds a node a running parser still
+  // fills is kept, off the lists, until the last scope ends.
+  class ParseScope {
+   public:
+    explicit ParseScope(_HTMLDocument& doc) : m_doc(doc) { ++doc.m_nRunningParses; }
+    ~ParseScope() {
+      if (--m_doc.m_nRunningParses == 0) m_doc.parsesEnded();
+    }
+    ParseScope(const ParseScope&) = delete;
+    ParseScope& operator=(const ParseScope&) = delete;
+
+   private:
+    _HTMLDocument& m_doc;
+  };
+  // The last parse scope ended: trees kept for it may go.
+  virtual void parsesEnded() {}
+  int m_nRunningParses = 0;
 
   void* m_pJSContext = nullptr;
   _StyleChain m_styleChain;

@@ -1,5 +1,6 @@
 #include "layout/tree/TagBeh.h"
 
+#include <atomic>
 #include <unordered_set>
 #include <vector>
 
@@ -23,6 +24,21 @@ _Tag* lastOfChain(_Tag* n) {
   return n;
 }
 
+// The top node of the tree that holds node.
+_Tag* treeTop(_Tag* node) {
+  _Tag* top = node;
+  while (_Tag* p = top->chainParent()) top = p;
+  return top;
+}
+
+bool follows(const _Tag* node, const _Tag* target) {
+  for (const _Tag* n = node->m_pNext; n; n = n->m_pNext)
+    if (n == target) return true;
+  return false;
+}
+
+}  // namespace
+
 // Elements left in the page must not keep their link or marquee pointing
 // into content that is about to be deleted: collects the behaviours of the
 // chain at first and clears the pointers into them anywhere in the tree.
@@ -43,22 +59,14 @@ void forgetLinksInto(_Tag* top, _Tag* first) {
   });
 }
 
-// The top node of the tree that holds node.
-_Tag* treeTop(_Tag* node) {
-  _Tag* top = node;
-  while (_Tag* p = top->chainParent()) top = p;
-  return top;
+static intptr_t nextElementNumber() {
+  static std::atomic<intptr_t> last{0};
+  return ++last;
 }
 
-bool follows(const _Tag* node, const _Tag* target) {
-  for (const _Tag* n = node->m_pNext; n; n = n->m_pNext)
-    if (n == target) return true;
-  return false;
+_TagBeh::_TagBeh(_Tag* tag, _HTMLDocument* doc) : m_pTag(tag), m_pDoc(doc), m_nNumber(nextElementNumber()) {
+  parseAttribute();
 }
-
-}  // namespace
-
-_TagBeh::_TagBeh(_Tag* tag, _HTMLDocument* doc) : m_pTag(tag), m_pDoc(doc) { parseAttribute(); }
 
 _TagBeh::~_TagBeh() {
   remoteTextList();
@@ -219,7 +227,12 @@ static void holdLeadingText(_Tag* block) {
 
 void _TagBeh::setInnerHTML(const char* markup) {
   _Tag* node = m_pTag;
-  if (!node || !m_pDoc) return;
+  _HTMLDocument* doc = m_pDoc;
+  if (!node || !doc) return;
+  // A script in the new markup may remove this element or one around it:
+  // what it removes stays until the scope ends, after the last use of this
+  // element below.
+  _HTMLDocument::ParseScope parsing(*doc);
   node->m_text = _TextOfTag();
   node->m_text.m_nSpaceWidth = -1;
   if (node->m_pChild) {
@@ -261,6 +274,13 @@ void _TagBeh::setInnerHTML(const char* markup) {
       _Tag* first = node->m_pChild;
       node->m_pChild = nullptr;
       first->m_pParent = nullptr;
+      // A script inside the markup may have given the node content of its
+      // own behind it: it follows.
+      if (_Tag* after = node->m_pNext) {
+        _Tag* last = lastOfChain(first);
+        last->m_pNext = after;
+        after->m_pPrev = last;
+      }
       node->m_pNext = first;
       first->m_pPrev = node;
     }

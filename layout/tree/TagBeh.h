@@ -136,7 +136,15 @@ class _TagBeh : public _Object {
   uint8_t m_fVisible = 1;
   _HTMLFont m_font;
   void* m_pJSObject = nullptr;
+  // A number no other element of this run has had: messages that wait in a
+  // queue name the element by it (its widget id, a script's focus), since a
+  // later page's element may take a removed one's address.
+  const intptr_t m_nNumber;
 };
 
 // Depth limit of the tree: deeper start tags become neutral nodes.
 constexpr int kMaxTreeDepth = 256;
+
+// Elements of the tree at top (walked from its first node) that keep their
+// link or marquee in the chain at first, about to be deleted, forget it.
+void forgetLinksInto(_Tag* top, _Tag* first);

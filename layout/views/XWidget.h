@@ -1,6 +1,6 @@
 // A browser widget object: one toolkit widget (button, text field, list or
 // combo box, multi-line field) without a message port of its own, whose
-// notifications name the element in their widget id.
+// notifications name the element by its number in their widget id.
 #pragma once
 
 #include "layout/views/XView.h"

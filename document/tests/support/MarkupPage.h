@@ -11,9 +11,11 @@
 #include "webbase/markup/TagNames.h"
 
 struct MarkupPage {
-  explicit MarkupPage(const std::string& markup, const char* url = "http://box/page.htm")
+  // parseNow false: the caller parses (scripts inside the parse may need
+  // to know the page first).
+  explicit MarkupPage(const std::string& markup, const char* url = "http://box/page.htm", bool parseNow = true)
       : page(&view, String((initPaser(), markup.c_str())), String(url), String("text/html")) {
-    page.parse();
+    if (parseNow) page.parse();
   }
   // The nodes under the root (null: none, or no root).
   _Tag* first() const { return page.m_pRootTag ? page.m_pRootTag->m_pChild : nullptr; }
