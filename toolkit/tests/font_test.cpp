@@ -447,10 +447,11 @@ TEST(GlyphBlit, OneBitGlyphLandsPixelForPixel) {
       const int y = c.y + gy;
       if (y < 0 || y >= kCanvasH) continue;
       const int shift = (c.style & zelFONT_ITALIC) ? (kH - 1 - gy) / 2 : 0;
-      const int left = std::max(c.x, 0);
-      for (int gx = left - c.x; gx < kW; ++gx) {
-        const int x = left + shift + gx - (left - c.x);
-        if (x >= kCanvasW || x > c.x + kW - 1) break;
+      // A row, italic ones shifted right whole, is cut only at the canvas's edges.
+      for (int gx = 0; gx < kW; ++gx) {
+        const int x = c.x + shift + gx;
+        if (x < 0) continue;
+        if (x >= kCanvasW) break;
         const uint32_t colour = (bits[gy * kPitch + gx / 8] >> (7 - gx % 8)) & 1 ? c.ink : c.back;
         if (!zelIsNoColor(colour)) want[static_cast<size_t>(y) * kCanvasW + x] = colour;
       }
