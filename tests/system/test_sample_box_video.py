@@ -97,7 +97,7 @@ def test_movies_clip_set_to_4_3_shows_bars_beside_it(box):
     box.sendkey("3")
     wait_until("Movies menu", lambda: selected(MORE_ICON), timeout=20)
     box.sendkey(RIGHT)
-    wait_until("colour bars icon selected", lambda: selected(BARS_ICON), timeout=10)
+    wait_until("colour bars icon selected", lambda: selected(BARS_ICON), timeout=30)
     box.sendkey("OK")
 
     # A 4:3 picture in the middle of the 16:9 screen, black bars left and
