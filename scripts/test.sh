@@ -14,9 +14,14 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*cla
   rm -rf "$build"
 fi
 # The benchmarks are built too (never run here), so that none is left broken;
-# a compiler warning fails the build.
+# a compiler warning fails the build. Debug information is line tables only,
+# compressed when linked: the sanitizers' reports still name file and line,
+# and the tree's three hundred programs fit on a CI machine with little disk
+# (full debug information made them 7 GB).
 CC=clang CXX=clang++ bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQJN_SANITIZE=ON \
-  -DQJN_FUZZ=ON -DQJN_BENCH=ON -DQJN_WERROR=ON
+  -DQJN_FUZZ=ON -DQJN_BENCH=ON -DQJN_WERROR=ON \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+  -DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib
 built=$(date +%s)
 bash "$here/scripts/prepare-box.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
