@@ -14,14 +14,16 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*cla
   rm -rf "$build"
 fi
 # The benchmarks are built too (never run here), so that none is left broken;
-# a compiler warning fails the build. Debug information is line tables only,
-# compressed when linked: the sanitizers' reports still name file and line,
-# and the tree's three hundred programs fit on a CI machine with little disk
-# (full debug information made them 7 GB).
+# a compiler warning fails the build. The tree is small enough for a CI
+# machine with little disk (at -O0 with full debug information its three
+# hundred programs took 7 GB): optimised lightly, with line tables only (the
+# sanitizers' reports still name file and line), unused functions dropped
+# when linked, debug sections compressed and relative relocations packed.
+slim="-O1 -gline-tables-only -ffunction-sections -fdata-sections"
 CC=clang CXX=clang++ bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQJN_SANITIZE=ON \
   -DQJN_FUZZ=ON -DQJN_BENCH=ON -DQJN_WERROR=ON \
-  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-  -DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib
+  "-DCMAKE_C_FLAGS_DEBUG=$slim" "-DCMAKE_CXX_FLAGS_DEBUG=$slim" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--gc-sections -Wl,--compress-debug-sections=zlib -Wl,-z,pack-relative-relocs"
 built=$(date +%s)
 bash "$here/scripts/prepare-box.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
