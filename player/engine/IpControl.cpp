@@ -33,10 +33,13 @@ void ip_pause() {
     m.paused = 0;
     _zel_osd_drawSymbol(0);
   } else {
+    // Paused before the reader sends the server its PAUSE: a seek asked for
+    // once the server has it is refused, even while the trick mode below
+    // still waits for a start event being handled.
+    m.paused = 1;
     g_nCommand = COMMAND_PAUSE;
     printf("Pausing\n");
     gfx_videoSetupTrickMode(0, 1, kSpeedPaused, 0);
-    m.paused = 1;
     _zel_osd_drawSymbol(1);
   }
 }

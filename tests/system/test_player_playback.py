@@ -52,22 +52,24 @@ def test_a_growing_recording_restarts_where_the_feed_was(box):
 
 
 def test_the_backward_jump_resumes_thirty_seconds_of_bytes_earlier_at_a_pat(box):
-    # The bytes fed per second count whole feeder buffers (98136 bytes): at
-    # 8 Mbit/s that measures the rate within a tenth, so after 37 s the jump
-    # of 30 s worth lands inside the file.
-    clip = make_clip(box.host("/media/disk/long.ts"), seconds=40, muxrate=8000000)
+    # The bytes fed per second count whole feeder buffers (98136 bytes) in a
+    # measured second, which on a loaded machine can last longer and take a
+    # burst of catching up: the jump comes once 45 s of the 60 s clip are
+    # fed, so that a rate measured up to half again too high still lands
+    # the jump of 30 s worth inside the file.
+    clip = make_clip(box.host("/media/disk/long.ts"), seconds=60, muxrate=8000000)
     data = clip.read_bytes()
     player = Player(box)
     player.send("job type=0 id=1 name=/media/disk/long.ts")
     player.wait_for(r"jobs msg 10001 3 1")
-    time.sleep(37)
-    player.send("cmd bwd")
-    player.wait_for(r"^start pos=\d+  seekto \d+$", timeout=10)
-    # The feed goes on from the PAT found; the stop comes once the decoder
-    # has taken some of it (a loaded machine may take a while).
     def dvr_size():
         found = [c for c in captures(box) if c.name.endswith("dvr0")]
         return found[0].stat().st_size if found else 0
+    assert wait_until(lambda: dvr_size() >= len(data) * 45 // 60, 150)
+    player.send("cmd bwd")
+    player.wait_for(r"^start pos=\d+  seekto \d+$", timeout=30)
+    # The feed goes on from the PAT found; the stop comes once the decoder
+    # has taken some of it (a loaded machine may take a while).
     at_jump = dvr_size()
     assert wait_until(lambda: dvr_size() > at_jump, 10)
     player.send("cmd stop")
