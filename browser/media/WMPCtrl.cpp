@@ -62,7 +62,7 @@ void _WMPCtrl::play(char* text, long code, bool sendLogin) {
   m_strPlaying = text ? text : "";
   WMPPlugin_setPlayURL(m_pRecord, text, static_cast<int>(code), sendLogin);
   WMPPlugin_setKeyHandler(1);
-  if (_BrowserApp::m_pBrowserWin) _BrowserApp::m_pBrowserWin->m_fVisible = 0;
+  if (_BrowserApp::m_pBrowserWin) _BrowserApp::m_pBrowserWin->setShown(false);
   WMPPlugin_setView(m_pRecord, m_hView);
   WMPPlugin_setMode(m_pRecord, 6);
   if (!WMPPlugin_doWork(m_pRecord)) {

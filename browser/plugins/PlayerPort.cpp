@@ -68,7 +68,7 @@ void PlayerPort::clearScreen() { zelWinSys_ClearScreen(0xFF000000u); }
 void PlayerPort::showBrowser(bool shown) {
   _BrowserWin* win = _BrowserApp::m_pBrowserWin;
   if (!win) return;
-  win->m_fVisible = shown ? 1 : 0;
+  win->setShown(shown);
   if (shown && win->m_pMainView) win->m_pMainView->redraw();
 }
 

@@ -31,7 +31,8 @@ class PlayerPort {
   virtual void bitrateWindow();
   // The whole screen black and see-through, so the video plane shows.
   virtual void clearScreen();
-  // The browser window's shown flag; shown also redraws its main view.
+  // The browser window's shown record (its page and bars hide with it);
+  // shown also redraws its main view.
   virtual void showBrowser(bool shown);
 };
 

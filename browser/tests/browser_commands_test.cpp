@@ -6,8 +6,11 @@
 #include <cstring>
 #include <thread>
 
+#include "browser/plugins/PlayerPort.h"
 #include "browser/tests/support/BrowserWindowKit.h"
+#include "browser/toolbar/ProgressBar.h"
 #include "browser/window/BrowserMessages.h"
+#include "layout/tree/HtmlView.h"
 #include "signage/messages/AppMessage.h"
 #include "toolkit/widgets/Label.h"
 
@@ -227,6 +230,47 @@ TEST_F(BrowserCommands, StatusTextsFromOtherThreadsWaitForTheWindowsThread) {
   std::thread([] { _BrowserApp::showMessage("get ", "http://127.0.0.1/r.jpg"); }).join();
   pump();
   EXPECT_EQ(statusText(win), "get http://127.0.0.1/r.jpg");
+}
+
+// A full-screen video covers the browser while its panel stays in place:
+// nothing in it may reach the screen meanwhile (a pane draws only inside its
+// visible area), not when a load ends and sets a status text either. Back,
+// the page, the status line with the latest text and the progress bar are
+// drawn again and the page has the focus; the invoking application's show
+// message brings them back too.
+TEST_F(BrowserCommands, NothingOfTheBrowserReachesTheScreenUnderAFullScreenVideo) {
+  const std::vector<zelHVIEW> panes{win->m_pMainView->m_hView, win->m_pStatusLine->m_hView,
+                                    win->m_pProgressBar->m_hView};
+  auto drawable = [&panes] {
+    WinSysLock lock;
+    std::vector<bool> out;
+    for (zelHVIEW h : panes) {
+      auto* p = reinterpret_cast<Pane*>(h);
+      out.push_back(p->IsVisibleWithParent() && !p->visibleRegion()->empty());
+    }
+    return out;
+  };
+  const std::vector<bool> all(3, true), none(3, false);
+  ASSERT_EQ(drawable(), all);
+  zelView_SetFocus(win->m_pMainView->m_hView);
+  for (bool byShowMessage : {false, true}) {
+    SCOPED_TRACE(byShowMessage ? "show message" : "video ended");
+    playerPort().showBrowser(false);
+    EXPECT_EQ(win->m_fVisible.load(), 0);
+    EXPECT_EQ(drawable(), none);
+    std::thread([] { _BrowserApp::setStatus("Homepage data is receive ok!"); }).join();
+    pump();
+    EXPECT_EQ(drawable(), none);
+    if (byShowMessage)
+      post(BROWSER_SHOW_NOTIFY, 0, 0, 1279, 719);
+    else
+      playerPort().showBrowser(true);
+    EXPECT_EQ(win->m_fVisible.load(), 1);
+    EXPECT_EQ(drawable(), all);
+    EXPECT_EQ(statusText(win), "Homepage data is receive ok!");
+    WinSysLock lock;
+    EXPECT_EQ(WinSys::theWinSys()->Focus(), reinterpret_cast<Pane*>(win->m_pMainView->m_hView));
+  }
 }
 
 }  // namespace

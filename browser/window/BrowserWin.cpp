@@ -397,9 +397,30 @@ bool _BrowserWin::areaDiffers(long x1, long y1, long x2, long y2) const {
   return x1 != m_lLeft || y1 != m_lTop || x2 != m_lLeft + m_lWidth - 1 || y2 != m_lTop + m_lHeight - 1;
 }
 
+void _BrowserWin::showContent(bool shown) {
+  const zelHVIEW panes[] = {m_pMainView ? m_pMainView->m_hView : 0, m_pStatusLine ? m_pStatusLine->m_hView : 0,
+                            m_pProgressBar ? m_pProgressBar->m_hView : 0};
+  for (const zelHVIEW pane : panes)
+    if (pane) zelView_SetVisible(pane, shown ? 1 : 0);
+  m_fContentHidden = !shown;
+}
+
 void _BrowserWin::showPanel(bool shown) {
-  m_fVisible = shown ? 1 : 0;
+  // What a full-screen video hid comes back with the panel.
+  if (shown)
+    setShown(true);
+  else
+    m_fVisible = 0;
   if (m_hView) zelView_SetVisible(m_hView, shown ? 1 : 0);
+}
+
+void _BrowserWin::setShown(bool shown) {
+  // Recorded first: the page draws only for a shown browser.
+  m_fVisible = shown ? 1 : 0;
+  if (shown == !m_fContentHidden) return;
+  showContent(shown);
+  // Hiding took the focus from the page.
+  if (shown) setFocus();
 }
 
 void _BrowserWin::setStatusText(const char* text) {

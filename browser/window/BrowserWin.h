@@ -78,6 +78,13 @@ class _BrowserWin : public _Frame {
 
   // Shows or hides the panel and records it.
   void showPanel(bool shown);
+  // Records whether the browser shows while its panel stays in place (a
+  // full-screen video covers it and takes the keys meanwhile). The page, the
+  // status line and the progress bar hide and come back with the record:
+  // each draws itself when a load or a script changes it, and would draw
+  // over the video. Coming back, they are drawn again and the page takes
+  // the focus.
+  void setShown(bool shown);
   // The status line's text. Set on the window's own thread, it shows at
   // once; set on another (a loader's, for each step of each load), it waits
   // for the window's thread, which shows the latest one. Drawing the label
@@ -116,6 +123,8 @@ class _BrowserWin : public _Frame {
   void postToolbar(long subCommand);
   bool areaDiffers(long x1, long y1, long x2, long y2) const;
   void placeBars(long w, long h);
+  // The page, status line and progress bar panes shown or hidden.
+  void showContent(bool shown);
   void runPluginCommand(const String& cmd, long from);
 
   const std::thread::id m_owner = std::this_thread::get_id();
@@ -123,6 +132,8 @@ class _BrowserWin : public _Frame {
   std::string m_strWaitingStatus;
   bool m_fStatusWaiting = false;
   bool m_fStatusPosted = false;
+  // Set while setShown keeps the panel's content hidden.
+  bool m_fContentHidden = false;
 };
 
 // The panel's window; the toolbar manager's window (0 while there is none).

@@ -43,10 +43,11 @@ def prepare(box):
 
 
 class SampleRun(Running):
-    """qjnbox on the prepared copy, as the run command starts it."""
+    """qjnbox on the prepared copy, as the run command starts it (with
+    extra environment a test gives, such as QJNBOX_TRACE)."""
 
-    def __init__(self, box):
-        env = box.env()
+    def __init__(self, box, **extra):
+        env = box.env(**extra)
         env.pop("QJNBOX_TEST_APPS", None)
         self.box = box
         self.proc = box.start(env=env)
