@@ -44,18 +44,11 @@ bool stopped(const std::atomic<uint8_t>* stop) {
   return stop && stop->load() != 0;
 }
 
-bool setBlocking(int fd, bool blocking) {
-  const int flags = fcntl(fd, F_GETFL, 0);
-  if (flags < 0) return false;
-  const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-  return fcntl(fd, F_SETFL, wanted) == 0;
-}
-
-// Connects without letting an unanswered SYN block the caller forever.
+// Connects a socket made non-blocking without letting an unanswered SYN
+// block the caller forever; the socket is blocking again once connected.
 // Returns 0 when connected, -1 on failure or time-out, -2 when stopped.
 int connectWithin(int fd, const sockaddr_in& sa, int timeoutMs,
                   const std::atomic<uint8_t>* stop) {
-  if (!setBlocking(fd, false)) return -1;
   int rc = connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
   if (rc != 0 && errno != EINPROGRESS && errno != EINTR) return -1;
   if (rc != 0) {
@@ -75,7 +68,8 @@ int connectWithin(int fd, const sockaddr_in& sa, int timeoutMs,
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return -1;
   }
   if (stopped(stop)) return -2;
-  return setBlocking(fd, true) ? 0 : -1;
+  // The socket's only status flag is the one made with it.
+  return fcntl(fd, F_SETFL, 0) == 0 ? 0 : -1;
 }
 
 bool clearReuseAddr(int fd) {
@@ -125,7 +119,9 @@ bool lookUp(const char* name, unsigned char out[4]) {
 
 int zelTCP_openWithin(const char* address, int port, int timeoutMs,
                       const std::atomic<uint8_t>* stop) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  // Made non-blocking for the connect's time limit (one call fewer per
+  // connection than setting the flag afterwards).
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
   if (fd < 0) {
     printf("[tcpip]Open socket: Error, description=%d\n", fd);
     return -1;

@@ -26,8 +26,9 @@ int _JobThreads::threadMain(void* arg) {
   for (;;) {
     self->wake.wait(lock, [self] { return self->job || self->quit; });
     if (!self->job) break;
+    _Job* job = self->job;
     lock.unlock();
-    pool->m_run(self->job);
+    while (job) job = pool->m_run(job, self->handle);
     lock.lock();
     self->job = nullptr;
     if (self->quit || static_cast<int>(pool->m_waiting.size()) >= pool->m_nKeepWaiting) break;

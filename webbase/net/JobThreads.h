@@ -1,9 +1,10 @@
 // The loader's job threads, kept for reuse: starting a thread for every job
 // and waking it through sleeps cost more than a small fetch itself. A job is
-// handed to a waiting thread, or to a new one when none waits. Only as many
-// threads as there are run slots are kept waiting; one more (a stopped job
-// that is still finishing while its slot already runs the next) ends after
-// its job.
+// handed to a waiting thread, or to a new one when none waits; a thread whose
+// job leads on to another (the runner's result) runs that one next, without
+// waiting in between. Only as many threads as there are run slots are kept
+// waiting; one more (a stopped job that is still finishing while its slot
+// already runs the next) ends after its job.
 #pragma once
 
 #include <condition_variable>
@@ -16,9 +17,12 @@ class _Job;
 
 class _JobThreads {
  public:
-  typedef void (*Runner)(_Job* job);
+  // Runs the job on the thread whose handle is given; the job that thread is
+  // to run next, or null.
+  typedef _Job* (*Runner)(_Job* job, zelHTHREAD self);
 
-  // `run` is called on a job thread for each job handed over.
+  // `run` is called on a job thread for each job handed over, and again for
+  // each job it leads on to.
   _JobThreads(Runner run, int keepWaiting);
   // shutDown().
   ~_JobThreads();

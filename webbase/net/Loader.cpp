@@ -259,24 +259,8 @@ int _Loader::jobProcessor(void* arg) {
     // Held until the job is on its thread, so that stop() never meets a job
     // between the queues.
     _MutexHold stopHold(*m_pmxStop);
-    _Job* job = nullptr;
-    {
-      _MutexHold hold(*m_pmxWaitQue);
-      if (m_pWaitQue->Count() > 0) {
-        job = m_pWaitQue->Head()->m_pNext->m_Value;
-        m_pWaitQue->RemoveNode(m_pWaitQue->Head());
-        m_psemaWaitQue->wait();
-      }
-    }
-    if (!job || !job->init()) {
-      m_psemaRunQue->signal();
-      delete job;
-      continue;
-    }
-    {
-      _MutexHold hold(*m_pmxRunQue);
-      m_pRunQue->AddTail(job);
-    }
+    _Job* job = admitWaiting();
+    if (!job) continue;
     if (!threads->start(job)) {
       // No thread: the job cannot run; it leaves like a job that failed init.
       _MutexHold hold(*m_pmxRunQue);
@@ -291,17 +275,50 @@ int _Loader::jobProcessor(void* arg) {
   return 0;
 }
 
-void _Loader::runOnThread(_Job* job) {
+_Job* _Loader::admitWaiting() {
+  _Job* job = nullptr;
+  {
+    _MutexHold hold(*m_pmxWaitQue);
+    if (m_pWaitQue->Count() > 0) {
+      job = m_pWaitQue->Head()->m_pNext->m_Value;
+      m_pWaitQue->RemoveNode(m_pWaitQue->Head());
+      m_psemaWaitQue->wait();
+    }
+  }
+  if (!job || !job->init()) {
+    m_psemaRunQue->signal();
+    delete job;
+    return nullptr;
+  }
+  _MutexHold hold(*m_pmxRunQue);
+  m_pRunQue->AddTail(job);
+  return job;
+}
+
+_Job* _Loader::runOnThread(_Job* job, zelHTHREAD self) {
   job->job();
+  // A job that stop() took off the run queue has had its slot freed there.
+  bool slotHeld = false;
   {
     _MutexHold hold(*m_pmxRunQue);
     if (listed(m_pRunQue, job)) {
       m_pRunQue->RemoveFind(job);
-      m_psemaRunQue->signal();
+      slotHeld = true;
     }
     job->final();
   }
   delete job;
+  if (!slotHeld) return nullptr;
+  // The processor's own steps for a freed slot, so stop() never meets the
+  // next job between the queues either; an ended processor takes no more.
+  _MutexHold stopHold(*m_pmxStop);
+  if (!m_fRunJobProcThread.load()) {
+    m_psemaRunQue->signal();
+    return nullptr;
+  }
+  _Job* next = admitWaiting();
+  if (next) next->m_hThread = self;
+  return next;
 }
 
 _Loader* zelGetNetWorkLoader() {

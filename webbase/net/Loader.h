@@ -96,9 +96,16 @@ class _Loader {
 
  private:
   static int jobProcessor(void* arg);
+  // With a run slot held and m_pmxStop taken: the first waiting job, through
+  // init() and on the run queue; null when none waits or its init() failed
+  // (that job deleted), the slot then given back.
+  static _Job* admitWaiting();
   // What a job thread does with a job: job(), its slot freed, final(), and
-  // the job deleted.
-  static void runOnThread(_Job* job);
+  // the job deleted. While jobs wait, the slot goes straight to the first of
+  // them, which this thread (`self`) runs next: the result. Waking the
+  // processor to hand it to a thread that is woken in turn cost a small
+  // fetch more than its own time on a busy machine.
+  static _Job* runOnThread(_Job* job, zelHTHREAD self);
   // Stops the running jobs (nodes stay) and deletes the waiting ones.
   static void stopRunningDeleteWaiting();
   static void deleteWaiting();

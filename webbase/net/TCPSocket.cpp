@@ -227,8 +227,9 @@ bool _XBXTCPSocket::waitReadable(void* user, _HTTPPackage* result) {
 long _XBXTCPSocket::fnRevResponse(char* destination, long n, void* user, _HTTPPackage* result) {
   if (!withinTimeLimits()) return -1;
   // Bytes already waiting are taken at once; only an empty socket is waited
-  // on (a body streaming in then costs one call per receive, not two).
-  if (!stopped()) {
+  // on (a body streaming in then costs one call per receive, not two). Until
+  // the server has answered at all, the socket is as good as always empty.
+  if (!stopped() && m_fAnswered) {
     const ssize_t got = recv(m_nSocket, destination, static_cast<size_t>(n), MSG_DONTWAIT);
     if (got > 0) m_lWindowBytes += static_cast<long>(got);
     if (got >= 0) return static_cast<long>(got);
@@ -238,6 +239,7 @@ long _XBXTCPSocket::fnRevResponse(char* destination, long n, void* user, _HTTPPa
     }
   }
   if (!waitReadable(user, result)) return -1;
+  m_fAnswered = true;
   for (;;) {
     const ssize_t got = recv(m_nSocket, destination, static_cast<size_t>(n), 0);
     if (got > 0) m_lWindowBytes += static_cast<long>(got);
@@ -314,6 +316,7 @@ int _XBXTCPSocket::sndRequest(const _Buffer& request, _HTTPPackage* result, Call
   m_Limits = timeLimits();
   m_uRequestStart = platform::monotonicMs();
   m_fHeadDone = false;
+  m_fAnswered = false;
   deliver(callback, user, HTTP_EVT_SENDING);
   if (!fnSndReq(request)) return failRequest(callback, user, m_nLastError);
   if (stopped()) return stopRequest();

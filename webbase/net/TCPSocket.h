@@ -155,6 +155,8 @@ class _XBXTCPSocket {
   TimeLimits m_Limits = kDefaultTimeLimits;
   uint64_t m_uRequestStart = 0;
   bool m_fHeadDone = false;
+  // Whether the socket has been readable since the request was sent.
+  bool m_fAnswered = false;
   // The current window of the body's rate and the bytes received in it.
   uint64_t m_uWindowStart = 0;
   long m_lWindowBytes = 0;

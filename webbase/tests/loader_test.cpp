@@ -58,7 +58,10 @@ struct Journal {
 
 class TestJob : public _Job {
  public:
-  TestJob(Journal& j, int id, bool initOk = true) : m_j(j), m_initOk(initOk) { m_lID = id; }
+  TestJob(Journal& j, int id, bool initOk = true, bool heedsStop = true)
+      : m_j(j), m_initOk(initOk), m_heedsStop(heedsStop) {
+    m_lID = id;
+  }
   ~TestJob() override { m_j.add("deleted", m_lID); }
   int init() override {
     m_j.add("init", m_lID);
@@ -70,7 +73,8 @@ class TestJob : public _Job {
     while (now > seen && !m_j.maxRunning.compare_exchange_weak(seen, now)) {
     }
     m_j.add("job", m_lID);
-    for (int i = 0; i < 1000 && !m_j.release.load() && !m_stop.load(); ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 1000 && !m_j.release.load() && !(m_heedsStop && m_stop.load()); ++i)
+      std::this_thread::sleep_for(5ms);
     --m_j.running;
     m_j.add("done", m_lID);
     return 1;
@@ -88,6 +92,7 @@ class TestJob : public _Job {
  private:
   Journal& m_j;
   bool m_initOk;
+  bool m_heedsStop;
   std::atomic<bool> m_stop{false};
 };
 
@@ -144,6 +149,41 @@ TEST_F(LoaderApp, FailedInitDeletesTheJobAndFreesItsSlot) {
   EXPECT_FALSE(j.has("job 1"));
   EXPECT_FALSE(j.has("final 1"));
   EXPECT_TRUE(eventually([&] { return _Loader::m_psemaRunQue->value() == 5; }));
+}
+
+TEST_F(LoaderApp, EndingJobsPassTheirSlotsToWaitingOnesInOrder) {
+  // Five runners, then waiting jobs whose turn comes as runners end: one
+  // whose init() fails (deleted unrun, its slot passed on), then three more.
+  for (int id = 1; id <= 5; ++id) loader->load(new TestJob(j, id));
+  ASSERT_TRUE(eventually([&] { return j.count("job") == 5; }));
+  loader->load(new TestJob(j, 6, false));
+  for (int id = 7; id <= 9; ++id) loader->load(new TestJob(j, id));
+  j.release = true;
+  EXPECT_TRUE(eventually([&] { return j.count("deleted") == 9; }));
+  EXPECT_FALSE(j.has("job 6"));
+  EXPECT_FALSE(j.has("final 6"));
+  for (int id = 7; id <= 9; ++id) EXPECT_TRUE(j.has("final " + std::to_string(id))) << id;
+  EXPECT_EQ(j.maxRunning.load(), 5);
+  std::vector<std::string> taken;
+  for (const auto& l : j.copy())
+    if (l.rfind("init ", 0) == 0) taken.push_back(l);
+  EXPECT_EQ(taken, (std::vector<std::string>{"init 1", "init 2", "init 3", "init 4", "init 5", "init 6", "init 7",
+                                             "init 8", "init 9"}));
+  EXPECT_TRUE(eventually([&] { return _Loader::m_psemaRunQue->value() == 5; }));
+}
+
+TEST_F(LoaderApp, NoJobStartsOnceTheProcessorHasEnded) {
+  // Runners that finish only when released, whatever stop() says, outlast
+  // the processor; a job queued meanwhile is never taken into their slots.
+  for (int id = 1; id <= 5; ++id) loader->load(new TestJob(j, id, true, false));
+  ASSERT_TRUE(eventually([&] { return j.count("job") == 5; }));
+  loader->stopJobProcessor();
+  loader->load(new TestJob(j, 6));
+  j.release = true;
+  EXPECT_TRUE(eventually([&] { return j.count("deleted") == 5; }));
+  EXPECT_TRUE(eventually([&] { return _Loader::m_psemaRunQue->value() == 5; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(j.has("init 6"));
 }
 
 TEST_F(LoaderApp, StopTellsRunningJobsAndDeletesWaitingOnes) {
