@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -286,6 +287,33 @@ inline std::map<std::string, Measures>& measures() {
   return m;
 }
 
+// With QJN_BENCH_DUMP naming a folder, each side writes there the text
+// boxes of its layout of a page (one line per box: left, top, width,
+// height, text; file <benchmark><width>.txt), so that a diff of the two
+// shows where two layouts of one page part.
+inline FILE* dumpFile(const std::string& name) {
+  const char* folder = std::getenv("QJN_BENCH_DUMP");
+  if (!folder || !*folder) return nullptr;
+  std::string file = std::string(folder) + "/" + name + ".txt";
+  std::replace(file.begin() + static_cast<long>(std::strlen(folder)) + 1, file.end(), '/', '_');
+  return std::fopen(file.c_str(), "w");
+}
+
+inline void dumpOurs(const std::string& name, TestDocument& doc) {
+  FILE* f = dumpFile(name);
+  if (!f) return;
+  forEachTagFrom(doc.root.m_pChild, [f](_Tag* n) {
+    _TagBeh* beh = n->getBeh();
+    if (!beh) return;
+    for (_ListNode* at = beh->m_dataList.m_pFirst; at; at = at->m_pNext) {
+      const auto* box = static_cast<const _TextObj*>(at->m_pObject);
+      std::fprintf(f, "%d %d %d %d %.*s\n", box->left(), box->top(), box->right() - box->left(), box->bottom() - box->top(),
+                   static_cast<int>(box->m_strText.length()), box->m_strText.data() ? box->m_strText.data() : "");
+    }
+  });
+  std::fclose(f);
+}
+
 // Our layout of a page built by `build`, alone, at the state's width.
 template <typename Build>
 void layoutPasses(benchmark::State& state, bool sans, const std::string& name, Build build) {
@@ -298,6 +326,7 @@ void layoutPasses(benchmark::State& state, bool sans, const std::string& name, B
   }
   const uint64_t before = widthCalls();
   for (auto _ : state) doc.layoutPage(state.range(0));
+  dumpOurs(name + std::to_string(state.range(0)), doc);
   const double perPass = static_cast<double>(widthCalls() - before) / static_cast<double>(state.iterations());
   state.counters["us_per_pass"] =
       benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -309,6 +338,25 @@ void layoutPasses(benchmark::State& state, bool sans, const std::string& name, B
 }
 
 #ifdef QJN_HAVE_LITEHTML
+inline void dumpTexts(FILE* f, const litehtml::element::ptr& el) {
+  const size_t n = el->get_children_count();
+  if (n == 0) {
+    litehtml::tstring text;
+    el->get_text(text);
+    if (text.empty() || el->is_white_space()) return;
+    const litehtml::position p = el->get_placement();
+    std::fprintf(f, "%d %d %d %d %s\n", p.x, p.y, p.width, p.height, text.c_str());
+  }
+  for (size_t i = 0; i < n; ++i) dumpTexts(f, el->get_child(static_cast<int>(i)));
+}
+
+inline void dumpLitehtml(const std::string& name, litehtml::document& doc) {
+  FILE* f = dumpFile(name);
+  if (!f) return;
+  dumpTexts(f, doc.root());
+  std::fclose(f);
+}
+
 // litehtml's render of the page, parsed before timing, its texts measured
 // again in each pass as ours are (measureAgain). A page with pictures passes
 // a container that also answers their sizes.
@@ -327,6 +375,7 @@ void litehtmlRenders(benchmark::State& state, bool sans, const std::string& name
     container.measureAgain();
     benchmark::DoNotOptimize(doc->render(static_cast<int>(state.range(0))));
   }
+  dumpLitehtml(name + std::to_string(state.range(0)), *doc);
   const double perPass = static_cast<double>(container.calls - before) / static_cast<double>(state.iterations());
   state.counters["us_per_pass"] =
       benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
