@@ -125,26 +125,28 @@ class CellContainer : public litehtml::document_container {
  public:
   explicit CellContainer(bool sans) : m_sans(sans) {}
   uint64_t calls = 0;
-  // A font is its size: cells half as wide as they are high, as every level
-  // of the toolkit's table is (8 x 16 at the default size).
-  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style, unsigned int,
+  // A font is its size and weight: cells half as wide as they are high, as
+  // every level of the toolkit's table is (8 x 16 at the default size), one
+  // pixel wider when bold, as our layout widens bold text.
+  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int weight, litehtml::font_style, unsigned int,
                                  litehtml::font_metrics* fm) override {
+    const litehtml::uint_ptr font = static_cast<litehtml::uint_ptr>(size) | (weight >= 700 ? kBold : 0);
     if (fm) {
-      // The line height our layout takes from the same font.
-      fm->height = m_sans ? zelFont_GetHeight(nullptr, size / 2, size, 0) : size;
-      fm->ascent = fm->height * 3 / 4;
-      fm->descent = fm->height - fm->ascent;
+      // The line height our layout takes from the same font; our lines
+      // stand every piece on their bottom, as a font without descent does.
+      fm->height = m_sans ? zelFont_GetHeight(nullptr, cellWidth(font), size, 0) : size;
+      fm->ascent = fm->height;
+      fm->descent = 0;
       fm->x_height = size / 2;
     }
-    return static_cast<litehtml::uint_ptr>(size);
+    return font;
   }
   void delete_font(litehtml::uint_ptr) override {}
   int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override {
     ++calls;
     if (m_keep) m_measured.emplace_back(text, font);
     const int n = static_cast<int>(std::strlen(text));
-    const int size = font ? static_cast<int>(font) : 16;
-    return m_sans ? zelFont_GetTextWidth(nullptr, text, n, size / 2, size, 0) : n * (size / 2);
+    return m_sans ? zelFont_GetTextWidth(nullptr, text, n, cellWidth(font), sizeOf(font), 0) : n * cellWidth(font);
   }
   // litehtml measures each text once, while its document is made, and
   // keeps the width; our layout measures its texts in every pass. While
@@ -200,6 +202,13 @@ class CellContainer : public litehtml::document_container {
   }
 
  private:
+  static constexpr litehtml::uint_ptr kBold = 0x10000;
+  static int sizeOf(litehtml::uint_ptr font) {
+    const int size = static_cast<int>(font & (kBold - 1));
+    return size ? size : 16;
+  }
+  static int cellWidth(litehtml::uint_ptr font) { return sizeOf(font) / 2 + (font & kBold ? 1 : 0); }
+
   bool m_sans;
   bool m_keep = false;
   std::vector<std::pair<std::string, litehtml::uint_ptr>> m_measured;
