@@ -413,6 +413,20 @@ TEST_F(SystemFont, MissingFontLeavesNoSystemFont) {
   EXPECT_EQ(zelFont_GetTextWidth(0, "Hello", -1, 16, 16, 0), 0);
 }
 
+// What a glyph blit draws into: a 32-bit canvas of width x height pixels
+// with the ink and back colours.
+zelTYPE_DISPLAYINFOR canvasInfo(std::vector<uint32_t>& pixels, int width, int height, uint32_t ink, uint32_t back) {
+  zelTYPE_DISPLAYINFOR info{};
+  info.word[0] = reinterpret_cast<intptr_t>(pixels.data());
+  info.word[1] = 4 * width;
+  info.word[2] = 32;
+  info.word[3] = width;
+  info.word[4] = height;
+  info.word[5] = static_cast<intptr_t>(ink);
+  info.word[6] = static_cast<intptr_t>(back);
+  return info;
+}
+
 }  // namespace
 
 // The rule a 1-bit glyph lands by, pixel by pixel: set bits in ink, clear
@@ -456,14 +470,7 @@ TEST(GlyphBlit, OneBitGlyphLandsPixelForPixel) {
         if (!zelIsNoColor(colour)) want[static_cast<size_t>(y) * kCanvasW + x] = colour;
       }
     }
-    zelTYPE_DISPLAYINFOR info{};
-    info.word[0] = reinterpret_cast<intptr_t>(got.data());
-    info.word[1] = 4 * kCanvasW;
-    info.word[2] = 32;
-    info.word[3] = kCanvasW;
-    info.word[4] = kCanvasH;
-    info.word[5] = static_cast<intptr_t>(c.ink);
-    info.word[6] = static_cast<intptr_t>(c.back);
+    zelTYPE_DISPLAYINFOR info = canvasInfo(got, kCanvasW, kCanvasH, c.ink, c.back);
     zelDrawFont(c.x, c.y, &info, &glyph, c.style);
     EXPECT_EQ(got, want);
   }
@@ -516,14 +523,7 @@ TEST(GlyphBlit, GreyGlyphOnATransparentBackLandsPixelForPixel) {
         if (v == 255) pixel = ink;
         else if (v != 0) pixel = blended(v, pixel);
       }
-    zelTYPE_DISPLAYINFOR info{};
-    info.word[0] = reinterpret_cast<intptr_t>(got.data());
-    info.word[1] = 4 * kCanvasW;
-    info.word[2] = 32;
-    info.word[3] = kCanvasW;
-    info.word[4] = kCanvasH;
-    info.word[5] = static_cast<intptr_t>(ink);
-    info.word[6] = static_cast<intptr_t>(zelTRANSPARENT);
+    zelTYPE_DISPLAYINFOR info = canvasInfo(got, kCanvasW, kCanvasH, ink, zelTRANSPARENT);
     zelDrawFont(at.x, at.y, &info, &glyph, 0);
     EXPECT_EQ(got, want);
   }
