@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -124,26 +125,28 @@ class CellContainer : public litehtml::document_container {
  public:
   explicit CellContainer(bool sans) : m_sans(sans) {}
   uint64_t calls = 0;
-  // A font is its size: cells half as wide as they are high, as every level
-  // of the toolkit's table is (8 x 16 at the default size).
-  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style, unsigned int,
+  // A font is its size and weight: cells half as wide as they are high, as
+  // every level of the toolkit's table is (8 x 16 at the default size), one
+  // pixel wider when bold, as our layout widens bold text.
+  litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int weight, litehtml::font_style, unsigned int,
                                  litehtml::font_metrics* fm) override {
+    const litehtml::uint_ptr font = static_cast<litehtml::uint_ptr>(size) | (weight >= 700 ? kBold : 0);
     if (fm) {
-      // The line height our layout takes from the same font.
-      fm->height = m_sans ? zelFont_GetHeight(nullptr, size / 2, size, 0) : size;
-      fm->ascent = fm->height * 3 / 4;
-      fm->descent = fm->height - fm->ascent;
+      // The line height our layout takes from the same font; our lines
+      // stand every piece on their bottom, as a font without descent does.
+      fm->height = m_sans ? zelFont_GetHeight(nullptr, cellWidth(font), size, 0) : size;
+      fm->ascent = fm->height;
+      fm->descent = 0;
       fm->x_height = size / 2;
     }
-    return static_cast<litehtml::uint_ptr>(size);
+    return font;
   }
   void delete_font(litehtml::uint_ptr) override {}
   int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override {
     ++calls;
     if (m_keep) m_measured.emplace_back(text, font);
     const int n = static_cast<int>(std::strlen(text));
-    const int size = font ? static_cast<int>(font) : 16;
-    return m_sans ? zelFont_GetTextWidth(nullptr, text, n, size / 2, size, 0) : n * (size / 2);
+    return m_sans ? zelFont_GetTextWidth(nullptr, text, n, cellWidth(font), sizeOf(font), 0) : n * cellWidth(font);
   }
   // litehtml measures each text once, while its document is made, and
   // keeps the width; our layout measures its texts in every pass. While
@@ -199,6 +202,13 @@ class CellContainer : public litehtml::document_container {
   }
 
  private:
+  static constexpr litehtml::uint_ptr kBold = 0x10000;
+  static int sizeOf(litehtml::uint_ptr font) {
+    const int size = static_cast<int>(font & (kBold - 1));
+    return size ? size : 16;
+  }
+  static int cellWidth(litehtml::uint_ptr font) { return sizeOf(font) / 2 + (font & kBold ? 1 : 0); }
+
   bool m_sans;
   bool m_keep = false;
   std::vector<std::pair<std::string, litehtml::uint_ptr>> m_measured;
@@ -286,6 +296,33 @@ inline std::map<std::string, Measures>& measures() {
   return m;
 }
 
+// With QJN_BENCH_DUMP naming a folder, each side writes there the text
+// boxes of its layout of a page (one line per box: left, top, width,
+// height, text; file <benchmark><width>.txt), so that a diff of the two
+// shows where two layouts of one page part.
+inline FILE* dumpFile(const std::string& name) {
+  const char* folder = std::getenv("QJN_BENCH_DUMP");
+  if (!folder || !*folder) return nullptr;
+  std::string file = std::string(folder) + "/" + name + ".txt";
+  std::replace(file.begin() + static_cast<long>(std::strlen(folder)) + 1, file.end(), '/', '_');
+  return std::fopen(file.c_str(), "w");
+}
+
+inline void dumpOurs(const std::string& name, TestDocument& doc) {
+  FILE* f = dumpFile(name);
+  if (!f) return;
+  forEachTagFrom(doc.root.m_pChild, [f](_Tag* n) {
+    _TagBeh* beh = n->getBeh();
+    if (!beh) return;
+    for (_ListNode* at = beh->m_dataList.m_pFirst; at; at = at->m_pNext) {
+      const auto* box = static_cast<const _TextObj*>(at->m_pObject);
+      std::fprintf(f, "%d %d %d %d %.*s\n", box->left(), box->top(), box->right() - box->left(), box->bottom() - box->top(),
+                   static_cast<int>(box->m_strText.length()), box->m_strText.data() ? box->m_strText.data() : "");
+    }
+  });
+  std::fclose(f);
+}
+
 // Our layout of a page built by `build`, alone, at the state's width.
 template <typename Build>
 void layoutPasses(benchmark::State& state, bool sans, const std::string& name, Build build) {
@@ -298,6 +335,7 @@ void layoutPasses(benchmark::State& state, bool sans, const std::string& name, B
   }
   const uint64_t before = widthCalls();
   for (auto _ : state) doc.layoutPage(state.range(0));
+  dumpOurs(name + std::to_string(state.range(0)), doc);
   const double perPass = static_cast<double>(widthCalls() - before) / static_cast<double>(state.iterations());
   state.counters["us_per_pass"] =
       benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -309,6 +347,25 @@ void layoutPasses(benchmark::State& state, bool sans, const std::string& name, B
 }
 
 #ifdef QJN_HAVE_LITEHTML
+inline void dumpTexts(FILE* f, const litehtml::element::ptr& el) {
+  const size_t n = el->get_children_count();
+  if (n == 0) {
+    litehtml::tstring text;
+    el->get_text(text);
+    if (text.empty() || el->is_white_space()) return;
+    const litehtml::position p = el->get_placement();
+    std::fprintf(f, "%d %d %d %d %s\n", p.x, p.y, p.width, p.height, text.c_str());
+  }
+  for (size_t i = 0; i < n; ++i) dumpTexts(f, el->get_child(static_cast<int>(i)));
+}
+
+inline void dumpLitehtml(const std::string& name, litehtml::document& doc) {
+  FILE* f = dumpFile(name);
+  if (!f) return;
+  dumpTexts(f, doc.root());
+  std::fclose(f);
+}
+
 // litehtml's render of the page, parsed before timing, its texts measured
 // again in each pass as ours are (measureAgain). A page with pictures passes
 // a container that also answers their sizes.
@@ -327,6 +384,7 @@ void litehtmlRenders(benchmark::State& state, bool sans, const std::string& name
     container.measureAgain();
     benchmark::DoNotOptimize(doc->render(static_cast<int>(state.range(0))));
   }
+  dumpLitehtml(name + std::to_string(state.range(0)), *doc);
   const double perPass = static_cast<double>(container.calls - before) / static_cast<double>(state.iterations());
   state.counters["us_per_pass"] =
       benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -31,28 +31,32 @@ constexpr Box kObject{320, 240};
 
 std::string sized(Box b) { return "width=" + std::to_string(b.width) + " height=" + std::to_string(b.height); }
 
+// The text behind each box is a SPAN of its own: text behind an element's
+// end keeps a gap before every line it continues on, where litehtml starts
+// the line at the word.
 void buildOurs(TreeBuilder& b) {
   for (int i = 0; i < kBlocks; ++i) {
     b.open(TAG_P, "", words(30, i).c_str());
     switch (i % 3) {
       case 0:
         b.openContainer(TAG_MARQUEE, sized(kMarquee).c_str(), words(12, i + 1).c_str());
-        b.close(TAG_MARQUEE, words(10, i + 2).c_str());
+        b.close(TAG_MARQUEE);
         break;
-      case 1: b.embedded(TAG_IFRAME, ("src=f.htm " + sized(kFrame)).c_str(), "", words(10, i + 2).c_str()); break;
+      case 1: b.embedded(TAG_IFRAME, ("src=f.htm " + sized(kFrame)).c_str(), "", ""); break;
       default:
         b.embedded(TAG_OBJECT, ("classid=clsid:6BF52A52-394A-11d3-B153-00C04F79FAA6 " + sized(kObject)).c_str(),
                    "<param name=url value=a.wmv><param name=autostart value=true>", "");
-        b.text(words(10, i + 2).c_str());
         break;
     }
+    b.open(TAG_SPAN, "", words(10, i + 2).c_str());
+    b.close(TAG_SPAN);
     b.close(TAG_P);
   }
   b.finish();
 }
 
 std::string htmlBox(Box b, const std::string& inside = "") {
-  return "<span style='display:inline-block;overflow:hidden;width:" + std::to_string(b.width) +
+  return "<span style='display:inline-block;vertical-align:bottom;overflow:hidden;width:" + std::to_string(b.width) +
          "px;height:" + std::to_string(b.height) + "px'>" + inside + "</span>";
 }
 
@@ -65,7 +69,7 @@ std::string htmlPage() {
       case 1: h += htmlBox(kFrame); break;
       default: h += htmlBox(kObject); break;
     }
-    h += words(10, i + 2) + "</p>";
+    h += "<span>" + words(10, i + 2) + "</span></p>";
   }
   return h + "</body></html>";
 }
@@ -81,7 +85,8 @@ BENCHMARK(BM_LayoutSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 
 #ifdef QJN_HAVE_LITEHTML
 constexpr const char* kMasterCss =
-    "html, body, p, div { display: block } p { margin: 8px 0 } span { display: }"
+    "html, body, p, div { display: block } p { margin: 8px 0 0 } p:first-child { margin-top: 0 }"
+    "span { display: inline }"
     "head, script, style { display: none }";
 
 void BM_litehtml_Render(benchmark::State& state) {

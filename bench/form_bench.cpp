@@ -56,17 +56,22 @@ const char* const kInputs[] = {"type=text name=t size=12",  "type=password name=
 
 // Paragraphs of text, each with one field inside; every twelfth field a
 // SELECT and every twelfth a TEXTAREA, the rest the INPUT types in turn.
+// The text behind a field is a SPAN of its own: an INPUT lays its own text
+// out on the box's line only (and none when the box and the first words
+// fill it), and text behind an end keeps a gap before every line it
+// continues on, where litehtml lays out all of it alike.
 void buildOurs(TreeBuilder& b) {
   b.open(TAG_FORM, "method=post enctype=multipart/form-data");
   for (int i = 0; i < kFields; ++i) {
     b.open(TAG_P, "", words(30, i).c_str());
-    const std::string after = " " + words(12, i + 1);
     if (i % 12 == 10)
-      b.rawField(TAG_SELECT, "<option>Melon<option selected>Figs<option>Plums", "name=sel", after.c_str());
+      b.rawField(TAG_SELECT, "<option>Melon<option selected>Figs<option>Plums", "name=sel", "");
     else if (i % 12 == 11)
-      b.rawField(TAG_TEXTAREA, "some text\r\non two lines", "name=ta cols=20 rows=3", after.c_str());
+      b.rawField(TAG_TEXTAREA, "some text\r\non two lines", "name=ta cols=20 rows=3", "");
     else
-      b.single(TAG_INPUT, kInputs[i % 12 % 10], after.c_str());
+      b.single(TAG_INPUT, kInputs[i % 12 % 10]);
+    b.open(TAG_SPAN, "", words(12, i + 1).c_str());
+    b.close(TAG_SPAN);
     b.close(TAG_P);
   }
   b.close(TAG_FORM);
@@ -74,7 +79,8 @@ void buildOurs(TreeBuilder& b) {
 }
 
 // The same page for litehtml, each field an inline block of the size ours
-// took (fields without a box, hidden inputs, take none).
+// took (fields without a box, hidden inputs, take none), its bottom on the
+// line's bottom as ours stand.
 std::string htmlPage(bool sans) {
   Fonts fonts(sans);
   TestDocument doc;
@@ -93,9 +99,9 @@ std::string htmlPage(bool sans) {
     h += "<p>" + words(30, i);
     const auto [w, hgt] = sizes[static_cast<size_t>(i)];
     if (w > 0)
-      h += "<span style='display:inline-block;width:" + std::to_string(w) + "px;height:" + std::to_string(hgt) +
-           "px'></span>";
-    h += " " + words(12, i + 1) + "</p>";
+      h += "<span style='display:inline-block;vertical-align:bottom;width:" + std::to_string(w) +
+           "px;height:" + std::to_string(hgt) + "px'></span>";
+    h += "<span>" + words(12, i + 1) + "</span></p>";
   }
   return h + "</form></body></html>";
 }
@@ -107,7 +113,7 @@ BENCHMARK(BM_LayoutSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 
 #ifdef QJN_HAVE_LITEHTML
 const char* kMasterCss =
-    "html, body, p, form, div { display: block } p { margin: 8px 0 } span { display: inline }"
+    "html, body, p, form, div { display: block } p { margin: 8px 0 0 } p:first-child { margin-top: 0 } form { padding-top: 8px } span { display: inline }"
     "head, script, style { display: none }";
 
 void BM_litehtml_Render(benchmark::State& state) {

@@ -47,6 +47,15 @@ struct PageSource {
 
 constexpr int kBlocks = 610;  // about 330 bytes each: a 200 KB page
 
+// Text behind an element's end is laid out keeping one gap before every
+// line it continues on, where litehtml starts the line at the word: the
+// text that follows an element in a paragraph is a SPAN of its own on both
+// sides, so that both break its lines alike.
+void spanned(TreeBuilder& b, const std::string& text) {
+  b.open(TAG_SPAN, "", text.c_str());
+  b.close(TAG_SPAN);
+}
+
 void buildOurs(TreeBuilder& b) {
   for (int i = 0; i < kBlocks; ++i) {
     switch (i % 4) {
@@ -57,7 +66,8 @@ void buildOurs(TreeBuilder& b) {
       case 1:
         b.open(TAG_P, "", words(20, i).c_str());
         b.open(TAG_NOBR, "", words(8, i + 1).c_str())->m_fNoBreak = 1;
-        b.close(TAG_NOBR, words(30, i + 2).c_str());
+        b.close(TAG_NOBR);
+        spanned(b, words(30, i + 2));
         b.close(TAG_P);
         break;
       case 2:
@@ -68,7 +78,8 @@ void buildOurs(TreeBuilder& b) {
       default:
         b.open(TAG_P, "", words(25, i).c_str());
         b.open(TAG_SPAN, " style='position:absolute;left:20px;top:40px;width:300px'", words(25, i + 3).c_str());
-        b.close(TAG_SPAN, words(15, i + 4).c_str());
+        b.close(TAG_SPAN);
+        spanned(b, words(15, i + 4));
         b.close(TAG_P);
         break;
     }
@@ -81,11 +92,13 @@ std::string htmlPage() {
   for (int i = 0; i < kBlocks; ++i) {
     switch (i % 4) {
       case 0: h += "<p>" + words(60, i) + "</p>"; break;
-      case 1: h += "<p>" + words(20, i) + "<nobr>" + words(8, i + 1) + "</nobr>" + words(30, i + 2) + "</p>"; break;
+      case 1:
+        h += "<p>" + words(20, i) + "<nobr>" + words(8, i + 1) + "</nobr><span>" + words(30, i + 2) + "</span></p>";
+        break;
       case 2: h += "<pre>" + words(8, i) + "\n" + words(10, i + 1) + "\n" + words(6, i + 2) + "\n</pre>"; break;
       default:
         h += "<p>" + words(25, i) + "<span style='position:absolute;left:20px;top:40px;width:300px'>" +
-             words(25, i + 3) + "</span>" + words(15, i + 4) + "</p>";
+             words(25, i + 3) + "</span><span>" + words(15, i + 4) + "</span></p>";
         break;
     }
   }
@@ -124,8 +137,8 @@ BENCHMARK_TEMPLATE(BM_NestedFloats, TAG_DIV)->Arg(8)->Arg(16)->Arg(30)->Unit(ben
 
 #ifdef QJN_HAVE_LITEHTML
 const char* kMasterCss =
-    "html, body, p, pre, div { display: block } p { margin: 8px 0 } pre { white-space: pre }"
-    "nobr { white-space: nowrap } span, nobr { display: inline } head, script, style { display: none }";
+    "html, body, p, pre, div { display: block } p { margin: 8px 0 0 } p:first-child { margin-top: 0 } pre { white-space: pre; margin: 0 }"
+    "nobr { white-space: nowrap; display: inline-block } span { display: inline } head, script, style { display: none }";
 
 void BM_litehtml_Render(benchmark::State& state) {
   benchkit::litehtmlRenders(state, false, "BM_litehtml_Render/", htmlPage(), kMasterCss);

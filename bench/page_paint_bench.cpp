@@ -40,6 +40,14 @@ using benchkit::words;
 
 constexpr int kBlocks = 400;
 
+// Text behind an element's end keeps a gap before every line it continues
+// on, where litehtml starts the line at the word: such text is a SPAN of
+// its own on both sides.
+void spanned(TreeBuilder& b, const std::string& text) {
+  b.open(TAG_SPAN, "", text.c_str());
+  b.close(TAG_SPAN);
+}
+
 // The same page as a built tree and as markup.
 void buildOurs(TreeBuilder& b) {
   for (int i = 0; i < kBlocks; ++i) {
@@ -47,20 +55,24 @@ void buildOurs(TreeBuilder& b) {
       case 0:
         b.open(TAG_P, "", words(40, i).c_str());
         b.open(TAG_B, "", words(5, i + 1).c_str());
-        b.close(TAG_B, words(10, i + 2).c_str());
+        b.close(TAG_B);
+        spanned(b, words(10, i + 2));
         b.open(TAG_I, "", words(5, i + 3).c_str());
-        b.close(TAG_I, words(10, i + 4).c_str());
+        b.close(TAG_I);
+        spanned(b, words(10, i + 4));
         b.close(TAG_P);
         break;
       case 1:
         b.open(TAG_P, "", words(20, i).c_str());
         b.open(TAG_A, "href=next.htm", words(4, i + 1).c_str());
-        b.close(TAG_A, words(20, i + 2).c_str());
+        b.close(TAG_A);
+        spanned(b, words(20, i + 2));
         b.close(TAG_P);
         break;
       case 2:
         b.open(TAG_FONT, "size=+1 color=#cc0000", words(25, i).c_str());
-        b.close(TAG_FONT, words(10, i + 1).c_str());
+        b.close(TAG_FONT);
+        spanned(b, words(10, i + 1));
         break;
       case 3:
         b.open(TAG_PRE, "", (words(8, i) + "\n" + words(10, i + 1) + "\n").c_str());
@@ -90,11 +102,16 @@ std::string htmlPage() {
   for (int i = 0; i < kBlocks; ++i) {
     switch (i % 5) {
       case 0:
-        h += "<p>" + words(40, i) + "<b>" + words(5, i + 1) + "</b>" + words(10, i + 2) + "<i>" + words(5, i + 3) +
-             "</i>" + words(10, i + 4) + "</p>";
+        h += "<p>" + words(40, i) + "<b>" + words(5, i + 1) + "</b><span>" + words(10, i + 2) + "</span><i>" +
+             words(5, i + 3) + "</i><span>" + words(10, i + 4) + "</span></p>";
         break;
-      case 1: h += "<p>" + words(20, i) + "<a href=next.htm>" + words(4, i + 1) + "</a>" + words(20, i + 2) + "</p>"; break;
-      case 2: h += "<font size=+1 color=#cc0000>" + words(25, i) + "</font>" + words(10, i + 1); break;
+      case 1:
+        h += "<p>" + words(20, i) + "<a href=next.htm>" + words(4, i + 1) + "</a><span>" + words(20, i + 2) +
+             "</span></p>";
+        break;
+      case 2:
+        h += "<font size=+1 color=#cc0000>" + words(25, i) + "</font><span>" + words(10, i + 1) + "</span>";
+        break;
       case 3: h += "<pre>" + words(8, i) + "\n" + words(10, i + 1) + "\n</pre>"; break;
       default:
         h += "<ul><li>" + words(12, i) + "</li><li>" + words(12, i + 1) + "<ol><li>" + words(8, i + 5) +
@@ -112,9 +129,9 @@ BENCHMARK(BM_LayoutSans)->Arg(640)->Arg(1280)->Unit(benchmark::kMicrosecond);
 
 #ifdef QJN_HAVE_LITEHTML
 const char* kMasterCss =
-    "html, body, p, pre, div, ul, ol, li { display: block } p { margin: 8px 0 } pre { white-space: pre }"
-    "ul, ol { margin: 4px 0; padding-left: 48px } li { display: list-item }"
-    "b { font-weight: bold } i { font-style: italic } a, b, i, font { display: inline }"
+    "html, body, p, pre, div, ul, ol, li { display: block } p { margin: 8px 0 0 } p:first-child { margin-top: 0 } pre { white-space: pre }"
+    "ul, ol { margin: 4px 0 0; padding-left: 48px } li { display: list-item }"
+    "b { font-weight: bold } i { font-style: italic } a, b, i, font, span { display: inline } font[size] { font-size: 20px !important }"
     "head, script, style { display: none }";
 
 void BM_litehtml_Render(benchmark::State& state) {

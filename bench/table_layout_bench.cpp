@@ -61,10 +61,14 @@ void buildGrid(TreeBuilder& b) {
 constexpr const char* kNestedTable = "width=100% cellspacing=0";
 
 // One level: a row of a text cell and a cell holding the next level, then a
-// row of two text cells.
+// row of two text cells. Both cells of the first row give their share of the
+// width, so no table algorithm's share of an auto column (which parts where
+// a nested table's words are narrow) decides it; quarters, whose shares of
+// the widths fall on whole pixels further down than thirds do, so that the
+// two engines' roundings of the inner shares do not part either.
 std::string nestedHtml(int level, int seed) {
   if (level == kNestDepth) return words(6, seed);
-  return std::string("<table ") + kNestedTable + "><tr><td width=30%>" + words(4, seed) + "</td><td>" +
+  return std::string("<table ") + kNestedTable + "><tr><td width=25%>" + words(4, seed) + "</td><td width=75%>" +
          nestedHtml(level + 1, seed + 1) + "</td></tr><tr><td>" + words(3, seed + 2) + "</td><td>" +
          words(5, seed + 3) + "</td></tr></table>";
 }
@@ -82,8 +86,8 @@ void buildNestedLevel(TreeBuilder& b, int level, int seed) {
   }
   b.openContainer(TAG_TABLE, kNestedTable);
   b.row();
-  b.cell(TAG_TD, "width=30%", words(4, seed).c_str());
-  b.cell(TAG_TD);
+  b.cell(TAG_TD, "width=25%", words(4, seed).c_str());
+  b.cell(TAG_TD, "width=75%");
   buildNestedLevel(b, level + 1, seed + 1);
   b.row();
   b.cell(TAG_TD, "", words(3, seed + 2).c_str());

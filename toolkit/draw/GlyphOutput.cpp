@@ -141,6 +141,33 @@ inline void inkNarrowRows(const zelTYPE_FONTBITMAP* glyph, int firstRow, int row
   }
 }
 
+// One pixel of a grey glyph on a transparent back: full coverage takes the
+// ink, none leaves the pixel, the rest blends the ink into it.
+inline void inkGrey(int coverage, uint32_t& pixel, uint32_t ink) {
+  if (coverage == 255) pixel = ink;
+  else if (coverage != 0) pixel = blend(ink, pixel, 256 - coverage);
+}
+
+// A row of a grey glyph on a transparent back, the common text: most groups
+// of eight pixels are wholly inked or wholly empty (the inside and the gaps
+// of letters) and take one vector store or none.
+inline void inkGreyRow(const unsigned char* coverage, uint32_t* out, int count, uint32_t ink) {
+  typedef uint32_t Lanes __attribute__((vector_size(32)));
+  const Lanes inks = Lanes{} + ink;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t group;
+    std::memcpy(&group, coverage + i, sizeof group);
+    if (group == 0) continue;
+    if (group == ~uint64_t{0}) {
+      std::memcpy(out + i, &inks, sizeof inks);
+      continue;
+    }
+    for (int k = i; k < i + 8; ++k) inkGrey(coverage[k], out[k], ink);
+  }
+  for (; i < count; ++i) inkGrey(coverage[i], out[i], ink);
+}
+
 // The glyph's rows built for the processor the program runs on (the ink
 // rows take vector lanes).
 QJN_VECTOR_CLONES void blitGlyph(int x, int y, const zelTYPE_DISPLAYINFOR* info, const zelTYPE_FONTBITMAP* glyph,
@@ -186,8 +213,13 @@ QJN_VECTOR_CLONES void blitGlyph(int x, int y, const zelTYPE_DISPLAYINFOR* info,
   }
   if (glyph->colors == 256) {
     auto* pixels = reinterpret_cast<uint32_t*>(canvas);
+    const bool inkAlone = noColor(back) && !noColor(ink);
     for (int py = top; py <= bottom; ++py) {
       const unsigned char* row = glyph->data + static_cast<size_t>(py - y) * glyph->bytesPerRow;
+      if (inkAlone) {
+        inkGreyRow(row + (left - x), &pixels[static_cast<size_t>(py) * cw + left], right - left + 1, ink);
+        continue;
+      }
       for (int px = left; px <= right; ++px) {
         uint32_t& dst = pixels[static_cast<size_t>(py) * cw + px];
         const int v = row[px - x];

@@ -413,6 +413,20 @@ TEST_F(SystemFont, MissingFontLeavesNoSystemFont) {
   EXPECT_EQ(zelFont_GetTextWidth(0, "Hello", -1, 16, 16, 0), 0);
 }
 
+// What a glyph blit draws into: a 32-bit canvas of width x height pixels
+// with the ink and back colours.
+zelTYPE_DISPLAYINFOR canvasInfo(std::vector<uint32_t>& pixels, int width, int height, uint32_t ink, uint32_t back) {
+  zelTYPE_DISPLAYINFOR info{};
+  info.word[0] = reinterpret_cast<intptr_t>(pixels.data());
+  info.word[1] = 4 * width;
+  info.word[2] = 32;
+  info.word[3] = width;
+  info.word[4] = height;
+  info.word[5] = static_cast<intptr_t>(ink);
+  info.word[6] = static_cast<intptr_t>(back);
+  return info;
+}
+
 }  // namespace
 
 // The rule a 1-bit glyph lands by, pixel by pixel: set bits in ink, clear
@@ -456,15 +470,61 @@ TEST(GlyphBlit, OneBitGlyphLandsPixelForPixel) {
         if (!zelIsNoColor(colour)) want[static_cast<size_t>(y) * kCanvasW + x] = colour;
       }
     }
-    zelTYPE_DISPLAYINFOR info{};
-    info.word[0] = reinterpret_cast<intptr_t>(got.data());
-    info.word[1] = 4 * kCanvasW;
-    info.word[2] = 32;
-    info.word[3] = kCanvasW;
-    info.word[4] = kCanvasH;
-    info.word[5] = static_cast<intptr_t>(c.ink);
-    info.word[6] = static_cast<intptr_t>(c.back);
+    zelTYPE_DISPLAYINFOR info = canvasInfo(got, kCanvasW, kCanvasH, c.ink, c.back);
     zelDrawFont(c.x, c.y, &info, &glyph, c.style);
+    EXPECT_EQ(got, want);
+  }
+}
+
+// The rule a grey glyph lands by on a transparent back, pixel by pixel:
+// full coverage in ink, none leaves the canvas, the rest blends the ink into
+// what was there. The blit takes whole groups of eight fully inked or empty
+// pixels at once; rows mixing such groups with partial ones and a short
+// tail, cut at either edge of the canvas, must give exactly these pixels.
+TEST(GlyphBlit, GreyGlyphOnATransparentBackLandsPixelForPixel) {
+  constexpr int kW = 19, kH = 6, kCanvasW = 24, kCanvasH = 8;
+  unsigned char grey[kH * kW];
+  for (int gy = 0; gy < kH; ++gy)
+    for (int gx = 0; gx < kW; ++gx) {
+      unsigned char& v = grey[gy * kW + gx];
+      switch (gy) {
+        case 0: v = 255; break;                                                    // wholly inked
+        case 1: v = 0; break;                                                      // empty
+        case 2: v = gx < 8 ? 255 : gx < 16 ? 0 : 255; break;                       // whole groups, inked tail
+        case 3: v = static_cast<unsigned char>(gx * 13 + 7); break;               // partial coverage
+        case 4: v = gx == 3 || gx == 12 ? 128 : 255; break;                        // one partial pixel a group
+        default: v = static_cast<unsigned char>(gx % 3 == 0 ? 0 : gx % 3 == 1 ? 255 : 64);
+      }
+    }
+  zelTYPE_FONTBITMAP glyph{kW, kH, 256, kW, grey, nullptr};
+  const uint32_t ink = 0x00112233;
+  auto blended = [&](int v, uint32_t base) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int i = static_cast<int>((ink >> shift) & 0xff), b = static_cast<int>((base >> shift) & 0xff);
+      out |= static_cast<uint32_t>((i + (((b - i) * (256 - v)) >> 8)) & 0xff) << shift;
+    }
+    return out;
+  };
+  struct At {
+    int x, y;
+  };
+  for (const At at : {At{1, 1}, At{0, 0}, At{-5, -2}, At{9, 3}, At{-9, 4}}) {
+    SCOPED_TRACE("at " + std::to_string(at.x) + "," + std::to_string(at.y));
+    std::vector<uint32_t> want(kCanvasW * kCanvasH);
+    for (size_t i = 0; i < want.size(); ++i) want[i] = 0x00405060u + static_cast<uint32_t>(i) * 0x010203u;
+    std::vector<uint32_t> got = want;
+    for (int gy = 0; gy < kH; ++gy)
+      for (int gx = 0; gx < kW; ++gx) {
+        const int x = at.x + gx, y = at.y + gy;
+        if (x < 0 || y < 0 || x >= kCanvasW || y >= kCanvasH) continue;
+        uint32_t& pixel = want[static_cast<size_t>(y) * kCanvasW + x];
+        const int v = grey[gy * kW + gx];
+        if (v == 255) pixel = ink;
+        else if (v != 0) pixel = blended(v, pixel);
+      }
+    zelTYPE_DISPLAYINFOR info = canvasInfo(got, kCanvasW, kCanvasH, ink, zelTRANSPARENT);
+    zelDrawFont(at.x, at.y, &info, &glyph, 0);
     EXPECT_EQ(got, want);
   }
 }
