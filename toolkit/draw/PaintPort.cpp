@@ -124,20 +124,6 @@ std::vector<FillBand> bandsAround(const zelRect& cut, const std::vector<zelRect>
   return bands;
 }
 
-// A pixel `composed` over `back` with alpha a (neither 0 nor 255) laid over
-// `under` instead: each channel moves by (under - back) x (255 - a) / 255.
-uint32_t blendOver(uint32_t composed, unsigned a, uint32_t back, uint32_t under) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int c = static_cast<int>((composed >> shift) & 0xFF);
-    const int k = static_cast<int>((back >> shift) & 0xFF);
-    const int d = static_cast<int>((under >> shift) & 0xFF);
-    const int v = std::max(0, c * 255 + (d - k) * static_cast<int>(255 - a));
-    out |= static_cast<uint32_t>(std::min(255, (v + 127) / 255)) << shift;
-  }
-  return out;
-}
-
 bool overlap(const void* a, const void* b, size_t bytes) {
   const auto x = reinterpret_cast<uintptr_t>(a);
   const auto y = reinterpret_cast<uintptr_t>(b);
@@ -531,7 +517,7 @@ void PaintPort::BlendBitmap(int x, int y, int w, int h, const Bitmap& bitmap, co
       if (a == 0) continue;
       uint32_t c;
       std::memcpy(&c, src + 4 * sx, 4);
-      dst[i] = a == 255 ? c : blendOver(c, a, back, dst[i]);
+      dst[i] = a == 255 ? c : zelBlendOver(c, a, back, dst[i]);
     }
   }
 }

@@ -18,8 +18,11 @@ constexpr size_t kStoreHeader = 16;
 // The two kinds of port behind one set of calls.
 struct ViewTarget {
   zelHVIEWPORT vp;
-  // The screen is not read back: a picture with alpha shows as composed.
-  bool blend(const _Image&, Bitmap*, long, long, long, long, const zelRect&) const { return false; }
+  bool blend(const _Image& image, Bitmap* b, long x, long y, long w, long h, const zelRect& show) const {
+    zelViewPort_BlendBitmap(vp, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), b,
+                            image.m_pAlpha.get(), image.m_nAlphaBack, show);
+    return true;
+  }
   void moveTo(long x, long y) const { zelViewPort_MoveTo(vp, static_cast<int>(x), static_cast<int>(y)); }
   void key(long k) const { zelViewPort_SetValue(vp, kTransparentKey, k); }
   void bitmap(Bitmap* b) const { zelViewPort_Bitmap(vp, b); }
