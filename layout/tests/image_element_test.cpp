@@ -4,7 +4,10 @@
 // animation frames on the timer clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -435,6 +438,113 @@ TEST_F(Images, AnimationOverAHugeImageAreaIsDrawnStill) {
     _DrawInfor info = context();
     EXPECT_EQ(i->drawSrcImage(&info), 1);
     EXPECT_EQ(i->m_pImageRes->m_pImage->m_pBackStore != nullptr, c.store);
+  }
+}
+
+// Colour type, bit depth, and whether the tRNS and bKGD chunks are there.
+struct PngKind {
+  int type = -1, depth = 0;
+  bool trns = false, bkgd = false;
+  bool operator==(const PngKind& o) const {
+    return type == o.type && depth == o.depth && trns == o.trns && bkgd == o.bkgd;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const PngKind& k) {
+  return os << "type " << k.type << " depth " << k.depth << (k.trns ? " tRNS" : "") << (k.bkgd ? " bKGD" : "");
+}
+
+PngKind kindOf(const std::string& d) {
+  PngKind k;
+  auto be32 = [&](size_t at) {
+    return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8 |
+           uint8_t(d[at + 3]);
+  };
+  for (size_t at = 8; at + 12 <= d.size(); at += 12 + size_t{be32(at)}) {
+    const std::string type = d.substr(at + 4, 4);
+    if (type == "IHDR" && at + 8 + 13 <= d.size()) {
+      k.depth = uint8_t(d[at + 8 + 8]);
+      k.type = uint8_t(d[at + 8 + 9]);
+    }
+    k.trns |= type == "tRNS";
+    k.bkgd |= type == "bKGD";
+  }
+  return k;
+}
+
+// PNGs with alpha of every kind, on a page neither black nor white, at their
+// own size and scaled: the page shows what ImageMagick makes of the file
+// flattened over the page colour (that opaque picture drawn at the same
+// size), within rounding.
+TEST_F(Images, PngWithAlphaShowsThePageAsMagickFlattensIt) {
+  const std::string from = "-size 40x30 gradient:'#e03010-#10c0f0' ";
+  const std::string grey = "-colorspace gray ";
+  const std::string fade = "-alpha set -channel A -fx 'i/w' +channel ";
+  const std::string steps = "-alpha set -channel A -fx 'int(i*4/w)/3' +channel ";
+  const std::string cut = "-alpha set -channel A -fx 'i<w/2?0:1' +channel ";
+  const std::string noBkgd = "-define png:exclude-chunk=bKGD ";
+  const std::string png = "png:- ";
+  struct Case {
+    const char* kind;
+    std::string args;  // ImageMagick's arguments that write the file
+    PngKind written;
+  } cases[] = {
+      {"RGBA 8", from + fade + "-depth 8 -define png:color-type=6 " + png, {6, 8, false, true}},
+      {"RGBA 16", from + fade + "-depth 16 -define png:color-type=6 " + png, {6, 16, false, true}},
+      {"RGBA 16 without bKGD", from + fade + noBkgd + "-depth 16 -define png:color-type=6 " + png,
+       {6, 16, false, false}},
+      {"RGBA 8 with a green bKGD", from + fade + "-background '#10c830' -depth 8 -define png:color-type=6 " + png,
+       {6, 8, false, true}},
+      {"grey+alpha 8", from + grey + fade + "-depth 8 -define png:color-type=4 " + png, {4, 8, false, true}},
+      {"grey+alpha 16 without bKGD", from + grey + fade + noBkgd + "-depth 16 -define png:color-type=4 " + png,
+       {4, 16, false, false}},
+      {"palette with tRNS", from + steps + "+dither -colors 32 -type PaletteAlpha " + png, {3, 8, true, true}},
+      {"palette with tRNS without bKGD", from + steps + noBkgd + "+dither -colors 32 -type PaletteAlpha " + png,
+       {3, 8, true, false}},
+      {"grey with tRNS 8", from + grey + cut + "-depth 8 -define png:color-type=0 " + png, {0, 8, true, true}},
+      {"grey with tRNS 16 without bKGD", from + grey + cut + noBkgd + "-depth 16 -define png:color-type=0 " + png,
+       {0, 16, true, false}},
+      {"RGB with tRNS 8", from + cut + "-depth 8 -define png:color-type=2 " + png, {2, 8, true, true}},
+      {"RGB with tRNS 16", from + cut + "-depth 16 -define png:color-type=2 " + png, {2, 16, true, true}},
+  };
+  const char* kPage = "#3366aa";
+  // In sRGB first: a grey picture flattened would be written with linear gamma.
+  const std::string flatten = std::string("| /usr/bin/convert-im6.q16 png:- -colorspace sRGB -background '") + kPage +
+                              "' -flatten -alpha off png:-";
+  const char* sizes[] = {"", " width=57 height=71", " width=23 height=17"};
+  // The pixels of the IMG's content on the painted page.
+  auto shown = [&](const std::string& bytes, const char* size, std::vector<uint32_t>& out) {
+    TestDocument d;
+    TreeBuilder b(&d, &d.root);
+    b.body((std::string("bgcolor=") + kPage).c_str());
+    auto* i = dynamic_cast<_TagIMG*>(b.single(TAG_IMG, (std::string("src=p.png") + size).c_str()));
+    b.finish();
+    ASSERT_TRUE(d.deliverImage("p.png", bytes));
+    d.layoutPage(640);
+    zelPaintPort_FillBackground(port, 0);
+    d.drawPaintport(port, 640, 200);
+    const zelRect& r = i->m_rcContent;
+    ASSERT_TRUE(r.valid());
+    out.clear();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) out.push_back(at(x, y));
+  };
+  for (const Case& c : cases) {
+    const std::string file = magick(c.args);
+    const std::string flat = magick(c.args + flatten);
+    ASSERT_EQ(kindOf(file), c.written) << c.kind;
+    ASSERT_FALSE(flat.empty()) << c.kind;
+    for (const char* size : sizes) {
+      SCOPED_TRACE(std::string(c.kind) + size);
+      std::vector<uint32_t> got, want;
+      shown(file, size, got);
+      shown(flat, size, want);
+      ASSERT_EQ(got.size(), want.size());
+      int worst = 0;
+      for (size_t p = 0; p < got.size(); ++p)
+        for (int shift = 0; shift < 24; shift += 8)
+          worst = std::max(worst, std::abs(int((got[p] >> shift) & 0xFF) - int((want[p] >> shift) & 0xFF)));
+      EXPECT_LE(worst, 2);
+    }
   }
 }
 

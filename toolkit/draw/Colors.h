@@ -31,3 +31,19 @@ inline constexpr uint32_t zelNOCOLOR = 0xFFFFFFFF;
 
 // True when a fill, text, background or border colour means "not drawn".
 inline constexpr bool zelIsNoColor(uint32_t c) { return c == zelTRANSPARENT || c == zelNOCOLOR; }
+
+// A pixel `composed` over `back` with alpha a (neither 0 nor 255) laid over
+// the colour `under` instead: each channel moves by (under - back) x
+// (255 - a) / 255. The result is opaque.
+inline uint32_t zelBlendOver(uint32_t composed, unsigned a, uint32_t back, uint32_t under) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int c = static_cast<int>((composed >> shift) & 0xFF);
+    const int k = static_cast<int>((back >> shift) & 0xFF);
+    const int d = static_cast<int>((under >> shift) & 0xFF);
+    int v = c * 255 + (d - k) * static_cast<int>(255 - a);
+    v = v < 0 ? 0 : (v + 127) / 255;
+    out |= static_cast<uint32_t>(v > 255 ? 255 : v) << shift;
+  }
+  return out;
+}

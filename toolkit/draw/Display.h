@@ -106,6 +106,10 @@ class Display {
                                      int c3, int slant);
   static void DrawBitmap(int x, int y, const Bitmap* bitmap, const zelRect* part, int key);
   static void StretchBitmap(int x, int y, int w, int h, const Bitmap* bitmap, const zelRect* part, int key);
+  // As StretchBitmap for a true-colour picture with an alpha per picture
+  // pixel, laid over the screen (see PaintPort::BlendBitmap).
+  static void BlendBitmap(int x, int y, int w, int h, const Bitmap* bitmap, const zelRect* part,
+                          const unsigned char* alpha, uint32_t back);
 
   // True when the whole rectangle lies on the screen (drawing elsewhere
   // would write outside the mapped memory).

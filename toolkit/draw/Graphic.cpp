@@ -183,6 +183,16 @@ void Graphic::DrawIcon(int x, int y, const Bitmap& image, const Bitmap& mask) {
   Display::SetMode(mode);
 }
 
+void Graphic::BlendBitmap(int x, int y, int w, int h, const Bitmap& bitmap, const unsigned char* alpha, uint32_t back,
+                          const zelRect& show) {
+  zelRect cut;
+  if (!cutBox(x, y, w, h, cut)) return;
+  cut = raster::intersect(cut, show);
+  if (!cut.valid()) return;
+  const zelRect part = raster::bitmapPart(cut, x, y);
+  Display::BlendBitmap(cut.left(), cut.top(), w, h, &bitmap, &part, alpha, back);
+}
+
 void Graphic::StretchBitmap(int x, int y, int w, int h, const Bitmap& bitmap, long key) {
   zelRect cut;
   if (!cutBox(x, y, w, h, cut)) return;

@@ -30,6 +30,9 @@ class Graphic {
   virtual void DrawBitmap(int x, int y, const Bitmap& bitmap, int sx, int sy, int w, int h, long key);
   virtual void DrawIcon(int x, int y, const Bitmap& image, const Bitmap& mask);
   virtual void StretchBitmap(int x, int y, int w, int h, const Bitmap& bitmap, long key);
+  // The picture with alpha scaled to w x h at (x, y), within `show`.
+  void BlendBitmap(int x, int y, int w, int h, const Bitmap& bitmap, const unsigned char* alpha, uint32_t back,
+                   const zelRect& show);
   // Clip = r cut to the bound; 1 when something is left, else 0.
   virtual int SetClip(const zelRect& r);
 

@@ -492,6 +492,36 @@ void PaintPort::DeviceStretchBitmap(int x, int y, int w, int h, const Bitmap& bi
   }
 }
 
+void PaintPort::BlendBitmap(int x, int y, int w, int h, const Bitmap& bitmap, const unsigned char* alpha,
+                            uint32_t back, const zelRect& show) {
+  const long BW = bitmap.Width();
+  const long BH = bitmap.Height();
+  if (!alpha || bitmap.Colors() != 0x1000000 || !bitmap.Data() || BW <= 0 || BH <= 0) return;
+  zelRect cut;
+  if (!cutBox(x, y, w, h, cut)) return;
+  cut = intersect(cut, normalised(show.left(), show.top(), show.right(), show.bottom()));
+  if (!cut.valid()) return;
+  SettleRows(cut.top(), cut.bottom());
+  const size_t bpr = bitmap.BytePerRow();
+  std::vector<long> columnMap(static_cast<size_t>(cut.getWidth()));
+  for (size_t i = 0; i < columnMap.size(); ++i)
+    columnMap[i] = raster::sourceColumn(cut.left() - x + static_cast<long>(i), BW, w);
+  for (int Y = cut.top(); Y <= cut.bottom(); ++Y) {
+    const long sy = raster::sourceRow(Y - y, BH, h);
+    const unsigned char* src = bitmap.Data() + static_cast<size_t>(sy) * bpr;
+    const unsigned char* alphaRow = alpha + static_cast<size_t>(sy) * static_cast<size_t>(BW);
+    uint32_t* dst = raw() + static_cast<size_t>(Y) * m_nWidth + cut.left();
+    for (size_t i = 0; i < columnMap.size(); ++i) {
+      const long sx = columnMap[i];
+      const unsigned a = alphaRow[sx];
+      if (a == 0) continue;
+      uint32_t c;
+      std::memcpy(&c, src + 4 * sx, 4);
+      dst[i] = a == 255 ? c : zelBlendOver(c, a, back, dst[i]);
+    }
+  }
+}
+
 void PaintPort::Draw(const Bitmap& bitmap) {
   DrawBitmap(m_Cur.x, m_Cur.y, bitmap, m_nKey);
   m_Cur.x += bitmap.Width();
@@ -615,6 +645,10 @@ void zelPaintPort_TailorBitmap(PaintPort* p, int sx, int sy, int w, int h, Bitma
 }
 void zelPaintPort_StretchBitmap(PaintPort* p, int w, int h, Bitmap* bitmap) {
   if (PaintPort::IsPaintPort(p) && bitmap) p->StretchBitmap(w, h, *bitmap);
+}
+void zelPaintPort_BlendBitmap(PaintPort* p, int x, int y, int w, int h, Bitmap* bitmap, const unsigned char* alpha,
+                              uint32_t back, const zelRect& show) {
+  if (PaintPort::IsPaintPort(p) && bitmap) p->BlendBitmap(x, y, w, h, *bitmap, alpha, back, show);
 }
 void zelPaintPort_GetImage(PaintPort* p, int x, int y, int w, int h, unsigned char* buffer) {
   if (PaintPort::IsPaintPort(p)) p->SaveImage(x, y, w, h, buffer);

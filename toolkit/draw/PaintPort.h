@@ -85,6 +85,13 @@ class PaintPort : public Bitmap {
   void StretchBitmap(int w, int h, const Bitmap& bitmap);
   void DrawBitmap(int x, int y, const Bitmap& bitmap, long key);
   void DrawBitmap(int x, int y, int sx, int sy, int w, int h, const Bitmap& bitmap, long key);
+  // A true-colour bitmap scaled to w x h at (x, y), placed as
+  // StretchBitmap places it, with an alpha per bitmap pixel (255 opaque):
+  // each pixel is laid over what the canvas holds. The bitmap holds the
+  // pixels that are not opaque composed over `back`. Only the canvas pixels
+  // within `show` are drawn.
+  void BlendBitmap(int x, int y, int w, int h, const Bitmap& bitmap, const unsigned char* alpha, uint32_t back,
+                   const zelRect& show);
   // The colour value at (x, y), or -1 off the canvas.
   long GetInfo(int x, int y) const;
   // {0, 0, w, h} as four 32-bit words, then w x h 16-bit pixels (5-6-5) of
@@ -145,6 +152,8 @@ void zelPaintPort_SizeText(PaintPort* p, const char* text, int length, int w, in
 void zelPaintPort_Bitmap(PaintPort* p, Bitmap* bitmap);
 void zelPaintPort_TailorBitmap(PaintPort* p, int sx, int sy, int w, int h, Bitmap* bitmap);
 void zelPaintPort_StretchBitmap(PaintPort* p, int w, int h, Bitmap* bitmap);
+void zelPaintPort_BlendBitmap(PaintPort* p, int x, int y, int w, int h, Bitmap* bitmap, const unsigned char* alpha,
+                              uint32_t back, const zelRect& show);
 void zelPaintPort_GetImage(PaintPort* p, int x, int y, int w, int h, unsigned char* buffer);
 void zelPaintPort_Text(PaintPort* p, const char* text, int length, ZEL_DRVFONT* font);
 void zelPaintPort_Line(PaintPort* p, int x1, int y1, int x2, int y2);

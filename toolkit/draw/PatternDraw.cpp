@@ -196,8 +196,8 @@ void Display::DrawBitmap(int x, int y, const Bitmap* bitmap, const zelRect* part
 
 namespace {
 
-// Draws the part of the w x h picture; colourAt(sx, sy, &colour) answers
-// whether the source pixel is drawn.
+// Draws the part of the w x h picture; colourAt(sx, sy, under, &colour)
+// answers whether the source pixel is drawn over the screen word under.
 template <class ColourAt>
 void stretch(int x, int y, int w, int h, const Bitmap& bitmap, const zelRect* part, ColourAt colourAt) {
   const long BW = bitmap.Width();
@@ -213,7 +213,7 @@ void stretch(int x, int y, int w, int h, const Bitmap& bitmap, const zelRect* pa
     uint32_t* dst = CP::base + CP::position;
     for (int i = 0; i < cols; ++i) {
       uint32_t colour;
-      if (!colourAt(columnMap[i], static_cast<int>(sy), &colour)) continue;
+      if (!colourAt(columnMap[i], static_cast<int>(sy), dst[i], &colour)) continue;
       if (copy) {
         dst[i] = zelColorToPixel(colour);
       } else {
@@ -229,7 +229,7 @@ void stretch(int x, int y, int w, int h, const Bitmap& bitmap, const zelRect* pa
 void _stretch_bitmap256(int x, int y, int w, int h, const Bitmap& bitmap, const zelRect* part, int key) {
   if (!bitmap.Palette()) return;
   const size_t bpr = bitmap.BytePerRow();
-  stretch(x, y, w, h, bitmap, part, [&](int sx, int sy, uint32_t* c) {
+  stretch(x, y, w, h, bitmap, part, [&](int sx, int sy, uint32_t, uint32_t* c) {
     const unsigned char index = bitmap.Data()[static_cast<size_t>(sy) * bpr + sx];
     if (index == key) return false;
     *c = bitmap.Palette()[index];
@@ -239,7 +239,7 @@ void _stretch_bitmap256(int x, int y, int w, int h, const Bitmap& bitmap, const 
 
 void _stretch_bitmap32768(int x, int y, int w, int h, const Bitmap& bitmap, const zelRect* part) {
   const size_t bpr = bitmap.BytePerRow();
-  stretch(x, y, w, h, bitmap, part, [&](int sx, int sy, uint32_t* c) {
+  stretch(x, y, w, h, bitmap, part, [&](int sx, int sy, uint32_t, uint32_t* c) {
     *c = color16(bitmap, bitmap.Data() + static_cast<size_t>(sy) * bpr + 2 * sx);
     return true;
   });
@@ -247,8 +247,23 @@ void _stretch_bitmap32768(int x, int y, int w, int h, const Bitmap& bitmap, cons
 
 void _stretch_bitmapTRUECOLOR(int x, int y, int w, int h, const Bitmap& bitmap, const zelRect* part) {
   const size_t bpr = bitmap.BytePerRow();
-  stretch(x, y, w, h, bitmap, part, [&](int sx, int sy, uint32_t* c) {
+  stretch(x, y, w, h, bitmap, part, [&](int sx, int sy, uint32_t, uint32_t* c) {
     std::memcpy(c, bitmap.Data() + static_cast<size_t>(sy) * bpr + 4 * sx, 4);
+    return true;
+  });
+}
+
+void Display::BlendBitmap(int x, int y, int w, int h, const Bitmap* bitmap, const zelRect* part,
+                          const unsigned char* alpha, uint32_t back) {
+  if (!partFits(x, y, bitmap, part) || !alpha || bitmap->Colors() != 0x1000000) return;
+  const size_t bpr = bitmap->BytePerRow();
+  const size_t bw = static_cast<size_t>(bitmap->Width());
+  stretch(x, y, w, h, *bitmap, part, [&](int sx, int sy, uint32_t under, uint32_t* c) {
+    const unsigned a = alpha[static_cast<size_t>(sy) * bw + sx];
+    if (a == 0) return false;
+    std::memcpy(c, bitmap->Data() + static_cast<size_t>(sy) * bpr + 4 * sx, 4);
+    // A screen word read back is a colour by the same conversion.
+    if (a != 255) *c = zelBlendOver(*c, a, back, zelColorToPixel(under));
     return true;
   });
 }

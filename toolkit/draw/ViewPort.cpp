@@ -161,6 +161,13 @@ void ViewPort::StretchBitmap(int w, int h, const Bitmap& bitmap) {
   m_Cur.x += w;
 }
 
+void ViewPort::BlendBitmap(int x, int y, int w, int h, const Bitmap& bitmap, const unsigned char* alpha, uint32_t back,
+                           const zelRect& show) {
+  const Point p = toScreen(x, y);
+  const zelRect s = toScreen(show);
+  frame(false, [&](Graphic& g) { g.BlendBitmap(p.x, p.y, w, h, bitmap, alpha, back, s); });
+}
+
 void ViewPort::DrawIcon(const Bitmap& image, const Bitmap& mask) {
   const Point p = toScreen(m_Cur.x, m_Cur.y);
   frame(false, [&](Graphic& g) { g.DrawIcon(p.x, p.y, image, mask); });
@@ -261,4 +268,9 @@ void zelViewPort_TailorBitmap(zelHVIEWPORT h, int sx, int sy, int w, int hh, Bit
 void zelViewPort_StretchBitmap(zelHVIEWPORT h, int w, int hh, Bitmap* bitmap) {
   ViewPort* vp = live(h);
   if (vp && bitmap) vp->StretchBitmap(w, hh, *bitmap);
+}
+void zelViewPort_BlendBitmap(zelHVIEWPORT h, int x, int y, int w, int hh, Bitmap* bitmap, const unsigned char* alpha,
+                             uint32_t back, const zelRect& show) {
+  ViewPort* vp = live(h);
+  if (vp && bitmap) vp->BlendBitmap(x, y, w, hh, *bitmap, alpha, back, show);
 }

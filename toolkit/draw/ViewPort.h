@@ -73,6 +73,9 @@ class ViewPort : public WinObj {
   // As Draw(bitmap) for the bitmap the words were made from.
   void Draw(const ScreenWords& words);
   void StretchBitmap(int w, int h, const Bitmap& bitmap);
+  // As PaintPort::BlendBitmap, over what the screen shows.
+  void BlendBitmap(int x, int y, int w, int h, const Bitmap& bitmap, const unsigned char* alpha, uint32_t back,
+                   const zelRect& show);
   void DrawIcon(const Bitmap& image, const Bitmap& mask);
 
  private:
@@ -114,3 +117,5 @@ void zelViewPort_Bitmap(zelHVIEWPORT vp, Bitmap* bitmap);
 void zelViewPort_ScreenWords(zelHVIEWPORT vp, const ScreenWords* words);
 void zelViewPort_TailorBitmap(zelHVIEWPORT vp, int sx, int sy, int w, int h, Bitmap* bitmap);
 void zelViewPort_StretchBitmap(zelHVIEWPORT vp, int w, int h, Bitmap* bitmap);
+void zelViewPort_BlendBitmap(zelHVIEWPORT vp, int x, int y, int w, int h, Bitmap* bitmap, const unsigned char* alpha,
+                             uint32_t back, const zelRect& show);

@@ -115,6 +115,7 @@ void _Image::remove() {
   m_lWidth = m_lHeight = 0;
   m_lColors = 0;
   m_lFileType = 0;
+  m_pAlpha.reset();
   delete[] m_pBackStore;
   m_pBackStore = nullptr;
   m_lBackWidth = m_lBackHeight = 0;
@@ -125,7 +126,10 @@ void _Image::remove() {
 Bitmap* _Image::getBitmapHandle() const { return m_pHead ? m_pHead->m_hBitmap : nullptr; }
 
 void _Image::setBitmapHandle(void* bitmap) {
-  if (m_pHead && m_pHead->m_hBitmap) m_pHead->m_hBitmap = static_cast<Bitmap*>(bitmap);
+  if (!m_pHead || !m_pHead->m_hBitmap) return;
+  // The alpha belongs to the frame's own pixels.
+  if (m_pHead->m_hBitmap != bitmap) m_pAlpha.reset();
+  m_pHead->m_hBitmap = static_cast<Bitmap*>(bitmap);
 }
 
 int _Image::isLastFrame() const { return m_fAnimated && m_lFrames > 1 && m_nCurFrame == m_lFrames - 1 ? 1 : 0; }

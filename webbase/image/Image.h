@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class Bitmap;
 class zelRect;
@@ -129,6 +130,12 @@ class _Image {
   // written without the bit, which looks the same on every port.
   uint16_t m_wBackColor = 0;
   read_info* m_pReader = nullptr;
+  // A PNG with pixels that are not opaque: each pixel's alpha (255 opaque),
+  // the frame's width x height. The frame holds those pixels composed over
+  // m_nAlphaBack (0x00BBGGRR); drawing lays them over what lies under the
+  // picture instead. Null for every other picture.
+  std::unique_ptr<unsigned char[]> m_pAlpha;
+  uint32_t m_nAlphaBack = 0;
 
  private:
   int readGif();

@@ -18,6 +18,11 @@ constexpr size_t kStoreHeader = 16;
 // The two kinds of port behind one set of calls.
 struct ViewTarget {
   zelHVIEWPORT vp;
+  bool blend(const _Image& image, Bitmap* b, long x, long y, long w, long h, const zelRect& show) const {
+    zelViewPort_BlendBitmap(vp, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), b,
+                            image.m_pAlpha.get(), image.m_nAlphaBack, show);
+    return true;
+  }
   void moveTo(long x, long y) const { zelViewPort_MoveTo(vp, static_cast<int>(x), static_cast<int>(y)); }
   void key(long k) const { zelViewPort_SetValue(vp, kTransparentKey, k); }
   void bitmap(Bitmap* b) const { zelViewPort_Bitmap(vp, b); }
@@ -28,6 +33,11 @@ struct ViewTarget {
 
 struct PaintTarget {
   PaintPort* pp;
+  bool blend(const _Image& image, Bitmap* b, long x, long y, long w, long h, const zelRect& show) const {
+    zelPaintPort_BlendBitmap(pp, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), b,
+                             image.m_pAlpha.get(), image.m_nAlphaBack, show);
+    return true;
+  }
   void moveTo(long x, long y) const { zelPaintPort_MoveTo(pp, static_cast<int>(x), static_cast<int>(y)); }
   void key(long k) const { zelPaintPort_SetValue(pp, kTransparentKey, k); }
   void bitmap(Bitmap* b) const { zelPaintPort_Bitmap(pp, b); }
@@ -45,11 +55,23 @@ void drawSized(const Target& t, Bitmap* b, long w, long h, long ownW, long ownH)
     t.stretch(w, h, b);
 }
 
+zelRect boxOf(long x, long y, long w, long h) {
+  return zelRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w - 1), static_cast<int>(y + h - 1));
+}
+
+// True when the image's alpha goes with this frame.
+bool hasAlpha(const _Image& image, const _BitmapNode* node) {
+  const Bitmap* b = node->m_hBitmap;
+  return image.m_pAlpha && image.m_lFrames == 1 && b && b->Colors() == 0x1000000 && b->Width() == image.m_lWidth &&
+         b->Height() == image.m_lHeight;
+}
+
 // Still pictures, and GIFs of one frame (with the frame's transparency).
 template <class Target>
 void drawStill(const Target& t, const _Image& image, const _BitmapNode* node, long x, long y, long w, long h) {
   t.moveTo(x, y);
   if (image.m_lFileType != 1) {
+    if (hasAlpha(image, node) && t.blend(image, node->m_hBitmap, x, y, w, h, boxOf(x, y, w, h))) return;
     drawSized(t, node->m_hBitmap, w, h, image.m_lWidth, image.m_lHeight);
     return;
   }
@@ -192,6 +214,12 @@ void _Image::tailordrawMemDC(void* paintPort, long x, long y, long sx, long sy, 
   _BitmapNode* node = m_lFileType == 1 ? frameToShow() : m_pHead;
   if (!node || !node->m_hBitmap) return;
   auto* port = static_cast<PaintPort*>(paintPort);
+  if (m_lFileType != 1 && hasAlpha(*this, node)) {
+    // The part from (sx, sy) at (x, y): the whole picture placed so, shown
+    // within the part's box.
+    PaintTarget{port}.blend(*this, node->m_hBitmap, x - sx, y - sy, m_lWidth, m_lHeight, boxOf(x, y, w, h));
+    return;
+  }
   const bool keyed = m_lFileType == 1 && node->m_fTransparent;
   zelPaintPort_MoveTo(port, static_cast<int>(x), static_cast<int>(y));
   if (keyed) zelPaintPort_SetValue(port, kTransparentKey, node->m_nTransIndex);

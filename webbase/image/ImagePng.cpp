@@ -52,6 +52,10 @@ int _Image::createByPNG(const unsigned char* data, int n) {
   m_pPixels = info->pPngdata;
   info->pPngdata = nullptr;
   if (createBitmap()) {
+    if (info->translucent) {
+      m_pAlpha = std::move(info->alpha);
+      m_nAlphaBack = info->bg_red | uint32_t{info->bg_green} << 8 | uint32_t{info->bg_blue} << 16;
+    }
     readpng2_cleanup(info.get());
     rpng2_win_cleanup(info.get());
     removeSource();

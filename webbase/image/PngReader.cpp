@@ -168,6 +168,11 @@ void rpng2_win_init(_mainprog_info* info) {
   // size take the blocks the last page's pictures left.
   info->pPngdata = zelPixels_New(info->wimage_rowbytes * h);
   if (!info->pPngdata) png_error(png, "out of memory");
+  if (info->channels == 4) {
+    info->alpha.reset(new (std::nothrow) unsigned char[w * h]);
+    if (!info->alpha) png_error(png, "out of memory");
+    std::memset(info->alpha.get(), 255, w * h);
+  }
   preferHugePages(info->pPngdata, info->wimage_rowbytes * h);
   info->rows_shown = 0;
 }
@@ -186,8 +191,11 @@ void rpng2_win_display_row(_mainprog_info* info, png_uint_32 row) {
     return;
   }
   const unsigned bg[3] = {info->bg_red, info->bg_green, info->bg_blue};
+  unsigned char* alpha = info->alpha.get() + static_cast<size_t>(row) * w;
   for (png_uint_32 i = 0; i < w; ++i, src += 4, dst += 4) {
     unsigned a = src[3];
+    alpha[i] = static_cast<unsigned char>(a);
+    if (a != 255) info->translucent = true;
     if (a == 255) {
       dst[0] = src[0];
       dst[1] = src[1];

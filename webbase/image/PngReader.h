@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include <png.h>
 
@@ -36,6 +37,13 @@ struct _mainprog_info {
   unsigned char bg_blue = 0;
   // The picture: width x height pixels of red, green, blue, 0.
   unsigned char* pPngdata = nullptr;
+  // Beside a picture with alpha (an alpha channel or a transparent colour),
+  // each pixel's alpha (255 opaque); the picture holds such pixels composed
+  // over the background colour, and whoever draws it lays them over what
+  // lies under it instead.
+  std::unique_ptr<unsigned char[]> alpha;
+  // Some pixel of the picture is not opaque.
+  bool translucent = false;
   // Rows of an image without passes come in order; those from here on were
   // not shown (yet).
   png_uint_32 rows_shown = 0;
@@ -52,7 +60,8 @@ int readpng2_init(_mainprog_info* info);
 int readpng2_decode_data(_mainprog_info* info, const unsigned char* data, size_t n);
 void readpng2_cleanup(_mainprog_info* info);
 
-// Start-of-image and row hooks of the image code.
+// Start-of-image and row hooks of the image code. Rows that never come
+// stay opaque.
 void rpng2_win_init(_mainprog_info* info);
 void rpng2_win_display_row(_mainprog_info* info, png_uint_32 row);
 // Makes the picture's rows from the merged passes of an interlaced image;

@@ -1,6 +1,8 @@
 // Drawing images on paint ports: still pictures, one-frame GIFs with their
-// transparency, animations composed frame by frame, the background store,
-// and frames that reach outside their picture.
+// transparency, PNGs with alpha, animations composed frame by frame, the
+// background store, and frames that reach outside their picture.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "ImageTestKit.h"
@@ -278,6 +280,46 @@ TEST_F(PaintPortDraw, TailorDrawsAPart) {
   EXPECT_EQ(px[1 * 3 + 1], rgb565(fromColour(pal[1])));
   EXPECT_EQ(px[2], 0);
   EXPECT_EQ(px[2 * 3 + 2], 0);
+  image.remove();
+}
+
+// Parts of a PNG with alpha, as page backgrounds tile it, on a coloured
+// canvas: within the part, what ImageMagick makes of the file flattened over
+// the canvas colour; the canvas elsewhere.
+TEST_F(PaintPortDraw, PartsOfAPngWithAlphaShowTheCanvasThrough) {
+  const std::string file = path("fade.png");
+  ASSERT_TRUE(sh(std::string(kConvert) + " -size 40x30 gradient:'#e03010-#10c0f0' -alpha set -channel A -fx 'i/w' " +
+                 "+channel -define png:color-type=6 -depth 8 " + file));
+  const Bytes flat =
+      capture(std::string(kConvert) + " " + file + " -background '#3366aa' -flatten -alpha off -depth 8 rgb:-");
+  ASSERT_EQ(flat.size(), size_t(40) * 30 * 3);
+  const RGB canvas{0x33, 0x66, 0xAA};
+  _Image image;
+  ASSERT_EQ(decode(image, readFile(file)), 1);
+  struct Case {
+    int sx, sy, w, h;
+  } cases[] = {{0, 0, 40, 30}, {12, 5, 10, 8}, {-3, -2, 10, 8}, {35, 25, 10, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "part " << c.sx << "," << c.sy << " " << c.w << "x" << c.h);
+    fill(0xAA6633);
+    const int x = 60, y = 50;
+    image.tailordrawMemDC(port_, x, y, c.sx, c.sy, c.w, c.h);
+    int worst = 0;
+    for (int Y = y - 5; Y < y + c.h + 5; ++Y)
+      for (int X = x - 5; X < x + c.w + 5; ++X) {
+        // The picture's corner lies at (x - sx, y - sy).
+        const int px = X - x + c.sx, py = Y - y + c.sy;
+        const bool inPart = X >= x && X < x + c.w && Y >= y && Y < y + c.h;
+        RGB want = canvas;
+        if (inPart && px >= 0 && px < 40 && py >= 0 && py < 30) {
+          const unsigned char* f = &flat[(size_t(py) * 40 + px) * 3];
+          want = RGB{f[0], f[1], f[2]};
+        }
+        const RGB got = fromColour(static_cast<uint32_t>(zelPaintPort_GetPixel(port_, X, Y)));
+        worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+      }
+    EXPECT_LE(worst, 2);
+  }
   image.remove();
 }
 

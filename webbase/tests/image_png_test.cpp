@@ -1,6 +1,7 @@
 // PNG data into a true-colour frame, against ImageMagick's decode: 16-bit
 // samples by their high byte, alpha composed over the file's bKGD colour
-// (black without one), gamma by the display gamma.
+// (black without one) and kept beside the frame for drawing, gamma by the
+// display gamma.
 #include <png.h>
 #include <zlib.h>
 
@@ -219,16 +220,23 @@ TEST_F(PngFiles, DecodeToMagickPixels) {
     ASSERT_EQ(ref.size(), size_t(b->Width()) * b->Height() * 8);
     const RGB k = info.hasBkgd ? info.background : RGB{0, 0, 0};
     int mismatches = 0;
+    bool translucent = false;
     for (int i = 0; i < b->Width() * b->Height(); ++i) {
       // High bytes of ImageMagick's 16-bit little-endian samples.
       const unsigned char* r = &ref[size_t(i) * 8];
       int a = r[7];
+      translucent |= a != 255;
       RGB want{over(r[1], a, k.r), over(r[3], a, k.g), over(r[5], a, k.b)};
       const unsigned char* p = b->Data() + size_t(i) * 4;
-      if ((RGB{p[0], p[1], p[2]} != want || p[3] != 0) && ++mismatches < 5)
-        ADD_FAILURE() << "pixel " << i << " " << RGB{p[0], p[1], p[2]} << " want " << want;
+      const int alpha = image.m_pAlpha ? image.m_pAlpha[size_t(i)] : 255;
+      if ((RGB{p[0], p[1], p[2]} != want || p[3] != 0 || alpha != a) && ++mismatches < 5)
+        ADD_FAILURE() << "pixel " << i << " " << RGB{p[0], p[1], p[2]} << " alpha " << alpha << " want " << want
+                      << " alpha " << a;
     }
     EXPECT_EQ(mismatches, 0);
+    // The alpha is kept only for pictures that are not opaque throughout.
+    EXPECT_EQ(image.m_pAlpha != nullptr, translucent);
+    if (translucent) EXPECT_EQ(fromColour(image.m_nAlphaBack), k);
     image.remove();
   }
 }

@@ -1,9 +1,11 @@
 // Drawing images through view ports on the simulated 800 x 600 screen:
-// still pictures, animations composed frame by frame (plain and over a saved
-// background), and frames far outside their picture.
+// still pictures, PNGs with alpha, animations composed frame by frame (plain
+// and over a saved background), and frames far outside their picture.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -69,22 +71,27 @@ class ScreenImages : public BoxRootWorkdir {
     }
     return to565((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) & 0xFFDF;
   }
-  // A rectangle of the screen (view coordinates), rows one after the other,
-  // as screen565 gives each pixel.
-  std::vector<uint16_t> screenArea(int x, int y, int w, int h) {
-    std::vector<uint16_t> out(size_t(w) * h, 0);
+  // The screen words (0xAARRGGBB) of a rectangle (view coordinates), rows
+  // one after the other.
+  std::vector<uint32_t> screenWords(int x, int y, int w, int h) {
+    std::vector<uint32_t> out(size_t(w) * h, 0);
     int fd = open(root_.host("/dev/fb0").c_str(), O_RDONLY);
     if (fd < 0) return out;
-    std::vector<uint32_t> row(static_cast<size_t>(w));
     for (int r = 0; r < h; ++r) {
       const ssize_t want = ssize_t(w) * 4;
-      if (pread(fd, row.data(), size_t(want), (off_t(y + r + 100) * 800 + (x + 100)) * 4) != want) break;
-      for (int i = 0; i < w; ++i) {
-        const uint32_t v = row[size_t(i)];
-        out[size_t(r) * w + i] = to565((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) & 0xFFDF;
-      }
+      if (pread(fd, &out[size_t(r) * w], size_t(want), (off_t(y + r + 100) * 800 + (x + 100)) * 4) != want) break;
     }
     close(fd);
+    return out;
+  }
+  // The same as screen565 gives each pixel.
+  std::vector<uint16_t> screenArea(int x, int y, int w, int h) {
+    const std::vector<uint32_t> words = screenWords(x, y, w, h);
+    std::vector<uint16_t> out(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+      const uint32_t v = words[i];
+      out[i] = to565((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) & 0xFFDF;
+    }
     return out;
   }
   void* vp() { return reinterpret_cast<void*>(vp_); }
@@ -109,6 +116,38 @@ TEST_F(ScreenImages, StillPicture) {
       EXPECT_EQ(screen565(x + 5, y + 6), to565(c.r, c.g, c.b) & 0xFFDF) << x << "," << y;
     }
   image.remove();
+}
+
+// A PNG with alpha drawn on the screen over a view of another colour, at
+// its own size and scaled, shows what ImageMagick makes of the file
+// flattened over that colour (that opaque picture drawn at the same size).
+TEST_F(ScreenImages, PngWithAlphaShowsTheViewAsMagickFlattensIt) {
+  const std::string file = path("fade.png"), flat = path("fade-flat.png");
+  ASSERT_TRUE(sh(std::string(kConvert) + " -size 40x30 gradient:'#e03010-#10c0f0' -alpha set -channel A -fx 'i/w' " +
+                 "+channel -define png:color-type=6 -depth 16 " + file));
+  ASSERT_TRUE(sh(std::string(kConvert) + " " + file + " -background '#3366aa' -flatten -alpha off " + flat));
+  _Image image, flattened;
+  ASSERT_EQ(decode(image, readFile(file)), 1);
+  ASSERT_EQ(decode(flattened, readFile(flat)), 1);
+  for (const auto& size : {std::make_pair(40, 30), std::make_pair(57, 71)}) {
+    const int w = size.first, h = size.second;
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    auto shown = [&](_Image& picture) {
+      zelViewPort_FillBackground(vp_, 0xAA6633);
+      picture.draw(vp(), 5, 6, w, h);
+      return screenWords(5, 6, w + 1, h);
+    };
+    const std::vector<uint32_t> got = shown(image), want = shown(flattened);
+    int worst = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+      for (int shift = 0; shift < 24; shift += 8)
+        worst = std::max(worst, std::abs(int((got[i] >> shift) & 0xFF) - int((want[i] >> shift) & 0xFF)));
+    EXPECT_LE(worst, 2);
+    // Right of the picture the view's colour is left as it was.
+    EXPECT_EQ(got[size_t(w)] & 0xFFFFFF, 0x3366AAu);
+  }
+  image.remove();
+  flattened.remove();
 }
 
 // Animations made by ImageMagick and gifsicle drawn through their frames
