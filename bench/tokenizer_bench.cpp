@@ -23,6 +23,11 @@
 #include "webbase/markup/TagNames.h"
 #include "webbase/tests/PythonDocPages.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QJN_HAVE_CALLGRIND 1
+#endif
+
 #ifdef QJN_HAVE_LIBXML2
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -63,14 +68,17 @@ bool haveCorpus(benchmark::State& state) {
   return false;
 }
 
-// What every reader does: each token with the text before it. The number of
-// tokens.
+// What every reader does: each token with the text before it, taken as the
+// parser's stream takes it (a view of the page whose bounds move, no counter
+// change per token; libxml2 hands its callbacks a pointer and a length). The
+// number of tokens.
 long sourceTokens(const String& text) {
   _HTMLSource src(text, tagName2ID);
   _TagInfor tag;
+  String before;
   long tokens = 0;
   while (src.getNextTag(&tag)) {
-    String before = text.subString(src.m_lTextStart, src.m_lTagStart);
+    src.sliceInto(src.m_lTextStart, src.m_lTagStart, before);
     benchmark::DoNotOptimize(before);
     ++tokens;
   }
@@ -231,9 +239,57 @@ void printPageRatios(double goal) {
 }
 #endif
 
+// Instruction counts (machine load does not move them): "--once=ours" or
+// "--once=libxml2", optionally with "--page=<name under the corpus root>"
+// (repeatable; every page when none is named), reads each page once with
+// that reader, one readOnePage call per page, and exits. Under
+//   valgrind --tool=callgrind --toggle-collect=*readOnePage*
+// each page's count is written as a dump of its own named after the page
+// (callgrind's client request, when its header was there at build time);
+// bench/tokenizer_instructions.sh runs both readers and prints the ratios.
+__attribute__((noinline)) long readOnePage(const Corpus& c, size_t i, bool ours) {
+  if (ours) return sourceTokens(c.pageTexts[i]);
+#ifdef QJN_HAVE_LIBXML2
+  libxmlSax(c.pageBytes(i), c.pageSize(i));
+#endif
+  return 0;
+}
+
+int readOnceFromCommandLine(int argc, char** argv) {
+  std::string side;
+  std::vector<std::string> named;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--once=", 0) == 0) side = arg.substr(7);
+    if (arg.rfind("--page=", 0) == 0) named.push_back(arg.substr(7));
+  }
+  if (side.empty()) return -1;
+  if (side != "ours" && side != "libxml2") {
+    std::fprintf(stderr, "--once takes ours or libxml2\n");
+    return 1;
+  }
+  const Corpus& c = pages();
+  std::vector<size_t> which;
+  for (size_t i = 0; i < c.names.size(); ++i)
+    if (named.empty() || std::find(named.begin(), named.end(), c.names[i]) != named.end()) which.push_back(i);
+  if (which.size() < std::max<size_t>(named.size(), 1)) {
+    std::fprintf(stderr, "some named pages are not in the corpus (or python3.11-doc is not installed)\n");
+    return 1;
+  }
+  initPaser();
+  for (size_t i : which) {
+    readOnePage(c, i, side == "ours");
+#ifdef QJN_HAVE_CALLGRIND
+    CALLGRIND_DUMP_STATS_AT(c.names[i].c_str());
+#endif
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int once = readOnceFromCommandLine(argc, argv); once >= 0) return once;
   CounterReporter reporter("bytes_per_second");
   if (!runRepeated(argc, argv, reporter)) return 1;
   std::printf("corpus: %zu pages, %.1f MB, read page by page; rates in MB/s, min / median of the repetitions\n",

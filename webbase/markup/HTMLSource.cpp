@@ -1,6 +1,7 @@
 #include "webbase/markup/HTMLSource.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -9,8 +10,6 @@
 namespace {
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -35,10 +34,115 @@ long firstCommentClose(const char* s, long from, long limit) {
   return close < 0 ? 0 : close;
 }
 
+// The bytes after "<" that start a token (a tag, an end tag, a comment, a
+// declaration or a block): "/", "!", "?", "%" and the letters. One table
+// lookup instead of six comparisons per "<".
+struct TokenStarts {
+  bool after[256];
+};
+
+constexpr TokenStarts tokenStarts() {
+  TokenStarts t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t.after[c] = t.after[c + 32] = true;
+  for (char c : {'/', '!', '?', '%'}) t.after[static_cast<unsigned char>(c)] = true;
+  return t;
+}
+
+constexpr TokenStarts kTokenStarts = tokenStarts();
+
+// The "<" at or after `from` that starts a token: one followed by "/", "!",
+// "?", "%" or a letter. -1 when there is none.
+long findTokenStart(const char* s, long from, long len) {
+  for (long i = from;; ++i) {
+    i = i < len - 1 ? bytescan::findByte(s, i, len - 1, '<') : len - 1;
+    if (i >= len - 1) return -1;
+    if (kTokenStarts.after[static_cast<unsigned char>(s[i + 1])]) return i;
+  }
+}
+
+// Where a comment whose text starts at `from` ends: at its "-->", or when
+// unclosed at the first ">" outside a double-quoted run, else at the end.
+long commentEnd(const char* s, long len, long from) {
+  const long close = findCommentClose(s, from, len);
+  if (close >= 0) return close + 2;
+  bool quoted = false;
+  long k = from;
+  for (; k < len; ++k) {
+    if (s[k] == '"')
+      quoted = !quoted;
+    else if (s[k] == '>' && !quoted)
+      break;
+  }
+  return k;
+}
+
+// The ">" that ends a tag, sought from j: the first one not inside a
+// double-quoted value (a quote counts only right after "=" and its blanks).
+// len when a value left open runs to the end; -1 when the text ends first.
+long findTagEnd(const char* s, long len, long j) {
+  for (;;) {
+    // The next "=" or ">": a ">" before any "=" ends the tag.
+    const long at = bytescan::findEqualsOrClose(s, j, len);
+    if (at >= len) return -1;
+    if (s[at] == '>') return at;
+    j = at + 1;
+    while (j < len && isBlank(s[j])) ++j;
+    if (j >= len) return -1;
+    if (s[j] == '>') return j;
+    if (s[j] != '"') {
+      ++j;  // the value's first character is an ordinary one, even "="
+      continue;
+    }
+    ++j;
+    // Plain bytes are passed a word at a time; a byte of 0x80 or more and a
+    // backslash take the byte after them along, which may hide the quote.
+    for (;;) {
+      j = bytescan::findQuoteStop(s, j, len);
+      if (j >= len || s[j] == '"') break;
+      j += 2;
+    }
+    if (j >= len) return len;  // a value left open runs to the end, and so does the tag
+    ++j;
+    if (j < len && s[j] == '>') return j;  // the usual last value
+  }
+}
+
 }  // namespace
 
 _HTMLSource::_HTMLSource(const String& text, TagName2IDFunc resolver)
     : m_strSource(text), m_pfnName2ID(resolver) {}
+
+// Inline in getNextTag: most tokens are tags, and a call of its own cost as
+// much as a short tag's scan.
+inline int _HTMLSource::readTag(const char* s, long len, long i, _TagInfor* tag) {
+  const bool close = s[i + 1] == '/';
+  const long nameStart = close ? i + 2 : i + 1;
+  // Most tags are a bare name and ">", or a name, a blank and attributes: the
+  // name's own scan finds where the tag's rules have to start. No "=" or ">"
+  // lies before where it stops, so the tag's end is the same as when sought
+  // from the "<".
+  long k = bytescan::findNameStop(s, nameStart, len);
+  long gt = k;
+  if (k >= len || s[k] != '>') {
+    gt = findTagEnd(s, len, k);
+    if (gt < 0) {
+      // An unterminated tag at the end of the text is dropped.
+      m_lTagEnd = len;
+      return 0;
+    }
+    // An "=" before any blank is part of the name.
+    while (k < gt && !isBlank(s[k])) ++k;
+  }
+  m_lTagEnd = gt;
+  tag->m_fClose = close ? 1 : 0;
+  if (k == nameStart) {
+    tag->m_nTagID = TAG_UNKNOWN;
+    return 1;
+  }
+  m_lNameLen = k - nameStart;
+  tag->m_nTagID = m_pfnName2ID ? m_pfnName2ID(s + nameStart, m_lNameLen) : TAG_UNKNOWN;
+  return 1;
+}
 
 int _HTMLSource::getNextTag(_TagInfor* tag) {
   if (!tag) {
@@ -52,126 +156,45 @@ int _HTMLSource::getNextTag(_TagInfor* tag) {
   m_fFreshScan = false;
   m_lNameLen = 0;
   m_lTextStart = p + 1;
-  if (m_lTagStart < 0) m_lTagStart = 0;
-  if (isEmpty() || !s) return 0;
+  long from = m_lTagStart < 0 ? 0 : m_lTagStart;
+  m_lTagStart = from;
+  if (from >= len || p >= len || !s) return 0;  // isEmpty()
   if (p > 0 && !fresh) {
     if (s[p] == '>')
-      m_lTagStart = p + 1;
+      from = p + 1;
     else
       m_lTextStart = p;
-    if (m_lTagStart >= len) {
-      m_lTagStart = m_lTagEnd = len;
-      return 0;
-    }
   }
 
-  // A "<" starts a token only before "/", "!", "?", "%" or a letter.
-  long i = m_lTagStart;
-  for (;;) {
-    i = i < len - 1 ? bytescan::findByte(s, i, len - 1, '<') : len - 1;
-    if (i >= len - 1) {
-      m_lTagStart = m_lTagEnd = len;
-      return 0;
-    }
-    const char c = s[i + 1];
-    if (c == '/' || c == '!' || c == '?' || c == '%' || isLetter(c)) break;
-    ++i;
-  }
-  m_lTagStart = i;
-
-  if (i + 1 < len - 2 && s[i + 1] == '!' && s[i + 2] == '-' && s[i + 3] == '-') {
-    long close = findCommentClose(s, i + 4, len);
-    if (close >= 0) {
-      m_lTagEnd = close + 2;
-    } else {
-      // Unclosed: the first ">" outside a double-quoted run, else the end.
-      bool quoted = false;
-      long k = i + 4;
-      for (; k < len; ++k) {
-        if (s[k] == '"')
-          quoted = !quoted;
-        else if (s[k] == '>' && !quoted)
-          break;
-      }
-      m_lTagEnd = k;
-    }
-    tag->m_nTagID = TAG_COMMENT;
-    return 1;
-  }
-
-  if (s[i + 1] == '%' || s[i + 1] == '?') {
-    const char mark = s[i + 1];
-    long gt = findBlockEnd(s, len, i + 2, mark);
-    if (gt < 0) {
-      // Never closed: the "<" is handed back as text.
-      m_lTagStart = m_lTagEnd = i + 1;
-      tag->m_nTagID = TAG_UNKNOWN;
-      return 1;
-    }
-    m_lTagEnd = gt;
-    tag->m_nTagID = mark == '%' ? TAG_SERVER_BLOCK : TAG_PI_BLOCK;
-    return 1;
-  }
-
-  // The tag runs to the first ">" that is not inside a double-quoted value
-  // (a quote counts only right after "=" and its blanks).
-  long gt = -1;
-  long j = i + 1;
-  for (;;) {
-    // The next "=" or ">": a ">" before any "=" ends the tag.
-    const long at = bytescan::findEqualsOrClose(s, j, len);
-    if (at >= len) break;
-    if (s[at] == '>') {
-      gt = at;
-      break;
-    }
-    j = at + 1;
-    while (j < len && isBlank(s[j])) ++j;
-    if (j >= len) break;
-    if (s[j] == '>') {
-      gt = j;
-      break;
-    }
-    if (s[j] != '"') {
-      ++j;  // the value's first character is an ordinary one, even "="
-      continue;
-    }
-    ++j;
-    // Plain bytes are passed a word at a time; a byte of 0x80 or more and a
-    // backslash take the byte after them along, which may hide the quote.
-    for (;;) {
-      j = bytescan::findQuoteStop(s, j, len);
-      if (j >= len || s[j] == '"') break;
-      j += 2;
-    }
-    if (j >= len) {
-      gt = len;  // a value left open runs to the end, and so does the tag
-      break;
-    }
-    ++j;
-  }
-  if (gt < 0) {
-    // An unterminated tag at the end of the text is dropped.
-    m_lTagEnd = len;
+  const long i = findTokenStart(s, from, len);
+  if (i < 0) {
+    m_lTagStart = m_lTagEnd = len;
     return 0;
   }
-  m_lTagEnd = gt;
+  m_lTagStart = i;
+  const char next = s[i + 1];
+  if (next == '!' && i + 1 < len - 2 && s[i + 2] == '-' && s[i + 3] == '-') return readComment(s, len, i, tag);
+  if (next == '%' || next == '?') return readBlock(s, len, i, tag);
+  return readTag(s, len, i, tag);
+}
 
-  long nameStart = i + 1;
-  if (s[i + 1] == '/') {
-    tag->m_fClose = 1;
-    nameStart = i + 2;
-  } else {
-    tag->m_fClose = 0;
-  }
-  if (nameStart >= gt || isBlank(s[nameStart])) {
+int _HTMLSource::readComment(const char* s, long len, long i, _TagInfor* tag) {
+  m_lTagEnd = commentEnd(s, len, i + 4);
+  tag->m_nTagID = TAG_COMMENT;
+  return 1;
+}
+
+int _HTMLSource::readBlock(const char* s, long len, long i, _TagInfor* tag) {
+  const char mark = s[i + 1];
+  const long gt = findBlockEnd(s, len, i + 2, mark);
+  if (gt < 0) {
+    // Never closed: the "<" is handed back as text.
+    m_lTagStart = m_lTagEnd = i + 1;
     tag->m_nTagID = TAG_UNKNOWN;
     return 1;
   }
-  long k = nameStart;
-  while (k < gt && !isBlank(s[k])) ++k;
-  m_lNameLen = k - nameStart;
-  tag->m_nTagID = m_pfnName2ID ? m_pfnName2ID(s + nameStart, m_lNameLen) : TAG_UNKNOWN;
+  m_lTagEnd = gt;
+  tag->m_nTagID = mark == '%' ? TAG_SERVER_BLOCK : TAG_PI_BLOCK;
   return 1;
 }
 
@@ -344,14 +367,6 @@ void _HTMLSource::keepUnreadAndAppend(const char* more, long n) {
   m_fFreshScan = true;
   m_lNoBlockEnd[0] = m_lNoBlockEnd[1] = -1;
   m_lNoBlockEndLen = -1;
-}
-
-void _HTMLSource::sliceInto(long from, long to, String& out) const {
-  if (m_fGrowing) {
-    out = slice(from, to);
-  } else {
-    out.viewOf(m_strSource, from, to);
-  }
 }
 
 String _HTMLSource::slice(long from, long to) const {

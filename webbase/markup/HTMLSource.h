@@ -64,8 +64,13 @@ class _HTMLSource : public _Object {
   // whose buffer is reused.
   String slice(long from, long to) const;
   // out = slice(from, to), moving out's bounds alone when it already views
-  // this page.
-  void sliceInto(long from, long to, String& out) const;
+  // this page. Inline: readers call it for every token.
+  void sliceInto(long from, long to, String& out) const {
+    if (m_fGrowing)
+      out = slice(from, to);
+    else
+      out.viewOf(m_strSource, from, to);
+  }
   // Bytes keepUnreadAndAppend has copied in all: appended, moved to the
   // front, or moved by the buffer's growth.
   size_t bytesCopied() const { return m_uBytesCopied; }
@@ -78,6 +83,11 @@ class _HTMLSource : public _Object {
   TagName2IDFunc m_pfnName2ID;
 
  private:
+  // The token whose "<" is at i, by kind: a tag (end, name and id), a
+  // comment, a "<%" or "<?" block. Each returns what getNextTag returns.
+  int readTag(const char* s, long len, long i, _TagInfor* tag);
+  int readComment(const char* s, long len, long i, _TagInfor* tag);
+  int readBlock(const char* s, long len, long i, _TagInfor* tag);
   bool startRawScan(const char*& s, long& len);
   long findBlockEnd(const char* s, long len, long from, char mark);
   long endTagAt(const char* s, long len, long i, const char* endTag, long n, long& noGreaterFrom) const;

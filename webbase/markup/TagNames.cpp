@@ -56,19 +56,15 @@ constexpr LetterStarts runningSums() {
 // same values.
 LetterStarts g_letterStart = runningSums();
 
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-// The rows of each first letter and name length, in table order (so the
-// first row of a name still wins): a name is compared with the one or two
-// rows of its own length instead of every row of its letter. Constant like
-// the letter starts above.
+// The rows by a hash of their names: one multiplication picks a slot, and
+// one row is compared as two words of its bytes (bytes past the name zero)
+// and its length. A name's letters may come in either case: the hash takes
+// every byte with bit 0x20 set (a letter in lower case), and the comparison
+// sets that bit only where the row has a letter. The multiplier is chosen
+// when the program is compiled so that no two names share a slot; a name
+// that appears twice keeps its first row. Constant like the letter starts
+// above.
 constexpr int kLongestName = static_cast<int>(sizeof(TagRow::name)) - 1;
-constexpr int kBuckets = 26 * (kLongestName + 1);
-
-struct LengthBuckets {
-  uint8_t start[kBuckets + 1];
-  uint8_t rows[kRowsInUse];
-};
 
 constexpr int nameLength(const TagRow& row) {
   int n = 0;
@@ -76,22 +72,122 @@ constexpr int nameLength(const TagRow& row) {
   return n;
 }
 
-constexpr int bucketOf(int letter, int length) { return letter * (kLongestName + 1) + length; }
+// A name's bytes as little-endian words: bytes 0 to 7, then 8 on.
+struct NameWords {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+};
 
-constexpr LengthBuckets lengthBuckets() {
-  LengthBuckets b{};
-  int counts[kBuckets] = {};
-  for (int r = 0; r < kRowsInUse; ++r) ++counts[bucketOf(kTagRows[r].name[0] - 'A', nameLength(kTagRows[r]))];
-  for (int i = 0; i < kBuckets; ++i) b.start[i + 1] = static_cast<uint8_t>(b.start[i] + counts[i]);
-  int filled[kBuckets] = {};
-  for (int r = 0; r < kRowsInUse; ++r) {
-    const int i = bucketOf(kTagRows[r].name[0] - 'A', nameLength(kTagRows[r]));
-    b.rows[b.start[i] + filled[i]++] = static_cast<uint8_t>(r);
+constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The row's name with its letters in lower case; with `caseBits`, only the
+// bit 0x20 of each letter.
+constexpr NameWords rowWords(const TagRow& row, bool caseBits) {
+  NameWords w;
+  for (int k = 0; k < nameLength(row); ++k) {
+    const char c = row.name[k];
+    const uint64_t byte = caseBits ? (isLetter(c) ? 0x20 : 0) : static_cast<unsigned char>(c) | (isLetter(c) ? 0x20 : 0);
+    if (k < 8)
+      w.head |= byte << (8 * k);
+    else
+      w.tail |= byte << (8 * (k - 8));
   }
-  return b;
+  return w;
 }
 
-constexpr LengthBuckets kLengthBuckets = lengthBuckets();
+constexpr int kSlotBits = 10;
+constexpr uint64_t kCaseBits = 0x2020202020202020ull;
+
+constexpr unsigned slotOf(const NameWords& w, uint64_t multiplier) {
+  const uint64_t folded = (w.head | kCaseBits) ^ ((w.tail | kCaseBits) << 1);
+  return static_cast<unsigned>((folded * multiplier) >> (64 - kSlotBits));
+}
+
+struct NameHash {
+  uint64_t multiplier = 0;
+  uint8_t slot[1 << kSlotBits] = {};  // row + 1, 0 for none
+  struct Row {
+    NameWords lower;
+    NameWords caseBits;
+    long length = 0;
+    int32_t id = 0;  // as reported: DIR and MENU give UL's id
+  } rows[kRowsInUse + 1];
+};
+
+constexpr bool sameName(const TagRow& a, const TagRow& b) {
+  for (int k = 0; k <= kLongestName; ++k)
+    if (a.name[k] != b.name[k]) return false;
+  return true;
+}
+
+// The rows in the hash: every row but a later one of a name already seen.
+struct HashedRows {
+  bool in[kRowsInUse] = {};
+};
+
+constexpr HashedRows hashedRows() {
+  HashedRows h{};
+  for (int r = 0; r < kRowsInUse; ++r) {
+    h.in[r] = true;
+    for (int q = 0; q < r; ++q)
+      if (sameName(kTagRows[q], kTagRows[r])) h.in[r] = false;
+  }
+  return h;
+}
+
+// Fills the slots with `multiplier`; false when two names meet in a slot.
+constexpr bool fillSlots(NameHash& h, const HashedRows& hashed, uint64_t multiplier) {
+  for (uint8_t& slot : h.slot) slot = 0;
+  h.multiplier = multiplier;
+  for (int r = 0; r < kRowsInUse; ++r) {
+    if (!hashed.in[r]) continue;
+    const NameWords lower = rowWords(kTagRows[r], false);
+    const unsigned at = slotOf(lower, multiplier);
+    if (h.slot[at]) return false;
+    const int32_t id = kTagRows[r].id;
+    h.rows[r + 1] = NameHash::Row{lower, rowWords(kTagRows[r], true), nameLength(kTagRows[r]),
+                                  (id == 55 || id == 56) ? 52 : id};
+    h.slot[at] = static_cast<uint8_t>(r + 1);
+  }
+  return true;
+}
+
+constexpr NameHash nameHash() {
+  NameHash h{};
+  const HashedRows hashed = hashedRows();
+  // The search starts where it ended for the table above (161 steps from
+  // 0x9E3779B97F4A7C15), well within what compilers evaluate; a changed
+  // table searches on from here.
+  uint64_t multiplier = 0x99A6FB2190568C55ull;
+  while (!fillSlots(h, hashed, multiplier)) multiplier += 0x632BE59BD9B4E01Aull;  // stays odd
+  return h;
+}
+
+constexpr NameHash kNameHash = nameHash();
+
+constexpr int longestRow() {
+  int longest = 0;
+  for (int r = 0; r < kRowsInUse; ++r) longest = nameLength(kTagRows[r]) > longest ? nameLength(kTagRows[r]) : longest;
+  return longest;
+}
+
+constexpr long kLongestRow = longestRow();
+
+// n bytes (1 to 8) of p as a little-endian word, reading no byte past them.
+inline uint64_t loadWord(const char* p, long n) {
+  uint64_t w = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (n >= 4) {
+    // Two loads that overlap: the common bytes are the same in both.
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return first | (static_cast<uint64_t>(last) << (8 * (n - 4)));
+  }
+#endif
+  for (long k = 0; k < n; ++k) w |= static_cast<uint64_t>(static_cast<unsigned char>(p[k])) << (8 * k);
+  return w;
+}
 
 }  // namespace
 
@@ -106,19 +202,15 @@ int initPaser() {
 }
 
 int tagName2ID(const char* name, long length) {
-  if (!name || length <= 0) return -1;
-  const char first = upper(name[0]);
-  if (first < 'A' || first > 'Z') return -1;
-  if (length > kLongestName) return -1;
-  const int bucket = bucketOf(first - 'A', static_cast<int>(length));
-  for (int i = kLengthBuckets.start[bucket]; i < kLengthBuckets.start[bucket + 1]; ++i) {
-    const TagRow& row = kTagRows[kLengthBuckets.rows[i]];
-    long k = 1;
-    while (k < length && upper(name[k]) == row.name[k]) ++k;
-    if (k < length) continue;
-    return (row.id == 55 || row.id == 56) ? 52 : row.id;
-  }
-  return -1;
+  if (!name || length <= 0 || length > kLongestRow) return -1;
+  NameWords key;
+  key.head = loadWord(name, length < 8 ? length : 8);
+  if (length > 8) key.tail = loadWord(name + 8, length - 8);
+  const NameHash::Row& row = kNameHash.rows[kNameHash.slot[slotOf(key, kNameHash.multiplier)]];
+  return row.length == length && (key.head | row.caseBits.head) == row.lower.head &&
+                 (key.tail | row.caseBits.tail) == row.lower.tail
+             ? row.id
+             : -1;
 }
 
 const char* tagID2Name(int id) {

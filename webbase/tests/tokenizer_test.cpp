@@ -2,6 +2,8 @@
 // two-chunk stream, the raw scans for script/title text and the tag names.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -260,6 +262,42 @@ TEST(Tokenizer, TagEndsFollowTheRuleWhereverTheBytesFall) {
   EXPECT_GT(ended, 1000);
 }
 
+// A tag's name and id, checked against the rule over many made-up tags: the
+// name runs from after "<" (or "</") to the first blank or the tag's end; a
+// blank first gives no name. Control bytes, NUL and "=" are name bytes.
+// Lengths vary so that every byte falls on every place of a scanned block.
+TEST(Tokenizer, TagNamesFollowTheRuleWhereverTheBytesFall) {
+  const char alphabet[] = {'a', 'b', 'r', 't', 'd', 'B', '1', '=', '"', '>', ' ', '\t', '\r', '\n',
+                           '\0', '\x01', '\x1F', '!', '/', '\x81'};
+  const char* const starts[] = {"<", "</", "<b", "</t", "<!"};
+  std::mt19937 random(47);
+  int named = 0, unnamed = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string s = starts[random() % 5];
+    const int length = static_cast<int>(random() % 40);
+    for (int k = 0; k < length; ++k) s += alphabet[random() % sizeof alphabet];
+    if (s.size() < 2 || s.compare(0, 4, "<!--") == 0) continue;
+    const bool close = s[1] == '/';
+    const long nameAt = close ? 2 : 1;
+    if (!close && !isalpha(static_cast<unsigned char>(s[1])) && s[1] != '!') continue;  // no token
+    const long gt = tagEndByTheRule(s);
+    _HTMLSource src(String(s.data(), 0, static_cast<long>(s.size())), tagName2ID);
+    _TagInfor tag;
+    const int found = src.getNextTag(&tag);
+    ASSERT_EQ(found, gt < 0 ? 0 : 1) << s;
+    if (!found) continue;
+    long end = nameAt;
+    while (end < gt && s[end] != ' ' && s[end] != '\t' && s[end] != '\r' && s[end] != '\n') ++end;
+    EXPECT_EQ(tag.m_fClose, close ? 1 : 0) << s;
+    EXPECT_EQ(src.m_lNameLen, end - nameAt) << s;
+    const int id = end > nameAt ? tagName2ID(s.data() + nameAt, end - nameAt) : -1;
+    EXPECT_EQ(tag.m_nTagID, id) << s;
+    ++(end > nameAt ? named : unnamed);
+  }
+  EXPECT_GT(named, 5000);
+  EXPECT_GT(unnamed, 100);
+}
+
 TEST(TokenizerStream, TrailingInsertedTextJoinsTheFollowingPageText) {
   _HTMLSourStream stream;
   stream.add(String("a<p>b<i>c"));
@@ -516,6 +554,46 @@ TEST(TagNames, EveryRowResolvesToItsId) {
   EXPECT_STREQ(tagID2Name(102), "<? ..?>");
   EXPECT_STREQ(tagID2Name(-1), "TAG_UNKNOW");
   EXPECT_STREQ(tagID2Name(3), "TAG_NODEFINE");
+}
+
+// Names one byte away from a row's (any byte in any place, one byte more or
+// less) resolve as a comparison with the table says: the row whose name is
+// the same once ASCII letters are upper-cased, else -1. Only ASCII letters
+// fold: a byte of 0x80 or more, "@" or "[" never stands for a letter.
+TEST(TagNames, NamesNextToARowResolveByTheTable) {
+  std::map<std::string, int> rows;
+  for (int id = 0; id < 100; ++id) {
+    const std::string name = tagID2Name(id);
+    if (name != "TAG_NODEFINE") rows[name] = (id == 55 || id == 56) ? 52 : id;
+  }
+  ASSERT_EQ(rows.size(), 83u);
+  auto byTable = [&rows](const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    const auto it = rows.find(folded);
+    return it == rows.end() ? -1 : it->second;
+  };
+  auto check = [&byTable](const std::string& name) {
+    // A copy of exactly the name's bytes, so a read past them is caught.
+    const std::vector<char> bytes(name.begin(), name.end());
+    EXPECT_EQ(tagName2ID(bytes.data(), static_cast<long>(bytes.size())), byTable(name)) << name;
+  };
+  int matches = 0;
+  for (const auto& [row, id] : rows) {
+    for (size_t k = 0; k <= row.size(); ++k) {
+      for (int b = 0; b < 256; ++b) {
+        std::string changed = row, longer = row;
+        if (k < row.size()) changed[k] = static_cast<char>(b);
+        longer.insert(k, 1, static_cast<char>(b));
+        check(changed);
+        check(longer);
+        matches += byTable(changed) >= 0 ? 1 : 0;
+      }
+      if (k < row.size()) check(std::string(row).erase(k, 1));
+    }
+  }
+  EXPECT_GT(matches, 83 * 2);  // each row in both cases at least
 }
 
 }  // namespace
