@@ -156,6 +156,26 @@ bool rowSet(const std::vector<uint64_t>& bits, int y) {
   return !bits.empty() && (bits[static_cast<size_t>(y) / 64] >> (y % 64) & 1) != 0;
 }
 
+// Walks the part (in picture coordinates) of the bitmap stretched to w x h,
+// its top left at (x, y) of a canvas of `stride` words a row:
+// pixel(source row, sx, sy, destination word) for each of its pixels.
+template <class Pixel>
+void stretchPart(uint32_t* base, size_t stride, int x, int y, int w, int h, const Bitmap& bitmap,
+                 const zelRect& part, Pixel pixel) {
+  const long BW = bitmap.Width();
+  const long BH = bitmap.Height();
+  const size_t bpr = bitmap.BytePerRow();
+  const int cols = part.getWidth();
+  std::vector<int> columnMap(static_cast<size_t>(cols));
+  for (int i = 0; i < cols; ++i) columnMap[i] = static_cast<int>(raster::sourceColumn(part.left() + i, BW, w));
+  for (int Y = part.top(); Y <= part.bottom(); ++Y) {
+    const long sy = raster::sourceRow(Y, BH, h);
+    const unsigned char* src = bitmap.Data() + static_cast<size_t>(sy) * bpr;
+    uint32_t* dst = base + static_cast<size_t>(y + Y - part.top()) * stride + x;
+    for (int i = 0; i < cols; ++i) pixel(src, columnMap[i], sy, dst[i]);
+  }
+}
+
 }  // namespace
 
 PaintPort::PaintPort(int width, int height) : PaintPort(width, height, false) {}
@@ -471,25 +491,16 @@ void PaintPort::DeviceStretchBitmap(int x, int y, int w, int h, const Bitmap& bi
   if (colours == 256 && !bitmap.Palette()) return;
   if (const auto* from = dynamic_cast<const PaintPort*>(&bitmap)) from->SettleBackground();
   settleFor(bitmap, y, y + part.bottom() - part.top());
-  const size_t bpr = bitmap.BytePerRow();
-  const int cols = part.getWidth();
-  std::vector<int> columnMap(static_cast<size_t>(cols));
-  for (int i = 0; i < cols; ++i) columnMap[i] = static_cast<int>(raster::sourceColumn(part.left() + i, BW, w));
-  for (int Y = part.top(); Y <= part.bottom(); ++Y) {
-    const unsigned char* src = bitmap.Data() + static_cast<size_t>(raster::sourceRow(Y, BH, h)) * bpr;
-    uint32_t* dst = raw() + static_cast<size_t>(y + Y - part.top()) * m_nWidth + x;
-    for (int i = 0; i < cols; ++i) {
-      const int sx = columnMap[i];
-      if (colours == 256) {
-        if (key != -1 && src[sx] == (key & 0xff)) continue;
-        dst[i] = bitmap.Palette()[src[sx]];
-      } else if (colours == 0x1000000) {
-        std::memcpy(&dst[i], src + 4 * sx, 4);
-      } else {
-        dst[i] = color16(colours, src + 2 * sx);
-      }
+  stretchPart(raw(), m_nWidth, x, y, w, h, bitmap, part, [&](const unsigned char* src, int sx, long, uint32_t& dst) {
+    if (colours == 256) {
+      if (key != -1 && src[sx] == (key & 0xff)) return;
+      dst = bitmap.Palette()[src[sx]];
+    } else if (colours == 0x1000000) {
+      std::memcpy(&dst, src + 4 * sx, 4);
+    } else {
+      dst = color16(colours, src + 2 * sx);
     }
-  }
+  });
 }
 
 void PaintPort::BlendBitmap(int x, int y, int w, int h, const Bitmap& bitmap, const unsigned char* alpha,
@@ -502,24 +513,14 @@ void PaintPort::BlendBitmap(int x, int y, int w, int h, const Bitmap& bitmap, co
   cut = intersect(cut, normalised(show.left(), show.top(), show.right(), show.bottom()));
   if (!cut.valid()) return;
   SettleRows(cut.top(), cut.bottom());
-  const size_t bpr = bitmap.BytePerRow();
-  std::vector<long> columnMap(static_cast<size_t>(cut.getWidth()));
-  for (size_t i = 0; i < columnMap.size(); ++i)
-    columnMap[i] = raster::sourceColumn(cut.left() - x + static_cast<long>(i), BW, w);
-  for (int Y = cut.top(); Y <= cut.bottom(); ++Y) {
-    const long sy = raster::sourceRow(Y - y, BH, h);
-    const unsigned char* src = bitmap.Data() + static_cast<size_t>(sy) * bpr;
-    const unsigned char* alphaRow = alpha + static_cast<size_t>(sy) * static_cast<size_t>(BW);
-    uint32_t* dst = raw() + static_cast<size_t>(Y) * m_nWidth + cut.left();
-    for (size_t i = 0; i < columnMap.size(); ++i) {
-      const long sx = columnMap[i];
-      const unsigned a = alphaRow[sx];
-      if (a == 0) continue;
-      uint32_t c;
-      std::memcpy(&c, src + 4 * sx, 4);
-      dst[i] = a == 255 ? c : zelBlendOver(c, a, back, dst[i]);
-    }
-  }
+  stretchPart(raw(), m_nWidth, cut.left(), cut.top(), w, h, bitmap, raster::bitmapPart(cut, x, y),
+              [&](const unsigned char* src, int sx, long sy, uint32_t& dst) {
+                const unsigned a = alpha[static_cast<size_t>(sy) * static_cast<size_t>(BW) + static_cast<size_t>(sx)];
+                if (a == 0) return;
+                uint32_t c;
+                std::memcpy(&c, src + 4 * sx, 4);
+                dst = a == 255 ? c : zelBlendOver(c, a, back, dst);
+              });
 }
 
 void PaintPort::Draw(const Bitmap& bitmap) {

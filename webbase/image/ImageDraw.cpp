@@ -18,10 +18,9 @@ constexpr size_t kStoreHeader = 16;
 // The two kinds of port behind one set of calls.
 struct ViewTarget {
   zelHVIEWPORT vp;
-  bool blend(const _Image& image, Bitmap* b, long x, long y, long w, long h, const zelRect& show) const {
+  void blend(const _Image& image, Bitmap* b, long x, long y, long w, long h, const zelRect& show) const {
     zelViewPort_BlendBitmap(vp, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), b,
                             image.m_pAlpha.get(), image.m_nAlphaBack, show);
-    return true;
   }
   void moveTo(long x, long y) const { zelViewPort_MoveTo(vp, static_cast<int>(x), static_cast<int>(y)); }
   void key(long k) const { zelViewPort_SetValue(vp, kTransparentKey, k); }
@@ -33,10 +32,9 @@ struct ViewTarget {
 
 struct PaintTarget {
   PaintPort* pp;
-  bool blend(const _Image& image, Bitmap* b, long x, long y, long w, long h, const zelRect& show) const {
+  void blend(const _Image& image, Bitmap* b, long x, long y, long w, long h, const zelRect& show) const {
     zelPaintPort_BlendBitmap(pp, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), b,
                              image.m_pAlpha.get(), image.m_nAlphaBack, show);
-    return true;
   }
   void moveTo(long x, long y) const { zelPaintPort_MoveTo(pp, static_cast<int>(x), static_cast<int>(y)); }
   void key(long k) const { zelPaintPort_SetValue(pp, kTransparentKey, k); }
@@ -71,7 +69,10 @@ template <class Target>
 void drawStill(const Target& t, const _Image& image, const _BitmapNode* node, long x, long y, long w, long h) {
   t.moveTo(x, y);
   if (image.m_lFileType != 1) {
-    if (hasAlpha(image, node) && t.blend(image, node->m_hBitmap, x, y, w, h, boxOf(x, y, w, h))) return;
+    if (hasAlpha(image, node)) {
+      t.blend(image, node->m_hBitmap, x, y, w, h, boxOf(x, y, w, h));
+      return;
+    }
     drawSized(t, node->m_hBitmap, w, h, image.m_lWidth, image.m_lHeight);
     return;
   }
