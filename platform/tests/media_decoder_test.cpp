@@ -339,15 +339,20 @@ class DecoderProvider : public testing::Test {
     ASSERT_EQ(p->CreateEventBuffer(p, &buffer), DFB_OK);
     p->EnableEvents(p, events);
   }
-  // The event types that come within `seconds`, until `count` of `last`.
+  // The event types that come within `seconds`, until `count` of `last`. A
+  // quiet moment does not end the wait: on a busy machine the decoder's
+  // thread can be late by far more than one short wait.
   std::vector<unsigned> events(double seconds, unsigned last, size_t count) {
     std::vector<unsigned> types;
     DFBEvent event;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end &&
-           static_cast<size_t>(std::count(types.begin(), types.end(), last)) < count &&
-           buffer->WaitForEventWithTimeout(buffer, 0, 50) == DFB_OK)
+           static_cast<size_t>(std::count(types.begin(), types.end(), last)) < count) {
+      const DFBResult waited = buffer->WaitForEventWithTimeout(buffer, 0, 50);
+      if (waited == DFB_TIMEOUT) continue;
+      if (waited != DFB_OK) break;
       if (buffer->GetEvent(buffer, &event) == DFB_OK) types.push_back(platform::videoEventType(event.videoprovider));
+    }
     return types;
   }
 
