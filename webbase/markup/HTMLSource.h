@@ -135,17 +135,19 @@ inline bool _HTMLSource::readCommonTag(_TagInfor* tag) {
   const long i = from + __builtin_ctz(lt);
   const bool close = s[i + 1] == '/';
   if (!close && static_cast<unsigned char>((s[i + 1] | 0x20) - 'a') >= 26) return false;
-  // The name ends within sixteen bytes at ">" or a blank; a control byte
-  // other than a blank, an "=" and a longer name take the full path.
-  const long nameStart = close ? i + 2 : i + 1;
-  if (nameStart + 16 > len) return false;
-  const __m128i name = load16(s + nameStart);
-  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(name, _mm_set1_epi8(' ')), name);
-  const unsigned stops = bits16(_mm_or_si128(low, _mm_or_si128(same16(name, '='), same16(name, '>'))));
+  // The name ends within sixteen bytes of the "<" at ">" or a blank; a
+  // control byte other than a blank, an "=" and a longer name take the full
+  // path. The block is read from the byte after the "<" whether or not a "/"
+  // comes first (no stop is a "/"), so its load waits on nothing but the "<".
+  if (i + 17 > len) return false;
+  const __m128i block = load16(s + i + 1);
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(' ')), block);
+  const unsigned stops = bits16(_mm_or_si128(low, _mm_or_si128(same16(block, '='), same16(block, '>'))));
   if (!stops) return false;
-  const long n = __builtin_ctz(stops);
-  const char stop = s[nameStart + n];
-  long gt = nameStart + n;
+  const long nameStart = close ? i + 2 : i + 1;
+  long gt = i + 1 + __builtin_ctz(stops);
+  const long n = gt - nameStart;
+  const char stop = s[gt];
   if (stop != '>') {
     if (!tagscan::isBlank(stop)) return false;
     gt = tagscan::findTagEnd(s, len, gt);
@@ -159,7 +161,7 @@ inline bool _HTMLSource::readCommonTag(_TagInfor* tag) {
   if (n == 0)
     tag->m_nTagID = TAG_UNKNOWN;
   else if (m_pfnName2ID == tagName2ID)
-    tag->m_nTagID = tagnames::idOfBlock(name, n);
+    tag->m_nTagID = tagnames::idOfBlock(close ? _mm_srli_si128(block, 1) : block, n);
   else
     tag->m_nTagID = m_pfnName2ID ? m_pfnName2ID(s + nameStart, n) : TAG_UNKNOWN;
   return true;
