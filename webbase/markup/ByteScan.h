@@ -114,12 +114,18 @@ inline uint64_t bytesBelow(uint64_t w, unsigned char n) { return (w - kOnes * n)
 inline long findNameStop(const char* s, long from, long len) {
   auto stops = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '>'; };
 #if defined(__SSE2__)
+  // One unsigned comparison flags every byte up to the space: the blanks,
+  // and the rare other control bytes, which are passed over one by one.
+  // Fewer operations per tag than four exact comparisons.
+  const __m128i space = _mm_set1_epi8(' ');
   for (; from + 16 <= len; from += 16) {
     const __m128i v = load16(s + from);
-    const __m128i blank = _mm_or_si128(_mm_or_si128(same16(v, ' '), same16(v, '\t')),
-                                       _mm_or_si128(same16(v, '\r'), same16(v, '\n')));
-    if (const unsigned hit = bits16(_mm_or_si128(blank, _mm_or_si128(same16(v, '='), same16(v, '>')))))
-      return from + __builtin_ctz(hit);
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, space), v);
+    for (unsigned hit = bits16(_mm_or_si128(low, _mm_or_si128(same16(v, '='), same16(v, '>')))); hit;
+         hit &= hit - 1) {
+      const long at = from + __builtin_ctz(hit);
+      if (stops(s[at])) return at;
+    }
   }
 #endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "webbase/markup/ByteScan.h"
+#include "webbase/markup/TagEnd.h"
 
 namespace {
 
-inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using tagscan::findTagEnd;
+using tagscan::isBlank;
 
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -76,43 +78,12 @@ long commentEnd(const char* s, long len, long from) {
   return k;
 }
 
-// The ">" that ends a tag, sought from j: the first one not inside a
-// double-quoted value (a quote counts only right after "=" and its blanks).
-// len when a value left open runs to the end; -1 when the text ends first.
-long findTagEnd(const char* s, long len, long j) {
-  for (;;) {
-    // The next "=" or ">": a ">" before any "=" ends the tag.
-    const long at = bytescan::findEqualsOrClose(s, j, len);
-    if (at >= len) return -1;
-    if (s[at] == '>') return at;
-    j = at + 1;
-    while (j < len && isBlank(s[j])) ++j;
-    if (j >= len) return -1;
-    if (s[j] == '>') return j;
-    if (s[j] != '"') {
-      ++j;  // the value's first character is an ordinary one, even "="
-      continue;
-    }
-    ++j;
-    // Plain bytes are passed a word at a time; a byte of 0x80 or more and a
-    // backslash take the byte after them along, which may hide the quote.
-    for (;;) {
-      j = bytescan::findQuoteStop(s, j, len);
-      if (j >= len || s[j] == '"') break;
-      j += 2;
-    }
-    if (j >= len) return len;  // a value left open runs to the end, and so does the tag
-    ++j;
-    if (j < len && s[j] == '>') return j;  // the usual last value
-  }
-}
-
 }  // namespace
 
 _HTMLSource::_HTMLSource(const String& text, TagName2IDFunc resolver)
     : m_strSource(text), m_pfnName2ID(resolver) {}
 
-// Inline in getNextTag: most tokens are tags, and a call of its own cost as
+// Inline in readNextToken: most tokens are tags, and a call of its own cost as
 // much as a short tag's scan.
 inline int _HTMLSource::readTag(const char* s, long len, long i, _TagInfor* tag) {
   const bool close = s[i + 1] == '/';
@@ -144,10 +115,10 @@ inline int _HTMLSource::readTag(const char* s, long len, long i, _TagInfor* tag)
   return 1;
 }
 
-int _HTMLSource::getNextTag(_TagInfor* tag) {
+int _HTMLSource::readNextToken(_TagInfor* tag) {
   if (!tag) {
     _TagInfor scratch;
-    return getNextTag(&scratch);
+    return readNextToken(&scratch);
   }
   const char* s = text();
   const long len = textLength();

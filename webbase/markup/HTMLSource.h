@@ -17,7 +17,10 @@
 
 #include "webbase/text/ObList.h"
 #include "webbase/text/String.h"
+#include "webbase/markup/TagEnd.h"
 #include "webbase/markup/TagInfor.h"
+#include "webbase/markup/TagNameHash.h"
+#include "webbase/markup/TagNames.h"
 
 // Maps a tag name (not NUL-terminated: read only `length` bytes) to an id,
 // -1 when unknown.
@@ -36,8 +39,9 @@ class _HTMLSource : public _Object {
 
   // 1 with the next token (positions set, m_nTagID and m_fClose written);
   // 0 at the end of the text, where [m_lTextStart, m_lTagStart) is the text
-  // left over.
-  int getNextTag(_TagInfor* tag);
+  // left over. The common token is read inline, so a reader's loop keeps
+  // the scan's constants in registers and pays no call for it.
+  int getNextTag(_TagInfor* tag) { return readCommonTag(tag) ? 1 : readNextToken(tag); }
 
   // Raw text up to "<" + endTag (e.g. "/TITLE"), comments skipped. On 1,
   // [m_lTextStart, m_lTagStart) is the raw text and m_lTagStart/m_lTagEnd are
@@ -83,6 +87,12 @@ class _HTMLSource : public _Object {
   TagName2IDFunc m_pfnName2ID;
 
  private:
+  // The token after a tag's ">" when it is a short text run then "<name>",
+  // "</name>" or a name and attributes, well before the text's end: true
+  // with it read, false with nothing changed for readNextToken.
+  bool readCommonTag(_TagInfor* tag);
+  // Any token, the way getNextTag reads it.
+  int readNextToken(_TagInfor* tag);
   // The token whose "<" is at i, by kind: a tag (end, name and id), a
   // comment, a "<%" or "<?" block. Each returns what getNextTag returns.
   int readTag(const char* s, long len, long i, _TagInfor* tag);
@@ -107,3 +117,56 @@ class _HTMLSource : public _Object {
   bool m_fFreshScan = false;
   size_t m_uBytesCopied = 0;
 };
+
+inline bool _HTMLSource::readCommonTag(_TagInfor* tag) {
+#if defined(QJN_TAG_NAME_BLOCKS)
+  using bytescan::bits16;
+  using bytescan::load16;
+  using bytescan::same16;
+  const char* s = text();
+  const long len = textLength();
+  const long p = m_lTagEnd;
+  if (!tag || m_fFreshScan || p <= 0 || p >= len || m_lTagStart >= len || s[p] != '>') return false;
+  // The "<" within sixteen bytes, followed by a letter or "/".
+  const long from = p + 1;
+  if (from + 16 >= len) return false;
+  const unsigned lt = bits16(same16(load16(s + from), '<'));
+  if (!lt) return false;
+  const long i = from + __builtin_ctz(lt);
+  const bool close = s[i + 1] == '/';
+  if (!close && static_cast<unsigned char>((s[i + 1] | 0x20) - 'a') >= 26) return false;
+  // The name ends within sixteen bytes of the "<" at ">" or a blank; a
+  // control byte other than a blank, an "=" and a longer name take the full
+  // path. The block is read from the byte after the "<" whether or not a "/"
+  // comes first (no stop is a "/"), so its load waits on nothing but the "<".
+  if (i + 17 > len) return false;
+  const __m128i block = load16(s + i + 1);
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(' ')), block);
+  const unsigned stops = bits16(_mm_or_si128(low, _mm_or_si128(same16(block, '='), same16(block, '>'))));
+  if (!stops) return false;
+  const long nameStart = close ? i + 2 : i + 1;
+  long gt = i + 1 + __builtin_ctz(stops);
+  const long n = gt - nameStart;
+  const char stop = s[gt];
+  if (stop != '>') {
+    if (!tagscan::isBlank(stop)) return false;
+    gt = tagscan::findTagEnd(s, len, gt);
+    if (gt < 0) return false;
+  }
+  m_lTextStart = from;
+  m_lTagStart = i;
+  m_lTagEnd = gt;
+  m_lNameLen = n;
+  tag->m_fClose = close ? 1 : 0;
+  if (n == 0)
+    tag->m_nTagID = TAG_UNKNOWN;
+  else if (m_pfnName2ID == tagName2ID)
+    tag->m_nTagID = tagnames::idOfBlock(close ? _mm_srli_si128(block, 1) : block, n);
+  else
+    tag->m_nTagID = m_pfnName2ID ? m_pfnName2ID(s + nameStart, n) : TAG_UNKNOWN;
+  return true;
+#else
+  (void)tag;
+  return false;
+#endif
+}

@@ -3,7 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "webbase/markup/TagNameHash.h"
+
 namespace {
+
+using tagnames::NameHash;
+using tagnames::NameWords;
+using tagnames::slotOf;
 
 struct TagRow {
   char name[12];
@@ -40,6 +46,7 @@ constexpr int kRowsPerLetter[26] = {4, 9, 4, 7, 2, 4, 0, 8, 6, 0, 1, 2, 4,
                                 4, 3, 3, 0, 0, 11, 7, 2, 2, 0, 0, 0, 0};
 
 constexpr int kRowsInUse = 83;
+static_assert(tagnames::kRows == kRowsInUse + 1, "the hash holds every row in use and an empty one");
 
 struct LetterStarts {
   int at[26];
@@ -56,14 +63,10 @@ constexpr LetterStarts runningSums() {
 // same values.
 LetterStarts g_letterStart = runningSums();
 
-// The rows by a hash of their names: one multiplication picks a slot, and
-// one row is compared as two words of its bytes (bytes past the name zero)
-// and its length. A name's letters may come in either case: the hash takes
-// every byte with bit 0x20 set (a letter in lower case), and the comparison
-// sets that bit only where the row has a letter. The multiplier is chosen
-// when the program is compiled so that no two names share a slot; a name
-// that appears twice keeps its first row. Constant like the letter starts
-// above.
+// The rows by a hash of their names (TagNameHash.h). The multiplier is
+// chosen when the program is compiled so that no two names share a slot; a
+// name that appears twice keeps its first row. Constant like the letter
+// starts above.
 constexpr int kLongestName = static_cast<int>(sizeof(TagRow::name)) - 1;
 
 constexpr int nameLength(const TagRow& row) {
@@ -71,12 +74,6 @@ constexpr int nameLength(const TagRow& row) {
   while (n <= kLongestName && row.name[n] != '\0') ++n;
   return n;
 }
-
-// A name's bytes as little-endian words: bytes 0 to 7, then 8 on.
-struct NameWords {
-  uint64_t head = 0;
-  uint64_t tail = 0;
-};
 
 constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -94,25 +91,6 @@ constexpr NameWords rowWords(const TagRow& row, bool caseBits) {
   }
   return w;
 }
-
-constexpr int kSlotBits = 10;
-constexpr uint64_t kCaseBits = 0x2020202020202020ull;
-
-constexpr unsigned slotOf(const NameWords& w, uint64_t multiplier) {
-  const uint64_t folded = (w.head | kCaseBits) ^ ((w.tail | kCaseBits) << 1);
-  return static_cast<unsigned>((folded * multiplier) >> (64 - kSlotBits));
-}
-
-struct NameHash {
-  uint64_t multiplier = 0;
-  uint8_t slot[1 << kSlotBits] = {};  // row + 1, 0 for none
-  struct Row {
-    NameWords lower;
-    NameWords caseBits;
-    long length = 0;
-    int32_t id = 0;  // as reported: DIR and MENU give UL's id
-  } rows[kRowsInUse + 1];
-};
 
 constexpr bool sameName(const TagRow& a, const TagRow& b) {
   for (int k = 0; k <= kLongestName; ++k)
@@ -163,7 +141,13 @@ constexpr NameHash nameHash() {
   return h;
 }
 
+}  // namespace
+
+namespace tagnames {
 constexpr NameHash kNameHash = nameHash();
+}  // namespace tagnames
+
+namespace {
 
 constexpr int longestRow() {
   int longest = 0;
@@ -206,11 +190,7 @@ int tagName2ID(const char* name, long length) {
   NameWords key;
   key.head = loadWord(name, length < 8 ? length : 8);
   if (length > 8) key.tail = loadWord(name + 8, length - 8);
-  const NameHash::Row& row = kNameHash.rows[kNameHash.slot[slotOf(key, kNameHash.multiplier)]];
-  return row.length == length && (key.head | row.caseBits.head) == row.lower.head &&
-                 (key.tail | row.caseBits.tail) == row.lower.tail
-             ? row.id
-             : -1;
+  return tagnames::idOfWords(key, length);
 }
 
 const char* tagID2Name(int id) {

@@ -298,6 +298,58 @@ TEST(Tokenizer, TagNamesFollowTheRuleWhereverTheBytesFall) {
   EXPECT_GT(unnamed, 100);
 }
 
+// The same rules for a tag read right after another one, over a run of text
+// and with more text behind it: the tag's place, end, name, flag and id,
+// whatever the resolver, wherever the bytes fall against the scanned blocks
+// and the text's end.
+TEST(Tokenizer, TagsAfterATagFollowTheRuleWhereverTheBytesFall) {
+  const char alphabet[] = {'a', 'b', 'r', 't', 'd', 'B', '1', '=', '"', '\\', '>', '<', ' ', '\t', '\r', '\n',
+                           '\0', '\x01', '\x1F', '!', '/', '\x81'};
+  const char* const starts[] = {"<", "</", "<b", "</t", "<span"};
+  const char* const texts[] = {"", "x", "< ", "<1", "text that runs on"};
+  auto ownResolver = [](const char* name, long length) -> int { return static_cast<int>(length) * 1000 + name[0]; };
+  const TagName2IDFunc resolvers[] = {tagName2ID, ownResolver, nullptr};
+  std::mt19937 random(53);
+  int tags = 0, named = 0, dropped = 0;
+  for (int n = 0; n < 30000; ++n) {
+    std::string tagText = starts[random() % 5];
+    for (int k = static_cast<int>(random() % 24); k > 0; --k) tagText += alphabet[random() % sizeof alphabet];
+    const bool close = tagText[1] == '/';
+    if (!close && !isalpha(static_cast<unsigned char>(tagText[1]))) continue;  // no token
+    std::string s = "<p>";
+    for (int k = static_cast<int>(random() % 3); k > 0; --k) s += texts[random() % 5];
+    const long at = static_cast<long>(s.size());
+    s += tagText + std::string(random() % 24, 'w');
+    const TagName2IDFunc resolver = resolvers[random() % 3];
+    const long gt = tagEndByTheRule(s.substr(static_cast<size_t>(at)));
+    _HTMLSource src(String(s.data(), 0, static_cast<long>(s.size())), resolver);
+    _TagInfor tag;
+    ASSERT_EQ(src.getNextTag(&tag), 1);
+    tag.m_nTagID = 12345;
+    const int found = src.getNextTag(&tag);
+    ASSERT_EQ(found, gt < 0 ? 0 : 1) << s;
+    if (!found) {
+      ++dropped;
+      continue;
+    }
+    const long nameAt = at + (close ? 2 : 1);
+    long end = nameAt;
+    while (end < at + gt && s[end] != ' ' && s[end] != '\t' && s[end] != '\r' && s[end] != '\n') ++end;
+    EXPECT_EQ(src.m_lTextStart, 3) << s;
+    EXPECT_EQ(src.m_lTagStart, at) << s;
+    EXPECT_EQ(src.m_lTagEnd, at + gt) << s;
+    EXPECT_EQ(tag.m_fClose, close ? 1 : 0) << s;
+    EXPECT_EQ(src.m_lNameLen, end - nameAt) << s;
+    const int id = end > nameAt && resolver ? resolver(s.data() + nameAt, end - nameAt) : -1;
+    EXPECT_EQ(tag.m_nTagID, id) << s;
+    ++tags;
+    named += end > nameAt ? 1 : 0;
+  }
+  EXPECT_GT(tags, 8000);
+  EXPECT_GT(named, 7000);
+  EXPECT_GT(dropped, 1000);
+}
+
 TEST(TokenizerStream, TrailingInsertedTextJoinsTheFollowingPageText) {
   _HTMLSourStream stream;
   stream.add(String("a<p>b<i>c"));
@@ -578,6 +630,18 @@ TEST(TagNames, NamesNextToARowResolveByTheTable) {
     // A copy of exactly the name's bytes, so a read past them is caught.
     const std::vector<char> bytes(name.begin(), name.end());
     EXPECT_EQ(tagName2ID(bytes.data(), static_cast<long>(bytes.size())), byTable(name)) << name;
+    // The same name as the tokenizer meets it, after a tag and with text
+    // behind it, when it is a whole tag name.
+    if (name.empty() || !isalpha(static_cast<unsigned char>(name[0]))) return;
+    for (char c : name)
+      if (static_cast<unsigned char>(c) <= ' ' || c == '=' || c == '>') return;
+    const std::string page = "<p><" + name + ">" + std::string(20, ' ');
+    _HTMLSource src(String(page.data(), 0, static_cast<long>(page.size())), tagName2ID);
+    _TagInfor tag;
+    src.getNextTag(&tag);
+    ASSERT_EQ(src.getNextTag(&tag), 1) << name;
+    EXPECT_EQ(src.m_lNameLen, static_cast<long>(name.size())) << name;
+    EXPECT_EQ(tag.m_nTagID, byTable(name)) << name;
   };
   int matches = 0;
   for (const auto& [row, id] : rows) {
