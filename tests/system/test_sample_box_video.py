@@ -1,5 +1,7 @@
 """The sample box's clips on its screen: what fbshot shows a viewer (the
 video under the OSD) while a channel plays, and the OSD alone with --osd."""
+import subprocess
+
 from test_sample_box import (MARQUEE_BAND, MORE_ICON, RIGHT, SELECTED_ICON_POINT, SLIDES, SLIDES_POINT, TODAY,
                              TODAY_POINT, VIDEO_POINT, SampleRun, Shot, near, prepare, wait_until)
 
@@ -86,8 +88,21 @@ def test_hall_clip_fills_the_screen(box):
     assert run.finish(timeout=30) == 0
 
 
+def long_bars(box, seconds=90):
+    """The box's colour bars clip made `seconds` long: a menu plays its film
+    once, and on a busy machine the sample's ten seconds can be over before
+    a screenshot catches the picture."""
+    clip = box.root / "media" / "disk" / "videos" / "clip2.ts"
+    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y",
+                    "-f", "lavfi", "-i", f"smptebars=duration={seconds}:size=320x180:rate=25",
+                    "-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}",
+                    "-c:v", "mpeg2video", "-b:v", "400k", "-c:a", "mp2", "-b:a", "64k", "-f", "mpegts", str(clip)],
+                   check=True, timeout=120)
+
+
 def test_movies_clip_set_to_4_3_shows_bars_beside_it(box):
     play_bars_first(box, aspect="4x3")
+    long_bars(box)
     run = SampleRun(box)
 
     def selected(colour):
