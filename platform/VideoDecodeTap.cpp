@@ -324,9 +324,13 @@ class Tap {
       lastSlot_ = slot;
     }
     const size_t capacity = size_t{screenW} * screenH;
-    // A new mode, or (in tests) a new box root, needs a new file.
-    if (!files_[slot] || files_[slot]->capacity() != capacity ||
-        files_[slot]->hostPath() != resolvePath(videoLayerPath(layer))) {
+    // A new mode, or (in tests) a new box root, needs a new file. The
+    // picture goes with its box: a new root shows none until its own
+    // stream decodes one.
+    const std::string path = resolvePath(videoLayerPath(layer));
+    const bool newRoot = files_[slot] && files_[slot]->hostPath() != path;
+    if (newRoot) forgetPictures();
+    if (!files_[slot] || files_[slot]->capacity() != capacity || newRoot) {
       files_[slot] = VideoLayerFile::open(layer, capacity);
       shown_[slot] = Placement{};
       hasPicture_[slot] = false;

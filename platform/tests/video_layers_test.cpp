@@ -266,6 +266,33 @@ TEST_P(DecodedLayers, ADamagedStreamsLibraryMessagesGoToTheDecoderLogNotTheTermi
   EXPECT_EQ(terminal.find(" @ 0x"), std::string::npos) << terminal;
 }
 
+// The decoder's picture belongs to the box that played it: a new box root
+// (as each test makes) shows no picture until its own stream gives one, so
+// a check of the new box can never pass on the last one's picture.
+TEST_P(DecodedLayers, APictureIsNotCarriedIntoANewBoxRoot) {
+  platform::DisplayLayer* layer = nullptr;
+  ASSERT_EQ(platform::getDisplayLayer(nullptr, 3, &layer), DFB_OK);
+  layer->SetScreenRectangle(layer, 100, 50, 640, 360);
+  layer->SetOpacity(layer, 255);
+  play(makeClip(GetParam()));
+  std::string why;
+  waitFor([&](const VideoLayerPicture& l) { return l.width == 640 && barsShown(l, &why); });
+
+  platform::TempBoxRoot next;
+  const std::string file = next.host("/dev/video3");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  VideoLayerPicture p;
+  while (std::chrono::steady_clock::now() < deadline && !platform::readVideoLayer(file, &p))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(platform::readVideoLayer(file, &p)) << "the new box's layer was never written";
+  // A few geometry polls later it is still empty.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(platform::readVideoLayer(file, &p));
+  EXPECT_EQ(p.width, 0u);
+  EXPECT_EQ(p.height, 0u);
+  layer->Release(layer);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, DecodedLayers, ::testing::Values("mpeg2video", "libx264"));
 
 }  // namespace
