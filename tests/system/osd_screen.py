@@ -73,5 +73,6 @@ def wait_until(what, predicate, timeout=10):
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"not within {timeout} s: {what}")
+            # What was seen last tells a late picture from a wrong one.
+            raise AssertionError(f"not within {timeout} s: {what} (last seen: {value!r})")
         time.sleep(0.1)

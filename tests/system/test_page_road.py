@@ -56,8 +56,8 @@ def web_server(signage, locations=""):
     return web
 
 
-def open_page(signage, url):
-    run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
+def open_page(signage, url, **env):
+    run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1", **env)
     run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
     return run
 

@@ -78,7 +78,10 @@ def test_scripts_past_their_memory_bounds_stop_and_the_page_stays(signage, name,
     web = web_server(signage)
     web.put("bomb.htm", script_page(script, LINKS + "".join(f"<div id=d{i}>d</div>" for i in range(5))))
     web.start()
-    run = open_page(signage, web.url("bomb.htm"))
-    run.wait_for("^" + re.escape(f"script stopped: {line}") + "$", timeout=60)
+    # Only the memory bound is to stop these: under the sanitizers on a busy
+    # machine the array doubling alone can take the default 10 s of script
+    # time, and the deadline would stop it first.
+    run = open_page(signage, web.url("bomb.htm"), QJNBOX_SCRIPT_SECONDS="120")
+    run.wait_for("^" + re.escape(f"script stopped: {line}") + "$", timeout=150)
     assert keys_answer(signage), name
     end(signage, run)
