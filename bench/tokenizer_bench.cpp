@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CounterReporter.h"
+#include "layout/tree/AttributeWalk.h"
 #include "webbase/markup/HTMLAttr.h"
 #include "webbase/markup/HTMLSourStream.h"
 #include "webbase/markup/HTMLSource.h"
@@ -86,21 +87,22 @@ long sourceTokens(const String& text) {
 }
 
 // The HTML parser's stream, texts and attribute texts filled, with every
-// attribute read the way elements read them.
+// attribute walked the way elements walk them: each name, and the value of
+// each name that has one read as an element reads the values it knows (the
+// walk then goes on after the value).
 void streamTokens(const String& text) {
   _HTMLSourStream stream;
   stream.add(text);
   _TagInfor tag;
-  while (stream.getNextTag(&tag)) {
-    long pos = 0, end = 0;
-    while (_HTMLAttr::getLToken(pos, end, tag.m_strAttr)) {
+  while (stream.getNextTag(&tag))
+    walkAttributeText(tag.m_strAttr, [](const String& name, long& end, const String& attr) {
+      benchmark::DoNotOptimize(name);
+      if (!valueFollows(end, attr)) return false;
       String value;
-      long at = end;
-      _HTMLAttr::parseString(at, tag.m_strAttr, value);
+      _HTMLAttr::parseString(end, attr, value);
       benchmark::DoNotOptimize(value);
-      pos = end + 1;
-    }
-  }
+      return true;
+    });
 }
 
 // Every page in turn through `read`, the corpus bytes per iteration.
@@ -239,7 +241,8 @@ void printPageRatios(double goal) {
 }
 #endif
 
-// Instruction counts (machine load does not move them): "--once=ours" or
+// Instruction counts (machine load does not move them): "--once=ours",
+// "--once=stream" (the parser's stream with every attribute read) or
 // "--once=libxml2", optionally with "--page=<name under the corpus root>"
 // (repeatable; every page when none is named), reads each page once with
 // that reader, one readOnePage call per page, and exits. Under
@@ -247,8 +250,12 @@ void printPageRatios(double goal) {
 // each page's count is written as a dump of its own named after the page
 // (callgrind's client request, when its header was there at build time);
 // bench/tokenizer_instructions.sh runs both readers and prints the ratios.
-__attribute__((noinline)) long readOnePage(const Corpus& c, size_t i, bool ours) {
-  if (ours) return sourceTokens(c.pageTexts[i]);
+__attribute__((noinline)) long readOnePage(const Corpus& c, size_t i, const std::string& side) {
+  if (side == "ours") return sourceTokens(c.pageTexts[i]);
+  if (side == "stream") {
+    streamTokens(c.pageTexts[i]);
+    return 0;
+  }
 #ifdef QJN_HAVE_LIBXML2
   libxmlSax(c.pageBytes(i), c.pageSize(i));
 #endif
@@ -264,8 +271,8 @@ int readOnceFromCommandLine(int argc, char** argv) {
     if (arg.rfind("--page=", 0) == 0) named.push_back(arg.substr(7));
   }
   if (side.empty()) return -1;
-  if (side != "ours" && side != "libxml2") {
-    std::fprintf(stderr, "--once takes ours or libxml2\n");
+  if (side != "ours" && side != "stream" && side != "libxml2") {
+    std::fprintf(stderr, "--once takes ours, stream or libxml2\n");
     return 1;
   }
   const Corpus& c = pages();
@@ -278,7 +285,7 @@ int readOnceFromCommandLine(int argc, char** argv) {
   }
   initPaser();
   for (size_t i : which) {
-    readOnePage(c, i, side == "ours");
+    readOnePage(c, i, side);
 #ifdef QJN_HAVE_CALLGRIND
     CALLGRIND_DUMP_STATS_AT(c.names[i].c_str());
 #endif

@@ -9,6 +9,8 @@
 # side then takes some minutes). Prints each page's counts and ratio
 # libxml2 / ours (the ten lowest when there are more), then the lowest, the
 # median, how many pages are under 10x, and the ratio of the sums.
+# OURS=stream counts the parser's stream, every attribute read, instead of
+# the bare tokenizer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-rel}
@@ -31,9 +33,10 @@ count() {
   [ -s "$tmp/$side.counts" ] || { echo "no page counts: was tokenizer_bench built with valgrind's headers?" >&2; exit 1; }
 }
 
-count ours
+ours=${OURS:-ours}
+count "$ours"
 count libxml2
-join <(sort "$tmp/ours.counts") <(sort "$tmp/libxml2.counts") |
+join <(sort "$tmp/$ours.counts") <(sort "$tmp/libxml2.counts") |
   awk '{ printf "%.4f %s %d %d\n", $3 / $2, $1, $2, $3 }' | sort -n >"$tmp/ratios"
 awk -v shown=10 '
   { ratio[NR] = $1; line[NR] = $0; ours += $3; theirs += $4; if ($1 < 10) under++ }

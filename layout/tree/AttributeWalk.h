@@ -9,13 +9,18 @@
 #include "webbase/markup/HTMLAttr.h"
 #include "webbase/markup/HTMLSource.h"
 
-// Steps over "= value" after a name; nothing when no "=" follows.
-inline void skipAttributeValue(long& end, const String& attr) {
+// True when "=" follows the name that ends at end (blanks between).
+inline bool valueFollows(long end, const String& attr) {
   long p = end;
   while (p < attr.length() && (attr.data()[p] == ' ' || attr.data()[p] == '\t' || attr.data()[p] == '\r' ||
                                attr.data()[p] == '\n'))
     ++p;
-  if (p >= attr.length() || attr.data()[p] != '=') return;
+  return p < attr.length() && attr.data()[p] == '=';
+}
+
+// Steps over "= value" after a name; nothing when no "=" follows.
+inline void skipAttributeValue(long& end, const String& attr) {
+  if (!valueFollows(end, attr)) return;
   String skipped;
   _HTMLAttr::parseString(end, attr, skipped);
 }

@@ -22,15 +22,36 @@ struct Value {
   long length;
 };
 
-// Strict lookup: only blanks may stand between pos and the "=".
-bool strictEquals(long& pos, const String& text) {
-  const char* s = text.data();
-  const long len = text.length();
+// Strict lookup: only blanks may stand between pos and the "=". Inline, as
+// the value token's scan: every element reads its values through both.
+[[gnu::always_inline]] inline bool strictEquals(long& pos, const char* s, long len) {
   if (pos < 0) pos = 0;
   if (pos > len) pos = len;
   while (pos < len && isBlank(s[pos])) ++pos;
   if (pos >= len || s[pos] != '=') return false;
   ++pos;
+  return true;
+}
+
+bool strictEquals(long& pos, const String& text) { return strictEquals(pos, text.data(), text.length()); }
+
+// The value token from pos on (quotes removed) in [pos, end); false at the
+// text's end.
+[[gnu::always_inline]] inline bool valueToken(long& pos, long& end, const char* s, long len) {
+  if (pos < 0) pos = 0;
+  while (pos < len && isBlank(s[pos])) ++pos;
+  if (pos >= len) {
+    pos = end = len;
+    return false;
+  }
+  const char first = s[pos];
+  if (first == '"' || first == '\'') {
+    ++pos;
+    end = bytescan::findByte(s, pos, len, first);
+    return true;
+  }
+  end = pos;
+  while (end < len && !isBlank(s[end])) ++end;
   return true;
 }
 
@@ -182,24 +203,7 @@ int _HTMLAttr::getLToken(long& pos, long& end, const String& text) {
 }
 
 int _HTMLAttr::getRToken(long& pos, long& end, const String& text) {
-  const char* s = text.data();
-  const long len = text.length();
-  if (pos < 0) pos = 0;
-  while (pos < len && isBlank(s[pos])) ++pos;
-  if (pos >= len) {
-    pos = end = len;
-    return 0;
-  }
-  const char first = s[pos];
-  if (first == '"' || first == '\'') {
-    ++pos;
-    const void* close = pos < len ? memchr(s + pos, first, static_cast<size_t>(len - pos)) : nullptr;
-    end = close ? static_cast<const char*>(close) - s : len;
-    return 1;
-  }
-  end = pos;
-  while (end < len && !isBlank(s[end])) ++end;
-  return 1;
+  return valueToken(pos, end, text.data(), text.length()) ? 1 : 0;
 }
 
 void _HTMLAttr::parseNumber(long& pos, const String& text, long& value) {
@@ -281,8 +285,10 @@ void _HTMLAttr::parseTimeFormat(long& pos, const String& text, long& from, long&
 }
 
 void _HTMLAttr::parseString(long& pos, const String& text, String& out) {
+  const char* s = text.data();
+  const long len = text.length();
   long end;
-  if (!strictEquals(pos, text) || !getRToken(pos, end, text)) {
+  if (!strictEquals(pos, s, len) || !valueToken(pos, end, s, len)) {
     out = String();
     return;
   }

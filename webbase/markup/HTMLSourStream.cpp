@@ -49,6 +49,25 @@ int _HTMLSourStream::add(const String& text) {
   return m_lsSource.addTail(new _HTMLSource(text, tagName2ID));
 }
 
+// The tag src has just read: its attribute text, after the name up to ">".
+inline void _HTMLSourStream::takeAttributes(const _HTMLSource& src, _TagInfor* tag) {
+  const long from = src.m_lTagStart + src.m_lNameLen + 1 + (tag->m_fClose ? 1 : 0);
+  if (src.m_lNameLen > 0 && from < src.m_lTagEnd) {
+    src.sliceInto(from, src.m_lTagEnd, tag->m_strAttr);
+  } else {
+    tag->m_strAttr.viewOf(tag->m_strAttr, 0, 0);
+  }
+}
+
+int _HTMLSourStream::endOfStream(_TagInfor* tag, bool textSet) {
+  deleteChunks();
+  // The text after the last token stays with the end.
+  if (!textSet) tag->m_strText = String();
+  tag->m_strAttr = String();
+  tag->m_nTagID = TAG_STREAM_END;
+  return 0;
+}
+
 int _HTMLSourStream::getNextTag(_TagInfor* tag) {
   if (!tag) {
     _TagInfor scratch;
@@ -57,6 +76,21 @@ int _HTMLSourStream::getNextTag(_TagInfor* tag) {
   // The token's texts are views of the page the tag held already (from the
   // token before): their bounds move without counter changes, and a text the
   // token lacks becomes an empty view.
+  if (m_lsSource.m_nCount == 1) {
+    // The page alone, as until a script writes: no order of chunks to settle
+    // and no text to join.
+    _HTMLSource& src = *static_cast<_HTMLSource*>(m_lsSource.m_pFirst->m_pObject);
+    if (src.isEmpty()) return endOfStream(tag, false);
+    const int found = src.getNextTag(tag);
+    const bool text = src.m_lTextStart < src.m_lTagStart;
+    if (text)
+      src.sliceInto(src.m_lTextStart, src.m_lTagStart, tag->m_strText);
+    else if (found)
+      tag->m_strText.viewOf(tag->m_strText, 0, 0);
+    if (!found) return endOfStream(tag, text);
+    takeAttributes(src, tag);
+    return 1;
+  }
   bool textSet = false;
   _HTMLSource* order[2];
   const int chunks = chunksInReadOrder(order);
@@ -80,20 +114,10 @@ int _HTMLSourStream::getNextTag(_TagInfor* tag) {
     }
     if (!found) continue;
     if (!textSet) tag->m_strText.viewOf(tag->m_strText, 0, 0);
-    const long from = src->m_lTagStart + src->m_lNameLen + 1 + (tag->m_fClose ? 1 : 0);
-    if (src->m_lNameLen > 0 && from < src->m_lTagEnd) {
-      src->sliceInto(from, src->m_lTagEnd, tag->m_strAttr);
-    } else {
-      tag->m_strAttr.viewOf(tag->m_strAttr, 0, 0);
-    }
+    takeAttributes(*src, tag);
     return 1;
   }
-  deleteChunks();
-  // The text after the last token stays with the end.
-  if (!textSet) tag->m_strText = String();
-  tag->m_strAttr = String();
-  tag->m_nTagID = TAG_STREAM_END;
-  return 0;
+  return endOfStream(tag, textSet);
 }
 
 int _HTMLSourStream::rawScan(const char* endTag, long n, String& out, bool script) {

@@ -45,6 +45,9 @@ class _HTMLSourStream {
   // Hands the waiting inserted text to the second chunk.
   void takeInsertedText();
   void deleteChunks();
+  static void takeAttributes(const _HTMLSource& src, _TagInfor* tag);
+  // The end of every chunk: the stream is emptied and the end token set.
+  int endOfStream(_TagInfor* tag, bool textSet);
   int rawScan(const char* endTag, long n, String& out, bool script);
 
   // Text added for the second chunk and not yet handed to it.

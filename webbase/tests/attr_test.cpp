@@ -153,6 +153,11 @@ TEST(AttrTokens, ValueTokens) {
   } cases[] = {
       {"\"abc", 1, "abc"},  {"ab\"c d", 1, "ab\"c"}, {"  'a \"b' c", 1, "a \"b"},
       {"\"\"", 1, ""},      {"x", 1, "x"},            {"   ", 0, ""},
+      // Values past one and two sixteen-byte blocks, closed and unclosed.
+      {"\"library/functions.html\" x", 1, "library/functions.html"},
+      {"'library/functions.html#module-builtins-and-more' x", 1, "library/functions.html#module-builtins-and-more"},
+      {"\"library/functions.html#module-builtins-and-more x", 1, "library/functions.html#module-builtins-and-more x"},
+      {"'0123456789abcdef\"", 1, "0123456789abcdef\""},
   };
   for (const auto& c : cases) {
     const String text(c.text);
