@@ -167,6 +167,14 @@ class Tap {
       queued_ = 0;
       frontTaken_ = 0;
     }
+    // The last stream's picture goes now, not when the worker (at a low
+    // priority) comes to the new stream: nothing of it may pass for the new
+    // one's. The worker publishes nothing more until it starts the new one.
+    {
+      std::lock_guard<std::mutex> hold(filesLock_);
+      for (auto& file : files_)
+        if (file) file->clear();
+    }
     changed_.notify_all();
   }
 
@@ -296,6 +304,7 @@ class Tap {
   void forgetPictures() {
     if (latest_) av_frame_unref(latest_.get());
     fresh_ = false;
+    std::lock_guard<std::mutex> hold(filesLock_);
     for (int i = 0; i < kLayerCount; ++i) {
       if (files_[i]) files_[i]->clear();
       shown_[i] = Placement{};
@@ -311,9 +320,12 @@ class Tap {
     nextService_ = now + kGeometryPoll;
     unsigned screenW, screenH;
     if (!fbScreenShown(&screenW, &screenH)) return;
+    std::lock_guard<std::mutex> hold(filesLock_);
     int layer;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      // A new stream has begun: this one's pictures are done with.
+      if (generation_ != session_) return;
       layer = layer_;
     }
     const int slot = layer - kFirstVideoLayer;
@@ -324,13 +336,9 @@ class Tap {
       lastSlot_ = slot;
     }
     const size_t capacity = size_t{screenW} * screenH;
-    // A new mode, or (in tests) a new box root, needs a new file. The
-    // picture goes with its box: a new root shows none until its own
-    // stream decodes one.
-    const std::string path = resolvePath(videoLayerPath(layer));
-    const bool newRoot = files_[slot] && files_[slot]->hostPath() != path;
-    if (newRoot) forgetPictures();
-    if (!files_[slot] || files_[slot]->capacity() != capacity || newRoot) {
+    // A new mode, or (in tests) a new box root, needs a new file.
+    if (!files_[slot] || files_[slot]->capacity() != capacity ||
+        files_[slot]->hostPath() != resolvePath(videoLayerPath(layer))) {
       files_[slot] = VideoLayerFile::open(layer, capacity);
       shown_[slot] = Placement{};
       hasPicture_[slot] = false;
@@ -385,6 +393,9 @@ class Tap {
   std::unique_ptr<AVFrame, FrameFree> latest_;
   bool fresh_ = false;
   std::unique_ptr<SwsContext, ScaleFree> scaler_;
+  // Held while a layer file is written: by the worker, and by a new
+  // stream's clearing on the decoder's thread.
+  std::mutex filesLock_;
   std::array<std::unique_ptr<VideoLayerFile>, kLayerCount> files_;
   std::array<Placement, kLayerCount> shown_{};
   std::array<bool, kLayerCount> hasPicture_{};

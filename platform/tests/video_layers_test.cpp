@@ -181,6 +181,17 @@ class DecodedLayers : public ::testing::TestWithParam<const char*> {
     platform::mediaDeviceClose(h);
   }
 
+  // The main video layer at (100, 50), 640 x 360, opaque, showing this
+  // codec's colour bars.
+  void showBars(platform::DisplayLayer** layer, VideoLayerPicture* shown) {
+    ASSERT_EQ(platform::getDisplayLayer(nullptr, 3, layer), DFB_OK);
+    (*layer)->SetScreenRectangle(*layer, 100, 50, 640, 360);
+    (*layer)->SetOpacity(*layer, 255);
+    ASSERT_NO_FATAL_FAILURE(play(makeClip(GetParam())));
+    std::string why;
+    *shown = waitFor([&](const VideoLayerPicture& l) { return l.width == 640 && barsShown(l, &why); });
+  }
+
   // Polls the main video layer's file until `done` holds; bounded.
   template <typename Done>
   VideoLayerPicture waitFor(Done done) {
@@ -203,13 +214,9 @@ class DecodedLayers : public ::testing::TestWithParam<const char*> {
 
 TEST_P(DecodedLayers, ShowTheStreamsPictureInTheLayersRectangleAndFollowIt) {
   platform::DisplayLayer* layer = nullptr;
-  ASSERT_EQ(platform::getDisplayLayer(nullptr, 3, &layer), DFB_OK);
-  layer->SetScreenRectangle(layer, 100, 50, 640, 360);
-  layer->SetOpacity(layer, 255);
-  play(makeClip(GetParam()));
-
+  VideoLayerPicture p;
+  ASSERT_NO_FATAL_FAILURE(showBars(&layer, &p));
   std::string why;
-  VideoLayerPicture p = waitFor([&](const VideoLayerPicture& l) { return l.width == 640 && barsShown(l, &why); });
   EXPECT_EQ(p.height, 360u);
   EXPECT_EQ(p.x, 100);
   EXPECT_EQ(p.y, 50);
@@ -266,26 +273,19 @@ TEST_P(DecodedLayers, ADamagedStreamsLibraryMessagesGoToTheDecoderLogNotTheTermi
   EXPECT_EQ(terminal.find(" @ 0x"), std::string::npos) << terminal;
 }
 
-// The decoder's picture belongs to the box that played it: a new box root
-// (as each test makes) shows no picture until its own stream gives one, so
-// a check of the new box can never pass on the last one's picture.
-TEST_P(DecodedLayers, APictureIsNotCarriedIntoANewBoxRoot) {
+// A new stream takes the last one's picture off at once: until its own
+// pictures come, nothing shown can pass for them, however late the
+// decoding thread (which runs at a low priority) comes to the new stream.
+TEST_P(DecodedLayers, ANewStreamTakesTheLastOnesPictureOffAtOnce) {
   platform::DisplayLayer* layer = nullptr;
-  ASSERT_EQ(platform::getDisplayLayer(nullptr, 3, &layer), DFB_OK);
-  layer->SetScreenRectangle(layer, 100, 50, 640, 360);
-  layer->SetOpacity(layer, 255);
-  play(makeClip(GetParam()));
-  std::string why;
-  waitFor([&](const VideoLayerPicture& l) { return l.width == 640 && barsShown(l, &why); });
-
-  platform::TempBoxRoot next;
-  const std::string file = next.host("/dev/video3");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   VideoLayerPicture p;
-  while (std::chrono::steady_clock::now() < deadline && !platform::readVideoLayer(file, &p))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(platform::readVideoLayer(file, &p)) << "the new box's layer was never written";
-  // A few geometry polls later it is still empty.
+  ASSERT_NO_FATAL_FAILURE(showBars(&layer, &p));
+
+  platform::decoderReset();
+  const std::string file = root_.host("/dev/video3");
+  ASSERT_TRUE(platform::readVideoLayer(file, &p));
+  EXPECT_EQ(p.width, 0u);
+  // Nor does it come back while the new stream has sent nothing.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(platform::readVideoLayer(file, &p));
   EXPECT_EQ(p.width, 0u);
