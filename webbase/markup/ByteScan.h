@@ -23,6 +23,15 @@ inline __m128i same16(__m128i v, char b) { return _mm_cmpeq_epi8(v, _mm_set1_epi
 
 // Bit k set when byte k of the flags is 0xFF (or has its high bit set).
 inline unsigned bits16(__m128i flags) { return static_cast<unsigned>(_mm_movemask_epi8(flags)); }
+
+// The bytes of v that may end a tag name: one unsigned comparison flags
+// every byte up to the space (the blanks, and the rare other control bytes
+// the caller passes over), then '=' and '>'. Fewer operations per tag than
+// four exact comparisons.
+inline unsigned nameStopCandidates(__m128i v) {
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
+  return bits16(_mm_or_si128(low, _mm_or_si128(same16(v, '='), same16(v, '>'))));
+}
 #endif
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -114,15 +123,8 @@ inline uint64_t bytesBelow(uint64_t w, unsigned char n) { return (w - kOnes * n)
 inline long findNameStop(const char* s, long from, long len) {
   auto stops = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '>'; };
 #if defined(__SSE2__)
-  // One unsigned comparison flags every byte up to the space: the blanks,
-  // and the rare other control bytes, which are passed over one by one.
-  // Fewer operations per tag than four exact comparisons.
-  const __m128i space = _mm_set1_epi8(' ');
   for (; from + 16 <= len; from += 16) {
-    const __m128i v = load16(s + from);
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, space), v);
-    for (unsigned hit = bits16(_mm_or_si128(low, _mm_or_si128(same16(v, '='), same16(v, '>')))); hit;
-         hit &= hit - 1) {
+    for (unsigned hit = nameStopCandidates(load16(s + from)); hit; hit &= hit - 1) {
       const long at = from + __builtin_ctz(hit);
       if (stops(s[at])) return at;
     }

@@ -141,8 +141,7 @@ inline bool _HTMLSource::readCommonTag(_TagInfor* tag) {
   // comes first (no stop is a "/"), so its load waits on nothing but the "<".
   if (i + 17 > len) return false;
   const __m128i block = load16(s + i + 1);
-  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(' ')), block);
-  const unsigned stops = bits16(_mm_or_si128(low, _mm_or_si128(same16(block, '='), same16(block, '>'))));
+  const unsigned stops = bytescan::nameStopCandidates(block);
   if (!stops) return false;
   const long nameStart = close ? i + 2 : i + 1;
   long gt = i + 1 + __builtin_ctz(stops);
