@@ -101,6 +101,7 @@ void _TagFORM::radioGroupCheck(intptr_t field) {
   forEachField(m_fieldList, [&](_TagFORMFIELD* f) {
     auto* input = dynamic_cast<_TagINPUT*>(f);
     if (!input || input->m_nType != kInputRadio || !input->getName().equalsIgnoreCase(name)) return;
+    input->m_fPicked = input == clicked ? 1 : 0;
     if (input->m_pCtrl) zelView_SetValue(input->m_pCtrl->handle(), kCheckKey, input == clicked ? 1 : 0);
   });
 }

@@ -222,6 +222,7 @@ void _TagINPUT::reset() {
   if (!h) return;
   if (textLike()) zelWidget_SetText(h, m_pszValue ? m_pszValue.get() : "");
   if (m_nType == kInputCheckbox || m_nType == kInputRadio) zelView_SetValue(h, kCheckKey, m_fChecked);
+  m_fPicked = 0;
 }
 
 bool _TagINPUT::otherSubmitPressed(_TagBeh* pressed) const {

@@ -90,6 +90,9 @@ class _TagINPUT : public _TagFORMFIELD, public _ImageSizeUser {
   uint8_t m_fPlaced = 0;
   uint8_t m_fBoxCurrent = 0;
   uint8_t m_fChecked = 0;
+  // Set when the user picks this radio of its group (m_fChecked stays the
+  // page's own choice, which a reset brings back).
+  uint8_t m_fPicked = 0;
   uint8_t m_fSizeFromImage = 1;
   long m_lSize = 20;
   long m_lMaxLength = 0x7FFFFFFF;

@@ -79,9 +79,18 @@ bool fieldText(const std::string& name, int type, std::string& current) {
   return true;
 }
 
-void applyRadio(const std::string& name, const std::string& value) {
+// The form shows a mode it has no radio for (3, none) as DHCP: the DHCP radio,
+// unless the user picked it, leaves that mode as it is.
+void applyNetmode(const _TagINPUT* input, const std::string& value) {
+  if (value != "0" && value != "1") return;
+  const bool shownMode = g_NetWorkData.netmode == 0 || g_NetWorkData.netmode == 1;
+  if (value == "0" && !shownMode && !input->m_fPicked) return;
+  g_NetWorkData.netmode = static_cast<uint16_t>(value[0] - '0');
+}
+
+void applyRadio(const _TagINPUT* input, const std::string& name, const std::string& value) {
   if (name == "netmode") {
-    if (value == "0" || value == "1") g_NetWorkData.netmode = static_cast<uint16_t>(value[0] - '0');
+    applyNetmode(input, value);
     return;
   }
   storeSetting(name, kInputRadio, value);
@@ -211,7 +220,7 @@ int getSetupInputValue(_TagINPUT* input) {
   if (type == kInputCheckbox || type == kInputRadio) {
     // A box without a value attribute sends "on", which names no setting.
     if (value.empty() || !input->m_pszValue) return 0;
-    if (type == kInputRadio) applyRadio(name, value);
+    if (type == kInputRadio) applyRadio(input, name, value);
     return 1;
   }
   if (type == kInputText || type == kInputPassword) applyField(name, type, value);

@@ -246,6 +246,37 @@ TEST_F(SetupBridge, AddressCheckOfSaveNet) {
   }
 }
 
+// The form shows a stored netmode of 3 (none) as DHCP; saving with no other
+// pick keeps 3 (and starts no DHCP client), while a pick the user makes, DHCP
+// included, is stored.
+TEST_F(SetupBridge, SaveNetKeepsAModeTheFormCannotShowUnlessOneIsPicked) {
+  const struct {
+    const char* what;
+    int pick;  // -1 none, else the radio the user picks
+    int netmode;
+  } rows[] = {{"nothing picked", -1, 3}, {"DHCP picked", 0, 0}, {"static picked", 1, 1}};
+  for (const auto& r : rows) {
+    write("/qjnbox/setup.ini", kSettings);
+    zelSetup_ReadFile();
+    std::remove(root_.host(platform::kCommandLog).c_str());
+    _TagFORM* f = form("action=\"setup://\"");
+    std::vector<_TagINPUT*> cells;
+    for (const char* row : {"ip", "netmask", "gateway", "dns0_", "dns1_"})
+      for (int c = 1; c <= 4; ++c) cells.push_back(input(("name=" + std::string(row) + std::to_string(c)).c_str()));
+    _TagINPUT* radios[2] = {input("type=radio name=netmode value=0"), input("type=radio name=netmode value=1")};
+    _TagINPUT* save = input("type=button onclick=\"save_net()\"");
+    build->close(TAG_FORM);
+    ASSERT_EQ(checked(radios[0]), 1) << r.what;
+    if (r.pick >= 0) f->radioGroupCheck(reinterpret_cast<intptr_t>(radios[r.pick]));
+    RunSetupMethod(reinterpret_cast<intptr_t>(save));
+    zelNetworkData d{};
+    zelSetup_GetNetworkData(&d);
+    EXPECT_EQ(d.netmode, r.netmode) << r.what;
+    EXPECT_NE(stored().find("netmode=\"" + std::to_string(r.netmode) + "\""), std::string::npos) << r.what;
+    EXPECT_EQ(logged("/sbin/udhcpc"), r.netmode == 0) << r.what;
+  }
+}
+
 TEST_F(SetupBridge, TheSevenMethods) {
   const struct {
     const char* onclick;
