@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "browser/media/MediaFiles.h"
 #include "webbase/image/Image.h"
 #include "webbase/text/Buffer.h"
 #include "webbase/text/StdTool.h"
@@ -116,6 +117,14 @@ long readyMessageForFile(int kind, const unsigned char* data, size_t n) {
     case 3: return BROWSER_TEXTDOC_NOTIFY;
     default: return isImageBody(data, n) ? long{BROWSER_IMAGEDOC_NOTIFY} : 0L;
   }
+}
+
+long readyMessageForFileName(const char* path) {
+  if (!path) return 0;
+  if (brIsAsx(path, -1)) return BROWSER_ASXDOC_NOTIFY;
+  const char* ext = StdTool::getFileExName(path, static_cast<long>(std::strlen(path)));
+  if (ext && (strcasecmp(ext, "xml") == 0 || strcasecmp(ext, "rss") == 0)) return BROWSER_XMLDOC_NOTIFY;
+  return 0;
 }
 
 long contentLengthOf(const String& value) {

@@ -40,6 +40,10 @@ long readyMessageFor(int id, const unsigned char* data, size_t n);
 // The ready message of a loaded file of kind (brGetFileType): kinds 4 and -1
 // only as an image when the bytes are one; 0 none.
 long readyMessageForFile(int kind, const unsigned char* data, size_t n);
+// The ready message that a file's name alone gives when its bytes give none: a
+// playlist (brIsAsx) or a feed (".xml", ".rss"), as the content type names
+// them over HTTP; 0 for any other name.
+long readyMessageForFileName(const char* path);
 // The Content-Length value as StdTool::atoi reads it: 0 empty, -1 not all
 // digits.
 long contentLengthOf(const String& value);

@@ -239,7 +239,8 @@ void getFileCallBack(void* viewWindow, _FilePackage* package) {
   const std::string url = text(package->m_URL);
   const auto* data = reinterpret_cast<const unsigned char*>(package->m_pData);
   const size_t size = package->m_pData && package->m_lSize > 0 ? static_cast<size_t>(package->m_lSize) : 0;
-  const long message = readyMessageForFile(brGetFileType(url.c_str()), data, size);
+  long message = readyMessageForFile(brGetFileType(url.c_str()), data, size);
+  if (!message) message = readyMessageForFileName(url.c_str());
   if (!message) {
     finishPageLoad(package->m_lJobId);
     return;

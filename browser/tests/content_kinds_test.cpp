@@ -109,6 +109,21 @@ TEST(ContentKinds, ReadyMessageOfAFile) {
   EXPECT_EQ(readyMessageForFile(-1, nullptr, 0), 0);
 }
 
+// A playlist or a feed read from a file is shown as over HTTP, where its
+// content type names it.
+TEST(ContentKinds, ReadyMessageOfAFileName) {
+  const struct {
+    const char* path;
+    long message;
+  } rows[] = {
+      {"file:///setup/media_demo.asx", BROWSER_ASXDOC_NOTIFY}, {"file:///a/B.ASX", BROWSER_ASXDOC_NOTIFY},
+      {"file:///setup/media_demo.xml", BROWSER_XMLDOC_NOTIFY}, {"/news.RSS", BROWSER_XMLDOC_NOTIFY},
+      {"file:///a/clip.ts", 0},   {"file:///a/notes", 0},   {"file:///a.xml/b", 0},
+      {"file:///a/b.xmlx", 0},    {nullptr, 0},
+  };
+  for (const auto& r : rows) EXPECT_EQ(readyMessageForFileName(r.path), r.message) << (r.path ? r.path : "null");
+}
+
 TEST(ContentKinds, ContentLengthAndTheCap) {
   struct Row {
     const char* value;

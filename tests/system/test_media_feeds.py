@@ -252,15 +252,43 @@ def test_an_object_playlist_follows_redirects_within_ten_hops(signage, tmp_path,
     end(signage, run)
 
 
-def test_the_sample_demo_page_plays_its_clip_in_its_box(signage):
-    browser_box(signage)
-    make_clip(signage.box.host(CLIP), seconds=10)
+def sample_demo(signage):
+    """The sample box's media demo files in its setup folder, where the setup
+    menu opens them."""
     for name in ("media_demo.htm", "media_demo.asx", "media_demo.xml"):
         path = signage.box.host(f"/setup/{name}")
         path.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(SOURCE_DIR / "box" / "content" / "setup" / name, path)
+
+
+def test_the_sample_demo_page_plays_its_clip_in_its_box(signage):
+    browser_box(signage)
+    make_clip(signage.box.host(CLIP), seconds=10)
+    sample_demo(signage)
     run = open_page(signage, "file:///setup/media_demo.htm")
     run.wait_for(r"^\./tvHostApp_qjnbox -window \d+ \d+ 321 181 -filename /media/disk/videos/clip1\.ts", timeout=20)
+    end(signage, run)
+
+
+def test_the_sample_demo_feed_shows_from_the_setup_folder(signage):
+    """Opened as a file, as the setup menu opens it, the demo page's feed
+    fills its box as it does over HTTP."""
+    browser_box(signage)
+    make_clip(signage.box.host(CLIP), seconds=10)
+    sample_demo(signage)
+    run = open_page(signage, "file:///setup/media_demo.htm")
+    area = (0, 220, 1000, 520)
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), YELLOW, area) > 3000, 20, step=0.3)
+    assert count_colour(signage.box.screenshot(osd=False), HEADLINE, area) > 50
+    end(signage, run)
+
+
+def test_the_sample_demo_playlist_plays_from_the_setup_folder(signage):
+    browser_box(signage)
+    make_clip(signage.box.host("/media/disk/videos/clip2.ts"), seconds=10)
+    sample_demo(signage)
+    run = open_page(signage, "file:///setup/media_demo.asx")
+    run.wait_for(r"^\./tvHostApp_qjnbox -filename /media/disk/videos/clip2\.ts$", timeout=20)
     end(signage, run)
 
 
