@@ -432,6 +432,41 @@ TEST_F(MediaSyncTest, ListingLinesNotUnderstoodAreNamedOnceAndLeaveTheirFolder) 
   }
 }
 
+// A listing that begins with a line end (or has blank lines among its
+// entries) lists what it names: at the root and in a folder alike, the
+// local copy is kept and the new file fetched, not the folder taken for
+// empty (its files deleted) or the root for bare (nothing synced).
+TEST_F(MediaSyncTest, ListingsWithBlankLinesAreReadWhole) {
+  const std::string line = "-rw-r--r-- 1 u g 4 Dec 13 07:55 ";
+  const std::string root = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 pictures\r\n";
+  const std::string pictures = line + "keep.jpg\r\n\r\n" + line + "new.jpg\r\n";
+  const struct {
+    const char* what;
+    std::string root, pictures;
+  } cases[] = {
+      {"root listing", "\r\n" + root, pictures},
+      {"folder listing", root, "\r\n" + pictures},
+      {"both, LF only", "\n\n" + root, "\n" + line + "keep.jpg\n\n" + line + "new.jpg\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    server.listings[""] = c.root;
+    server.listings["/pictures"] = c.pictures;
+    server.files["/pictures/keep.jpg"] = "keep";
+    server.files["/pictures/new.jpg"] = "news";
+    server.start();
+    useServer(server.port(), "pw");
+    fs::remove_all(local);
+    put(local, "pictures/keep.jpg", "keep");
+    ASSERT_EQ(sync(), 1);
+    qjnbox_ftp_write_disk();
+    EXPECT_EQ(treeFiles(local),
+              (std::map<std::string, std::string>{{"pictures/keep.jpg", "keep"}, {"pictures/new.jpg", "news"}}));
+    server.stop();
+  }
+}
+
 // Names with blanks and brackets, hidden names, a file the server will not
 // send, a link to a folder and a name too long for its staging file: the
 // rest is mirrored, each skipped entry is named once, no staging file stays,
