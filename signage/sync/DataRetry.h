@@ -15,6 +15,8 @@ class _ftpClient;
 // last command's whole reply).
 bool dataConnectionFailed(const _ftpClient& c);
 
+// One per transfer (a listing or a download), so each starts from the
+// short pause.
 class DataConnectionRetry {
  public:
   // Sleeps up to the given number of half seconds; false when a break
@@ -30,8 +32,6 @@ class DataConnectionRetry {
   // been waited; false when it was another failure, the pauses are spent
   // or a break came.
   bool pauseBeforeRetry(const _ftpClient& c, const std::string& what);
-  // A transfer went through: the next failure starts from the short pause.
-  void reset() { m_pauses = 0; }
 
  private:
   Wait m_wait;

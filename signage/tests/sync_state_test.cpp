@@ -42,7 +42,7 @@ TEST(SyncStateTest, DataPortsStayInTheirRange) {
 
 // The pauses before another try at a data connection that was not opened
 // grow from 1 s to 64 s, then the transfer fails; any other failure is not
-// retried, and a transfer that went through starts the pauses afresh.
+// retried.
 TEST(SyncStateTest, DataConnectionPausesGrowThenGiveUp) {
   setenv("QJNBOX_IP", "127.0.0.1", 1);
   // A port nothing listens on (another server's, gone).
@@ -87,13 +87,6 @@ TEST(SyncStateTest, DataConnectionPausesGrowThenGiveUp) {
       if (!retry.pauseBeforeRetry(client, "/a")) break;
     }
     EXPECT_EQ(waited, c.pauses);
-    // A transfer that went through: the next failure pauses 1 s again.
-    retry.reset();
-    waited.clear();
-    if (!c.pauses.empty()) {
-      EXPECT_TRUE(retry.pauseBeforeRetry(client, "/a"));
-      EXPECT_EQ(waited, std::vector<int>{2});
-    }
   }
   // A break ends the pause and the retry.
   FakeFtpServer server;
