@@ -16,6 +16,13 @@
 // the 25,000 row's, and the peak heap of each. QJN_FTP_BENCH_MANY=N (e.g.
 // 100000) adds one mirror of N new one-byte files into an empty folder
 // (every file its own data connection).
+//
+// QJN_FTP_BENCH_PYFTPD_MANY=N (e.g. 100000) mirrors N new one-byte files
+// from Debian's pyftpdlib in active mode, pauses off, into an empty folder:
+// that server connects from a new local port of its own for every transfer
+// and, at full speed, runs out of them within a minute and answers 425,
+// which the sync waits out. It prints whether the run was whole, the files
+// in place, the time and the PORT commands refused.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -33,6 +40,7 @@
 
 #include "signage/sync/MediaSync.h"
 #include "signage/sync/SyncState.h"
+#include "signage/tests/support/Pyftpd.h"
 #include "signage/tests/support/Vsftpd.h"
 #include "HeapCount.h"
 
@@ -260,6 +268,60 @@ void BM_ManyNewFiles(benchmark::State& state, int files) {
     fs::remove_all(local);
   }
 }
+
+int countPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.compare(0, prefix.size(), prefix) == 0;
+  }));
+}
+
+void BM_ManyNewFilesFromPyftpdlib(benchmark::State& state, int files) {
+  Pyftpd ftp;
+  fs::create_directories(ftp.tree() + "/pictures");
+  for (int i = 0; i < files; ++i) std::ofstream(ftp.tree() + "/pictures" + smallFileName(i), std::ios::binary) << 'x';
+  ftp.start("", 4 * 3600);
+  char tmpl[] = "/tmp/qjn-ftpbench-py-XXXXXX";
+  const std::string local = mkdtemp(tmpl);
+  setenv("QJNBOX_IP", "127.0.0.1", 1);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  for (auto _ : state) {
+    SyncSettings& st = syncState().settings;
+    st.localPath = local;
+    st.serverPath = "";
+    st.ftpServer = "127.0.0.1";
+    st.ftpServerPort = std::to_string(ftp.port());
+    st.username = Pyftpd::kUser;
+    st.password = Pyftpd::kPassword;
+    setSyncPausesForTest(0);
+    syncState().breakFlag = false;
+    auto start = std::chrono::steady_clock::now();
+    const bool ok = runSyncOnce() == 1;
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    qjnbox_ftp_write_disk();
+    size_t placed = 0;
+    if (fs::exists(local + "/pictures"))
+      for (auto it = fs::directory_iterator(local + "/pictures"); it != fs::directory_iterator(); ++it) ++placed;
+    const std::vector<std::string> cmds = ftp.commands();
+    const int ports = countPrefix(cmds, "PORT "), lists = countPrefix(cmds, "LIST"),
+              retrs = countPrefix(cmds, "RETR "), users = countPrefix(cmds, "USER ");
+    fprintf(stderr,
+            "pyftpdlib, %d new files: run %s, %zu in place, %.1f s; %d sessions, %d PORT, %d LIST, %d RETR, "
+            "%d PORT refused (425)\n",
+            files, ok ? "whole" : "failed", placed, secs, users, ports, lists, retrs, ports - lists - retrs);
+    results()["pyftpdlib new " + std::to_string(files)].push_back(secs);
+    state.SetIterationTime(secs);
+  }
+  fs::remove_all(local);
+}
+
+const bool kPyftpdManyRegistered = [] {
+  const char* many = getenv("QJN_FTP_BENCH_PYFTPD_MANY");
+  if (!many || atoi(many) <= 0) return false;
+  benchmark::RegisterBenchmark("BM_ManyNewFilesFromPyftpdlib", BM_ManyNewFilesFromPyftpdlib, atoi(many))
+      ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 const bool kManyRegistered = [] {
   const char* many = getenv("QJN_FTP_BENCH_MANY");

@@ -1,5 +1,6 @@
 #include "platform/BoxRoot.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,22 @@ bool noLinkFrom(const std::vector<std::string>& parts, size_t from) {
     if (S_ISLNK(st.st_mode)) return false;
   }
   return true;
+}
+
+int openBoxFolder(const std::vector<std::string>& parts) {
+  int fd = open(boxRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t i = 0; fd >= 0 && i < parts.size(); ++i) {
+    int next = -1;
+    int error = EINVAL;  // ".", ".." or a name with a slash: no walk
+    if (isPlainName(parts[i])) {
+      next = openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      error = errno;
+    }
+    close(fd);
+    if (next < 0) errno = error;
+    fd = next;
+  }
+  return fd;
 }
 
 }  // namespace platform

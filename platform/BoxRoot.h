@@ -35,6 +35,12 @@ bool splitBoxPath(const std::string& path, std::vector<std::string>& parts);
 // True unless a component of the box path parts, from index from on, is a
 // symbolic link on this machine; a component not there ends the walk.
 bool noLinkFrom(const std::vector<std::string>& parts, size_t from);
+// Opens the folder named by box path parts (as splitBoxPath gives them),
+// walking from the box root one part at a time with openat and
+// O_NOFOLLOW | O_DIRECTORY, so a part that is a symbolic link, or becomes
+// one at any moment of the walk, is never entered. The descriptor, or -1
+// (errno set) when a part is missing, not a folder or a link.
+int openBoxFolder(const std::vector<std::string>& parts);
 // For tests: names a different root for this process (empty = environment).
 void setBoxRootForTest(const std::string& root);
 

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -21,13 +22,18 @@ struct DirCloser {
 
 std::vector<std::string> brjs_directoryListing(const std::string& path) {
   // Only what lies under the box root: no "." or "..", and no symbolic link
-  // on the way, which could lead anywhere on this machine.
+  // on the way, which could lead anywhere on this machine. The folder is
+  // opened by a walk that cannot follow a link, so one swapped in after any
+  // check is not listed either.
   std::vector<std::string> parts;
-  if (path.empty() || !platform::splitBoxPath(path, parts) || !platform::noLinkFrom(parts, 0)) return {};
-  const std::string boxPath = path[0] == '/' ? path : "/" + path;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(platform::resolvePath(boxPath).c_str()));
-  if (!dir) return {};
-  const int fd = dirfd(dir.get());
+  if (path.empty() || !platform::splitBoxPath(path, parts)) return {};
+  const int fd = platform::openBoxFolder(parts);
+  if (fd < 0) return {};
+  std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
+  if (!dir) {
+    close(fd);
+    return {};
+  }
   std::vector<std::string> rows;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;

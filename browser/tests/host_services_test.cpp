@@ -133,6 +133,35 @@ TEST_F(DirectoryListing, RowsAndRefusals) {
   }
 }
 
+// A folder swapped for a link to this machine's own folder while pages list
+// it: the link is never listed through, at any moment of the swap.
+TEST_F(DirectoryListing, AFolderSwappedForALinkIsNeverListedThrough) {
+  const std::filesystem::path swapped = folder.parent_path() / "swapped";
+  const std::filesystem::path other = folder.parent_path() / "other";
+  std::filesystem::create_directory(swapped);
+  std::ofstream(swapped / "inside") << "in";
+  std::filesystem::create_symlink(host, other);
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    while (!done.load()) {
+      if (renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  int throughLink = 0, inside = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int i = 0; i < 20000 && std::chrono::steady_clock::now() < until; ++i) {
+    const std::vector<std::string> rows = brjs_directoryListing("/media/disk/swapped");
+    if (std::find(rows.begin(), rows.end(), "FILE_NAME=host-file") != rows.end()) ++throughLink;
+    if (std::find(rows.begin(), rows.end(), "FILE_NAME=inside") != rows.end()) ++inside;
+  }
+  done = true;
+  swapper.join();
+  ASSERT_GT(swaps.load(), 100);
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(throughLink, 0);
+}
+
 TEST_F(DirectoryListing, LeavesTheWorkingDirectoryToOtherThreads) {
   const std::string mine = "listing-cwd-probe-" + std::to_string(getpid());
   std::ofstream(mine) << "x";

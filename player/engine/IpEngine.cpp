@@ -137,16 +137,35 @@ bool waitFirstChunk(int stepMs, bool failOnReported) {
   return true;
 }
 
-// Searches the ring from chunk 0 for the PAT and PMT; one round of the ring
-// without them fails (a stream without tables would hold the start forever).
+std::atomic<int> g_pidSearchMs{1000};
+
+// Searches the ring from chunk 0 for the PAT and PMT. A fast stream can fill
+// the whole ring between two of its tables (2.5 MiB pass in 65 ms at
+// 320 Mbit/s, tables come every 100 ms or so), so the search reads on for
+// about a second rather than one ring: once every chunk of the ring is
+// searched, the oldest is dropped to make room for the reader, and the
+// feeder later starts from the oldest chunk kept. The search ends when the
+// reader ends or after the ring's first round and the time, whichever is
+// later, so a stream without tables cannot hold the start.
 bool searchPids() {
   phStbSwSection_Init();
   IPLOG("Extracting PID information.....\n");
   printf("Extracting PID information.....\n");
   const int count = ip.ringCount;
-  int index = 0;
+  const int64_t until = ip_nowMs() + g_pidSearchMs.load();
+  int oldest = 0;  // the oldest chunk kept
+  int kept = 0;    // chunks searched and kept, from `oldest` on
   int searched = 0;
-  while (!appControlInfo.ipInfo.endOfFile && searched < count) {
+  ip.firstChunk = 0;
+  while (!appControlInfo.ipInfo.endOfFile && (searched < count || ip_nowMs() < until)) {
+    if (kept == count) {
+      IpChunk& drop = ip.inputBuffer[oldest];
+      drop.length = 0;
+      ip_setChunkFilled(drop, 0);
+      oldest = (oldest + 1) % count;
+      --kept;
+    }
+    const int index = (oldest + kept) % count;
     IpChunk& chunk = ip.inputBuffer[index];
     if (!ip_chunkFilled(chunk)) {
       if (ip_chunkFilled(chunk) || !readerEnded()) {
@@ -156,9 +175,13 @@ bool searchPids() {
       break;
     }
     IPLOG("PID searching buffer %d\n", index);
-    if (phStbSwSection_Search(chunk.data, chunk.length)) return true;
+    ++kept;
     ++searched;
-    index = (index + 1) % count;
+    if (phStbSwSection_Search(chunk.data, chunk.length)) {
+      ip.firstChunk = oldest;
+      if (searched > count) IPLOG("PID search dropped %d chunks\n", searched - kept);
+      return true;
+    }
   }
   printf("Error parsing %s for pids, Video Provider not started\n", ip.streamName.c_str());
   return false;
@@ -279,8 +302,10 @@ int64_t ip_nowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+void ip_setPidSearchMs(int ms) { g_pidSearchMs = ms; }
+
 void ip_clearRing() {
-  ip.readIndex = ip.feedIndex = 0;
+  ip.readIndex = ip.feedIndex = ip.firstChunk = 0;
   for (int i = 0; i < ip.ringCount; ++i) {
     ip.inputBuffer[i].length = 0;
     ip_setChunkFilled(ip.inputBuffer[i], 0);

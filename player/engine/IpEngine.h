@@ -51,6 +51,9 @@ struct IpEngine {
   int ringCount = 0;
   int readIndex = 0;
   int feedIndex = 0;
+  // The chunk the feeder starts from: 0, or where the oldest data kept by a
+  // PID search that had to drop data lies.
+  int firstChunk = 0;
   std::atomic<bool> keepFeeding{false};
   std::atomic<bool> networkThreadAlive{false};
   std::atomic<bool> readerStarted{false};
@@ -88,3 +91,6 @@ void ip_prerollArm();
 int switchAudioPid(int index);
 int ip_findByte(const uint8_t* data, int count, uint8_t byte);
 int64_t ip_nowMs();
+// How long the PID search goes on reading past the ring's first round
+// before it gives up (about a second; tests on a busy machine lengthen it).
+void ip_setPidSearchMs(int ms);

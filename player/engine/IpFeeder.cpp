@@ -117,7 +117,7 @@ class Feeder {
   void run() {
     while (ip.keepFeeding) {
       preBuffer();
-      ip.feedIndex = 0;
+      ip.feedIndex = ip.firstChunk;
       releasePreRollWhenFull();
       while (ip.keepFeeding) step();
     }

@@ -20,6 +20,7 @@
 #include "player/core/PlayerMain.h"
 #include "player/core/SeekCalls.h"
 #include "player/engine/IpControl.h"
+#include "player/engine/IpEngine.h"
 #include "player/state/AppControlInfo.h"
 #include "player/tests/support/MediaBox.h"
 #include "player/tests/support/QjtcpFakeServer.h"
@@ -179,6 +180,69 @@ TEST(IpEngineStart, AStreamWithoutTablesFailsItsStartAndStops) {
   EXPECT_EQ(appControlInfo.endOfStreamReported, 1);
   sending = false;
   sender.join();
+}
+
+// A stream fast enough to fill the whole ring before its first tables (at
+// 320 Mbit/s the ring passes in 65 ms, the tables every 93 ms): the search
+// reads on past the ring's first round, finds them and the start plays.
+// The sender sends data without tables until the ring is full, then the
+// clip with its tables.
+TEST(IpEngineStart, TablesAfterAFullRingAreFound) {
+  testdouble::MediaBox box;
+  box.start();
+  const std::string clip = box.root().host("/clip.ts");
+  ASSERT_TRUE(streamtest::makeTs(clip, 2));
+  const std::string ts = streamtest::readFile(clip);
+  ASSERT_GT(ts.size(), 1316u * 10);
+  const int port = [] {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    close(fd);
+    return static_cast<int>(ntohs(sa.sin_port));
+  }();
+  std::atomic<bool> sending{true};
+  std::atomic<bool> ringWasFull{false};
+  std::thread sender([&] {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string noTables(1316, '\x47');
+    size_t at = 0;
+    while (sending) {
+      // The reader's flag orders the ring's allocation before this look.
+      if (!ringWasFull && ip.networkThreadAlive.load() && ip_chunkFilled(ip.inputBuffer[ip.ringCount - 1]))
+        ringWasFull = true;
+      const std::string datagram = ringWasFull ? ts.substr(at, 1316) : noTables;
+      if (ringWasFull) at = at + 1316 < ts.size() ? at + 1316 : 0;
+      sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    close(fd);
+  });
+  // Long enough for a busy machine; the tables follow the full ring at once.
+  ip_setPidSearchMs(30000);
+  appControlInfo.streamType = 10;
+  strcpy(appControlInfo.ipInfo.multicastUrl, "127.0.0.1");
+  appControlInfo.ipInfo.port = port;
+  ip_startVideo();
+  const bool active = appControlInfo.ipInfo.active != 0;
+  const IpPidInfo pids = ip.pids;
+  ip_stopVideo();
+  ip_setPidSearchMs(1000);
+  sending = false;
+  sender.join();
+  EXPECT_TRUE(ringWasFull);
+  EXPECT_TRUE(active);
+  EXPECT_EQ(pids.videoPid, 256);
+  ASSERT_EQ(pids.audioCount, 1);
+  EXPECT_EQ(pids.audioPids[0], 257);
 }
 
 }  // namespace

@@ -391,8 +391,10 @@ int _ftpClient::pasv() {
   m_dataMode = 2;
   if (m_passivePort == 0) return 0;
   // The data connection goes to the server this client is talking to,
-  // whatever address the reply names.
-  return m_data.connect_ip(m_peerText.c_str(), static_cast<int>(m_passivePort));
+  // whatever address the reply names. A failure is the client's too, so
+  // the caller can tell it from a refusal.
+  if (m_data.connect_ip(m_peerText.c_str(), static_cast<int>(m_passivePort))) return 1;
+  return setErrorCode(m_abort ? 6999 : 6001);
 }
 
 int _ftpClient::rest(const std::string& /*path*/, const char* offset) {

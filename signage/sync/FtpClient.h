@@ -2,7 +2,8 @@
 // TYPE, REST, LIST, RETR, active mode (PORT) with a change to passive mode
 // (PASV) when the server refuses PORT, and QUIT. Each operation returns 1 or
 // 0; the reason of a 0 is lastErrorCode() (8007: a reply above 64 KiB,
-// 8008: a collected listing above 16 MiB). Every step is reported through
+// 8008: a collected listing above 16 MiB, 6001: the passive-mode data
+// connection could not be made). Every step is reported through
 // the status callback; shutdown() may be called from another thread.
 #pragma once
 #include <atomic>

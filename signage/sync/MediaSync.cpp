@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "signage/control/MangClient.h"
 #include "signage/messages/AppMessage.h"
+#include "signage/sync/DataRetry.h"
 #include "signage/sync/SyncState.h"
 #include "signage/sync/SyncTree.h"
 #include "toolkit/winsys/ViewApi.h"
@@ -63,16 +64,25 @@ Listing listInto(_ftpClient& c, const std::string& home, const std::string& path
     printf("bad ftp cwd - %s\n", path.c_str());
     return refusesEntry(c.lastReplyCode()) ? Listing::kRefused : Listing::kFailed;
   }
-  if (!openDataPort(c)) {
-    printf("bad ftp port - %s\n", path.c_str());
-    return Listing::kFailed;
+  const std::string shown = path.empty() ? home : path;
+  DataConnectionRetry retry;
+  int ok = 0;
+  for (;;) {
+    if (!openDataPort(c)) {
+      if (retry.pauseBeforeRetry(c, shown)) continue;
+      printf("bad ftp port - %s\n", path.c_str());
+      return Listing::kFailed;
+    }
+    c.setCollect(true);
+    ok = c.list("");
+    c.setCollect(false);
+    if (ok || !retry.pauseBeforeRetry(c, shown)) break;
   }
-  c.setCollect(true);
-  int ok = c.list("");
-  c.setCollect(false);
   if (!ok) {
     printf("bad ftp list - %s\n", path.c_str());
     if (c.lastErrorCode() == 8008) printf("ftp list of %s is longer than 16 MiB: sync failed\n", path.c_str());
+    // A connection that could not be opened says nothing of the folder.
+    if (dataConnectionFailed(c)) return Listing::kFailed;
     return refusesEntry(c.lastReplyCode()) ? Listing::kRefused : Listing::kFailed;
   }
   std::string text = c.takeCollected();

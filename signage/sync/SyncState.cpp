@@ -11,6 +11,7 @@
 
 #include "platform/BoxRoot.h"
 #include "platform/CommandRunner.h"
+#include "signage/sync/DataRetry.h"
 #include "toolkit/device/Setup.h"
 
 const char* const kSyncFolders[kSyncFolderCount] = {"pictures", "runningtext", "videos", "ylm"};
@@ -170,10 +171,12 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
   MediaSyncState& st = syncState();
   Download d;
   d.stagingPath = stagingPath;
+  DataConnectionRetry retry;
   while (!st.breakFlag) {
     _ftpClient* c = currentClient();
     if (!c) return 0;
     if (!openDataPort(*c)) {
+      if (retry.pauseBeforeRetry(*c, remotePath)) continue;
       printf("bad ftp port - %s\n", remotePath.c_str());
       return 0;
     }
@@ -199,6 +202,12 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
     printf("bad ftp retr - %s\n", remotePath.c_str());
     fflush(stdout);
     if (st.breakFlag) return 0;
+    // Not opened: tried again on this session; when the pauses are spent
+    // the attempt fails rather than skip a file the server has.
+    if (dataConnectionFailed(*c)) {
+      if (retry.pauseBeforeRetry(*c, remotePath)) continue;
+      return 0;
+    }
     if (refusesEntry(c->lastReplyCode())) return -1;
     if (!d.dataTimeout) return 0;
     // The data connection went silent: start a new session and resume.

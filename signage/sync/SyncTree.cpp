@@ -277,11 +277,15 @@ SyncList parseListing(const char* text, size_t length, size_t* notUnderstood) {
   while (pos < length) {
     size_t end = pos;
     while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
-    if (end == pos) break;  // an empty line ends the listing
-    std::unique_ptr<_SyncData> e;
-    const LineRead read = parseLine(std::string(text + pos, end - pos), &e);
-    if (read == LineRead::kEntry) list.push_back(std::move(e));
-    if (read == LineRead::kNotUnderstood) ++unread;
+    // A blank line names nothing and hides nothing after it: servers put
+    // line ends before, between and after the entries.
+    const std::string line(text + pos, end - pos);
+    if (line.find_first_not_of(" \t") != std::string::npos) {
+      std::unique_ptr<_SyncData> e;
+      const LineRead read = parseLine(line, &e);
+      if (read == LineRead::kEntry) list.push_back(std::move(e));
+      if (read == LineRead::kNotUnderstood) ++unread;
+    }
     while (end < length && (text[end] == '\r' || text[end] == '\n')) ++end;
     pos = end;
   }

@@ -46,7 +46,8 @@ SyncList buildLocalTree(const std::string& dir);
 // The entries of a LIST text in the long form of Unix servers. Lines that
 // describe no entry (the "total" line, "." and "..", devices) and entries
 // with unsafe names are skipped; so are lines in any other form, which are
-// counted in `notUnderstood`.
+// counted in `notUnderstood`. Blank lines are passed over wherever they
+// stand: only a text with no entry line is an empty folder.
 SyncList parseListing(const char* text, size_t length, size_t* notUnderstood = nullptr);
 
 // What the comparison does to the world: the download step, the queue and

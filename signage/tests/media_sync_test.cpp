@@ -24,6 +24,7 @@
 #include "signage/sync/SyncState.h"
 #include "signage/sync/SyncTree.h"
 #include "signage/tests/support/FakeFtpServer.h"
+#include "signage/tests/support/Pyftpd.h"
 #include "signage/tests/support/Vsftpd.h"
 
 namespace fs = std::filesystem;
@@ -430,6 +431,119 @@ TEST_F(MediaSyncTest, ListingLinesNotUnderstoodAreNamedOnceAndLeaveTheirFolder) 
     server.stop();
     EXPECT_EQ(count(server.commands(), "RETR /pictures"), 0);
   }
+}
+
+// A listing that begins with a line end (or has blank lines among its
+// entries) lists what it names: at the root and in a folder alike, the
+// local copy is kept and the new file fetched, not the folder taken for
+// empty (its files deleted) or the root for bare (nothing synced).
+TEST_F(MediaSyncTest, ListingsWithBlankLinesAreReadWhole) {
+  const std::string line = "-rw-r--r-- 1 u g 4 Dec 13 07:55 ";
+  const std::string root = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 pictures\r\n";
+  const std::string pictures = line + "keep.jpg\r\n\r\n" + line + "new.jpg\r\n";
+  const struct {
+    const char* what;
+    std::string root, pictures;
+  } cases[] = {
+      {"root listing", "\r\n" + root, pictures},
+      {"folder listing", root, "\r\n" + pictures},
+      {"both, LF only", "\n\n" + root, "\n" + line + "keep.jpg\n\n" + line + "new.jpg\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    server.listings[""] = c.root;
+    server.listings["/pictures"] = c.pictures;
+    server.files["/pictures/keep.jpg"] = "keep";
+    server.files["/pictures/new.jpg"] = "news";
+    server.start();
+    useServer(server.port(), "pw");
+    fs::remove_all(local);
+    put(local, "pictures/keep.jpg", "keep");
+    ASSERT_EQ(sync(), 1);
+    qjnbox_ftp_write_disk();
+    EXPECT_EQ(treeFiles(local),
+              (std::map<std::string, std::string>{{"pictures/keep.jpg", "keep"}, {"pictures/new.jpg", "news"}}));
+    server.stop();
+  }
+}
+
+// A data connection that could not be opened (the server's 425 to PORT,
+// LIST or RETR, or a passive port that cannot be reached) is tried again on
+// the same session after a growing pause: the run is whole on its first
+// attempt, no file is skipped and no folder left unlisted.
+TEST_F(MediaSyncTest, DataConnectionsNotOpenedAreRetriedInTheRun) {
+  const int closed = [] {
+    FakeFtpServer gone;
+    return gone.port();
+  }();
+  const std::string closedPasv = "227 Entering Passive Mode (127,0,0,1," + std::to_string(closed / 256) + "," +
+                                 std::to_string(closed % 256) + ").\r\n";
+  const std::string refused = "425 Failed to establish connection.\r\n";
+  const struct {
+    const char* what;
+    std::map<std::string, std::vector<std::string>> replies;
+    int notOpened;
+  } cases[] = {
+      {"425 to a folder's LIST", {{"LIST", {"", refused, refused, ""}}}, 2},
+      {"425 to RETR", {{"RETR", {refused, refused, ""}}}, 2},
+      {"425 to PORT", {{"PORT", {"200 port ok\r\n", "425 Can't open data connection.\r\n", "200 port ok\r\n"}}}, 1},
+      {"passive port closed", {{"PORT", {"500 no\r\n"}}, {"PASV", {"", closedPasv, ""}}}, 1},
+  };
+  const std::string line = "-rw-r--r-- 1 u g 4 Dec 13 07:55 ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    server.replies = c.replies;
+    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 pictures\r\n";
+    server.listings["/pictures"] = line + "a.jpg\r\n" + line + "b.jpg\r\n";
+    server.files["/pictures/a.jpg"] = "aaaa";
+    server.files["/pictures/b.jpg"] = "bbbb";
+    server.start();
+    useServer(server.port(), "pw");
+    fs::remove_all(local);
+    testing::internal::CaptureStdout();
+    const int result = sync();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 1) << out;
+    qjnbox_ftp_write_disk();
+    EXPECT_EQ(treeFiles(local), (std::map<std::string, std::string>{{"pictures/a.jpg", "aaaa"}, {"pictures/b.jpg", "bbbb"}}));
+    EXPECT_EQ(occurrences(out, "not opened ("), c.notOpened) << out;
+    EXPECT_EQ(occurrences(out, "wait continue"), 0);
+    EXPECT_EQ(occurrences(out, "sync skips"), 0);
+    server.stop();
+    EXPECT_EQ(count(server.commands(), "USER "), 1);
+  }
+}
+
+// Debian's pyftpdlib in active mode, which connects from a new port of its
+// own for every transfer and answers 425 when it cannot: its refusals of a
+// listing and of a download (twice running) are waited out within the run.
+// (A folder of 100,000 files at full speed, where it runs out of ports for
+// real, is in bench/ftp_sync_bench.cpp.)
+TEST_F(MediaSyncTest, RealServerAnswering425IsWaitedOut) {
+  Pyftpd ftp;
+  const std::string& t = ftp.tree();
+  put(t, "pictures/a.jpg", randomBytes(1000, 1));
+  put(t, "pictures/b.jpg", randomBytes(1000, 2));
+  put(t, "videos/v.mp4", randomBytes(100000, 3));
+  // PORT 1 lists the root, 2 and 3 the folders (3 refused, 4 again), then
+  // the downloads (5 and 6 refused, 7 again).
+  ftp.start("3,5,6");
+  useServer(ftp.port(), Pyftpd::kPassword);
+  syncState().settings.username = Pyftpd::kUser;
+  testing::internal::CaptureStdout();
+  const int result = sync();
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(result, 1) << out;
+  qjnbox_ftp_write_disk();
+  EXPECT_TRUE(sameTrees(t, local));
+  EXPECT_EQ(occurrences(out, "not opened (425)"), 3) << out;
+  EXPECT_EQ(occurrences(out, "wait continue"), 0);
+  const std::vector<std::string> cmds = ftp.commands();
+  EXPECT_EQ(count(cmds, "USER "), 1);
+  EXPECT_EQ(count(cmds, "PORT "), 3 + 3 + 3);
+  EXPECT_EQ(count(cmds, "RETR "), 3);
 }
 
 // Names with blanks and brackets, hidden names, a file the server will not

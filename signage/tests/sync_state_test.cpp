@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/TempBoxRoot.h"
+#include "signage/sync/DataRetry.h"
+#include "signage/tests/support/FakeFtpServer.h"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +38,66 @@ TEST(SyncStateTest, DataPortsStayInTheirRange) {
     }
   }
   setSyncPausesForTest(-1);
+}
+
+// The pauses before another try at a data connection that was not opened
+// grow from 1 s to 64 s, then the transfer fails; any other failure is not
+// retried.
+TEST(SyncStateTest, DataConnectionPausesGrowThenGiveUp) {
+  setenv("QJNBOX_IP", "127.0.0.1", 1);
+  // A port nothing listens on (another server's, gone).
+  auto freePort = [] {
+    FakeFtpServer gone;
+    return gone.port();
+  };
+  const int closed = freePort();
+  const std::string closedPasv = "227 Entering Passive Mode (127,0,0,1," + std::to_string(closed / 256) + "," +
+                                 std::to_string(closed % 256) + ").\r\n";
+  struct Case {
+    const char* what;
+    std::map<std::string, std::vector<std::string>> replies;
+    bool retr;  // the failure comes from RETR, not from opening the port
+    std::vector<int> pauses;  // half seconds
+  };
+  const std::vector<int> growing = {2, 4, 8, 16, 32, 64, 128};
+  const Case cases[] = {
+      {"425 to PORT", {{"PORT", {"425 Can't open data connection.\r\n"}}}, false, growing},
+      {"425 to RETR", {{"RETR", {"425 Failed to establish connection.\r\n"}}}, true, growing},
+      {"passive port closed", {{"PORT", {"500 no\r\n"}}, {"PASV", {closedPasv}}}, false, growing},
+      {"550 to RETR", {{"RETR", {"550 No such file.\r\n"}}}, true, {}},
+      {"530 to PORT", {{"PORT", {"530 Not logged in.\r\n"}}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    server.replies = c.replies;
+    server.start();
+    _ftpClient client;
+    ASSERT_EQ(client.ftp("127.0.0.1", std::to_string(server.port()).c_str()), 1);
+    ASSERT_EQ(client.login("u", "p", ""), 1);
+    std::vector<int> waited;
+    DataConnectionRetry retry([&](int halfSeconds) {
+      waited.push_back(halfSeconds);
+      return true;
+    });
+    for (int tries = 0; tries < 20; ++tries) {
+      int ok = client.port(freePort());
+      if (ok && c.retr) ok = client.retr("/a");
+      ASSERT_EQ(ok, 0);
+      if (!retry.pauseBeforeRetry(client, "/a")) break;
+    }
+    EXPECT_EQ(waited, c.pauses);
+  }
+  // A break ends the pause and the retry.
+  FakeFtpServer server;
+  server.replies["PORT"] = {"425 Can't open data connection.\r\n"};
+  server.start();
+  _ftpClient client;
+  ASSERT_EQ(client.ftp("127.0.0.1", std::to_string(server.port()).c_str()), 1);
+  ASSERT_EQ(client.login("u", "p", ""), 1);
+  ASSERT_EQ(client.port(freePort()), 0);
+  DataConnectionRetry broken([](int) { return false; });
+  EXPECT_FALSE(broken.pauseBeforeRetry(client, "/a"));
 }
 
 std::string read(const std::string& path) {

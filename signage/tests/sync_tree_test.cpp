@@ -95,7 +95,7 @@ TEST(SyncListingTest, HostileAndNonEntryLinesAreSkipped) {
   }
 }
 
-TEST(SyncListingTest, LineEndsAndEmptyLineEndTheParse) {
+TEST(SyncListingTest, LineEndsBoundTheParse) {
   std::string text =
       "total 3\r\n-rw-r--r-- 1 u g 1 Dec 13 07:55 a\r\r\n-rw-r--r-- 1 u g 2 Dec 13 07:55 b\n";
   SyncList list = parse(text);
@@ -106,7 +106,36 @@ TEST(SyncListingTest, LineEndsAndEmptyLineEndTheParse) {
   list = parseListing(longer.data(), text.size() - 1);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1]->name, "b");
-  EXPECT_TRUE(parse("\r\n-rw-r--r-- 1 u g 1 Dec 13 07:55 a\n").empty());
+}
+
+// A blank line hides nothing: a listing that begins with a line end is not
+// an empty folder (whose local files the sync would delete). Only a text
+// without entry lines lists nothing.
+TEST(SyncListingTest, BlankLinesArePassedOverWhereverTheyStand) {
+  const std::string a = "-rw-r--r-- 1 u g 1 Dec 13 07:55 a";
+  const std::string b = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 b";
+  const struct {
+    std::string text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"\r\n" + a + "\r\n" + b + "\r\n", {"a", "b"}},
+      {"\n" + a + "\n", {"a"}},
+      {"\r\n\r\n\n" + a + "\r\n\r\n" + b + "\r\n\r\n", {"a", "b"}},
+      {"total 2\r\n\r\n" + a + "\r\n", {"a"}},
+      {"  \r\n\t\r\n" + a + "\r\n \r\n" + b, {"a", "b"}},
+      {"\r\n", {}},
+      {"\r\n\r\ntotal 0\r\n\r\n", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    size_t notUnderstood = 99;
+    const SyncList list = parseListing(c.text.data(), c.text.size(), &notUnderstood);
+    std::vector<std::string> names;
+    for (const auto& e : list) names.push_back(e->name);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(notUnderstood, 0u);
+  }
 }
 
 // Records what the comparison asks for; a fetch writes the listed bytes.

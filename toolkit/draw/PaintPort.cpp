@@ -510,7 +510,9 @@ void PaintPort::BlendBitmap(int x, int y, int w, int h, const Bitmap& bitmap, co
   if (!alpha || bitmap.Colors() != 0x1000000 || !bitmap.Data() || BW <= 0 || BH <= 0) return;
   zelRect cut;
   if (!cutBox(x, y, w, h, cut)) return;
-  cut = intersect(cut, normalised(show.left(), show.top(), show.right(), show.bottom()));
+  // `show` is taken as given, as on the screen: an empty box (right of it
+  // left of its left, as a part of width 0 gives) shows nothing.
+  cut = intersect(cut, show);
   if (!cut.valid()) return;
   SettleRows(cut.top(), cut.bottom());
   stretchPart(raw(), m_nWidth, cut.left(), cut.top(), w, h, bitmap, raster::bitmapPart(cut, x, y),

@@ -285,7 +285,7 @@ TEST_F(PaintPortDraw, TailorDrawsAPart) {
 
 // Parts of a PNG with alpha, as page backgrounds tile it, on a coloured
 // canvas: within the part, what ImageMagick makes of the file flattened over
-// the canvas colour; the canvas elsewhere.
+// the canvas colour; the canvas elsewhere (all of it for an empty part).
 TEST_F(PaintPortDraw, PartsOfAPngWithAlphaShowTheCanvasThrough) {
   const std::string file = path("fade.png");
   ASSERT_TRUE(sh(std::string(kConvert) + " -size 40x30 gradient:'#e03010-#10c0f0' -alpha set -channel A -fx 'i/w' " +
@@ -298,7 +298,9 @@ TEST_F(PaintPortDraw, PartsOfAPngWithAlphaShowTheCanvasThrough) {
   ASSERT_EQ(decode(image, readFile(file)), 1);
   struct Case {
     int sx, sy, w, h;
-  } cases[] = {{0, 0, 40, 30}, {12, 5, 10, 8}, {-3, -2, 10, 8}, {35, 25, 10, 10}};
+  } cases[] = {{0, 0, 40, 30}, {12, 5, 10, 8}, {-3, -2, 10, 8}, {35, 25, 10, 10},
+                // Empty parts draw nothing, as the opaque path draws nothing.
+                {5, 5, 0, 10}, {5, 5, 10, 0}, {5, 5, -4, 10}, {5, 5, 10, -3}, {0, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "part " << c.sx << "," << c.sy << " " << c.w << "x" << c.h);
     fill(0xAA6633);

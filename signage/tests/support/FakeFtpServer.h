@@ -22,7 +22,8 @@ class FakeFtpServer {
  public:
   // Sent piece by piece, 30 ms apart, when a session opens.
   std::vector<std::string> greeting{"220 fake ready\r\n"};
-  // Verb -> replies, used in turn (the last one repeats).
+  // Verb -> replies, used in turn (the last one repeats). For LIST and RETR
+  // an empty reply stands for the usual transfer.
   std::map<std::string, std::vector<std::string>> replies;
   // Folder -> LIST text; "" is the log-in folder `home`, which PWD names.
   std::map<std::string, std::string> listings;
@@ -246,7 +247,9 @@ class FakeFtpServer {
         else transfer(fd, folderText(folder));
       } else if (verb == "RETR") {
         auto it = files.find(arg);
-        if (it == files.end()) sendAll(fd, "550 no such file\r\n");
+        std::string r = reply(verb, "");
+        if (!r.empty()) sendAll(fd, r);
+        else if (it == files.end()) sendAll(fd, "550 no such file\r\n");
         else transfer(fd, it->second.substr(std::min(offset, it->second.size())));
         offset = 0;
       } else if (verb == "QUIT") {

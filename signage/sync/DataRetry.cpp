@@ -1,0 +1,43 @@
+#include "signage/sync/DataRetry.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "signage/sync/FtpClient.h"
+#include "signage/sync/SyncState.h"
+
+namespace {
+
+// 1, 2, 4, ... 64 s: 127 s in all, more than the minute a server's used
+// ports take to come free.
+constexpr int kFirstPauseHalfSeconds = 2;
+constexpr int kMaxPauses = 7;
+// The client's error for a passive-mode connection that failed.
+constexpr long kConnectFailed = 6001;
+
+}  // namespace
+
+bool dataConnectionFailed(const _ftpClient& c) {
+  if (c.lastReplyCode() == 425) return true;
+  // PASV was answered (227) and its port could not be reached.
+  return c.lastReplyCode() == 227 && c.lastErrorCode() == kConnectFailed;
+}
+
+DataConnectionRetry::DataConnectionRetry() : DataConnectionRetry(syncWait) {}
+
+DataConnectionRetry::DataConnectionRetry(Wait wait) : m_wait(std::move(wait)) {}
+
+bool DataConnectionRetry::pauseBeforeRetry(const _ftpClient& c, const std::string& what) {
+  if (!dataConnectionFailed(c)) return false;
+  if (m_pauses >= kMaxPauses) {
+    printf("data connection for %s not opened after %d tries: giving up\n", what.c_str(), m_pauses + 1);
+    fflush(stdout);
+    return false;
+  }
+  const int halfSeconds = kFirstPauseHalfSeconds << m_pauses;
+  ++m_pauses;
+  printf("data connection for %s not opened (%s): try %d in %d s\n", what.c_str(),
+         c.lastReplyCode() == 425 ? "425" : "cannot connect", m_pauses + 1, halfSeconds / 2);
+  fflush(stdout);
+  return m_wait(halfSeconds);
+}

@@ -1,0 +1,87 @@
+// Debian's pyftpdlib (signage/tests/support/pyftpd.py) on 127.0.0.1 for the
+// media sync's tests and bench: a served tree in a temporary folder, a free
+// port, the commands it took, and PORT commands it answers with its own 425.
+#pragma once
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class Pyftpd {
+ public:
+  static constexpr const char* kUser = "qjn";
+  static constexpr const char* kPassword = "qjn-pw";
+
+  Pyftpd() {
+    char tmpl[] = "/tmp/qjn-pyftpd-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    dir_ = tmpl;
+    tree_ = dir_ + "/srv";
+    if (mkdir(tree_.c_str(), 0755) != 0) throw std::runtime_error("mkdir");
+  }
+  ~Pyftpd() {
+    stop();
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (system(cmd.c_str()) != 0) {
+    }
+  }
+  Pyftpd(const Pyftpd&) = delete;
+  Pyftpd& operator=(const Pyftpd&) = delete;
+
+  // `refuse`: the numbers of the PORT commands answered with 425 ("2,3").
+  void start(const std::string& refuse = "", int lifetimeSeconds = 600) {
+    const std::string script = std::string(QJN_SOURCE_DIR) + "/signage/tests/support/pyftpd.py";
+    const std::string portFile = dir_ + "/port";
+    const std::string lifetime = std::to_string(lifetimeSeconds);
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/usr/bin/python3", "python3", script.c_str(), "--root", tree_.c_str(), "--port-file",
+            portFile.c_str(), "--log", (dir_ + "/commands.log").c_str(), "--refuse", refuse.c_str(),
+            "--lifetime", lifetime.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 300 && port_ == 0; ++i) {
+      std::ifstream(portFile) >> port_;
+      if (port_ == 0) usleep(50 * 1000);
+    }
+    if (port_ == 0) throw std::runtime_error("pyftpdlib did not start");
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      usleep(50 * 1000);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  int port() const { return port_; }
+  const std::string& tree() const { return tree_; }
+  // The commands the server took, in order ("PORT 127,0,0,1,8,1").
+  std::vector<std::string> commands() const {
+    std::vector<std::string> out;
+    std::ifstream in(dir_ + "/commands.log");
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+  }
+
+ private:
+  std::string dir_;
+  std::string tree_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
