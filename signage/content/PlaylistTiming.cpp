@@ -12,8 +12,12 @@ namespace {
 class PlatformPlaylistClock : public PlaylistClock {
  public:
   time_t now() override { return platform::wallTime(); }
+  uint64_t monotonicMs() override { return platform::monotonicMs(); }
   void sleepMs(int ms) override { usleep(static_cast<useconds_t>(ms) * 1000); }
 };
+
+// The display time counts in whole seconds of the monotonic clock.
+int64_t monotonicSeconds(PlaylistClock& clock) { return static_cast<int64_t>(clock.monotonicMs() / 1000); }
 
 _RSSChannelPLAYLIST_VIDEOIMG* itemAt(const _ObList& list, void* position) {
   return position ? static_cast<_RSSChannelPLAYLIST_VIDEOIMG*>(list.getAt(position)) : nullptr;
@@ -94,8 +98,8 @@ PlaylistChoice choosePlaylistItem(const _RSSChannelPLAYLIST_VIDEOLIST& list, Pla
 
 void waitSequentialPicture(PlaylistClock& clock, PictureControl& control, int32_t d, const int64_t* resumeAt,
                            const std::function<void(int64_t)>& logPosition) {
-  time_t now = clock.now();
-  time_t deadline = now + d;
+  int64_t now = monotonicSeconds(clock);
+  int64_t deadline = now + d;
   int64_t remaining = d;
   if (resumeAt) {
     const int32_t spent = static_cast<int32_t>(*resumeAt);
@@ -115,7 +119,7 @@ void waitSequentialPicture(PlaylistClock& clock, PictureControl& control, int32_
     } else if (command == 2) {
       return;
     } else {
-      now = clock.now();
+      now = monotonicSeconds(clock);
       if (control.paused.load() == 1) {
         // The pause does not eat display time: the rest starts now.
         control.paused = 0;
@@ -134,5 +138,8 @@ void waitSequentialPicture(PlaylistClock& clock, PictureControl& control, int32_
 }
 
 void holdTimedPicture(PlaylistClock& clock, PictureControl& control, int32_t to) {
-  while (!control.leave() && secondsOfDay(clock.now()) < to) clock.sleepMs(100);
+  const int64_t left = static_cast<int64_t>(to) - secondsOfDay(clock.now());
+  if (left <= 0) return;
+  const uint64_t until = clock.monotonicMs() + static_cast<uint64_t>(left) * 1000;
+  while (!control.leave() && secondsOfDay(clock.now()) < to && clock.monotonicMs() < until) clock.sleepMs(100);
 }

@@ -13,16 +13,19 @@ class _ObList;
 class _RSSChannelPLAYLIST_VIDEOIMG;
 class _RSSChannelPLAYLIST_VIDEOLIST;
 
-// The wall clock and the sleeps of the playlist thread.
+// The clocks and the sleeps of the playlist thread: the wall clock says
+// which timed item is due, the monotonic one how long anything has shown
+// (the control server may set the wall clock back or forth at any time).
 class PlaylistClock {
  public:
   virtual ~PlaylistClock() = default;
   virtual time_t now() = 0;
+  virtual uint64_t monotonicMs() = 0;
   virtual void sleepMs(int ms) = 0;
 };
 
-// The box's wall clock (it follows the control server's clock) and real
-// sleeps.
+// The box's wall clock (it follows the control server's clock), its
+// monotonic clock and real sleeps.
 PlaylistClock& platformPlaylistClock();
 
 // Seconds after local midnight of t.
@@ -70,5 +73,6 @@ void waitSequentialPicture(PlaylistClock& clock, PictureControl& control, int32_
                            const std::function<void(int64_t)>& logPosition);
 
 // Holds a timed picture until the time of day reaches `to` (the picture
-// commands do not shorten it).
+// commands do not shorten it), and no longer than the time to `to` when the
+// hold began: a clock set back does not stretch it.
 void holdTimedPicture(PlaylistClock& clock, PictureControl& control, int32_t to);

@@ -91,6 +91,20 @@ Framed frameText(const std::string& pending) {
 
 }  // namespace
 
+size_t textEnd(const std::string& block, size_t from) {
+  bool lineStart = true;  // `from` begins a line
+  for (size_t at = from; at < block.size(); ++at) {
+    const char c = block[at];
+    if (c == '\0') return at;
+    if (lineStart) {
+      for (const CommandPrefix& k : kCommands)
+        if (block.compare(at, std::strlen(k.prefix), k.prefix) == 0) return at;
+    }
+    lineStart = c == '\n' || c == '\r';
+  }
+  return std::string::npos;
+}
+
 void dropSeparators(std::string* pending) {
   size_t n = 0;
   while (n < pending->size() && isSeparator((*pending)[n])) ++n;

@@ -45,4 +45,15 @@ struct Framed {
 Framed frameCommand(const std::string& pending);
 void dropSeparators(std::string* pending);
 
+// Where a text that runs until the server's pause (a settings save, an
+// unknown text) ends before it: at its first NUL, or where a line begins
+// with a command word, which no settings row or comment ever does. `from` is
+// where the text's own lines begin (for a save, after the word and its
+// separator); npos while neither has come. The bytes from the end on are the
+// next message.
+size_t textEnd(const std::string& block, size_t from);
+
+// Where a save's settings text begins in its block.
+inline constexpr size_t kSaveTextStart = 19;  // "SAVE_MACID_SETTING" and one separator
+
 }  // namespace control

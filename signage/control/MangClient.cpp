@@ -34,6 +34,9 @@ using control::Command;
 using control::serverConnection;
 
 constexpr int kRetryMs = 5000;
+// The pause before a reconnect doubles, up to this, while the server keeps
+// closing connections on which it sent nothing.
+constexpr int kReconnectPauseMaxMs = 60000;
 constexpr int kCommandWaitMs = 5000;
 // A server that does not answer a connect within this counts as down.
 constexpr int kConnectTimeoutMs = 5000;
@@ -108,10 +111,14 @@ bool connectAndLogIn(const ServerAddress& address, bool firstConnection) {
   }
 }
 
-void reconnect(const ServerAddress& address) {
+// Reconnects after `pauseMs`, as after a failed connect: a server that
+// accepts and closes at once must not be called again at once, over and
+// over.
+void reconnect(const ServerAddress& address, int pauseMs) {
   say("Start to Re-connect QJserver...");
   serverConnection().close();
-  if (connectAndLogIn(address, false)) say("Already Re-connect QJserver...");
+  pauseWhileRunning(pauseMs);
+  if (running() && connectAndLogIn(address, false)) say("Already Re-connect QJserver...");
 }
 
 enum class Wait { kData, kQuiet, kStopped };
@@ -210,37 +217,47 @@ void handleMessage(std::string block, control::Collected collected) {
   }
 }
 
-// A save's text that a pause leaves short of what the box holds, or inside
-// a line, waits for its rest; a NUL ends any text.
-bool mayEndAtPause(const std::string& block) {
-  if (block.find('\0') != std::string::npos || !control::beginsSaveSetting(block)) return true;
-  return control::settingsTextMayEndHere(control::recogniseCommand(block).argument);
+// A settings text that was not ended by a NUL must carry every row the box
+// holds and end on a whole line; anything else is answered as it stands.
+control::Collected checkedText(const std::string& block, bool endedByNul, control::Collected collected) {
+  if (collected != control::Collected::kWhole || endedByNul || !control::beginsSaveSetting(block))
+    return collected;
+  return control::settingsTextMayEndHere(control::recogniseCommand(block).argument)
+             ? collected
+             : control::Collected::kUnfinished;
 }
 
 // Handles the next message of `pending` (bytes received, not yet handled)
 // once its end is there; false when more must come first. A text that only
-// the server's pause ends is read on until that pause.
+// the server's pause ends is read on until that pause: a settings text until
+// its rest has stopped coming for the whole rest window, since rows the box
+// does not hold yet may still follow. A NUL, or a command word at the start
+// of a line, ends either at once; that command is then the next message.
 bool handleNext(int fd, std::string* pending) {
   control::dropSeparators(pending);
   if (pending->empty()) return false;
   const control::Framed framed = control::frameCommand(*pending);
   if (framed.end == control::MessageEnd::kNeedMore) return false;
-  std::string block;
-  control::Collected collected = control::Collected::kWhole;
   if (framed.end == control::MessageEnd::kWhole) {
-    block = pending->substr(0, framed.length);
+    std::string block = pending->substr(0, framed.length);
     pending->erase(0, framed.length);
-  } else {
-    block.swap(*pending);
-    collected = control::collectSaveText(fd, &block, control::kSavePauseMs, control::kSaveTextMax,
-                                         mayEndAtPause);
-    // A NUL that came meanwhile ends the text; what follows is the next message.
-    const size_t nul = block.find('\0');
-    if (collected == control::Collected::kWhole && nul != std::string::npos) {
-      pending->assign(block, nul, std::string::npos);
-      block.resize(nul);
-    }
+    handleMessage(std::move(block), control::Collected::kWhole);
+    return true;
   }
+  std::string block;
+  block.swap(*pending);
+  const bool save = control::beginsSaveSetting(block);
+  const size_t from = save ? control::kSaveTextStart : 1;
+  size_t end = std::string::npos;
+  control::Collected collected = control::collectSaveText(
+      fd, &block, save ? control::kSaveRestWaitMs : control::kSavePauseMs, control::kSaveTextMax,
+      [from](const std::string& b) { return control::textEnd(b, from); }, &end);
+  const bool endedByNul = end != std::string::npos && block[end] == '\0';
+  if (end != std::string::npos) {
+    pending->assign(block, end, std::string::npos);
+    block.resize(end);
+  }
+  collected = checkedText(block, endedByNul, collected);
   handleMessage(std::move(block), collected);
   return true;
 }
@@ -250,6 +267,8 @@ bool handleNext(int fd, std::string* pending) {
 void serveCommands(const ServerAddress& address) {
   std::string pending;
   char buf[kReceiveChunk];
+  int reconnectPauseMs = kRetryMs;
+  bool served = false;  // the server sent something on this connection
   while (running()) {
     const int fd = serverConnection().fd();
     if (handleNext(fd, &pending)) continue;
@@ -267,9 +286,13 @@ void serveCommands(const ServerAddress& address) {
     if (got < 0) continue;
     if (got == 0) {
       pending.clear();
-      reconnect(address);
+      if (served) reconnectPauseMs = kRetryMs;
+      reconnect(address, reconnectPauseMs);
+      reconnectPauseMs = std::min(reconnectPauseMs * 2, kReconnectPauseMaxMs);
+      served = false;
       continue;
     }
+    served = true;
     pending.append(buf, static_cast<size_t>(got));
   }
 }

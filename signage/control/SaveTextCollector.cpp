@@ -22,28 +22,27 @@ int waitForData(int fd, int pauseMs) {
 
 }  // namespace
 
-Collected collectSaveText(int fd, std::string* block, int pauseMs, size_t maxBytes,
-                          const EndsAtPause& endsHere, int restWaitMs) {
+Collected collectSaveText(int fd, std::string* block, int quietMs, size_t maxBytes,
+                          const TextEndIn& endOf, size_t* end) {
+  size_t found = std::string::npos;
+  if (end) *end = found;
   bool tooLong = block->size() >= maxBytes;
-  bool waitingForRest = false;
+  if (!tooLong && endOf) found = endOf(*block);
   char buf[kChunk];
-  for (;;) {
-    const int ready = waitForData(fd, waitingForRest ? restWaitMs : pauseMs);
-    if (ready == 0) {
-      if (tooLong || !endsHere || endsHere(*block)) break;
-      if (waitingForRest) return Collected::kUnfinished;
-      waitingForRest = true;
-      continue;
-    }
+  while (found == std::string::npos) {
+    const int ready = waitForData(fd, quietMs);
+    if (ready == 0) break;
     const int got = ready < 0 ? -1 : zelTCP_read(fd, buf, kChunk, 0);
     if (got < 0 && errno == EINTR) continue;
     // Closed or failed before the pause: the rest of the text is lost.
     if (got <= 0) return Collected::kCut;
-    waitingForRest = false;
     if (tooLong) continue;
     block->append(buf, static_cast<size_t>(got));
-    if (block->size() >= maxBytes) tooLong = true;
+    if (endOf) found = endOf(*block);
+    if (found == std::string::npos && block->size() >= maxBytes) tooLong = true;
   }
+  if (end) *end = found;
+  if (found != std::string::npos && found >= maxBytes) tooLong = true;
   return tooLong ? Collected::kTooLong : Collected::kWhole;
 }
 

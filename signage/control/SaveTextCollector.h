@@ -1,12 +1,13 @@
-// A settings text sent with "SAVE_MACID_SETTING" may arrive in several
-// segments. Its block is completed here: the text is collected until the
-// server pauses, so that it is saved whole, never cut at a segment's end.
-// A text the server's close (or a failed receive) cuts short is not whole:
-// it is refused, never saved as far as it came.
-// A pause ends the text only where the text can end: one that stops inside
-// a line, or short of rows the box holds, waits longer for its rest (a lossy
-// link's retransmissions pause a sender for a second or more); if the rest
-// never comes the text is unfinished and refused as well.
+// A text that only the server's pause ends (a settings text sent with
+// "SAVE_MACID_SETTING", an unknown text) may arrive in several segments. Its
+// block is completed here, so that it is handled whole, never cut at a
+// segment's end. A text the server's close (or a failed receive) cuts short
+// is not whole: it is refused, never saved as far as it came.
+// A settings text may pause anywhere, even where it could end (a lossy
+// link's retransmissions pause a sender for a second or more, and rows the
+// box does not hold yet may follow), so a save's text runs on for as long as
+// its rest keeps coming within the rest window; what ends it at once is a
+// NUL or a command word at the start of a line (`textEnd`).
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -14,25 +15,27 @@
 
 namespace control {
 
-// The pause that ends a settings text, the longest wait for the rest of one
-// that the pause left unfinished, and the most a text may hold.
+// The pause that ends an unknown text, the quiet time that ends a settings
+// text, and the most a text may hold.
 inline constexpr int kSavePauseMs = 300;
 inline constexpr int kSaveRestWaitMs = 5000;
 inline constexpr size_t kSaveTextMax = 64 * 1024;
 
+// kUnfinished is the caller's: a settings text whose rest never came.
 enum class Collected { kWhole, kTooLong, kCut, kUnfinished };
 
-// Whether a pause may end `block` as it stands (no test: every pause may).
-using EndsAtPause = std::function<bool(const std::string& block)>;
+// Where the text in `block` ends before the pause; npos while it runs on.
+using TextEndIn = std::function<size_t(const std::string& block)>;
 
-// Appends to `block` what arrives on `fd` until nothing comes for `pauseMs`
-// and `endsHere` accepts the block (kWhole), or the peer closes or fails
-// (kCut). A block `endsHere` refuses at a pause waits up to `restWaitMs` for
-// more, then is kUnfinished. Once `block` holds `maxBytes` the text is too
-// long: what follows is read and dropped until the pause, so that it is not
-// taken for commands.
-Collected collectSaveText(int fd, std::string* block, int pauseMs = kSavePauseMs,
-                          size_t maxBytes = kSaveTextMax, const EndsAtPause& endsHere = {},
-                          int restWaitMs = kSaveRestWaitMs);
+// Appends to `block` what arrives on `fd` until nothing comes for `quietMs`
+// (kWhole), `endOf` finds the text's end in `block` (kWhole, the end in
+// `*end`: the bytes from it on were received after the text and are the
+// caller's), or the peer closes or fails (kCut). Once `block` holds
+// `maxBytes` the text is too long: what follows is read and dropped until
+// the pause, so that it is not taken for commands. `*end` is npos unless
+// `endOf` found the end.
+Collected collectSaveText(int fd, std::string* block, int quietMs = kSavePauseMs,
+                          size_t maxBytes = kSaveTextMax, const TextEndIn& endOf = {},
+                          size_t* end = nullptr);
 
 }  // namespace control

@@ -102,4 +102,34 @@ TEST(ControlCommand, SeparatorsBetweenMessagesAreDropped) {
   EXPECT_EQ(none, "STAT");
 }
 
+// A text that runs until the server's pause ends before it at a NUL or at
+// a command word that begins a line: no settings row or comment begins
+// with one, so that is the server's next command.
+TEST(ControlCommand, ATextEndsAtANulOrACommandWordThatBeginsALine) {
+  const size_t npos = std::string::npos;
+  const std::string save = "SAVE_MACID_SETTING ";
+  const struct {
+    std::string block;
+    size_t from;
+    size_t end;
+  } cases[] = {
+      {save + "[network]\nnetmode=\"3\"\n", 19, npos},
+      {save + "[network]\nSAVE_MACID_SETTING [network]\n", 19, 29},
+      {save + "[network]\r\nSTAT 2012,1,1,0,0,0,", 19, 30},
+      {save + "[network]\rQUERY", 19, 29},
+      {save + "[network]\n; STAT and QUIT in a comment\n", 19, npos},
+      {save + "[network]\nRELOA", 19, 29},
+      {save + "[network]\nST", 19, npos},  // may still become one
+      {save + "[network]\nsta=\"1\"\n", 19, npos},  // words are upper case
+      {save + "[network]\nxSTAT\n", 19, npos},
+      {save + "STAT 2012,1,1,0,0,0,", 19, 19},  // before the text: an empty one
+      {std::string("SAVE_MACID_SETTING\nQUIT"), 19, 19},
+      {std::string("SAVE_MACID_SETTING [net\0QUERY", 30), 19, 23},
+      {"HELLO there\nQUERY", 1, 12},
+      {"HELLO QUERY", 1, npos},
+      {"SAVE", 19, npos},
+  };
+  for (const auto& c : cases) EXPECT_EQ(control::textEnd(c.block, c.from), c.end) << c.block;
+}
+
 }  // namespace

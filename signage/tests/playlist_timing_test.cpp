@@ -15,12 +15,14 @@
 
 namespace {
 
-// Wall time that moves only when the code under test sleeps; actions
-// scheduled at a moment run during the sleep that reaches it.
+// Time that moves only when the code under test sleeps; actions scheduled
+// at a moment run during the sleep that reaches it. The wall clock can be
+// set (`stepWall`) as the control server does; the monotonic one cannot.
 class StepClock : public PlaylistClock {
  public:
   explicit StepClock(time_t start) : start_(start) {}
-  time_t now() override { return start_ + static_cast<time_t>(ms_ / 1000); }
+  time_t now() override { return start_ + step_ + static_cast<time_t>(ms_ / 1000); }
+  uint64_t monotonicMs() override { return static_cast<uint64_t>(ms_); }
   void sleepMs(int ms) override {
     ms_ += ms;
     for (auto& [at, action] : actions_)
@@ -32,9 +34,11 @@ class StepClock : public PlaylistClock {
   }
   void at(int64_t ms, std::function<void()> action) { actions_.emplace_back(ms, std::move(action)); }
   int64_t elapsedMs() const { return ms_; }
+  void stepWall(time_t by) { step_ += by; }
 
  private:
   time_t start_;
+  time_t step_ = 0;
   int64_t ms_ = 0;
   std::vector<std::pair<int64_t, std::function<void()>>> actions_;
 };
@@ -202,6 +206,41 @@ TEST(PlaylistPicture, TimedPicturesStayUntilTheirEndUnlessAPauseComes) {
     PictureControl control{command, paused, [&] { return leave || clock.elapsedMs() > 3600000; }};
     holdTimedPicture(clock, control, 12 * 3600 + 30);
     EXPECT_EQ(clock.elapsedMs(), c.endMs) << c.what;
+  }
+}
+
+// The control server may set the wall clock back or forth while a picture
+// shows: a sequential picture still shows its delay, and a timed one ends
+// at its end of the day or when the time to it has passed, whichever comes
+// first, so that no step of the clock holds a picture up (the playlist
+// would never reach its clips).
+TEST(PlaylistPicture, AClockSetMeanwhileNeitherHoldsNorCutsAPicture) {
+  constexpr time_t kYear = 365 * 24 * 3600;
+  const struct {
+    const char* what;
+    time_t step;    // moved at 2 s
+    int64_t sequentialEndMs;  // delay 8
+    int64_t timedEndMs;       // from 12:00:00 until 12:00:30
+  } cases[] = {
+      {"one minute back", -60, 8000, 30000},
+      {"years back", -20 * kYear, 8000, 30000},
+      {"a day and a minute back", -(24 * 3600 + 60), 8000, 30000},
+      {"an hour on: past the timed end", 3600, 8000, 2000},
+      {"a second on", 1, 8000, 29000},
+  };
+  for (const auto& c : cases) {
+    for (const bool timed : {false, true}) {
+      StepClock clock(todayAt(12, 0, 0));
+      std::atomic<int32_t> command{0}, paused{0};
+      clock.at(2000, [&clock, &c] { clock.stepWall(c.step); });
+      // A wait that never ends fails instead of hanging.
+      PictureControl control{command, paused, [&] { return clock.elapsedMs() > 3600000; }};
+      if (timed)
+        holdTimedPicture(clock, control, 12 * 3600 + 30);
+      else
+        waitSequentialPicture(clock, control, 8, nullptr, {});
+      EXPECT_EQ(clock.elapsedMs(), timed ? c.timedEndMs : c.sequentialEndMs) << c.what << (timed ? " timed" : "");
+    }
   }
 }
 

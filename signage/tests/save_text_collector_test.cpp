@@ -76,30 +76,44 @@ TEST_F(SaveTextCollector, TheSendersCloseCutsTheText) {
   EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\n");
 }
 
-// A pause where the text cannot end waits for the rest: the text is whole
-// once the rest came and a later pause may end it, unfinished when the rest
-// never comes.
-TEST_F(SaveTextCollector, APauseWhereTheTextCannotEndWaitsForTheRest) {
-  const control::EndsAtPause endsWithFtp = [](const std::string& b) {
-    return b.size() >= 6 && b.compare(b.size() - 6, 6, "[ftp]\n") == 0;
+// A settings text runs on while its rest keeps coming within the quiet
+// time, wherever the sender paused; an end found in what came (here a NUL
+// or a line "QUIT") stops it at once, and what follows the end was received
+// but is left to the caller.
+TEST_F(SaveTextCollector, TheTextRunsOnUntilQuietOrItsEnd) {
+  const size_t npos = std::string::npos;
+  const control::TextEndIn endOf = [](const std::string& b) {
+    const size_t nul = b.find('\0');
+    return nul != npos ? nul : b.find("\nQUIT") == npos ? npos : b.find("\nQUIT") + 1;
   };
   const struct {
+    const char* what;
     std::vector<std::string> segments;
     int gapMs;
-    Collected result;
     std::string block;
+    size_t end;
   } cases[] = {
-      {{"[server]\n", "[ftp]\n"}, 400, Collected::kWhole, "S [network]\n[server]\n[ftp]\n"},
-      {{"[server]\n"}, 20, Collected::kUnfinished, "S [network]\n[server]\n"},
+      {"pauses shorter than the quiet time", {"[server]\n", "[ftp]\n", "; the end\n"}, 400,
+       "S [network]\n[server]\n[ftp]\n; the end\n", npos},
+      {"a command at a line start", {"[server]\n", "QUIT"}, 20, "S [network]\n[server]\nQUIT", 21},
+      {"a NUL", {std::string("[ftp]\n\0QUERY", 12)}, 20, std::string("S [network]\n[ftp]\n\0QUERY", 24), 18},
   };
   for (const auto& c : cases) {
     reset();
     std::string block = "S [network]\n";
     sendLater(c.segments, c.gapMs);
-    // A short pause and a rest wait far beyond the gaps.
-    EXPECT_EQ(control::collectSaveText(reader(), &block, 100, 1000, endsWithFtp, 3000), c.result);
-    EXPECT_EQ(block, c.block);
+    size_t end = 0;
+    // A quiet time far beyond the gaps.
+    EXPECT_EQ(control::collectSaveText(reader(), &block, 3000, 1000, endOf, &end), Collected::kWhole) << c.what;
+    EXPECT_EQ(block, c.block) << c.what;
+    EXPECT_EQ(end, c.end) << c.what;
   }
+  // An end already there when the collecting starts: nothing is waited for.
+  reset();
+  std::string block = "S [network]\nQUIT";
+  size_t end = 0;
+  EXPECT_EQ(control::collectSaveText(reader(), &block, 60000, 1000, endOf, &end), Collected::kWhole);
+  EXPECT_EQ(end, 12u);
 }
 
 TEST_F(SaveTextCollector, ATextOfTheLimitIsRefusedAndTheRestDrained) {

@@ -11,7 +11,7 @@ import socket
 import threading
 import time
 
-from conftest import Running, free_port
+from conftest import Running, free_port, wait_until
 
 APPS = "mangclient,signage_player,signage_sync_media_files"
 HEADLESS = ("[screen]\nvisible=0\nwidth=640\nheight=480\n"
@@ -447,6 +447,131 @@ def test_a_save_paused_anywhere_is_saved_whole_or_refused_and_the_box_still_reac
     try:
         conn = server.connection(timeout=20)
         assert conn.receive_until_nul() == login_line(f"paused-{len(names) - 1}")
+    finally:
+        run.proc.send_signal(signal.SIGTERM)
+        run.finish()
+        server.stop()
+
+
+def test_a_waiting_settings_text_ends_only_when_quiet_at_a_nul_or_at_the_next_command(box):
+    """A settings text without a NUL may pause anywhere, also where it could
+    end: it runs on while its rest comes within the rest window (5 s), so it
+    is saved whole. A command word at the start of a line is never settings
+    text: it ends the waiting text at once (saved whole if complete, that is
+    holding every row the stored file holds, refused otherwise, the file
+    untouched) and is then handled as its own command."""
+    port = free_port()
+    server = FakeControlServer(port)
+    server.start()
+    run = start_box(box, port)
+    settings = box.work / "setup_value.ini"
+    word = "SAVE_MACID_SETTING "
+    ok, failed = b"Update Setting Successfully", b"Failed to Update Setting"
+
+    # Rows the stored file does not hold at first: once saved, every later
+    # text carries them too.
+    grown = "[video]\nresolution=\"1280x720\"\n; saved by the server\n"
+
+    def text(name):
+        return settings_text(port, player_name=name) + grown
+
+    def save(name):
+        return word + text(name)
+
+    def cut(block, before):
+        at = block.index(before)
+        return [(block[:at], 1.0), (block[at:], 0)]
+
+    half = cut(save("half"), "[server]")[0]
+    cases = [
+        # name, (bytes, pause after) in order, the answers, the file's text
+        # afterwards ("" unchanged)
+        ("paused before rows the box does not hold yet", cut(save("grown"), "[video]"), [ok], text("grown")),
+        ("paused before a trailing comment", cut(save("noted"), "; saved"), [ok], text("noted")),
+        ("a second save while the first waits for its rest", [half, (save("second"), 0)], [failed, ok],
+         text("second")),
+        ("a STAT while the text waits for its rest", [half, ("STAT 2014,1,1,0,0,0,", 0)],
+         [failed, login_line("second")], ""),
+        ("a whole text and a QUERY in one segment", [(save("queried") + "QUERY", 0)], [ok, "query"],
+         text("queried")),
+        ("a NUL ends a text at once", [(save("nul") + "\0", 0), ("STAT 2014,1,1,0,0,1,", 0)],
+         [ok, login_line("nul")], text("nul")),
+    ]
+    try:
+        conn = server.connection()
+        assert conn.receive_until_nul() == login_line()
+        for name, pieces, answers, file_after in cases:
+            before = settings.read_bytes()
+            for data, pause in pieces:
+                conn.send(data)
+                time.sleep(pause)
+            for answer in answers:
+                if answer == "query":
+                    answer = settings.read_bytes() + b"\r\n"
+                # A text without a NUL is answered once the rest window passed.
+                if answer.endswith(b"\0"):
+                    assert conn.receive_until_nul(timeout=20) == answer, name
+                else:
+                    assert conn.receive(len(answer), timeout=20) == answer, name
+            assert settings.read_bytes() == (file_after.encode() if file_after else before), name
+        # Nothing of a text was ever taken for a command of its own.
+        assert not any(re.search("received command from QjServer is unknown$", l) for l in run.lines)
+    finally:
+        run.proc.send_signal(signal.SIGTERM)
+        run.finish()
+        server.stop()
+
+
+class ClosingServer(FakeControlServer):
+    """Accepts and closes at once while `closing` is set; the times of every
+    connection are kept."""
+
+    def __init__(self, port):
+        super().__init__(port)
+        self.closing = True
+        self.times = []
+        self.closed = 0
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            self.times.append(time.monotonic())
+            if self.closing:
+                conn.close()
+                self.closed += 1
+            else:
+                self.accepted.put(Connection(conn))
+
+
+def test_a_server_that_closes_at_once_is_called_again_after_a_growing_pause(box):
+    port = free_port()
+    server = ClosingServer(port)
+    server.start()
+    run = start_box(box, port)
+    try:
+        # The first two connections are closed at once: the box waits before
+        # each new one, longer each time, and says so once per pause.
+        assert wait_until(lambda: server.closed >= 2, 20)
+        server.closing = False
+        conn = server.connection(timeout=30)
+        assert conn.receive_until_nul() == login_line()
+        first, second, third = server.times[:3]
+        assert second - first >= 4, server.times[:10]
+        assert third - second >= 8, server.times[:10]
+        assert server.closed == 2
+        lines = [l for l in run.lines if l == "Start to Re-connect QJserver..."]
+        assert len(lines) == 2, lines
+        # A server that has served the box gets the first pause again.
+        assert stat(conn, run, "2015,1,1,0,0,0,") == login_line()
+        closed_at = time.monotonic()
+        conn.close()
+        again = server.connection(timeout=30)
+        assert again.receive_until_nul() == login_line()
+        # Not the 20 s the pause had grown to.
+        assert 4 <= server.times[3] - closed_at < 15, server.times
     finally:
         run.proc.send_signal(signal.SIGTERM)
         run.finish()

@@ -188,6 +188,38 @@ def test_a_timed_video_plays_once_after_the_clip_running_at_its_start(signage):
         lists.stop()
 
 
+def test_a_clock_set_back_does_not_hold_a_picture(signage):
+    """A picture stays its delay by the monotonic clock: the control server
+    setting the box's clock years back while it shows neither holds it up
+    nor keeps the list from its clip."""
+    nginx = signage.nginx()
+    make_clip(signage.mirror / "a.ts", seconds=2)
+    nginx.put("p.png", png(64, 64, "#FF00FF"))
+    nginx.put("list.ylm", channel_list("0,0,639,359", [
+        f'<img delay="8">{nginx.url("p.png")}</img>',
+        "<video>file:///media/disk/a.ts</video>",
+    ]))
+    nginx.start()
+    port = free_port()
+    control = FakeControlServer(port)
+    control.start()
+    try:
+        signage.settings(epgurl=nginx.url("list.ylm"), magm_server_port=str(port), local_path="/media/disk/")
+        run = signage.start(TZ="UTC", QJNBOX_IP="127.0.0.1")
+        conn = control.connection()
+        conn.receive_until_nul()  # the login
+        assert wait_until(lambda: nginx.gets("/p.png"), 30), "\n".join(run.lines)
+        # Well inside the picture's 8 s, once it shows.
+        time.sleep(2)
+        conn.send("STAT 2001,1,1,0,0,0,")
+        conn.receive_until_nul()
+        run.wait_for(r"^Mon Jan  1 00:00:0\d 2001$")
+        run.wait_for(r"^-filename is /media/disk/a\.ts$", timeout=40)
+        power_off(signage, run)
+    finally:
+        control.stop()
+
+
 def resume_record(signage):
     """(epg time, creation time, file, position) of the resume record file,
     None while it holds no position."""
