@@ -13,8 +13,9 @@ inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 
 // takes it only when it is 0x40 or more: a trail byte of GB2312, Big5 or
 // Shift_JIS is never lower, while the quote, ">", "=" and the blanks all
 // are, so the quote after an accented Latin-1 or UTF-8 letter ("Café")
-// still closes the value.
-inline long pastTakenByte(const char* s, long j, long len) {
+// still closes the value. Out of line: such bytes are rare in a tag, and the
+// scan that meets them is inlined into every reader's token loop.
+[[gnu::cold, gnu::noinline]] inline long pastTakenByte(const char* s, long j, long len) {
   if (s[j] == '\\' || (j + 1 < len && static_cast<unsigned char>(s[j + 1]) >= 0x40)) return j + 2;
   return j + 1;
 }
