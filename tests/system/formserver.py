@@ -10,6 +10,7 @@ import pytest
 class FormServer:
     def __init__(self):
         self.pages = {}
+        self.types = {}
         self.requests = []
         self.lock = threading.Lock()
         owner = self
@@ -25,9 +26,10 @@ class FormServer:
                 body = self.rfile.read(length) if length > 0 else b""
                 with owner.lock:
                     owner.requests.append((self.requestline, list(self.headers.items()), body))
-                page = owner.pages.get(self.path.split("?")[0], b"<html><body>answer</body></html>\n")
+                path = self.path.split("?")[0]
+                page = owner.pages.get(path, b"<html><body>answer</body></html>\n")
                 self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Type", owner.types.get(path, "text/html; charset=utf-8"))
                 self.send_header("Content-Length", str(len(page)))
                 self.end_headers()
                 self.wfile.write(page)
@@ -40,8 +42,9 @@ class FormServer:
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
-    def put(self, path, text):
+    def put(self, path, text, content_type="text/html; charset=utf-8"):
         self.pages[path] = text.encode() if isinstance(text, str) else text
+        self.types[path] = content_type
 
     def url(self, path):
         return f"http://127.0.0.1:{self.port}{path}"

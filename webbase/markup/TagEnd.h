@@ -8,6 +8,18 @@ namespace tagscan {
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Inside a quoted value, where the byte after a backslash or a lead byte at
+// j goes on. A backslash takes the next byte along. A byte of 0x80 or more
+// takes it only when it is 0x40 or more: a trail byte of GB2312, Big5 or
+// Shift_JIS is never lower, while the quote, ">", "=" and the blanks all
+// are, so the quote after an accented Latin-1 or UTF-8 letter ("Café")
+// still closes the value. Out of line: such bytes are rare in a tag, and the
+// scan that meets them is inlined into every reader's token loop.
+[[gnu::cold, gnu::noinline]] inline long pastTakenByte(const char* s, long j, long len) {
+  if (s[j] == '\\' || (j + 1 < len && static_cast<unsigned char>(s[j + 1]) >= 0x40)) return j + 2;
+  return j + 1;
+}
+
 // findTagEnd by its scans, which read a tag of any length; with `quoted`,
 // j lies inside a double-quoted value.
 inline long findTagEndByScans(const char* s, long len, long j, bool quoted) {
@@ -27,12 +39,12 @@ inline long findTagEndByScans(const char* s, long len, long j, bool quoted) {
       }
       ++j;
     }
-    // Plain bytes are passed a word at a time; a byte of 0x80 or more and a
-    // backslash take the byte after them along, which may hide the quote.
+    // Plain bytes are passed a word at a time; a backslash, and a lead byte
+    // before a trail byte, take the byte after them along.
     for (;;) {
       j = bytescan::findQuoteStop(s, j, len);
       if (j >= len || s[j] == '"') break;
-      j += 2;
+      j = pastTakenByte(s, j, len);
     }
     if (j >= len) return len;  // a value left open runs to the end, and so does the tag
     ++j;

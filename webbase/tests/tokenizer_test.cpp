@@ -71,9 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"<a href='x>y'>z", {"16 a[ href='x]", "T:y'>z"}},
         TokenCase{"<a \"x>y\">", {"16 a[ \"x]", "T:y\">"}},
         TokenCase{"<a b= \"1>2\" c=\"3\">d", {"16 a[ b= \"1>2\" c=\"3\"]", "T:d"}},
-        // A backslash or a lead byte takes the next byte, even a quote.
+        // A backslash takes the next byte, even a quote; a lead byte takes
+        // only a trail byte (0x40 or more), so the quote after an accented
+        // Latin-1 or UTF-8 letter closes the value.
         TokenCase{"<a t=\"\\\">\">x", {"16 a[ t=\"\\\">\"]", "T:x"}},
-        TokenCase{"<a t=\"\xB0\">\">x", {"16 a[ t=\"\xB0\">\"]", "T:x"}},
+        TokenCase{"<a t=\"\xB0\">\">x", {"16 a[ t=\"\xB0\"]", "T:\">x"}},
+        TokenCase{"<a t=\"\xB0\\\">\">x", {"16 a[ t=\"\xB0\\\"]", "T:\">x"}},
+        TokenCase{"<a t=\"\xC3\xA9\">\">x", {"16 a[ t=\"\xC3\xA9\"]", "T:\">x"}},
         TokenCase{"<a b= >c>", {"16 a[ b= ]", "T:c>"}},
         TokenCase{"<a b=>c", {"16 a[ b=]", "T:c"}},
         TokenCase{"<a b==\"x>y\">", {"16 a[ b==\"x]", "T:y\">"}},
@@ -206,8 +210,9 @@ TEST(TokenizerStream, ReusedTagGivesWhatAFreshTagGives) {
 
 // Where a tag ends, checked byte by byte against the rule over many made-up
 // tags: the first ">" that is not inside a double-quoted value (a quote
-// counts only right after "=" and its blanks; inside, a backslash or a byte
-// of 0x80 or more takes the next byte along); a value left open runs to the
+// counts only right after "=" and its blanks; inside, a backslash takes the
+// next byte along, and so does a byte of 0x80 or more when that next byte is
+// 0x40 or more, a double-byte character's trail); a value left open runs to the
 // end; no ">" at all drops the tag. Lengths vary so that every byte falls on
 // every place of a scanned word.
 long tagEndByTheRule(const std::string& s) {
@@ -229,7 +234,8 @@ long tagEndByTheRule(const std::string& s) {
     ++j;
     while (j < len && s[j] != '"') {
       const unsigned char c = static_cast<unsigned char>(s[j]);
-      j += (c == '\\' || c >= 0x80) ? 2 : 1;
+      const bool trail = j + 1 < len && static_cast<unsigned char>(s[j + 1]) >= 0x40;
+      j += (c == '\\' || (c >= 0x80 && trail)) ? 2 : 1;
     }
     if (j >= len) return len;
     ++j;
