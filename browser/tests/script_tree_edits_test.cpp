@@ -8,6 +8,8 @@
 #include <string>
 
 #include "browser/tests/support/ScriptPageKit.h"
+#include "layout/forms/TagFORM.h"
+#include "layout/forms/TagFORMFIELD.h"
 
 namespace {
 
@@ -54,6 +56,88 @@ TEST_F(ScriptTreeEdits, ScriptsEmptyingOpenElementsDuringTheParse) {
     EXPECT_EQ(listed(p->m_formFieldList), 0);
     EXPECT_EQ(listed(p->m_formList), 0);
     EXPECT_EQ(listed(p->m_focusList), 0);
+    p->m_fNeedLayout = 1;
+    p->layout();
+    EXPECT_EQ(value("document.getElementById('after') !== null"), "true");
+  }
+}
+
+// Every field names the form whose field list holds it, and only listed
+// forms and fields are linked.
+void expectFormsAgree(const _HTMLPage& page) {
+  for (const _ListNode* n = page.m_formFieldList.m_pFirst; n; n = n->m_pNext) {
+    auto* field = static_cast<const _TagFORMFIELD*>(n->m_pObject);
+    if (!field->m_pForm) continue;
+    EXPECT_NE(page.m_formList.getObjPosition(field->m_pForm), nullptr);
+    EXPECT_NE(field->m_pForm->m_fieldList.getObjPosition(const_cast<_TagFORMFIELD*>(field)), nullptr);
+  }
+  for (const _ListNode* n = page.m_formList.m_pFirst; n; n = n->m_pNext) {
+    auto* form = static_cast<const _TagFORM*>(n->m_pObject);
+    for (const _ListNode* f = form->m_fieldList.m_pFirst; f; f = f->m_pNext) {
+      auto* field = static_cast<_TagFORMFIELD*>(f->m_pObject);
+      EXPECT_EQ(field->m_pForm, form);
+      EXPECT_NE(page.m_formFieldList.getObjPosition(field), nullptr);
+    }
+  }
+}
+
+// A form removed by a script while its table is still read: the form and
+// its fields stay until the parse ends, and a caption of that table (with
+// a field of the form in it) leaves the page with them, whichever of the
+// form and its fields goes first.
+TEST_F(ScriptTreeEdits, FormsWhoseTableCaptionHoldsAField) {
+  const std::string emptyO = byId("o") + kEmpty;
+  struct Case {
+    const char* name;
+    std::string body;
+    bool later;          // built by a later innerHTML instead of the page's parse
+    const char* form;    // the form left on the page, or none
+    int fields;          // fields left on the page
+  };
+  const Case cases[] = {
+      {"a hidden field in the caption",
+       "<div id=o><form action=f.cgi><table><caption><input type=hidden name=h></caption><tr><td>" + emptyO +
+           "c</td></tr></table></form></div>",
+       false, nullptr, 0},
+      {"the same from a later innerHTML",
+       "<div id=o><form action=f.cgi><table><caption><input type=hidden name=h></caption><tr><td>" + emptyO +
+           "c</td></tr></table></form></div>",
+       true, nullptr, 0},
+      {"text fields in the caption and in the cell",
+       "<div id=o><form action=f.cgi><input name=a><table><caption><input name=h><select name=s><option>o"
+       "</select></caption><tr><td><input name=b>" + emptyO + "<input name=c></td></tr></table><input name=d>"
+       "</form></div>",
+       false, nullptr, 0},
+      {"the script in the caption",
+       "<div id=o><form action=f.cgi><table><caption><input type=hidden name=h>" + emptyO +
+           "<input name=i></caption><tr><td>c</td></tr></table></form></div>",
+       false, nullptr, 0},
+      {"the form around the emptied part",
+       "<form name=f action=f.cgi><div id=o><table><caption><input name=h></caption><tr><td>" + emptyO +
+           "<input name=i></td></tr></table></div><input name=k></form>",
+       false, "f", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string after = "<p id=after>after</p>";
+    if (c.later) {
+      load("<html><body><div id=host>x</div>" + after + "</body></html>");
+      ASSERT_EQ(run("document.getElementById('host').innerHTML = \"" + c.body + "\";"), 1);
+    } else {
+      load("<html><body>" + c.body + after + "</body></html>");
+    }
+    _HTMLPage* p = page();
+    ASSERT_NE(p->m_pRootTag, nullptr);
+    EXPECT_NE(p->getTagObjById("after"), nullptr);
+    _TagFORM* form = p->getFormsByName("f");
+    EXPECT_EQ(form != nullptr, c.form != nullptr);
+    EXPECT_EQ(listed(p->m_formList), c.form ? 1 : 0);
+    EXPECT_EQ(listed(p->m_formFieldList), c.fields);
+    if (form) {
+      EXPECT_EQ(listed(form->m_fieldList), c.fields);
+      EXPECT_NE(p->getFormFieldByName(form, "k"), nullptr);
+    }
+    expectFormsAgree(*p);
     p->m_fNeedLayout = 1;
     p->layout();
     EXPECT_EQ(value("document.getElementById('after') !== null"), "true");

@@ -134,10 +134,14 @@ String hyperLinkOf(_TagBeh* element, const Point& point, const String& base) {
 void forgetForm(_ObList& forms, _TagFORM* form) {
   if (!form) return;
   forms.removeEveryObj(form);
+  // The list goes with the links: a removed form can outlive its removal
+  // (a running parse may still fill it), and a field that no longer names
+  // it could be freed before it without leaving its list.
   for (_ListNode* n = form->m_fieldList.m_pFirst; n; n = n->m_pNext) {
     auto* field = static_cast<_TagFORMFIELD*>(n->m_pObject);
     if (field->m_pForm == form) field->m_pForm = nullptr;
   }
+  form->m_fieldList.removeAll();
 }
 
 void forgetFormField(_ObList& fields, _TagFORMFIELD* field) {

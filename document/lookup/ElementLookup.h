@@ -59,8 +59,8 @@ _TagFORMFIELD* formFieldByName(const _ObList& forms, _TagBeh* form, const char* 
 // base. Empty without an element.
 String hyperLinkOf(_TagBeh* element, const Point& point, const String& base);
 
-// A removed form leaves forms and its fields lose their form (the form's own
-// field list stays, the form goes with its node).
+// A removed form leaves forms; its fields lose their form and leave its
+// field list, so a field always names the form whose list holds it.
 void forgetForm(_ObList& forms, _TagFORM* form);
 // A removed field leaves its form's list and fields; its form link is cleared.
 void forgetFormField(_ObList& fields, _TagFORMFIELD* field);

@@ -269,13 +269,20 @@ void _HTMLPage::giveBackViewSlot() { topPage()->m_viewSlots.giveBack(); }
 
 // Upkeep depends on the dying mark alone: a tree replaced before the page
 // knew its kind still leaves its elements listed otherwise.
-void _HTMLPage::removeTagTree(_Tag* first) {
-  const bool keep = heldByParsers(first);
+void _HTMLPage::removeTagTree(_Tag* first) { removeTree(first, heldByParsers(first)); }
+
+void _HTMLPage::removeTree(_Tag* first, bool keep) {
+  if (!first) return;
   forEachTagFrom(first, [&](_Tag* n) {
     if (!m_fDying) forgetElement(n, n->getBeh());
     if (n == m_pRootTag) m_pRootTag = nullptr;
-    // A table's caption goes with it, its elements off the lists too.
-    if (auto* table = dynamic_cast<_TagTABLE*>(n->getBeh())) removeTagTree(table->takeCaption());
+    // A table's caption goes with it, its elements off the lists too; a
+    // kept table keeps it (the kept elements around it, a form or a map,
+    // may still hold its fields or areas).
+    if (auto* table = dynamic_cast<_TagTABLE*>(n->getBeh())) {
+      _Tag* caption = table->takeCaption();
+      removeTree(caption, keep || heldByParsers(caption));
+    }
     if (!keep) delete n;
   });
   if (keep) m_keptTrees.push_back(first);

@@ -65,8 +65,8 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   int nZindex() const override { return static_cast<int>(m_zindex.size()); }
   void sortZindex();
   // Inside a parse, a tree that holds a node a running parser still fills
-  // is taken off the lists and kept until the last parse ends; it is then
-  // freed with what the parsers added to it.
+  // is taken off the lists and kept, its tables' captions with it, until
+  // the last parse ends; it is then freed with what the parsers added to it.
   void removeTagTree(_Tag* first) override;
   void parsesEnded() override;
   static void removeList(_ObList& list);
@@ -184,6 +184,9 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   void forgetElement(_Tag* node, _TagBeh* element);
   // Some running parser holds a node of the chain at first.
   bool heldByParsers(_Tag* first) const;
+  // Takes the chain at first off the lists; frees it now, or when the last
+  // parse ends when keep is set.
+  void removeTree(_Tag* first, bool keep);
 
   _HTMLPage* m_pOuter;
   PageKind m_nPageKind;

@@ -134,6 +134,39 @@ TEST_F(Lookup, FieldLeavingItsForm) {
   EXPECT_EQ(formFieldByName(doc.m_formList, form, "q"), nullptr);
 }
 
+// A form and its fields leaving the page in either order: no field is
+// left on a form's list without naming it, so freeing a field first leaves
+// nothing behind for the form's removal to reach.
+TEST_F(Lookup, FormAndFieldsLeaveInEitherOrder) {
+  struct Row {
+    bool formFirst;
+    _TagFORM* form = nullptr;
+    _TagINPUT* gone = nullptr;  // leaves with the form
+    _TagINPUT* kept = nullptr;  // stays on the page
+  } rows[] = {{true}, {false}};
+  for (Row& r : rows) {
+    r.form = dynamic_cast<_TagFORM*>(build.open(TAG_FORM, "name=f"));
+    r.gone = dynamic_cast<_TagINPUT*>(build.single(TAG_INPUT, "name=a"));
+    r.kept = dynamic_cast<_TagINPUT*>(build.single(TAG_INPUT, "name=b"));
+    build.close(TAG_FORM);
+  }
+  build.finish();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.formFirst ? "form first" : "field first");
+    ASSERT_TRUE(r.form && r.gone && r.kept);
+    ASSERT_EQ(r.gone->m_pForm, r.form);
+    if (r.formFirst) forgetForm(doc.m_formList, r.form);
+    forgetFormField(doc.m_formFieldList, r.gone);
+    if (!r.formFirst) forgetForm(doc.m_formList, r.form);
+    for (_TagINPUT* field : {r.gone, r.kept}) {
+      EXPECT_EQ(field->m_pForm, nullptr);
+      EXPECT_EQ(r.form->m_fieldList.getObjPosition(field), nullptr);
+    }
+    EXPECT_EQ(doc.m_formFieldList.getObjPosition(r.gone), nullptr);
+    EXPECT_NE(doc.m_formFieldList.getObjPosition(r.kept), nullptr);
+  }
+}
+
 TEST_F(Lookup, LinkUrls) {
   // A links take their href resolved against the page when they are made.
   doc.m_strBaseURL = String("http://h/dir/page.htm");

@@ -12,6 +12,7 @@
 #include "layout/embed/EmbedElements.h"
 #include "layout/frames/TagIFRAME.h"
 #include "layout/image/TagIMG.h"
+#include "layout/table/TableElements.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/ViewSlots.h"
 #include "toolkit/draw/PaintPort.h"
@@ -259,6 +260,59 @@ TEST(PageRemoval, InnerHtmlOverTheSubtreeLeavesNothingListed) {
   PaintPort* port = zelPaintPort_Create(640, 480);
   t.page.drawPaintport(port, 640, 480);
   zelPaintPort_Destroy(port);
+}
+
+// A script empties an element while the page's parse still reads a table
+// in it: the removed part is kept until the parse ends, and so is the
+// table's caption with its fields or areas (the form or map around them is
+// kept too); none of it stays listed, and the page's end frees it all.
+TEST(PageRemoval, AKeptTableKeepsItsCaptionUntilTheParseEnds) {
+  struct Case {
+    const char* name;
+    const char* caption;  // the caption's content
+    const char* around;   // the element opened before the table
+    const char* close;
+  };
+  const Case cases[] = {
+      {"a hidden field of the form", "<INPUT TYPE=hidden NAME=h>", "<FORM ACTION=f.cgi>", "</FORM>"},
+      {"fields with controls", "<INPUT NAME=t><SELECT NAME=s><OPTION>o</SELECT>", "<FORM ACTION=f.cgi>", "</FORM>"},
+      {"an area of the map", "<AREA SHAPE=rect HREF=x COORDS=0,0,5,5>", "<MAP NAME=m>", "</MAP>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string markup = std::string("<DIV ID=o>") + c.around + "<TABLE><CAPTION>" + c.caption +
+                               "</CAPTION><TR><TD><SCRIPT>empty</SCRIPT>x<SCRIPT>check</SCRIPT>c</TD></TR></TABLE>" +
+                               c.close + "</DIV><P>after";
+    MarkupPage t(markup, "http://box/page.htm", false);
+    std::vector<_Tag*> caption;
+    int checked = 0;
+    browserDouble().onScript = [&](const std::string& s) {
+      if (s == "empty") {
+        _TagBeh* o = t.page.getTagObjById("o");
+        ASSERT_NE(o, nullptr);
+        forEachTagFrom(o->m_pTag->m_pChild, [&](_Tag* n) {
+          if (auto* table = dynamic_cast<_TagTABLE*>(n->getBeh()))
+            forEachTagFrom(table->caption(), [&](_Tag* in) { caption.push_back(in); });
+        });
+        ASSERT_FALSE(caption.empty());
+        o->setInnerHTML("");
+      } else if (s == "check") {
+        for (_Tag* n : caption) {
+          _TagBeh* b = n->getBeh();
+          if (!b) continue;
+          EXPECT_EQ(t.page.m_formFieldList.getObjPosition(b), nullptr);
+          EXPECT_EQ(t.page.m_focusList.getObjPosition(b), nullptr);
+          ++checked;
+        }
+      }
+    };
+    t.page.parse();
+    browserDouble().onScript = nullptr;
+    EXPECT_GT(checked, 1);
+    ASSERT_NE(t.page.m_pRootTag, nullptr);
+    expectNothingListed(t.page);
+    laterPassesStayClean(t.page);
+  }
 }
 
 }  // namespace
