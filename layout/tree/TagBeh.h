@@ -104,6 +104,9 @@ class _TagBeh : public _Object {
   // Lays out the floats waiting for the next line, each once at the left
   // alignment, up to this element itself.
   void placePendingFloats(_LayoutStatus* s);
+  // Ends the last line of a layout area and places what still waits for a
+  // line (floats, and the text placed with them).
+  void closeLastLine(_LayoutStatus* s);
 
   // The style hides the element (display none or visibility hidden).
   bool styleHidden() const;
