@@ -135,6 +135,26 @@ void BM_NestedFloats(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_NestedFloats, TAG_MARQUEE)->Arg(8)->Arg(16)->Arg(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_NestedFloats, TAG_DIV)->Arg(8)->Arg(16)->Arg(30)->Unit(benchmark::kMicrosecond);
 
+// Floated pictures, each behind a word of text: they wait on the busy line,
+// and every line start places the first of them, whose word makes the line
+// busy again, so most still wait when the page ends. The time per picture
+// stays about the same from 250 to 4000 of them (waiting floats are not
+// laid out again at every line start).
+void BM_WaitingFloats(benchmark::State& state) {
+  benchkit::Fonts fonts(false);
+  TestDocument doc;
+  {
+    TreeBuilder b(&doc, &doc.root);
+    b.text("a ");
+    for (int64_t i = 0; i < state.range(0); ++i) b.single(TAG_IMG, " align=left width=20 height=10", "t ");
+    b.finish();
+  }
+  for (auto _ : state) doc.layoutPage(640);
+  state.counters["us_per_picture"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WaitingFloats)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
 #ifdef QJN_HAVE_LITEHTML
 const char* kMasterCss =
     "html, body, p, pre, div { display: block } p { margin: 8px 0 0 } p:first-child { margin-top: 0 } pre { white-space: pre; margin: 0 }"

@@ -6,6 +6,8 @@
 #        fuzz.sh --run DIR [RUNS]  runs the targets already built in DIR/fuzz (a
 #                                  clang tree configured with -DQJN_FUZZ=ON, such as
 #                                  the test command's)
+# QJN_FUZZ_TIMEOUT (default 30) is the seconds one input may take before the
+# target, and the run, fail.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = "--run" ]; then
@@ -21,7 +23,23 @@ shopt -s nullglob
 targets=("$dir"/fuzz/*_fuzz)
 if [ ${#targets[@]} -eq 0 ]; then echo "fuzz: no targets in $dir/fuzz" >&2; exit 1; fi
 
+# Every input has a time limit, so an input that freezes a target (a layout
+# loop that never ends) fails the run instead of holding it; the limit is far
+# above what any input takes under the sanitizers on a busy machine.
+timeout=${QJN_FUZZ_TIMEOUT:-30}
+
+# extra_args TARGET: the target's own options. The tree builder's faults
+# need long markup, which libFuzzer's length control would reach only late
+# in a short run: it takes inputs of any length from the start.
+extra_args() {
+  case $1 in
+    builder_fuzz) echo "-len_control=0" ;;
+  esac
+}
+
 # run_one TARGET: one target's runs; its log is shown only when it fails.
+# A failing input (crash, leak or timeout) is kept in DIR as
+# NAME-crash-..., NAME-leak-... or NAME-timeout-....
 run_one() {
   local t=$1 name corpus scratch
   name=$(basename "$t")
@@ -32,14 +50,17 @@ run_one() {
   rm -rf "$scratch"; mkdir -p "$scratch"
   local args=("$scratch")
   [ -d "$corpus" ] && args+=("$corpus")
-  if "$t" -runs="$runs" -max_len=4096 -seed=1 "${args[@]}" >"$dir/$name.log" 2>&1; then
+  local extra
+  read -r -a extra <<<"$(extra_args "$name")"
+  if "$t" -runs="$runs" -max_len=4096 -seed=1 -timeout="$timeout" -artifact_prefix="$dir/$name-" ${extra[@]+"${extra[@]}"} \
+    "${args[@]}" >"$dir/$name.log" 2>&1; then
     echo "fuzz: $name ($runs runs) passed"
   else
     echo "fuzz: $name FAILED"; tail -n 40 "$dir/$name.log"; return 1
   fi
 }
-export -f run_one
-export here dir runs
+export -f run_one extra_args
+export here dir runs timeout
 jobs=$(nproc 2>/dev/null || echo 2)
 if printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1"' _ {}; then
   echo "fuzz: ${#targets[@]} targets passed"

@@ -120,7 +120,7 @@ void _TagDIV::layoutContent(_LayoutStatus* s, long& width, long& height) {
   c.m_fLastNoBreak = c.m_fNoWrap;
   for (_Tag* n = m_pTag ? m_pTag->m_pChild : nullptr; n; n = n->m_pNext)
     if (_TagBeh* b = n->getBeh()) b->layout(&c);
-  makeLine(&c);
+  closeLastLine(&c);
   long contentHeight = c.m_lY;
   if (c.m_lFloatBottom != -1 && c.m_lFloatBottom > contentHeight) contentHeight = c.m_lFloatBottom;
   void* pos = c.m_floatStack.m_pFirst;

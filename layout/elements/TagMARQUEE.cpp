@@ -199,7 +199,7 @@ long _TagMARQUEE::layoutContent(long& width, _LayoutStatus* s) {
   c.m_fNoWrap = 1;
   for (_Tag* n = m_pTag ? m_pTag->m_pChild : nullptr; n; n = n->m_pNext)
     if (_TagBeh* b = n->getBeh()) b->layout(&c);
-  makeLine(&c);
+  closeLastLine(&c);
   long height = c.m_lY;
   if (c.m_lFloatBottom != -1 && c.m_lFloatBottom > height) height = c.m_lFloatBottom;
   const long widest = c.m_lMaxRight;

@@ -190,7 +190,7 @@ void _TagBeh::layoutBlock(_LayoutStatus* s) {
     }
   }
   current->removeHeadSpace();
-  makeLine(current);
+  closeLastLine(current);
   const bool leftOpen = !open.empty();
   while (!open.empty()) {
     OpenBox box = open.back();

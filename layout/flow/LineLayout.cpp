@@ -224,8 +224,13 @@ void _TagBeh::reInitLayoutStatus(_LayoutStatus* s, long h) {
 void _TagBeh::placePendingFloats(_LayoutStatus* s) {
   if (s->m_fPlacingFloats) return;
   s->m_fPlacingFloats = 1;
-  while (auto* f = static_cast<_TagBeh*>(s->m_pendingFloats.removeHead())) {
-    if (f == this) break;
+  // Only the floats that waited when the line began, and only while the
+  // line is empty: once a float placed here has left its text on the line,
+  // the next one would meet a busy line and go back on the list, and taking
+  // it again would never end. The others wait for the next line, in order.
+  for (int32_t waiting = s->m_pendingFloats.m_nCount; waiting > 0 && s->m_lUsed == 0; --waiting) {
+    auto* f = static_cast<_TagBeh*>(s->m_pendingFloats.removeHead());
+    if (!f || f == this) break;
     const uint8_t align = s->m_nCurAlign;
     const uint8_t lastNoBreak = s->m_fLastNoBreak;
     s->m_nCurAlign = kAlignLeft;
@@ -234,4 +239,15 @@ void _TagBeh::placePendingFloats(_LayoutStatus* s) {
     s->m_fLastNoBreak = lastNoBreak;
   }
   s->m_fPlacingFloats = 0;
+}
+
+void _TagBeh::closeLastLine(_LayoutStatus* s) {
+  makeLine(s);
+  // Floats that met a busy line again while the last ones were placed wait
+  // still, and the text placed with them waits on the line. Every round
+  // starts an empty line, where the first waiting float is placed, so the
+  // rounds are bounded by the floats that wait.
+  for (int32_t rounds = s->m_pendingFloats.m_nCount + 1;
+       rounds > 0 && (s->m_lineList.m_pFirst || s->m_pendingFloats.m_pFirst); --rounds)
+    makeLine(s);
 }

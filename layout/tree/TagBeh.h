@@ -102,8 +102,11 @@ class _TagBeh : public _Object {
   void makeLine(_LayoutStatus* s);
   long makeLineContent(_LayoutStatus* s, long x, long y, _ObList* line);
   // Lays out the floats waiting for the next line, each once at the left
-  // alignment, up to this element itself.
+  // alignment, up to this element itself and while the line stays empty.
   void placePendingFloats(_LayoutStatus* s);
+  // Ends the last line of a layout area and places what still waits for a
+  // line (floats, and the text placed with them).
+  void closeLastLine(_LayoutStatus* s);
 
   // The style hides the element (display none or visibility hidden).
   bool styleHidden() const;

@@ -1,5 +1,7 @@
 """Hostile pages in the real qjnbox at 1280x720: floating marquees nested
-thirty deep lay out at once, a script held in a loop of message boxes ends
+thirty deep lay out at once, pages of a few floats that once held the layout
+in a loop lay out (F1 gives the screen back), a script held in a loop of
+message boxes ends
 on F1 or the exit message, and scripts past their memory bounds stop with a
 line that says which; each time the box goes on taking keys and POWER ends
 it in its usual time."""
@@ -8,6 +10,7 @@ import re
 import pytest
 
 from conftest import wait_until
+from test_frames_history import gets
 from test_page_road import browser_box, count_colour, end, open_page, web_server
 from test_page_scripts import LINKS, OUTLINE, RIGHT, box_shown, script_page
 
@@ -32,6 +35,42 @@ def test_nested_floating_marquees_lay_out_at_once(signage):
     web.start()
     run = open_page(signage, web.url("m.htm"))
     assert keys_answer(signage)
+    end(signage, run)
+
+
+def marquees_after_text(side):
+    inner = f"<marquee align={side}>"
+    return f"<marquee>a{inner}b</marquee>c{inner}d</marquee></marquee>"
+
+
+PICTURES_BESIDE_FLOATS = ('<div style="width:300px"><img align=right>t<img border=200% align=right>t'
+                          '<img style="float:left;width:30px">t<img style="float:left;width:30px">t</div>')
+FLOAT_PAGES = [
+    # (name, {file: body}); the box opens f.htm, whose links come first
+    ("marquees after text", {"f.htm": marquees_after_text("right")}),
+    ("marquees in an inline frame", {"f.htm": '<iframe src="in.htm" width=160 height=120></iframe>',
+                                     "in.htm": marquees_after_text("left")}),
+    ("pictures beside floats", {"f.htm": PICTURES_BESIDE_FLOATS}),
+]
+
+
+@pytest.mark.parametrize("name,files", FLOAT_PAGES, ids=[p[0] for p in FLOAT_PAGES])
+def test_pages_of_a_few_floats_lay_out_and_f1_gives_the_screen_back(signage, name, files):
+    browser_box(signage)
+    web = web_server(signage)
+    for file, body in files.items():
+        web.put(file, f"<html><body>{LINKS if file == 'f.htm' else ''}{body}</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("f.htm"))
+    if "in.htm" in files:
+        # The frame's page fetched and laid out; the frame takes the arrow
+        # keys, so F1 below is the keys' test.
+        assert wait_until(lambda: gets(web, "/in.htm"), 20, step=0.3), name
+        run.wait_for(r"^trace pending 0$", timeout=30)
+    else:
+        assert keys_answer(signage), name
+    signage.box.sendkey(F1)
+    run.wait_for(r"^testapp 1 invoke msg 20005 0 0 0 0$", timeout=20)
     end(signage, run)
 
 
