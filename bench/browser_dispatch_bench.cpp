@@ -87,7 +87,7 @@ std::thread produce(zelHVIEW view, zelHVIEW dlg) {
 void BM_BrowserDispatch(benchmark::State& state) {
   Screen& s = screen();
   for (auto _ : state) {
-    sem_init(&g_free, 0, RemoteDepute::kOrdinaryPlaces);
+    sem_init(&g_free, 0, RemoteDepute::kPostPlaces);
     std::thread producer = produce(s.view.m_hView, s.dlg.m_hView);
     s.dlg.browserOpen();
     producer.join();
@@ -100,7 +100,7 @@ BENCHMARK(BM_BrowserDispatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BarePortLoop(benchmark::State& state) {
   Screen& s = screen();
   for (auto _ : state) {
-    sem_init(&g_free, 0, RemoteDepute::kOrdinaryPlaces);
+    sem_init(&g_free, 0, RemoteDepute::kPostPlaces);
     std::thread producer = produce(s.view.m_hView, s.dlg.m_hView);
     tagMessage msg{};
     long count = 0;

@@ -19,7 +19,7 @@ Pane* const kPane = reinterpret_cast<Pane*>(0x1000);
 class Pipeline {
  public:
   Pipeline(int producers, int perBatch) : m_nPerBatch(perBatch) {
-    sem_init(&m_Free, 0, RemoteDepute::kOrdinaryPlaces);
+    sem_init(&m_Free, 0, RemoteDepute::kPostPlaces);
     sem_init(&m_Go, 0, 0);
     for (int p = 0; p < producers; ++p) m_Threads.emplace_back([this, p] { Produce(p); });
   }

@@ -251,8 +251,10 @@ void RemoteFeeder::OnLine(const std::string& line) {
 }
 
 DFBResult RemoteFeeder::Wait(unsigned seconds, unsigned milliseconds) {
-  // Drain waits (under a second) see only what is already in the buffer.
-  if (m_fRaw || seconds == 0) return m_pfnWait(m_pBuffer, seconds, milliseconds);
+  // Drain waits (the reader's 1 ms looks) see only what is already in the
+  // buffer; any longer wait is a key wait, however short the next timer
+  // makes it.
+  if (m_fRaw || (seconds == 0 && milliseconds <= kDrainWaitMs)) return m_pfnWait(m_pBuffer, seconds, milliseconds);
   {
     std::lock_guard<std::mutex> hold(m_Mutex);
     if (!m_Pending.empty()) {

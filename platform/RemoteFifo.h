@@ -16,8 +16,9 @@
 //
 // A person presses keys one at a time while the box waits for one. So the
 // layer queues what arrives and hands one event to the buffer only when the
-// reader waits a second or more (its key wait), never on its short drain
-// waits; a key that comes as a key wait ends is kept for the next one. In raw mode (QJNBOX_REMOTE_RAW=1, or setRemoteRawMode) every event
+// reader waits for a key (any wait longer than kDrainWaitMs: up to a second,
+// or until its next timer is due), never on its 1 ms drain waits; a key that
+// comes as a key wait ends is kept for the next one. In raw mode (QJNBOX_REMOTE_RAW=1, or setRemoteRawMode) every event
 // goes into the buffer as soon as it arrives, as a burst of keys would.
 #pragma once
 #include <string>
@@ -28,6 +29,8 @@
 namespace platform {
 
 inline constexpr const char* kRemoteFifo = "/dev/input/remote";
+// The longest wait that is a drain (a look at what is already there).
+inline constexpr unsigned kDrainWaitMs = 1;
 
 // Fills `event` from one line; false for a line that names no event.
 bool parseRemoteLine(const std::string& line, DFBInputEvent* event);

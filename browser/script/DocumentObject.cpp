@@ -2,6 +2,7 @@
 // elements: one object per element, kept in the element's cell.
 #include <js/PropertyAndElement.h>
 
+#include "browser/script/PagePosts.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptMemory.h"
 #include "browser/window/BrowserMessages.h"
@@ -207,7 +208,7 @@ bool focus(JSContext* cx, unsigned argc, JS::Value* vp) {
   _TagBeh* element = thisElement(cx, args);
   _JaData_HTMLDocument* record = currentRecord(cx);
   if (!element || !record || !record->view) return true;
-  sendNotifyMessage(htmlViewWindow(record->view), BROWSER_FOCUSTAG_NOTIFY, element->m_nNumber, 0, 0, 0);
+  pageposts::postNotice(htmlViewWindow(record->view), BROWSER_FOCUSTAG_NOTIFY, element->m_nNumber);
   return true;
 }
 

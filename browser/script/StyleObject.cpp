@@ -3,6 +3,7 @@
 // only keeps what a script put there.
 #include <js/PropertyAndElement.h>
 
+#include "browser/script/PagePosts.h"
 #include "browser/script/ScriptContext.h"
 #include "document/page/HTMLPage.h"
 #include "layout/tree/BrowserServices.h"
@@ -22,7 +23,7 @@ bool setColor(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (!element || !record) return true;
   // An element without a style of its own keeps no colour.
   if (element->m_pStyle && !element->m_pStyle->setColor(color->c_str(), static_cast<int>(color->size()))) return true;
-  if (record->view) sendNotifyMessage(htmlViewWindow(record->view), BROWSER_RESTYLE_NOTIFY, 0, 0, 0, 0);
+  if (record->view) pageposts::postNotice(htmlViewWindow(record->view), BROWSER_RESTYLE_NOTIFY, 0);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "browser/script/PagePosts.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/window/BrowserMessages.h"
 #include "browser/view/HtmlDocView.h"
@@ -87,13 +88,8 @@ bool setHref(JSContext* cx, unsigned argc, JS::Value* vp) {
   const std::optional<std::string> url = valueBytes(cx, args.get(0));
   if (!url) return false;
   args.rval().setUndefined();
-  void* window = htmlViewWindow(view);
-  if (!window) return true;
-  // The view follows it as a link and frees the copy.
-  char* copy = static_cast<char*>(std::malloc(url->size() + 1));
-  if (!copy) return true;
-  std::memcpy(copy, url->c_str(), url->size() + 1);
-  sendNotifyMessage(window, BROWSER_LOCATION_NOTIFY, reinterpret_cast<long>(copy), 0, 0, 0);
+  // The view follows it as a link.
+  pageposts::postLocation(htmlViewWindow(view), *url);
   return true;
 }
 
@@ -101,7 +97,7 @@ bool reload(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   _HtmlView* view = viewOrFail(cx);
   if (!view) return false;
-  sendNotifyMessage(htmlViewWindow(view), BROWSER_RELOAD_NOTIFY, 0, 0, 0, 0);
+  pageposts::postNotice(htmlViewWindow(view), BROWSER_RELOAD_NOTIFY, 0);
   args.rval().setUndefined();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/script/PagePosts.h"
 #include "browser/tests/support/ScriptPageKit.h"
 #include "layout/forms/TagINPUT.h"
 #include "platform/CommandRunner.h"
@@ -90,6 +91,49 @@ TEST_F(ScriptObjects, MessagesToTheView) {
   // The same colour again changes nothing: no new layout.
   ASSERT_EQ(run("document.inner.style.color = '#ff0000'"), 1);
   EXPECT_TRUE(drainPosted().empty());
+}
+
+// A script that posts on every turn of a loop: each kind waits once (a
+// few navigations), the latest values win, no URL copy is lost, and the
+// remote's keys and the exit message still reach the view's port.
+TEST_F(ScriptObjects, PostsOfALoopAreMergedAndKeysStillArrive) {
+  _HTMLPage* p = load(kFormPage);
+  const long inner = p->getTagObjById("inner")->m_nNumber;
+  struct Case {
+    const char* loop;  // body of a loop over i < 3000
+    long id;
+    size_t waiting;
+    long p1;           // of the last one waiting
+    const char* url;   // of the last location waiting
+  } cases[] = {
+      {"(i % 2 ? document.inner : document.outer).focus();", BROWSER_FOCUSTAG_NOTIFY, 1, inner, ""},
+      {"location.reload();", BROWSER_RELOAD_NOTIFY, 1, 0, ""},
+      {"document.inner.style.color = i % 2 ? '#ff0000' : '#00ff00';", BROWSER_RESTYLE_NOTIFY, 1, 0, ""},
+      {"location.href = 'http://127.0.0.1/' + i + '/' + new Array(1000).join('x');", BROWSER_LOCATION_NOTIFY,
+       static_cast<size_t>(pageposts::kLocationsWaiting), 0, "http://127.0.0.1/2999/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop);
+    drainPosted();
+    ASSERT_EQ(run(std::string("for (var i = 0; i < 3000; ++i) ") + c.loop), 1);
+    for (int id : {zelMSG_KEY, zelMSG_EXIT}) {
+      const tagMessage msg{view->m_hView, id, 13, 13, 0, 0, 0};
+      zelMsgPort_Send(&msg);
+    }
+    std::vector<scriptkit::Posted> same;
+    std::vector<long> others;
+    for (const scriptkit::Posted& posted : drainPosted()) {
+      if (posted.id == c.id) {
+        same.push_back(posted);
+      } else {
+        others.push_back(posted.id);
+      }
+    }
+    EXPECT_EQ(others, (std::vector<long>{zelMSG_KEY, zelMSG_EXIT}));
+    ASSERT_EQ(same.size(), c.waiting);
+    if (c.id != BROWSER_LOCATION_NOTIFY) EXPECT_EQ(same.back().p1, c.p1);
+    EXPECT_EQ(same.back().text.rfind(c.url, 0), 0u) << same.back().text.substr(0, 40);
+  }
 }
 
 TEST_F(ScriptObjects, InnerHTMLReplacesTheContent) {

@@ -230,3 +230,56 @@ def test_the_clock_stops_while_an_alert_waits(signage):
     assert sent(web, "/r")[0] == {"done": "1"}
     assert "script stopped" not in run.lines
     end(signage, run)
+
+
+TIMED = """
+var n = 0, t0 = Date.now();
+function f() {
+  if (++n < 20) { setTimeout(f, 100); return; }
+  location.href = 'http://127.0.0.1:PORT/done?ms=' + (Date.now() - t0);
+}
+setTimeout(f, 100);
+"""
+
+
+def red_left_edge(signage, region):
+    """The leftmost column of the marquee's red text in region, or None."""
+    width, _, rgba = signage.box.screenshot(osd=False)
+    x0, y0, x1, y1 = region
+    found = None
+    for y in range(y0, y1, 2):
+        for x in range(x0, x1):
+            at = (y * width + x) * 4
+            if rgba[at] > 200 and rgba[at + 1] < 60 and rgba[at + 2] < 60 and (found is None or x < found):
+                found = x
+                break
+    return found
+
+
+def test_timers_fire_at_their_own_period_while_no_key_is_pressed(signage):
+    """Twenty timers of 100 ms one after another take about two seconds (a
+    main loop that waited a second for a key before each timer took twenty),
+    and a marquee of scrollamount 6 steps every 85 ms, about 70 pixels a
+    second, where it moved 6."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("t.htm", script_page(TIMED.replace("PORT", str(web.port)),
+                                 f"<marquee scrollamount=6><b style='color:#ff0000'>{BIG}</b></marquee>"))
+    web.start()
+    run = open_page(signage, web.url("t.htm"))
+    assert wait_until(lambda: sent(web, "/done"), 60)
+    assert int(sent(web, "/done")[0]["ms"]) < 10000
+    end(signage, run)
+
+    web.put("m.htm", f"<html><body><marquee scrollamount=6><b style='color:#ff0000'>{BIG}</b></marquee>"
+                     "</body></html>\n")
+    run = open_page(signage, web.url("m.htm"))
+    band = (0, 0, 1280, 120)
+    assert wait_until(lambda: red_left_edge(signage, band) is not None, 20, step=0.3)
+    first, t_first = red_left_edge(signage, band), time.monotonic()
+    time.sleep(2)
+    second, t_second = red_left_edge(signage, band), time.monotonic()
+    assert first is not None and second is not None
+    speed = (first - second) / (t_second - t_first)
+    assert speed > 15, (first, second, speed)
+    end(signage, run)

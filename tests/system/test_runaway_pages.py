@@ -1,11 +1,12 @@
 """Hostile pages in the real qjnbox at 1280x720: floating marquees nested
 thirty deep lay out at once, pages of a few floats that once held the layout
 in a loop lay out (F1 gives the screen back), a script held in a loop of
-message boxes ends
-on F1 or the exit message, and scripts past their memory bounds stop with a
-line that says which; each time the box goes on taking keys and POWER ends
-it in its usual time."""
+message boxes ends on F1 or the exit message, scripts past their memory
+bounds stop with a line that says which, and a page that posts to its view
+in a loop leaves F1 and the exit message their place; each time the box goes
+on taking keys and POWER ends it in its usual time."""
 import re
+import time
 
 import pytest
 
@@ -123,4 +124,31 @@ def test_scripts_past_their_memory_bounds_stop_and_the_page_stays(signage, name,
     run = open_page(signage, web.url("bomb.htm"), QJNBOX_SCRIPT_SECONDS="120")
     run.wait_for("^" + re.escape(f"script stopped: {line}") + "$", timeout=150)
     assert keys_answer(signage), name
+    end(signage, run)
+
+
+FLOODS = [
+    # (name, script of go()): each posts to its view on every turn of a loop
+    ("focus() for 3 s at a time", "var a = document.getElementById('a');"
+     " function f() { var t = Date.now(); while (Date.now() - t < 3000) a.focus(); setTimeout(f, 0); } f();"),
+    ("five million reloads", "for (var i = 0; i < 5000000; i++) location.reload();"),
+    ("600 locations of 256 KiB", "var u = 'http://127.0.0.1:1/' + new Array(1 << 18).join('x');"
+     " for (var i = 0; i < 600; i++) location.href = u + i;"),
+]
+
+
+@pytest.mark.parametrize("name,script", FLOODS, ids=[f[0] for f in FLOODS])
+def test_a_page_that_posts_in_a_loop_still_takes_f1_and_power(signage, name, script):
+    """F1 gives the screen back to the invoking application and POWER ends
+    the browser while the page goes on posting; no URL copy is lost (the
+    leak check at the end)."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("flood.htm", script_page(script, '<a id=a href="#">a</a>'))
+    web.start()
+    run = open_page(signage, web.url("flood.htm"))
+    assert wait_until(lambda: web.gets("/flood.htm"), 20)
+    time.sleep(2)  # the script is under way
+    signage.box.sendkey(F1)
+    run.wait_for(r"^testapp 1 invoke msg 20005 0 0 0 0$", timeout=30)
     end(signage, run)

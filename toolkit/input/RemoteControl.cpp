@@ -20,6 +20,9 @@ namespace {
 constexpr int kPowerKey = 0xF00F;
 constexpr uint32_t kRcProtocol = 0x00E60842;
 constexpr uint32_t kMultiTapMs = 1200;
+constexpr int kLongestKeyWaitMs = 1000;
+// Above the platform's 1 ms drain look.
+constexpr int kShortestKeyWaitMs = 2;
 
 struct KeyRow {
   int32_t scanCode, msg, p1, p2;
@@ -69,6 +72,10 @@ uint32_t s_nLatestDigitMs = 0;
 uint32_t s_nPrevDigitMs = 0;
 
 std::atomic<bool> g_fRebootPending{false};
+
+// Set by a read that took an event (and at a new buffer): what is queued at
+// the next read came while the GUI thread handled it, and is dropped.
+bool g_fDrainFirst = true;
 
 void releaseBuffer() {
   if (g_pRemoteBuffer) g_pRemoteBuffer->Release(g_pRemoteBuffer);
@@ -130,6 +137,7 @@ void ir_close() {}
 int nxp_ir_open() {
   // The buffer made by an earlier open would otherwise stay fed and unread.
   releaseBuffer();
+  g_fDrainFirst = true;
   DFBResult result = platform::createRemoteEventBuffer(pgfx_dfb, &g_pRemoteBuffer);
   if (result != DFB_OK) {
     g_pRemoteBuffer = nullptr;
@@ -139,18 +147,26 @@ int nxp_ir_open() {
   return 0;
 }
 
-int nxp_ir_read() {
+int nxp_ir_read() { return nxp_ir_readWithin(kLongestKeyWaitMs); }
+
+int nxp_ir_readWithin(int waitMs) {
+  if (waitMs < kShortestKeyWaitMs) waitMs = kShortestKeyWaitMs;
+  if (waitMs > kLongestKeyWaitMs) waitMs = kLongestKeyWaitMs;
   IDirectFBEventBuffer* buffer = g_pRemoteBuffer;
   if (!buffer) {
     // Without input the pass still lasts as long as a key wait, so the main
     // loop does not spin.
-    usleep(1000 * 1000);
+    usleep(static_cast<useconds_t>(waitMs) * 1000);
     return 0;
   }
-  // Keys pressed while the GUI thread was busy do not count.
-  while (takeEvent(buffer, &g_event, 0, 1)) puts("Removing additional command from queue");
-
-  if (!takeEvent(buffer, &g_event, 1, 0)) return 0;
+  // Keys pressed while the GUI thread handled the last one do not count.
+  if (g_fDrainFirst) {
+    while (takeEvent(buffer, &g_event, 0, 1)) puts("Removing additional command from queue");
+  }
+  const unsigned seconds = static_cast<unsigned>(waitMs / 1000);
+  const unsigned ms = static_cast<unsigned>(waitMs % 1000);
+  g_fDrainFirst = takeEvent(buffer, &g_event, seconds, ms);
+  if (!g_fDrainFirst) return 0;
   const DFBInputEvent& input = g_event.input;
   if (input.type != DIET_KEYPRESS && input.type != DIET_BUTTONPRESS) return 0;
   // Auto-repeat and bursts after the key are dropped.
@@ -177,8 +193,8 @@ int nxp_ir_read() {
   return 0;
 }
 
-int ir_read(int) {
-  int scanCode = nxp_ir_read();
+int ir_read(int timeout) {
+  int scanCode = nxp_ir_readWithin(timeout);
   if (scanCode != 0) printf("key %d\n", scanCode);
   return scanCode;
 }
@@ -231,6 +247,7 @@ void resetForTest() {
   s_nPrevDigitMs = 0;
   g_fRebootPending = false;
   releaseBuffer();
+  g_fDrainFirst = true;
 }
 
 }  // namespace remote

@@ -15,7 +15,13 @@ void ir_close();
 int nxp_ir_open();
 // Waits about one second for a key; its scan code, or 0.
 int nxp_ir_read();
-// nxp_ir_read, with a "key %d" line for a key.
+// Waits at most `waitMs` (2 to 1000) for a key; its scan code, or 0. What
+// was queued before the wait is dropped only when the read before took an
+// event (keys pressed while that one was handled: auto-repeat, bursts); after
+// a read that found nothing the GUI thread only fired timers, and a key
+// pressed meanwhile is read.
+int nxp_ir_readWithin(int waitMs);
+// nxp_ir_readWithin(timeout), with a "key %d" line for a key.
 int ir_read(int timeout);
 // 1 when the scan code was handled, else 0.
 int ir_handler(int scanCode);

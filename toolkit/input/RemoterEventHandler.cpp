@@ -10,8 +10,10 @@ RemoterEventHandler::RemoterEventHandler(RemoterAcceptor* acceptor, WinSys* winS
   m_pWinSys->RegisterHandler(this);
 }
 
-int RemoterEventHandler::HandleEvent() {
-  int scanCode = ir_read(1000);
+int RemoterEventHandler::HandleEvent() { return HandleEventWithin(1000); }
+
+int RemoterEventHandler::HandleEventWithin(int waitMs) {
+  int scanCode = ir_read(waitMs);
   if (scanCode == 0) return 0;
   if (ir_handler(scanCode)) return 1;
   printf("undealt scancode = 0x%x\n", static_cast<unsigned>(scanCode));

@@ -135,6 +135,39 @@ TEST(Port, DropsWhatFindsItsQueueFull) {
   EXPECT_EQ(got.back()[0], 63);
 }
 
+// Whatever other threads post, the remote's keys and the exit message
+// still find a place.
+TEST(Port, KeysAndTheExitMessageOutlastAFloodOfPosts) {
+  struct Case {
+    const char* name;
+    int posts;  // ordinary posts of another kind, first
+    int keys;   // then keys
+    int exits;  // then exit messages
+    size_t keysKept;
+  } cases[] = {
+      {"a page's flood, then keys and the exit", 1000, 8, 1, 8},
+      {"a flood, then more keys than the queue holds", 1000, 40, 1, 15},
+      {"keys fill the queue, then the exit takes the newest key's place", 0, 300, 2, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteDepute port;
+    for (int i = 0; i < c.posts; ++i) port.AddMessage(ev(30000, kPaneA, i));
+    for (int i = 0; i < c.keys; ++i) port.AddMessage(ev(zelMSG_KEY, kPaneA, i));
+    for (int i = 0; i < c.exits; ++i) port.AddMessage(ev(zelMSG_EXIT, kPaneA));
+    std::vector<intptr_t> keys;
+    int exits = 0;
+    for (const Event& e : drain(port)) {
+      if (e.msg() == zelMSG_KEY) keys.push_back(e[0]);
+      if (e.msg() == zelMSG_EXIT) ++exits;
+    }
+    EXPECT_EQ(exits, 1);
+    ASSERT_EQ(keys.size(), c.keysKept);
+    // The keys kept are the first ones pressed, in order.
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], static_cast<intptr_t>(i));
+  }
+}
+
 TEST(Port, RemovesMatchingOrdinaryMessagesAndOneTimer) {
   RemoteDepute port;
   port.AddMessage(ev(30000, kPaneA, 1));
@@ -220,6 +253,44 @@ TEST_F(MessagePortFlat, SendToADestroyedViewDoesNothing) {
   tagMessage msg{handle, 30000, 0, 0, 0, 0, 0};
   zelMsgPort_Send(&msg);
   EXPECT_EQ(port.OrdinaryCount(), 0);
+}
+
+TEST_F(MessagePortFlat, MergedSendsKeepAFewWaitingAndHandBackWhatTheyReplace) {
+  Start();
+  RemoteDepute port;
+  View* view = NewView(port, zelRect(0, 0, 9, 9));
+  const zelHVIEW handle = reinterpret_cast<zelHVIEW>(view);
+  drain(port);
+  struct Step {
+    int id;
+    intptr_t p1;
+    int result;
+    intptr_t handedBack;  // p1 of the message it replaced
+  } steps[] = {
+      {30000, 1, 1, 0}, {30001, 9, 1, 0},  // another id waits apart
+      {30000, 2, 1, 0}, {30000, 3, 2, 2}, {30000, 4, 2, 3},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.p1);
+    const tagMessage msg{handle, st.id, st.p1, 0, 0, 0, 0};
+    tagMessage old{};
+    EXPECT_EQ(zelMsgPort_SendMerged(&msg, 2, &old), st.result);
+    EXPECT_EQ(old.p1, st.handedBack);
+  }
+  std::vector<std::pair<int, intptr_t>> got;
+  for (const Event& e : drain(port)) got.emplace_back(e.msg(), e[0]);
+  EXPECT_EQ(got, (std::vector<std::pair<int, intptr_t>>{{30000, 1}, {30001, 9}, {30000, 4}}));
+
+  // No place left for posts, or a dead view: the sender keeps what it sent.
+  for (int i = 0; i < RemoteDepute::kOrdinaryPlaces; ++i) port.AddMessage(ev(30002, view, i));
+  const tagMessage late{handle, 30003, 1, 0, 0, 0, 0};
+  EXPECT_EQ(zelMsgPort_SendMerged(&late, 1, nullptr), 0);
+  EXPECT_EQ(port.OrdinaryCount(), RemoteDepute::kPostPlaces);
+  {
+    WinSysLock lock;
+    desktop_->DestroyChild(view);
+  }
+  EXPECT_EQ(zelMsgPort_SendMerged(&late, 1, nullptr), 0);
 }
 
 TEST_F(MessagePortFlat, BroadcastReachesEveryLivePane) {

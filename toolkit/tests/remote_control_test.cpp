@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -11,9 +14,13 @@
 #include "platform/CommandRunner.h"
 #include "platform/DirectFbSystem.h"
 #include "platform/LogWriter.h"
+#include "platform/RcProtocolDevice.h"
 #include "platform/RemoteFifo.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/input/RemoteControl.h"
+#include "toolkit/input/RemoteInput.h"
+#include "toolkit/winsys/Timer.h"
+#include "toolkit/winsys/WinSysApi.h"
 #include "toolkit/UpperServices.h"
 #include "toolkit/tests/support/CoreWinSys.h"
 #include "toolkit/tests/support/UpperServicesDouble.h"
@@ -280,4 +287,70 @@ TEST_F(RemoteRead, WithoutDirectFbThereIsNoBufferAndReadsWaitEmpty) {
   std::string out;
   EXPECT_EQ(Read(&out), 0);
   EXPECT_EQ(out, "");
+}
+
+TEST_F(RemoteRead, AKeyPressedWhileTimersRanIsReadAndOneWhileAKeyWasHandledIsNot) {
+  std::string out;
+  EXPECT_EQ(Read(&out), 0);  // nothing pressed: the GUI thread goes on to its timers
+  Send("sym 0x31\n");
+  EXPECT_EQ(Read(&out), 0x31);
+  EXPECT_EQ(out.find("Removing additional command from queue"), std::string::npos);
+  // Pressed while the GUI thread handled that key: auto-repeat, dropped.
+  Send("sym 0x32\n");
+  EXPECT_EQ(Read(&out), 0);
+  EXPECT_NE(out.find("Removing additional command from queue"), std::string::npos);
+}
+
+namespace {
+
+std::atomic<size_t> g_keysSeen{0};
+
+void recordAndCountKey(const Event& e) {
+  recordKey(e);
+  ++g_keysSeen;
+}
+
+struct TimerCount : Depute {
+  std::atomic<int> fired{0};
+  void Deliver(const Event& e) override {
+    if (e.msg() == zelMSG_TIMER) ++fired;
+  }
+};
+
+}  // namespace
+
+// The real remote input in the main loop, keys released one per key wait as
+// a person presses them.
+TEST_F(RemoteRead, TheMainLoopFiresATimerAtItsPeriodAndStillReadsEveryKey) {
+  platform::setRemoteRawMode(false);
+  {
+    std::ofstream protocol(root_.host(platform::kRcProtocolDevice));
+  }
+  remoteInputStart(*winSys_);
+  winSys_->SetKeyEvtHandler(recordAndCountKey);
+  g_keysSeen = 0;
+  TimerCount timer;
+  auto* view = new View(zelRect(0, 0, 9, 9), &timer);
+  {
+    WinSysLock lock;
+    desktop_->Add(view);
+    ASSERT_EQ(_Timer::GetTimer(view, 10), 0);  // every 100 ms
+  }
+  const std::vector<const char*> keys = {"sym 0xF002", "sym 0xF003", "sym 0xF00B"};
+  std::thread person([&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* key : keys) {
+      usleep(300 * 1000);
+      Send(std::string(key) + "\n");
+    }
+    for (int i = 0; i < 600 && g_keysSeen.load() < keys.size(); ++i) usleep(50 * 1000);
+    std::this_thread::sleep_until(start + std::chrono::seconds(3));
+    zelWinSys_SetExit();
+  });
+  winSys_->HandleEvent();
+  person.join();
+  remoteInputStop();
+  EXPECT_EQ(sent(), (std::vector<Key>{{zelMSG_KEY, 1, 0xE048}, {zelMSG_KEY, 2, 0xE050}, {zelMSG_KEY, 13, 13}}));
+  // About 30 in 3 s; waits of a second between timer runs give about 3.
+  EXPECT_GE(timer.fired.load(), 10);
 }

@@ -2,6 +2,7 @@
 #include "toolkit/core/Message.h"
 #include "toolkit/winsys/Pane.h"
 #include "toolkit/winsys/RemoteDepute.h"
+#include "toolkit/winsys/View.h"
 #include "toolkit/winsys/WinSys.h"
 
 namespace {
@@ -55,6 +56,29 @@ void zelMsgPort_Send(const tagMessage* msg) {
   WinSysLock lock;
   auto* pane = reinterpret_cast<Pane*>(msg->view);
   if (Pane::IsPane(pane)) pane->Deliver(e);
+}
+
+int zelMsgPort_SendMerged(const tagMessage* msg, int keep, tagMessage* replaced) {
+  if (msg->view == 0) return 0;
+  Event e(msg->id, msg->p1, msg->p2, msg->p3, msg->p4);
+  WinSysLock lock;
+  auto* pane = reinterpret_cast<Pane*>(msg->view);
+  if (!Pane::IsPane(pane)) return 0;
+  // A view hands its ordinary messages to its port as they are; a widget
+  // acts on them at once.
+  auto* port = dynamic_cast<View*>(pane) ? dynamic_cast<RemoteDepute*>(pane->depute()) : nullptr;
+  if (!port) {
+    pane->Deliver(e);
+    return 1;
+  }
+  e.pane() = pane;
+  Event old;
+  const RemoteDepute::Merge done = port->AddMerged(e, keep < 1 ? 1 : keep, &old);
+  if (done == RemoteDepute::kMerged && replaced) {
+    // The user value is left out: fill() would take the lock held here.
+    *replaced = tagMessage{msg->view, old.msg(), old[0], old[1], old[2], old[3], 0};
+  }
+  return done;
 }
 
 void zelMsgPort_Remove(zelHPORT h, const tagMessage* msg) {

@@ -12,6 +12,10 @@ bool inside(const Event& inner, const Event& outer) {
          inner[3] <= outer[3];
 }
 
+bool isRemoteKey(int msg) {
+  return msg == zelMSG_KEY || msg == zelMSG_KEYCTRL || msg == zelMSG_KEYSHIFT || msg == zelMSG_KEYOTHER;
+}
+
 void initQueue(_CyclicQueue<Event>& q, Event* storage, int capacity) {
   q.m_pData = storage;
   q.m_nRead = 0;
@@ -31,8 +35,26 @@ RemoteDepute::RemoteDepute()
 
 RemoteDepute::~RemoteDepute() { sem_destroy(&m_Count); }
 
-void RemoteDepute::Append(_CyclicQueue<Event>& q, const Event& e) {
-  if (q.add(e)) sem_post(&m_Count);
+bool RemoteDepute::Append(_CyclicQueue<Event>& q, const Event& e) {
+  if (!q.add(e)) return false;
+  sem_post(&m_Count);
+  return true;
+}
+
+bool RemoteDepute::AddOrdinary(const Event& e) {
+  const int count = m_Ordinary.m_nCount;
+  if (e.msg() == zelMSG_EXIT && count == kOrdinaryPlaces) {
+    // Only keys and exit messages were taken into the last places, so the
+    // newest is one of them; a key is what gives way.
+    for (int i = 0; i < count; ++i) {
+      if (m_Ordinary[i].msg() == zelMSG_EXIT) return false;
+    }
+    m_Ordinary[count - 1] = e;
+    return true;
+  }
+  const bool keyOrExit = isRemoteKey(e.msg()) || e.msg() == zelMSG_EXIT;
+  if (!keyOrExit && count >= kPostPlaces) return false;
+  return Append(m_Ordinary, e);
 }
 
 void RemoteDepute::AddPaint(const Event& e) {
@@ -67,9 +89,32 @@ void RemoteDepute::AddMessage(const Event& e) {
       AddTimer(e);
       break;
     default:
-      Append(m_Ordinary, e);
+      AddOrdinary(e);
       break;
   }
+}
+
+RemoteDepute::Merge RemoteDepute::AddMerged(const Event& e, int keep, Event* replaced) {
+  if (e.msg() == zelMSG_PAINT || e.msg() == zelMSG_TIMER) {
+    AddMessage(e);
+    return kQueued;
+  }
+  _MutexHold hold(m_Lock);
+  int waiting = 0;
+  int newest = -1;
+  for (int i = 0; i < m_Ordinary.m_nCount; ++i) {
+    const Event& q = m_Ordinary[i];
+    if (q.msg() != e.msg() || q.pane() != e.pane()) continue;
+    ++waiting;
+    newest = i;
+  }
+  if (newest >= 0 && waiting >= keep) {
+    Event& q = m_Ordinary[newest];
+    if (replaced) *replaced = q;
+    q = e;
+    return kMerged;
+  }
+  return AddOrdinary(e) ? kQueued : kDropped;
 }
 
 void RemoteDepute::GetMessage(Event& out) {

@@ -62,6 +62,20 @@ void _Timer::Kick() {
   for (int i = 0; i < Num; ++i) TimerItem::Kick(i);
 }
 
+uint32_t _Timer::MsUntilDue(uint32_t most) {
+  WinSysLock lock;
+  if (!s_pItems) return most;
+  const uint32_t now = Now();
+  uint32_t wait = most;
+  for (int i = 0; i < Num && wait > 0; ++i) {
+    const TimerItem& t = s_pItems[i];
+    if (!t.pane) continue;
+    const uint32_t left = platform::ticksReached(now, t.due) ? 0 : t.due - now;
+    if (left < wait) wait = left;
+  }
+  return wait;
+}
+
 void TimerItem::Kick(int i) {
   TimerItem* items = _Timer::s_pItems;
   if (!items || !items[i].pane) return;

@@ -33,6 +33,10 @@ class _Timer {
   static int ReleaseTimer(Pane* pane, int id);
   // Fires every due slot; the main loop calls it after a pass without a key.
   static void Kick();
+  // Milliseconds until the first taken slot is due (0 when one is due now),
+  // at most `most`; `most` when no slot is taken. Takes the window-system
+  // lock.
+  static uint32_t MsUntilDue(uint32_t most);
 
   // The millisecond clock of the slots.
   static uint32_t Now();

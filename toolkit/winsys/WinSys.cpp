@@ -103,7 +103,11 @@ void WinSys::ServeRemoterRequests() {
 
 int WinSys::PollInput() {
   if (gw_nWZTLockKey.load() != 0 || s_nRegisterCnt == 0) return 0;
-  return m_pHandlers[0]->HandleEvent();
+  // Timers fire between key waits, so a wait that outlasts the next due
+  // timer would hold every timer to the remote's one-second rhythm.
+  uint32_t wait = _Timer::MsUntilDue(kInputWaitMs);
+  if (wait < kShortestInputWaitMs) wait = kShortestInputWaitMs;
+  return m_pHandlers[0]->HandleEventWithin(static_cast<int>(wait));
 }
 
 int WinSys::HandleEvent() {

@@ -30,6 +30,13 @@ class DriverEventHandler {
 
   // Waits a while for input and delivers it; nonzero when a key was delivered.
   virtual int HandleEvent() = 0;
+  // As HandleEvent, waiting at most about `waitMs` (the main loop's wait
+  // until its next timer is due); a handler that cannot wait less keeps its
+  // own wait.
+  virtual int HandleEventWithin(int waitMs) {
+    (void)waitMs;
+    return HandleEvent();
+  }
   virtual intptr_t get_handle() const = 0;
 };
 
@@ -47,6 +54,10 @@ typedef void (*KeyEvtHandler)(const Event&);
 class WinSys {
  public:
   static constexpr int kMaxHandlers = 3;
+  // The main loop waits for a key up to a second, but only until the next
+  // timer is due, and never less than one timer tick.
+  static constexpr uint32_t kInputWaitMs = 1000;
+  static constexpr uint32_t kShortestInputWaitMs = 10;
 
   // kCoreOnly leaves out the drawing layer with the hardware
   // initialisation and the resources (for tests of the window system).

@@ -1,0 +1,22 @@
+// What page scripts post to their view's window. A script can post on every
+// call of a loop (focus(), a style change, location.href, reload()), so these
+// posts are merged in the view's port rather than queued one per call: they
+// never fill the port that also carries the remote's keys and the exit
+// message, and a URL copy whose message is merged or finds no place is freed
+// here instead of being lost.
+#pragma once
+
+#include <string>
+
+namespace pageposts {
+
+// Navigations of one view that may wait: the newest then takes a later URL.
+constexpr int kLocationsWaiting = 4;
+
+// A notice without a pointer (focus, restyle, reload): one waits
+// per window and id, and a later one takes its values.
+void postNotice(void* window, long id, long p1);
+// location.href: a copy of `url` goes with the message, the view frees it.
+void postLocation(void* window, const std::string& url);
+
+}  // namespace pageposts
