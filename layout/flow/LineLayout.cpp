@@ -10,24 +10,22 @@ constexpr long kQuoteAfter = 2;
 
 void appendToLine(_LayoutStatus* s, _TagBeh* b) {
   s->m_lineList.addTail(b);
-  s->m_lUsed = clampPage(static_cast<long long>(s->m_lUsed) + b->getCurDataWidth());
+  const long width = b->getCurDataWidth();
+  if (width > 0) {
+    const String& slice = b->m_curDataText;
+    s->m_fLineEndsInSpace = !slice.isEmpty() && _TextOfTag::isSpace(slice.charAt(slice.length() - 1)) ? 1 : 0;
+  }
+  s->m_lUsed = clampPage(static_cast<long long>(s->m_lUsed) + width);
 }
 
 // White space that opens a slice is a word space only after something shown
-// on the same line (the element's own box, or the last slice waiting there)
-// that does not end in one already. At the start of a line it is dropped,
-// so a wrapped line never begins with a blank, and where element texts meet
-// two runs of white space show as one gap.
+// on the same line (the element's own box, or what already waits there)
+// that does not end in one. At the start of a line it is dropped, so a
+// wrapped line never begins with a blank, and where element texts meet two
+// runs of white space show as one gap.
 bool spaceShows(const _LayoutStatus* s, const _TagBeh* self) {
   if (self->getCurDataWidth() > 0) return true;  // the box before the element's text
-  void* pos = s->m_lineList.m_pLast;
-  while (pos) {
-    const auto* b = static_cast<const _TagBeh*>(s->m_lineList.getPrev(pos));
-    if (b->getCurDataWidth() <= 0) continue;
-    const String& slice = b->m_curDataText;
-    return slice.isEmpty() || !_TextOfTag::isSpace(slice.charAt(slice.length() - 1));
-  }
-  return false;
+  return s->m_lUsed > 0 && !s->m_fLineEndsInSpace;
 }
 
 }  // namespace
