@@ -42,6 +42,10 @@ class _LayoutStatus : public _Object {
   uint8_t m_fNoWrap = 0;
   uint8_t m_fLastNoBreak = 0;
   long m_lViewHeight = 0;
+  // 1 when the last slice of width that joined the current line ends in
+  // white space: the word space before what follows is there already. Read
+  // only while the line holds something (m_lUsed above 0).
+  uint8_t m_fLineEndsInSpace = 0;
 };
 
 // One open positioned box of a block.

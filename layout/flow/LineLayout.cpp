@@ -10,7 +10,22 @@ constexpr long kQuoteAfter = 2;
 
 void appendToLine(_LayoutStatus* s, _TagBeh* b) {
   s->m_lineList.addTail(b);
-  s->m_lUsed = clampPage(static_cast<long long>(s->m_lUsed) + b->getCurDataWidth());
+  const long width = b->getCurDataWidth();
+  if (width > 0) {
+    const String& slice = b->m_curDataText;
+    s->m_fLineEndsInSpace = !slice.isEmpty() && _TextOfTag::isSpace(slice.charAt(slice.length() - 1)) ? 1 : 0;
+  }
+  s->m_lUsed = clampPage(static_cast<long long>(s->m_lUsed) + width);
+}
+
+// White space that opens a slice is a word space only after something shown
+// on the same line (the element's own box, or what already waits there)
+// that does not end in one. At the start of a line it is dropped, so a
+// wrapped line never begins with a blank, and where element texts meet two
+// runs of white space show as one gap.
+bool spaceShows(const _LayoutStatus* s, const _TagBeh* self) {
+  if (self->getCurDataWidth() > 0) return true;  // the box before the element's text
+  return s->m_lUsed > 0 && !s->m_fLineEndsInSpace;
 }
 
 }  // namespace
@@ -22,11 +37,9 @@ void _TagBeh::layoutToWidth(_LayoutStatus* s, long avail) {
   if (!m_pTag) return;
   const _TextOfTag& text = m_pTag->m_text;
   const char level = static_cast<char>(s->m_nFontSize);
-  if (isNeutral()) {
-    if (text.skipSpaces(m_lTextPos)) return;
-  } else {
-    text.skipSpace(m_lTextPos);
-  }
+  // A shown run leaves its last byte: one gap before the first word, or a
+  // gap alone when the run ends the text (the blank between two elements).
+  if (text.skipSpace(m_lTextPos) && spaceShows(s, this)) m_lTextPos -= 1;
   const long start = m_lTextPos;
   long width = text.getWidth_NextWord(level, &m_font, m_lTextPos);
   while (width < avail && m_lTextPos < text.length()) {

@@ -143,7 +143,21 @@ bool _TagBlockBeh::waitsForNextLine(const _LayoutStatus* s) const {
   return isFloat() && s->m_lUsed > 0 && align == s->m_nCurAlign && !(m_pTag && m_pTag->m_fBreak);
 }
 
+void _TagBlockBeh::makeRoomBesideFloats(_LayoutStatus* s) {
+  while (s->m_lFloatBottom != -1 && boxWidth() > s->m_lWidth) {
+    const long bottom = s->m_lFloatBottom;
+    const long down = bottom > s->m_lY ? bottom - s->m_lY : 0;
+    // Only the lines move here; the floats waiting for a line wait on.
+    const uint8_t placing = s->m_fPlacingFloats;
+    s->m_fPlacingFloats = 1;
+    _TagBeh::reInitLayoutStatus(s, down);
+    s->m_fPlacingFloats = placing;
+    if (s->m_lFloatBottom != -1 && s->m_lFloatBottom <= bottom) break;
+  }
+}
+
 void _TagBlockBeh::closeFloatLine(_LayoutStatus* s, bool alignLeft) {
+  makeRoomBesideFloats(s);
   m_lCurDataWidth = 0;
   m_fBoxCurrent = 1;
   s->m_lineList.addTail(this);
@@ -188,6 +202,10 @@ void _TagBlockBeh::layoutToWidth(_LayoutStatus* s, long width) {
 }
 
 void _TagBlockBeh::reInitLayoutStatus(_LayoutStatus* s, long height) {
+  // The float's own line takes no height, also beside floats placed before
+  // it (it fits there, see makeRoomBesideFloats): the text goes on at its
+  // top, between it and them, instead of below the earlier ones.
+  if (m_fBoxCurrent && isFloat()) height = 0;
   const long y = s->m_lY;
   // The element base starts the line; the floats waiting for it are placed
   // only after this float has narrowed the frame.

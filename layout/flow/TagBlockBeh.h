@@ -89,6 +89,10 @@ class _TagBlockBeh : public _TagBeh {
   Entry enterLine(_LayoutStatus* s);
   // Closes the float's own line at once.
   void closeFloatLine(_LayoutStatus* s, bool alignLeft);
+  // A float wider than the room the active floats leave moves the lines
+  // down past their bottoms, one at a time, until it fits or none is left,
+  // so that it never lies over them.
+  void makeRoomBesideFloats(_LayoutStatus* s);
   // Narrows the line frame beside a float placed on the line that starts at y.
   void narrowBesideFloat(_LayoutStatus* s, long y);
 };

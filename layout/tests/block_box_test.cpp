@@ -72,9 +72,10 @@ TEST_F(BlockBoxes, LeftFloatMetMidLineStartsTheNextLineAtItsRight) {
   _TagBeh* words = build.open(TAG_SPAN, "", "cccccccccc dddddddddd eeeeeeeeee ffffffffff gggggggggg hhhhhhhhhh");
   doc.layoutPage(200);
   EXPECT_EQ(boxOf(f), (Box{0, 16, 99, 65}));
-  // The float's own text stays on the line that met it.
-  EXPECT_EQ(piecesOf(f), (std::vector<Box>{{32, 0, 48, 16}}));
-  EXPECT_EQ(piecesOf(words), (std::vector<Box>{{48, 0, 128, 16},
+  // The float's own text stays on the line that met it, its blank a word
+  // space after "aaaa".
+  EXPECT_EQ(piecesOf(f), (std::vector<Box>{{32, 0, 56, 16}}));
+  EXPECT_EQ(piecesOf(words), (std::vector<Box>{{56, 0, 136, 16},
                                                {100, 16, 180, 32},
                                                {100, 32, 180, 48},
                                                {100, 48, 180, 64},
