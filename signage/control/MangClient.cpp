@@ -251,7 +251,9 @@ bool handleNext(int fd, std::string* pending) {
   size_t end = std::string::npos;
   control::Collected collected = control::collectSaveText(
       fd, &block, save ? control::kSaveRestWaitMs : control::kSavePauseMs, control::kSaveTextMax,
-      [from](const std::string& b) { return control::textEnd(b, from); }, &end);
+      [from](const std::string& b) { return control::textEnd(b, from); }, &end, [] { return !running(); });
+  // The client is ending: nothing of a text it was reading is handled.
+  if (!running()) return true;
   const bool endedByNul = end != std::string::npos && block[end] == '\0';
   if (end != std::string::npos) {
     pending->assign(block, end, std::string::npos);

@@ -3,38 +3,50 @@
 #include <errno.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/Clock.h"
 #include "toolkit/device/Socket.h"
 
 namespace control {
 namespace {
 
 constexpr int kChunk = 4096;
+constexpr uint64_t kStopPollMs = 100;
 
-// 1 data waits, 0 the pause passed, -1 the wait failed.
-int waitForData(int fd, int pauseMs) {
+enum class Wait { kData, kQuiet, kFailed, kStopped };
+
+// Waits until data is there or nothing has come for `pauseMs`.
+Wait waitForData(int fd, int pauseMs, const StopAsked& stop) {
+  const uint64_t deadline = platform::monotonicMs() + static_cast<uint64_t>(pauseMs);
   for (;;) {
+    if (stop && stop()) return Wait::kStopped;
+    const uint64_t now = platform::monotonicMs();
+    if (now >= deadline) return Wait::kQuiet;
     pollfd p{fd, POLLIN, 0};
-    const int ready = poll(&p, 1, pauseMs);
-    if (ready < 0 && errno == EINTR) continue;
-    return ready < 0 ? -1 : (ready > 0 ? 1 : 0);
+    const int ready = poll(&p, 1, static_cast<int>(std::min(deadline - now, kStopPollMs)));
+    if (ready > 0) return Wait::kData;
+    if (ready < 0 && errno != EINTR) return Wait::kFailed;
   }
 }
 
 }  // namespace
 
 Collected collectSaveText(int fd, std::string* block, int quietMs, size_t maxBytes,
-                          const TextEndIn& endOf, size_t* end) {
+                          const TextEndIn& endOf, size_t* end, const StopAsked& stop) {
   size_t found = std::string::npos;
   if (end) *end = found;
   bool tooLong = block->size() >= maxBytes;
   if (!tooLong && endOf) found = endOf(*block);
   char buf[kChunk];
   while (found == std::string::npos) {
-    const int ready = waitForData(fd, quietMs);
-    if (ready == 0) break;
-    const int got = ready < 0 ? -1 : zelTCP_read(fd, buf, kChunk, 0);
+    const Wait wait = waitForData(fd, quietMs, stop);
+    if (wait == Wait::kQuiet) break;
+    // Stopped, closed or failed before the pause: the rest of the text is lost.
+    if (wait != Wait::kData) return Collected::kCut;
+    const int got = zelTCP_read(fd, buf, kChunk, 0);
     if (got < 0 && errno == EINTR) continue;
-    // Closed or failed before the pause: the rest of the text is lost.
     if (got <= 0) return Collected::kCut;
     if (tooLong) continue;
     block->append(buf, static_cast<size_t>(got));

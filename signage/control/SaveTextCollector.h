@@ -26,6 +26,8 @@ enum class Collected { kWhole, kTooLong, kCut, kUnfinished };
 
 // Where the text in `block` ends before the pause; npos while it runs on.
 using TextEndIn = std::function<size_t(const std::string& block)>;
+// True once the collecting must stop (the client is ending).
+using StopAsked = std::function<bool()>;
 
 // Appends to `block` what arrives on `fd` until nothing comes for `quietMs`
 // (kWhole), `endOf` finds the text's end in `block` (kWhole, the end in
@@ -33,9 +35,10 @@ using TextEndIn = std::function<size_t(const std::string& block)>;
 // caller's), or the peer closes or fails (kCut). Once `block` holds
 // `maxBytes` the text is too long: what follows is read and dropped until
 // the pause, so that it is not taken for commands. `*end` is npos unless
-// `endOf` found the end.
+// `endOf` found the end. `stop` is looked at every 100 ms: once it holds,
+// the text is cut (a server that keeps sending cannot hold the client).
 Collected collectSaveText(int fd, std::string* block, int quietMs = kSavePauseMs,
                           size_t maxBytes = kSaveTextMax, const TextEndIn& endOf = {},
-                          size_t* end = nullptr);
+                          size_t* end = nullptr, const StopAsked& stop = {});
 
 }  // namespace control

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +115,22 @@ TEST_F(SaveTextCollector, TheTextRunsOnUntilQuietOrItsEnd) {
   size_t end = 0;
   EXPECT_EQ(control::collectSaveText(reader(), &block, 60000, 1000, endOf, &end), Collected::kWhole);
   EXPECT_EQ(end, 12u);
+}
+
+// The client ending (its run flag cleared) stops the collecting even while
+// the server keeps sending: the text is cut, not saved.
+TEST_F(SaveTextCollector, AStopEndsTheCollectingWhileTheServerKeepsSending) {
+  std::atomic<bool> stop{false};
+  writer_ = std::thread([this, &stop] {
+    for (int i = 0; i < 20; ++i) {
+      usleep(50 * 1000);
+      ASSERT_EQ(write(fds_[1], "x=\"1\"\n", 6), 6);
+      if (i == 4) stop = true;
+    }
+  });
+  std::string block = "S [network]\n";
+  EXPECT_EQ(control::collectSaveText(reader(), &block, 60000, 1000, {}, nullptr, [&stop] { return stop.load(); }),
+            Collected::kCut);
 }
 
 TEST_F(SaveTextCollector, ATextOfTheLimitIsRefusedAndTheRestDrained) {

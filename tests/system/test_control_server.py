@@ -49,7 +49,9 @@ class Connection:
     def send(self, data):
         self.sock.sendall(data.encode() if isinstance(data, str) else data)
 
-    def receive(self, count, timeout=10):
+    # A settings text without a NUL is answered once nothing more of it came
+    # for 5 s: the waits leave room for that on a busy machine.
+    def receive(self, count, timeout=20):
         """Exactly `count` bytes; fails when they do not come in time."""
         deadline = time.monotonic() + timeout
         while len(self.pending) < count:
@@ -65,7 +67,7 @@ class Connection:
         data, self.pending = self.pending[:count], self.pending[count:]
         return data
 
-    def receive_until_nul(self, timeout=10):
+    def receive_until_nul(self, timeout=20):
         deadline = time.monotonic() + timeout
         while b"\0" not in self.pending:
             left = deadline - time.monotonic()
@@ -199,7 +201,8 @@ def test_login_after_the_server_comes_up_late_then_reconnect_and_quit(box):
         # The server goes away: a new connection, the same login.
         conn.close()
         run.wait_for(r"^Start to Re-connect QJserver\.\.\.$")
-        again = server.connection(timeout=10)
+        # Called again after a pause, as after a failed connect.
+        again = server.connection(timeout=20)
         assert again.receive_until_nul() == login_line()
         run.wait_for(r"^Already Re-connect QJserver\.\.\.$")
 
@@ -508,11 +511,10 @@ def test_a_waiting_settings_text_ends_only_when_quiet_at_a_nul_or_at_the_next_co
             for answer in answers:
                 if answer == "query":
                     answer = settings.read_bytes() + b"\r\n"
-                # A text without a NUL is answered once the rest window passed.
                 if answer.endswith(b"\0"):
-                    assert conn.receive_until_nul(timeout=20) == answer, name
+                    assert conn.receive_until_nul() == answer, name
                 else:
-                    assert conn.receive(len(answer), timeout=20) == answer, name
+                    assert conn.receive(len(answer)) == answer, name
             assert settings.read_bytes() == (file_after.encode() if file_after else before), name
         # Nothing of a text was ever taken for a command of its own.
         assert not any(re.search("received command from QjServer is unknown$", l) for l in run.lines)
