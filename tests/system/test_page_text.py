@@ -56,13 +56,13 @@ def ink_lines(shot, rows=400):
     return lines
 
 
-@pytest.fixture
-def page_lines(signage):
+def shown_ink_lines(signage, page):
+    """The ink lines of the page as the sample box's browser shows it."""
     signage.settings(boot_program="1")
     signage.browser_files()
     path = signage.box.host("/setup/text.htm")
     path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(PAGE)
+    path.write_text(page)
     url = "file:///setup/text.htm"
     run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
     try:
@@ -74,6 +74,12 @@ def page_lines(signage):
         signage.box.sendkey("POWER")
         run.wait_for(r"^quit browser$", timeout=20)
         assert run.finish(timeout=20) == 0
+    return lines
+
+
+@pytest.fixture
+def page_lines(signage):
+    lines = shown_ink_lines(signage, PAGE)
     assert len(lines) == len(SIZES), lines
     return dict(zip(SIZES, lines))
 
@@ -96,3 +102,17 @@ def test_page_text_reads_at_the_fonts_own_proportions(page_lines):
     if abs(italic - plain) > plain * 15 // 100:
         faults.append(f"italic ink {italic} pixels against plain {plain}")
     assert not faults, faults
+
+
+def test_a_blank_between_two_elements_shows_as_a_word_space(signage):
+    """The same two words in bold and italic, once with a blank between the
+    elements and once without: the line with the blank is wider by about a
+    blank of the face (4 to 5 pixels at 16), not run together."""
+    page = ("<html><body bgcolor=#FFFFFF text=#000000>"
+            "<p><b>bold</b> <i>italic</i></p><p><b>bold</b><i>italic</i></p>"
+            "</body></html>\n")
+    lines = shown_ink_lines(signage, page)
+    assert len(lines) == 2, lines
+    (spaced_left, _, spaced_right, _, _), (tight_left, _, tight_right, _, _) = lines
+    gap = (spaced_right - spaced_left) - (tight_right - tight_left)
+    assert 3 <= gap <= 8, (gap, lines)
