@@ -13,12 +13,14 @@
 #include "browser/load/PageLoad.h"
 #include "document/images/ImageResPara.h"
 #include "document/images/ImageSets.h"
+#include "document/page/PageMemory.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/HTMLDocument.h"
 #include "layout/tree/ImageLoadServices.h"
 #include "webbase/net/FileJob.h"
 #include "webbase/net/HTTPPackage.h"
 #include "webbase/net/Loader.h"
+#include "webbase/image/DecodeBudget.h"
 #include "webbase/text/StdTool.h"
 
 namespace {
@@ -27,14 +29,19 @@ std::string text(const String& s) { return s.data() ? std::string(s.data(), stat
 
 long docKey(const _HTMLDocument* doc) { return reinterpret_cast<long>(doc); }
 
-// Decodes the bytes into the request's own picture; false when they are no
-// picture.
-bool fillImageRes(_ImageResPara* para, const unsigned char* data, long size) {
+// Decodes the bytes into the request's own picture, within what the page's
+// memory bound leaves; false when they are no picture or it is left out.
+bool fillImageRes(_ImageResPara* para, const String& url, const unsigned char* data, long size) {
   auto image = std::make_unique<_Image>();
-  if (!data || size <= 0 || !image->create(data, size)) {
+  const DecodeBudgetScope budget(para->m_pMemory.get());
+  const bool made = data && size > 0 && image->create(data, size);
+  if (!made) {
     image->remove();
+    if (para->m_pMemory) para->m_pMemory->giveBack(budget.taken());
+    if (budget.refused()) reportPageMemoryBound("picture " + text(url));
     return false;
   }
+  para->m_nCharged += budget.taken();
   para->m_pImage = std::move(image);
   return true;
 }
@@ -106,7 +113,7 @@ void decodeAnswer(_ImageResPara* para, _HTTPPackage* package) {
                        isImageBody(data, static_cast<size_t>(size));
   _Image* have = para->m_pRes->m_pImage;
   if (picture && !(have && have->isValid()) && size > 0 && size <= kLoadSizeCap &&
-      !fillImageRes(para, data, size))
+      !fillImageRes(para, package->m_URL, data, size))
     showLoadStatus("create image fail ", package->m_URL);
   notifyEnd(para, xct, true);
   table->DocRmvRefImg(xct, docKey(doc));
@@ -176,7 +183,7 @@ void loadImgFileCallBack(void* user, _FilePackage* package) {
       delete para;
       return;
     }
-    if (!fillImageRes(para, reinterpret_cast<const unsigned char*>(package->m_pData), size))
+    if (!fillImageRes(para, package->m_URL, reinterpret_cast<const unsigned char*>(package->m_pData), size))
       showLoadStatus("create image fail ", package->m_URL);
     notifyEnd(para, package->m_lJobId, true);
     return;

@@ -2,6 +2,8 @@
 // elements: one object per element, kept in the element's cell.
 #include <js/PropertyAndElement.h>
 
+#include <new>
+
 #include "browser/script/PagePosts.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptMemory.h"
@@ -142,7 +144,12 @@ bool setInnerHTML(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (!element) return true;
   if (!insertedMarkupFits(&args.thisv().toObject(), markup->size())) return endScript(kInsertedMarkupPassed);
   JS::SetReservedSlot(&args.thisv().toObject(), kElementInner, JS::StringValue(text));
-  element->setInnerHTML(markup->c_str());
+  // No exception may pass through the engine's frames.
+  try {
+    element->setInnerHTML(markup->c_str());
+  } catch (const std::bad_alloc&) {
+    return endScript(kScriptOutOfMemory);
+  }
   return true;
 }
 

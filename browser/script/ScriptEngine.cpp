@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "browser/entry/BrowserApp.h"
+#include "browser/script/EngineAllocations.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptMemory.h"
 #include "browser/script/ScriptTimers.h"
@@ -42,6 +43,9 @@ struct Engine {
   std::atomic<bool> measureDue{false};
   // The allocator's bytes at the last measure (lowered when it shrinks).
   std::atomic<size_t> measuredAt{0};
+  // A collection ended since the last measure: the next one sees what
+  // lives, without garbage.
+  bool collected = true;
 };
 
 Engine& engine() {
@@ -58,6 +62,8 @@ void shutDownAtExit() {
 bool initOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // Before the engine starts its threads.
+    guardEngineAllocations();
     g_initialized = JS_Init();
     if (g_initialized) std::atexit(shutDownAtExit);
   });
@@ -69,6 +75,7 @@ bool initOnce() {
 // interrupt check, where walking the heap is allowed.
 void onCollected(JSContext* cx, JSGCStatus status, JS::GCReason, void*) {
   if (status != JSGC_END) return;
+  engine().collected = true;
   engine().measureDue = true;
   JS_RequestInterruptCallback(cx);
 }
@@ -85,9 +92,10 @@ void sampleAllocator(JSContext* cx) {
   JS_RequestInterruptCallback(cx);
 }
 
-// Garbage counts until it is collected: past the bound the engine collects
-// and measures again before the script is stopped.
-void checkScriptMemory(JSContext* cx) {
+// The engine's memory now, collected first when it is past the bound
+// (garbage counts until it is collected). The room of one request follows
+// what a collection left.
+size_t measureScriptMemory(JSContext* cx) {
   Engine& e = engine();
   size_t used = scriptMemoryInUse(cx);
   if (used > kScriptMemoryLimit) {
@@ -95,7 +103,21 @@ void checkScriptMemory(JSContext* cx) {
     used = scriptMemoryInUse(cx);
   }
   e.measuredAt = allocatorBytesInUse();
-  if (used > kScriptMemoryLimit) e.watchdog->stopRun(kScriptMemoryPassed);
+  if (e.collected) setEngineAllocationRoom(used < kScriptMemoryLimit ? kScriptMemoryLimit - used : 0);
+  e.collected = false;
+  return used;
+}
+
+void checkScriptMemory(JSContext* cx) {
+  if (measureScriptMemory(cx) > kScriptMemoryLimit) engine().watchdog->stopRun(kScriptMemoryPassed);
+}
+
+// A request of the engine larger than the room left: the engine answers it
+// as out of memory, which the script might catch; the run is stopped.
+void onAllocationRefused() {
+  Engine& e = engine();
+  if (e.watchdog) e.watchdog->stopRun(kScriptMemoryPassed);
+  if (e.cx) JS_RequestInterruptCallback(e.cx);
 }
 
 bool onInterrupt(JSContext* cx) {
@@ -162,6 +184,7 @@ int runInDocument(void* handle, Body body) {
   e.watchdog->beginRun();
   bool ok = false;
   {
+    const EngineAllocationScope guarded;
     JSAutoRealm realm(cx, *c->global);
     JS::RootedValue result(cx);
     ok = body(cx, &result);
@@ -173,6 +196,12 @@ int runInDocument(void* handle, Body body) {
   if (stopped) {
     ok = false;
     reportStopped(why);
+    // What the stopped run left is garbage now: the next run starts with
+    // the room that leaves.
+    if (why == kScriptMemoryPassed) {
+      JS_GC(cx);
+      measureScriptMemory(cx);
+    }
   }
   if (--c->running == 0 && c->removed) destroyDocument(c);
   return ok ? 1 : 0;
@@ -220,7 +249,8 @@ int brjs_init() {
   }
   e.cx = cx;
   e.owner = std::this_thread::get_id();
-  e.measuredAt = allocatorBytesInUse();
+  setEngineAllocationRefused(onAllocationRefused);
+  measureScriptMemory(cx);
   e.watchdog =
       std::make_unique<ScriptWatchdog>(cx, ScriptWatchdog::budgetFromEnvironment(), [cx] { sampleAllocator(cx); });
   return 0;

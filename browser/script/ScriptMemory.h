@@ -6,6 +6,9 @@
 
 #include <cstddef>
 
+// allocatorBytesInUse: a cheap sign that the scripts' memory may have grown.
+#include "toolkit/core/AllocatorUse.h"
+
 struct JSContext;
 
 // What the scripts of the browser's pages may hold together in the engine:
@@ -23,11 +26,10 @@ constexpr size_t kScriptMemoryStep = size_t{8} << 20;
 // The reasons printed after "script stopped: ".
 constexpr const char* kScriptMemoryPassed = "memory above 64 MiB";
 constexpr const char* kInsertedMarkupPassed = "inserted markup above 2 MiB";
+// An allocation of the box failed inside the script's call.
+constexpr const char* kScriptOutOfMemory = "out of memory";
 
 // What the engine holds for the scripts now (walks its heap: called after
 // a collection, not per allocation).
 size_t scriptMemoryInUse(JSContext* cx);
 
-// Bytes the process's allocator has handed out now, every thread's: a cheap
-// sign that the scripts' memory may have grown.
-size_t allocatorBytesInUse();

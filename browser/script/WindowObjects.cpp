@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "browser/script/BoundedJson.h"
 #include "browser/script/PagePosts.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/window/BrowserMessages.h"
@@ -146,6 +147,7 @@ JSObject* newDocumentGlobal(JSContext* cx, _JaData_HTMLDocument* record) {
   JS::SetReservedSlot(global, kGlobalTimers, JS::ObjectValue(*timers));
   JS::RootedObject window(cx, JS_NewObject(cx, &kWindowClass));
   if (!window || !JS_DefineProperty(cx, global, "window", window, JSPROP_ENUMERATE | JSPROP_READONLY)) return nullptr;
+  if (!boundJsonParse(cx, global)) return nullptr;
   return global;
 }
 

@@ -3,6 +3,7 @@
 // waits, and the engine runs on after each.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include "browser/tests/support/ScriptPageKit.h"
 
@@ -126,4 +127,57 @@ TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
     EXPECT_EQ(locations(drainPosted()).size(), *c.printed ? 0u : 1u) << c.script;
     EXPECT_EQ(value("'next'"), "next") << c.script;
   }
+}
+
+// What the engine builds in one block, a long string or a parser's stack,
+// is bounded before the block is made: the run stops within its memory
+// bound and its time, and the process never holds the block.
+long peakResidentKiB() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(ScriptMemoryBounds, OneBlockPastTheBoundIsNeverMade) {
+  const char* scripts[] = {
+      // 500 M two-byte characters, made at the first look into the string.
+      "var s = '\\u0100'.repeat(5e8); s.indexOf('x'); location.href = 'all';",
+      "var s = '\\u0100'; for (var i = 0; i < 29; ++i) s += s; s.charCodeAt(1); location.href = 'all';",
+      "var b = new ArrayBuffer(1 << 30); location.href = 'all';",
+      // The error is caught; the run still stops.
+      "try { var s = 'ab'.repeat(3e8); s.indexOf('x'); } catch (e) {} location.href = 'caught';",
+  };
+  for (const char* script : scripts) {
+    load(kPage);
+    drainPosted();
+    const long before = peakResidentKiB();
+    const auto [result, out] = runPrinted(script);
+    EXPECT_EQ(out, "script stopped: memory above 64 MiB\n") << script;
+    EXPECT_EQ(result, 0) << script;
+    EXPECT_LT(peakResidentKiB() - before, 256L * 1024) << script;
+    EXPECT_TRUE(locations(drainPosted()).empty()) << script;
+    EXPECT_EQ(value("'next'"), "next") << script;
+  }
+}
+
+TEST_F(ScriptMemoryBounds, DeepJsonIsRefusedAtOnce) {
+  load(kPage);
+  struct Case {
+    const char* expression;
+    const char* sent;
+  } cases[] = {
+      {"(function () { try { JSON.parse('['.repeat(1e7) + ']'.repeat(1e7)); return 'parsed'; }"
+       " catch (e) { return e.message; } })()",
+       "JSON nested deeper than 1000 levels"},
+      {"(function () { try { JSON.parse('{\"a\":'.repeat(2e6) + '1' + '}'.repeat(2e6)); return 'parsed'; }"
+       " catch (e) { return e.message; } })()",
+       "JSON nested deeper than 1000 levels"},
+      // Up to the bound, and brackets inside strings, parse as ever.
+      {"JSON.parse('['.repeat(1000) + ']'.repeat(1000)).length", "1"},
+      {"JSON.parse('[\"' + '['.repeat(5000) + '\\\\\"{\"]')[0].length", "5002"},
+      {"JSON.parse('{\"a\":[1,{\"b\":2}]}', function (k, v) { return k === 'b' ? 3 : v; }).a[1].b", "3"},
+      {"JSON.parse(12)", "12"},
+      {"(function () { try { JSON.parse('[1,'); } catch (e) { return e.name; } })()", "SyntaxError"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value(c.expression), c.sent) << c.expression;
 }

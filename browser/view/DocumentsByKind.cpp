@@ -20,6 +20,7 @@
 #include "document/page/HTMLPage.h"
 #include "layout/tree/BrowserConfig.h"
 #include "signage/feed/RSSPage.h"
+#include "webbase/image/DecodeBudget.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/FileJob.h"
@@ -271,12 +272,16 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
                                                     : nullptr;
       if (res && !(res->m_pImage && res->m_pImage->isValid())) {
         auto image = std::make_unique<_Image>();
+        const DecodeBudgetScope budget(m_pDocument->memory().get());
         if (image->create(reinterpret_cast<const unsigned char*>(r.body.data()), static_cast<long>(r.body.size()))) {
           res->adoptImage(std::move(image));
+          m_pDocument->keepPictureBytes(budget.taken());
           m_pDocument->m_fNeedLayout = 1;
           refresh();
         } else {
           image->remove();
+          m_pDocument->memory()->giveBack(budget.taken());
+          if (budget.refused()) reportPageMemoryBound("picture " + m_szURL);
         }
       }
       OnDraw(nullptr);

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/load/ContentKinds.h"
@@ -106,6 +108,32 @@ void _HtmlDocView::moveControls() {
 }
 
 int _HtmlDocView::msgProc(tagMessage* msg) {
+  try {
+    return handleMessage(msg);
+  } catch (const std::bad_alloc&) {
+    endPageOutOfMemory();
+    return 1;
+  }
+}
+
+void _HtmlDocView::endPageOutOfMemory() {
+  const std::string url = m_szURL;
+  std::printf("page ended: out of memory: %s\n", url.c_str());
+  std::fflush(stdout);
+  m_fBuilding = 0;
+  try {
+    destoryDocument();
+    iniEmptyDocument(win() ? win()->getXctID() : 0);
+    _BrowserApp::setStatus("page ended: out of memory");
+  } catch (const std::bad_alloc&) {
+    // Not even the empty page could be made: the view shows nothing until
+    // its next page.
+    delete m_pDocument;
+    m_pDocument = nullptr;
+  }
+}
+
+int _HtmlDocView::handleMessage(tagMessage* msg) {
   if (!msg || msg->view != m_hView) return 0;
   const bool gate = !shown();
   switch (msg->id) {

@@ -36,7 +36,12 @@ class _HtmlDocView : public _HtmlView {
   using _HtmlView::create;
   int create(void* window, _HtmlView* parent, String name, String target, long left, long top, long right,
              long bottom, void* port, long kind) override;
+  // Handles one message; an allocation that fails on the way ends this
+  // view's page only (endPageOutOfMemory), never the box.
   int msgProc(tagMessage* msg) override;
+  // The view's page goes, an empty page takes its place, and a line and the
+  // status line say so; the box and the other views go on.
+  void endPageOutOfMemory();
   int m_fxnRePosSize(long left, long top, long right, long bottom) override;
 
   // --- painting, keys, pen, timers ---
@@ -89,6 +94,7 @@ class _HtmlDocView : public _HtmlView {
   void initDocument(long package, long road, long xct, long message);
   void initAsxDocument(long package, long road, long xct);
   void iniEmptyDocument(long xct);
+  int handleMessage(tagMessage* msg);
   int destoryDocument();
 
   // --- pictures and paging ---

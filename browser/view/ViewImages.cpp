@@ -84,6 +84,8 @@ void _HtmlDocView::loadImgNotify(void* request, long xct) {
     _ImageRes* res = para->m_pRes;
     if (!(res->m_pImage && res->m_pImage->isValid())) {
       res->adoptImage(std::move(para->m_pImage));
+      m_pDocument->keepPictureBytes(para->m_nCharged);
+      para->m_nCharged = 0;
       if (res->m_fWaitSize) m_pDocument->m_fNeedLayout = 1;
       drawDocImage(res);
     }

@@ -17,6 +17,10 @@ _HtmlView* newMainHtmlView() { return new _HtmlDocView; }
 
 _HtmlView* newHtmlView() { return new _HtmlDocView; }
 
+void htmlViewEndPageOutOfMemory(_HtmlView* view) {
+  if (_HtmlDocView* v = docView(view)) v->endPageOutOfMemory();
+}
+
 void htmlViewStopGO(_HtmlView* view) {
   if (_HtmlDocView* v = docView(view)) v->stopGO();
 }

@@ -1,7 +1,9 @@
 #include "browser/window/Dlg.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <new>
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/window/BrowserMessages.h"
@@ -81,8 +83,18 @@ void releaseMessageLoad(const tagMessage& msg) {
   }
 }
 
+// A page view ends its own page when an allocation fails (its msgProc);
+// what fails for the window, a plug-in or the toolbar ends the main page.
 void deliverToObject(_xView* object, tagMessage* msg) {
-  if (object && !object->msgProc(msg)) object->msgProcDefault(msg);
+  if (!object) return;
+  try {
+    if (!object->msgProc(msg)) object->msgProcDefault(msg);
+  } catch (const std::bad_alloc&) {
+    _BrowserWin* win = _BrowserApp::m_pBrowserWin;
+    std::printf("browser: out of memory\n");
+    std::fflush(stdout);
+    if (win && win->m_pMainView) htmlViewEndPageOutOfMemory(win->m_pMainView);
+  }
 }
 
 void _Dlg::m_fxnBrDispatchMsg(tagMessage msg) {

@@ -9,6 +9,9 @@
 
 // A new, not yet created, main page view; the caller owns it.
 _HtmlView* newMainHtmlView();
+// An allocation failed while the browser handled a message for something
+// other than a page view: the view's page ends (endPageOutOfMemory).
+void htmlViewEndPageOutOfMemory(_HtmlView* view);
 // Ends the view's loads and timers.
 void htmlViewStopGO(_HtmlView* view);
 // 1 while the view holds a frameset.

@@ -21,7 +21,7 @@ std::string toStd(const String& s) { return std::string(s.data() ? s.data() : ""
 
 _FrameInfo::_FrameInfo(_HTMLDocument* owner, bool withView)
     : m_lFrameNodeID(static_cast<int32_t>(ms_lSeqFrameNodeID++)), m_pOwner(owner) {
-  if (!owner || !withView) return;
+  if (!owner || !withView || !owner->memoryAllowsFrame("FRAME")) return;
   if (!owner->takeViewSlot()) {
     reportViewLimit("FRAME");
     return;
@@ -170,7 +170,7 @@ int _FrameInfo::copyFrmHistoryNode(const _FrameInfo* src) {
   copyValues(*src);
   if (src->m_szSrc) {
     m_szSrc = src->m_szSrc;
-    if (!m_pView && m_pOwner && m_pOwner->takeViewSlot()) {
+    if (!m_pView && m_pOwner && m_pOwner->memoryAllowsFrame("FRAME") && m_pOwner->takeViewSlot()) {
       m_pView = newHtmlView();
       if (!m_pView) m_pOwner->giveBackViewSlot();
     }

@@ -6,5 +6,6 @@ _ImageResPara::_ImageResPara(_HTMLDocument* document, _ImageRes* res) : m_pDocum
 
 _ImageResPara::~_ImageResPara() {
   if (m_pImage) m_pImage->remove();
+  if (m_pMemory) m_pMemory->giveBack(m_nCharged);
   _ImageRes::release(m_pRes);
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "document/page/PageMemory.h"
 #include "layout/tree/BrowserConfig.h"
 #include "webbase/image/Image.h"
 
@@ -29,4 +30,8 @@ class _ImageResPara : public _Object {
   int m_nHops = 0;
   // The load's end was told (a size stop posts it before the job ends).
   bool m_fSettled = false;
+  // The memory bound of the page's top page, and what the picture took of
+  // it; given back with the record unless the page kept the picture.
+  std::shared_ptr<PageMemory> m_pMemory;
+  size_t m_nCharged = 0;
 };

@@ -131,6 +131,7 @@ int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLo
   }
   browserShowMessage(requestLine("load ", res->m_strURL).data());
   auto* para = new _ImageResPara(doc, res);
+  if (auto* page = dynamic_cast<_HTMLPage*>(doc)) para->m_pMemory = page->memory();
   _Job* job = nullptr;
   if (type == URL_TYPE_HTTP) {
     job = httpImageJob(id, url, origin, para);

@@ -1,6 +1,7 @@
 #include "document/page/HTMLPage.h"
 
 #include <cstdio>
+#include <string>
 #include <unordered_set>
 
 #include "document/frames/FrameInfo.h"
@@ -24,6 +25,7 @@
 #include "layout/tree/ImageLoadServices.h"
 #include "layout/tree/Tag.h"
 #include "layout/tree/TagBeh.h"
+#include "toolkit/core/AllocatorUse.h"
 #include "toolkit/draw/Bitmap.h"
 #include "webbase/markup/TagNames.h"
 #include "webbase/net/Loader.h"
@@ -63,6 +65,7 @@ _HTMLPage::_HTMLPage(_HtmlView* view, const String& text, const String& url, con
   }
   m_strBaseURL = m_strURL;
   m_hImageLogo = g_hImageLogo;
+  m_pMemory = outer ? outer->topPage()->m_pMemory : std::make_shared<PageMemory>();
 }
 
 bool _HTMLPage::decideTrust(const String& url, _HTMLPage* outer, PageKind kind) {
@@ -99,6 +102,7 @@ _HTMLPage::~_HTMLPage() {
   // own script object into it.
   brjs_removeDocumentObject(m_pJSContext);
   m_pJSContext = nullptr;
+  m_pMemory->giveBack(m_nOwnBytes + m_nPictureBytes);
 }
 
 void _HTMLPage::parse() {
@@ -109,13 +113,34 @@ void _HTMLPage::parse() {
   m_pRootTag->m_nID = 255;
   m_pRootTag->setBeh(new _TagBeh(m_pRootTag, this));
   const ParseScope parsing(*this);
-  _HTMLParser* parser = newParser();
-  if (!parser) return;
-  m_parserList.addHead(parser);
-  parser->initParse(m_strSource, m_pRootTag);
-  parser->parse();
-  m_parserList.removeEveryObj(parser);
-  delete parser;
+  const RunningParser parser(*this, newParser());
+  if (!parser.get()) return;
+  const size_t before = allocatorBytesInUse();
+  parser.get()->initParse(m_strSource, m_pRootTag);
+  parser.get()->parse();
+  chargeGrowth(before);
+}
+
+void _HTMLPage::chargeGrowth(size_t before) {
+  const size_t now = allocatorBytesInUse();
+  if (now <= before) return;
+  m_pMemory->add(now - before);
+  m_nOwnBytes += now - before;
+}
+
+bool _HTMLPage::parseMayGoOn(size_t grown) {
+  if (m_pMemory->fits(grown)) return true;
+  if (!m_fParseCut) {
+    m_fParseCut = true;
+    reportPageMemoryBound("the rest of " + std::string(m_strURL.data() ? m_strURL.data() : "", m_strURL.length()));
+  }
+  return false;
+}
+
+bool _HTMLPage::memoryAllowsFrame(const char* what) {
+  if (m_pMemory->fits(kFrameRoom)) return true;
+  reportPageMemoryBound(what ? what : "");
+  return false;
 }
 
 _HTMLParser* _HTMLPage::newParser() { return new _HTMLTreeBuilder(this); }
@@ -146,9 +171,14 @@ int _HTMLPage::layout() {
   if (m_nContentKind != kKindBody || !m_fNeedLayout) return 0;
   applyArrivedImageSizes(m_imgResSet);
   if (m_pRootTag) {
+    // What the first layout keeps (its boxes and lines) counts with the
+    // page; later ones mostly reuse it.
+    const size_t before = allocatorBytesInUse();
     m_lLayoutWidth = m_lWidth;
     const long x = m_pBody ? m_pBody->m_nMarginWidth : 0, y = m_pBody ? m_pBody->m_nMarginHeight : 0;
     m_lLayoutHeight = layoutBody(x, y, m_lLayoutWidth);
+    if (!m_fLayoutMeasured) chargeGrowth(before);
+    m_fLayoutMeasured = true;
   }
   m_fNeedLayout = 0;
   return 1;

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "document/images/ImageSets.h"
+#include "document/page/PageMemory.h"
 #include "document/focus/PageFocus.h"
 #include "layout/tree/HTMLDocument.h"
 #include "layout/tree/UntrustedRefusal.h"
@@ -86,6 +88,16 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   // kMaxViewDepth pages deep (the element then prints reportViewLimit).
   bool takeViewSlot() override;
   void giveBackViewSlot() override;
+  bool memoryAllowsFrame(const char* what) override;
+  // The memory bound of the top page and its frames (shared by them).
+  const std::shared_ptr<PageMemory>& memory() const { return m_pMemory; }
+  // Asked by a running parse of this page every few hundred tokens with
+  // what the allocator grew by since it began: false (once with the line
+  // that says so) stops it, the page keeping what was read.
+  bool parseMayGoOn(size_t grown);
+  // A decoded picture joined the page: its bytes are given back when the
+  // page goes.
+  void keepPictureBytes(size_t bytes) { m_nPictureBytes += bytes; }
   _HTMLPage* outerPage() const { return m_pOuter; }
   _HTMLPage* topPage();
   int depth() const { return m_nDepth; }
@@ -180,6 +192,10 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
 
  private:
   static bool decideTrust(const String& url, _HTMLPage* outer, PageKind kind);
+  // What the allocator grew by since before is this page's.
+  void chargeGrowth(size_t before);
+  // A frame is made only while this much more fits the bound.
+  static constexpr size_t kFrameRoom = size_t{1} << 20;
   ImageLoadOrigin imageOrigin() const;
   void forgetElement(_Tag* node, _TagBeh* element);
   // Some running parser holds a node of the chain at first.
@@ -194,6 +210,12 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   int m_nDepth;
   // Views made by this page and the pages inside it (kept on the top page).
   _ViewSlots m_viewSlots;
+  std::shared_ptr<PageMemory> m_pMemory;
+  // What this page's own parse and first layout took, and its pictures.
+  size_t m_nOwnBytes = 0;
+  size_t m_nPictureBytes = 0;
+  bool m_fLayoutMeasured = false;
+  bool m_fParseCut = false;
   // The distinct z-index values with 0 among them once any is set; the
   // array the TD and DIV drawing read, refreshed when a value came.
   std::set<long> m_zindex;

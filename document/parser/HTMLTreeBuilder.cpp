@@ -18,6 +18,7 @@
 #include "layout/tree/ElementFactory.h"
 #include "layout/tree/Tag.h"
 #include "layout/tree/TagBeh.h"
+#include "toolkit/core/AllocatorUse.h"
 #include "webbase/markup/TagNames.h"
 
 _HTMLTreeBuilder::CopyStyleHook _HTMLTreeBuilder::s_copyStyleHook = nullptr;
@@ -69,6 +70,8 @@ void _HTMLTreeBuilder::initParse(const String& text, _Tag* insertAt) {
   m_pOpenForm = nullptr;
   m_pOpenMap = nullptr;
   m_fDone = 0;
+  m_nMemoryBase = allocatorBytesInUse();
+  m_nTokens = 0;
   m_pSource = std::make_unique<_HTMLSourStream>();
   m_pSource->add(text);
   uninitContexts();
@@ -115,6 +118,13 @@ bool _HTMLTreeBuilder::readToken() {
   if (m_fDone || !m_pSource || !m_pSource->getNextTag(&m_tag)) {
     m_fDone = 1;
     return false;
+  }
+  if (++m_nTokens % kMemoryCheckEvery == 0) {
+    const size_t now = allocatorBytesInUse();
+    if (!m_pDoc->parseMayGoOn(now > m_nMemoryBase ? now - m_nMemoryBase : 0)) {
+      m_fDone = 1;
+      return false;
+    }
   }
   return true;
 }

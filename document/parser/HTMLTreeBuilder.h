@@ -150,6 +150,12 @@ class _HTMLTreeBuilder : public _HTMLParser {
   String m_strSheetURL;
   uint8_t m_fNextIsChild = 0;
   uint8_t m_fDone = 0;
+  // The allocator's bytes when this parse began, and the tokens read since:
+  // every kMemoryCheckEvery tokens the page is asked whether its memory
+  // bound lets the parse go on.
+  static constexpr unsigned kMemoryCheckEvery = 256;
+  size_t m_nMemoryBase = 0;
+  unsigned m_nTokens = 0;
 
   // The open form or map goes when a removal takes its node.
   void forgetRemoved(_Tag* first);

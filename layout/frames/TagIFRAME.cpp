@@ -1,5 +1,7 @@
 #include "layout/frames/TagIFRAME.h"
 
+#include <string>
+
 #include "layout/flow/LayoutStatus.h"
 #include "layout/frames/FrameElements.h"
 #include "layout/tree/AttributeWalk.h"
@@ -63,6 +65,8 @@ void _TagIFRAME::layout(_LayoutStatus* s) {
 
 void _TagIFRAME::link(long xct, void* window, String baseURL, _HtmlView* parentView) {
   if (m_pView || !m_pDoc) return;
+  const std::string what = "IFRAME " + std::string(m_strSrc.data() ? m_strSrc.data() : "", m_strSrc.length());
+  if (!m_pDoc->memoryAllowsFrame(what.c_str())) return;
   if (!m_pDoc->takeViewSlot()) {
     reportViewLimit("IFRAME");
     return;

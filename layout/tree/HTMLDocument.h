@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 
 #include "layout/css/StyleChain.h"
@@ -57,6 +58,13 @@ class _HTMLDocument : public _CSSImageRegistry {
   // too deep); each slot taken is given back when its view goes.
   virtual bool takeViewSlot() = 0;
   virtual void giveBackViewSlot() = 0;
+  // Whether the page's memory bound leaves room for one more frame's page;
+  // when not, the line "page memory bound reached, not shown: " and what
+  // is printed and the element shows nothing.
+  virtual bool memoryAllowsFrame(const char* what) {
+    (void)what;
+    return true;
+  }
 
   // A parse of this document (the page's own, or an element's new inner
   // HTML with what follows it) for the scope's life. Scripts run inside a
@@ -73,6 +81,24 @@ class _HTMLDocument : public _CSSImageRegistry {
 
    private:
     _HTMLDocument& m_doc;
+  };
+  // A parser listed among the running ones for the scope's life and
+  // deleted with it, also when an allocation fails inside its parse.
+  class RunningParser {
+   public:
+    RunningParser(_HTMLDocument& doc, _HTMLParser* parser) : m_doc(doc), m_parser(parser) {
+      if (m_parser) m_doc.m_parserList.addHead(m_parser.get());
+    }
+    ~RunningParser() {
+      if (m_parser) m_doc.m_parserList.removeEveryObj(m_parser.get());
+    }
+    RunningParser(const RunningParser&) = delete;
+    RunningParser& operator=(const RunningParser&) = delete;
+    _HTMLParser* get() const { return m_parser.get(); }
+
+   private:
+    _HTMLDocument& m_doc;
+    std::unique_ptr<_HTMLParser> m_parser;
   };
   // The last parse scope ended: trees kept for it may go.
   virtual void parsesEnded() {}

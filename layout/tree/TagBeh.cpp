@@ -1,6 +1,7 @@
 #include "layout/tree/TagBeh.h"
 
 #include <atomic>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -262,12 +263,20 @@ void _TagBeh::setInnerHTML(const char* markup) {
     _Tag* rest = node->m_pNext;
     node->m_pNext = nullptr;
     if (rest) rest->m_pPrev = nullptr;
-    if (parser) {
-      m_pDoc->m_parserList.addHead(parser);
-      parser->initParse(String(markup), node);
-      parser->parse();
-      m_pDoc->m_parserList.removeObj(parser);
-      delete parser;
+    if (const _HTMLDocument::RunningParser running(*m_pDoc, parser); running.get()) {
+      try {
+        parser->initParse(String(markup), node);
+        parser->parse();
+      } catch (const std::bad_alloc&) {
+        // What follows goes back behind the node, so the page's tree stays
+        // whole for its end.
+        if (rest) {
+          _Tag* last = lastOfChain(node);
+          last->m_pNext = rest;
+          rest->m_pPrev = last;
+        }
+        throw;
+      }
     }
     if ((node->m_nID == TAG_DIV || node->m_nID == TAG_TD) && !node->m_text.isEmpty()) holdLeadingText(node);
     if (node->m_nID != TAG_DIV && node->m_nID != TAG_TD && node->m_pChild) {

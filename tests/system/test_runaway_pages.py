@@ -2,11 +2,15 @@
 thirty deep lay out at once, pages of a few floats that once held the layout
 in a loop lay out (F1 gives the screen back), a script held in a loop of
 message boxes ends on F1 or the exit message, scripts past their memory
-bounds stop with a line that says which, and a page that posts to its view
-in a loop leaves F1 and the exit message their place; each time the box goes
-on taking keys and POWER ends it in its usual time."""
+bounds stop with a line that says which, deep JSON is refused at once,
+pictures and frames past the page's memory bound are left out with a line
+each, and a page that posts to its view in a loop leaves F1 and the exit
+message their place; each time the box goes on taking keys and POWER ends
+it in its usual time."""
 import re
+import struct
 import time
+import zlib
 
 import pytest
 
@@ -151,4 +155,70 @@ def test_a_page_that_posts_in_a_loop_still_takes_f1_and_power(signage, name, scr
     time.sleep(2)  # the script is under way
     signage.box.sendkey(F1)
     run.wait_for(r"^testapp 1 invoke msg 20005 0 0 0 0$", timeout=30)
+    end(signage, run)
+
+
+def test_deep_json_is_refused_at_once(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    script = ("var n = 1e7; try { JSON.parse('['.repeat(n) + ']'.repeat(n)); } catch (e) { alert(e.message); }")
+    web.put("json.htm", script_page(script, LINKS))
+    web.start()
+    run = open_page(signage, web.url("json.htm"))
+    # The parse returns with its error well within the script's 10 s.
+    assert wait_until(lambda: box_shown(signage), 30, step=0.3)
+    signage.box.sendkey("OK")
+    assert keys_answer(signage)
+    end(signage, run)
+    assert not [l for l in run.lines if l.startswith("script stopped")]
+
+
+def png_of(width, height):
+    """A grey RGB PNG made by hand: its rows are all alike, so a picture of
+    many megapixels is a file of some hundred KB."""
+    row = b"\x00" + b"\x80" * (3 * width)
+    packer = zlib.compressobj(9)
+    body = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", body) + chunk(b"IEND", b"")
+
+
+BOUND_LINE = "(?i)^page memory bound reached, not shown: "
+
+
+def test_pictures_past_the_page_memory_bound_are_left_out(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    # Eight pictures of 64 MiB each once decoded: two fit the page's bound.
+    big = png_of(4096, 4096)
+    for i in range(8):
+        web.put(f"p{i}.png", big)
+    pictures = "".join(f"<img src=p{i}.png width=40 height=40>" for i in range(8))
+    web.put("pictures.htm", f"<html><body>{LINKS}<br>{pictures}</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("pictures.htm"))
+    run.wait_for(BOUND_LINE + re.escape("picture " + web.url("p")) + r"\d\.png$", count=6, timeout=180)
+    # The two that fit are shown (every load has ended).
+    run.wait_for(r"^loadImgNotify refresh$", timeout=180)
+    assert keys_answer(signage)
+    end(signage, run)
+
+
+def test_frames_past_the_page_memory_bound_are_left_out(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    # 1.6 MB, under the 2 MiB page cap: some hundred MB as elements.
+    web.put("big.htm", "<html><body>" + "<i>x</i>" * 200000 + "</body></html>\n")
+    frames = "".join(f"<iframe src=big.htm?{i} width=100 height=40></iframe>" for i in range(8))
+    web.put("frames.htm", f"<html><body>{LINKS}<br>{frames}</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("frames.htm"))
+    # The frames' pages are read until the bound is reached; what is left
+    # of them, or the frames themselves, are left out.
+    run.wait_for(BOUND_LINE + r"(the rest of .*big\.htm\?\d|IFRAME big\.htm\?\d)$", count=7, timeout=240)
+    assert keys_answer(signage)
     end(signage, run)

@@ -8,6 +8,7 @@
 
 #include "toolkit/draw/Bitmap.h"
 #include "toolkit/draw/PixelStore.h"
+#include "webbase/image/DecodeBudget.h"
 #include "webbase/image/PngReader.h"
 
 namespace {
@@ -51,6 +52,10 @@ int _Image::createByBMP(const unsigned char* data, long n) {
   if (!bitmap) return 0;
   zelBitmapInfo info{0, 0, 0};
   zelBitmap_GetInfo(bitmap, &info);
+  if (!decodeMayKeep(static_cast<size_t>(std::max(0, info.width)) * static_cast<size_t>(std::max(0, info.height)) * 4)) {
+    zelBitmap_Release(bitmap);
+    return 0;
+  }
   m_lWidth = info.width;
   m_lHeight = info.height;
   auto* node = new _BitmapNode;

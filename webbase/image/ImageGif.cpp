@@ -7,6 +7,7 @@
 
 #include "toolkit/device/ReadInfo.h"
 #include "toolkit/draw/PixelStore.h"
+#include "webbase/image/DecodeBudget.h"
 #include "webbase/image/GifDecoder.h"
 #include "webbase/image/Image.h"
 
@@ -180,6 +181,11 @@ int _Image::readGif() {
       remove();
       return 0;
     }
+    // The frame's pixels become its bitmap, beside its palette.
+    if (!decodeMayKeep(pixelCount + 256 * sizeof(uint32_t))) {
+      remove();
+      return 0;
+    }
     decodedPixels += pixelCount;
     zelPixels_Free(m_pPixels);
     m_pPixels = new (std::nothrow) unsigned char[pixelCount > 0 ? pixelCount : 1]();
@@ -230,6 +236,10 @@ int _Image::readGif() {
   m_pCurNode = m_pHead;
   m_lFrameLeft = m_lFrameTop = 0;
   if (m_lFrames > 1 && screenWidth > 0 && screenHeight > 0) {
+    if (!decodeMayKeep(static_cast<size_t>(screenWidth) * screenHeight * sizeof(uint16_t))) {
+      remove();
+      return 0;
+    }
     delete[] m_pCompose;
     m_pCompose = new (std::nothrow) uint16_t[static_cast<size_t>(screenWidth) * screenHeight]();
   }

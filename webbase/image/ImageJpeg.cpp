@@ -7,6 +7,7 @@
 #include <new>
 
 #include "toolkit/draw/PixelStore.h"
+#include "webbase/image/DecodeBudget.h"
 #include "webbase/image/Image.h"
 #include "webbase/image/JpegSource.h"
 
@@ -101,6 +102,11 @@ int _Image::createByJPG(const unsigned char* data, long n) {
     return 0;
   }
   const size_t rowBytes = static_cast<size_t>(width) * 4;
+  if (!decodeMayKeep(rowBytes * (static_cast<size_t>(height) + 1))) {
+    jpeg_destroy_decompress(&cinfo);
+    remove();
+    return 0;
+  }
   m_pPixels = zelPixels_New(rowBytes * (static_cast<size_t>(height) + 1));
   if (!m_pPixels) {
     jpeg_destroy_decompress(&cinfo);

@@ -31,8 +31,9 @@ int _Image::createByPNG(const unsigned char* data, int n) {
   if (readpng2_decode_data(info.get(), data, static_cast<size_t>(n)) != 0) {
     remove();
     readpng2_cleanup(info.get());
+    const bool overBudget = info->over_budget;
     dropPicture(info.get());
-    std::printf("\n create PNG Error 2");
+    if (!overBudget) std::printf("\n create PNG Error 2");
     return 0;
   }
   if (!info->pPngdata) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "toolkit/draw/PixelStore.h"
+#include "webbase/image/DecodeBudget.h"
 #include "webbase/image/Image.h"
 #include "webbase/text/HugePages.h"
 
@@ -162,6 +163,10 @@ void rpng2_win_init(_mainprog_info* info) {
     for (size_t r = 0; r < h; ++r) info->row_pointers[r] = info->image_data + r * info->rowbytes;
   }
   info->wimage_rowbytes = w * 4;
+  if (!decodeMayKeep(info->wimage_rowbytes * h + (info->channels == 4 ? w * h : 0))) {
+    info->over_budget = true;
+    png_error(png, "over budget");
+  }
   // Not cleared here: every row is written once, and the rows that never
   // come are cleared at the end (rpng2_win_flush_rows).
   // From the picture store, as JPEG rows are: a page's pictures of one

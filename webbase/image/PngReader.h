@@ -47,6 +47,9 @@ struct _mainprog_info {
   // Rows of an image without passes come in order; those from here on were
   // not shown (yet).
   png_uint_32 rows_shown = 0;
+  // The picture did not fit the decode budget: it is left out, which is no
+  // error of its data.
+  bool over_budget = false;
   size_t wimage_rowbytes = 0;
 };
 

@@ -65,6 +65,7 @@ class RecordingMainView : public _HtmlView {
 
 _HtmlView* newMainHtmlView() { return new RecordingMainView; }
 void htmlViewStopGO(_HtmlView*) { recorder::calls().push_back("stopGO"); }
+void htmlViewEndPageOutOfMemory(_HtmlView*) { recorder::calls().push_back("endPageOutOfMemory"); }
 int htmlViewHasFrame(_HtmlView*) { return 0; }
 zelHVIEW htmlViewTargetHandle(_HtmlView*, const String&) { return 0; }
 long htmlViewLinkTarget(_HtmlView*, long, const String&, const String&) { return 0; }

@@ -1,0 +1,123 @@
+// An allocation that fails while the browser builds, lays out or scripts a
+// page ends that page only: the view shows an empty page, a line says why,
+// and the next page loads and runs as ever.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "browser/tests/support/ScriptPageKit.h"
+#include "document/parser/HTMLTreeBuilder.h"
+#include "webbase/net/FileJob.h"
+
+// This program's allocations through new fail on demand: the one that
+// comes after a chosen number of others, counted on the thread that builds
+// the page from its first style copy on (the builder's hook), so the
+// failure falls inside the page's parse, its scripts or its layout.
+namespace {
+
+thread_local long t_armAfter = -1;
+thread_local long t_failAfter = -1;
+
+void* allocate(size_t n) { return std::malloc(n ? n : 1); }
+
+void* allocateOrThrow(size_t n) {
+  if (t_failAfter >= 0 && t_failAfter-- == 0) throw std::bad_alloc();
+  return allocate(n);
+}
+
+void armOnFirstCopy(const _TagBeh*, const _TagBeh*) {
+  if (t_armAfter < 0) return;
+  t_failAfter = t_armAfter;
+  t_armAfter = -1;
+}
+
+}  // namespace
+
+void* operator new(size_t n) { return allocateOrThrow(n); }
+void* operator new[](size_t n) { return allocateOrThrow(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+const char kPageUrl[] = "http://127.0.0.1/big.htm";
+
+// A page of every kind of element the builder and layout know well, with
+// an inline script that edits the page while it is read.
+std::string markup() {
+  std::string page = "<html><head><title>t</title><style>.c { color: red; background-image: url(b.png) }</style>"
+                     "</head><body bgcolor=white><div id=d class=c>text <b>bold</b> <i>it</i></div>";
+  for (int i = 0; i < 40; ++i)
+    page += "<table border=1><tr><td>" + std::to_string(i) + "</td><td><a href=x" + std::to_string(i) +
+            ".htm>link</a></td></tr></table><p>para <img src=p.gif width=10 height=10><ul><li>a<li>b</ul>";
+  page += "<form><input name=q value=v><select><option>1<option>2</select></form>"
+          "<script>document.getElementById('d').innerHTML = '<b>inner</b><i>x</i>';</script>"
+          "<div id=e>end</div></body></html>";
+  return page;
+}
+
+class PageOutOfMemory : public ScriptPageKit {
+ protected:
+  // Hands the page's markup to the view as a finished file load, the
+  // allocation after `failAfter` others failing.
+  std::string deliver(const std::string& text, long failAfter) {
+    auto* package = new _FilePackage;
+    package->m_nStatus = 0;
+    package->m_URL = String(kPageUrl);
+    package->m_pData = new char[text.size() + 1];
+    std::memcpy(package->m_pData, text.c_str(), text.size() + 1);
+    package->m_lSize = static_cast<int32_t>(text.size() + 1);
+    tagMessage msg{};
+    msg.view = view->m_hView;
+    msg.id = BROWSER_HTMLDOC_NOTIFY;
+    msg.p1 = reinterpret_cast<intptr_t>(package);
+    msg.p2 = kLoadRoadFile;
+    msg.p4 = win->getXctID();
+    testing::internal::CaptureStdout();
+    t_armAfter = failAfter;
+    _HTMLTreeBuilder::s_copyStyleHook = armOnFirstCopy;
+    view->msgProc(&msg);
+    _HTMLTreeBuilder::s_copyStyleHook = nullptr;
+    t_armAfter = t_failAfter = -1;
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(PageOutOfMemory, AFailedAllocationEndsThePageOnly) {
+  const std::string text = markup();
+  // Allocations spread over the parse, the script in it and the layout; a
+  // number past the page's need fails none.
+  const long failAfter[] = {0, 1, 7, 40, 150, 600, 2500, 6000, 15000, 40000, 100000000};
+  int ended = 0;
+  bool sawWhole = false;
+  for (long n : failAfter) {
+    SCOPED_TRACE(n);
+    const std::string out = deliver(text, n);
+    const bool end = out.find(std::string("page ended: out of memory: ") + kPageUrl + "\n") != std::string::npos;
+    ASSERT_TRUE(page());
+    if (end) {
+      ++ended;
+      // The empty page stands in its place.
+      EXPECT_FALSE(page()->getTagObjById("e"));
+    } else {
+      sawWhole = true;
+      EXPECT_TRUE(page()->getTagObjById("e"));
+    }
+    // The browser goes on: the next page is built and its scripts run.
+    load("<html><body><div id=n>next</div></body></html>");
+    EXPECT_EQ(value("document.getElementById('n') ? 'next' : 'none'"), "next");
+  }
+  EXPECT_TRUE(sawWhole);
+  EXPECT_GE(ended, 6);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#include "document/page/PageMemory.h"
+
+#include <cstdio>
+
+bool PageMemory::take(size_t bytes) {
+  size_t used = m_nUsed.load();
+  do {
+    if (bytes > m_nLimit || used > m_nLimit - bytes) return false;
+  } while (!m_nUsed.compare_exchange_weak(used, used + bytes));
+  return true;
+}
+
+void PageMemory::giveBack(size_t bytes) {
+  size_t used = m_nUsed.load();
+  while (!m_nUsed.compare_exchange_weak(used, used > bytes ? used - bytes : 0)) {
+  }
+}
+
+void reportPageMemoryBound(const std::string& what) {
+  std::printf("page memory bound reached, not shown: %s\n", what.c_str());
+  std::fflush(stdout);
+}

@@ -1,0 +1,39 @@
+// The memory bound of one top page with its frames, their documents and
+// their decoded pictures. A page's parse stops reading once the bound is
+// reached; past it, further frames and pictures are left out with a line
+// that says so ("page memory bound reached, not shown: " and what), and the
+// page stays. The top page makes the record; the pages of its frames share
+// it, and the picture loads hold it while they decode on loader threads.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+#include "webbase/image/DecodeBudget.h"
+
+// Chosen for a box of 512 MB, beside the signage, the script engine's own
+// 64 MiB and the process's fixed needs.
+constexpr size_t kPageMemoryLimit = size_t{160} << 20;
+
+class PageMemory : public DecodeBudget {
+ public:
+  explicit PageMemory(size_t limit = kPageMemoryLimit) : m_nLimit(limit) {}
+
+  // Takes bytes when they fit (pictures, before they are decoded).
+  bool take(size_t bytes) override;
+  // Adds what was measured after the fact (a document's parse and layout).
+  void add(size_t bytes) { m_nUsed.fetch_add(bytes); }
+  void giveBack(size_t bytes);
+  size_t used() const { return m_nUsed.load(); }
+  size_t limit() const { return m_nLimit; }
+  // True while bytes more would still fit.
+  bool fits(size_t bytes) const { return bytes <= m_nLimit && used() <= m_nLimit - bytes; }
+
+ private:
+  std::atomic<size_t> m_nUsed{0};
+  const size_t m_nLimit;
+};
+
+// "page memory bound reached, not shown: " and what, on standard output.
+void reportPageMemoryBound(const std::string& what);
