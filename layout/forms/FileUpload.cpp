@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "platform/BoxRoot.h"
 
@@ -16,17 +17,12 @@ namespace {
 // Opens each folder of the box path from the box root without following a
 // symbolic link; -1 when one is missing, a link, or "." or "..".
 int openFolder(const std::string& folder) {
-  int fd = ::open(platform::boxRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::stringstream parts(folder);
+  std::vector<std::string> parts;
+  std::stringstream walk(folder);
   std::string part;
-  while (fd >= 0 && std::getline(parts, part, '/')) {
-    if (part.empty()) continue;
-    const int next =
-        platform::isPlainName(part) ? ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
-    ::close(fd);
-    fd = next;
-  }
-  return fd;
+  while (std::getline(walk, part, '/'))
+    if (!part.empty()) parts.push_back(part);
+  return platform::openBoxFolder(parts);
 }
 
 }  // namespace
