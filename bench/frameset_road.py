@@ -5,7 +5,8 @@ and opened in the browser of a headless qjnbox at 1280x720 by message 20008,
 again and again.
 
 For each round it takes the box's time from the 20008 to the last frame
-painted (the last "trace <xct> blit" of the load, QJNBOX_TRACE=1), beside the
+painted (the last "trace <xct> blit" of the load, QJNBOX_TRACE=1; both ends
+on the box's own clock, printed on its lines), beside the
 same box loading the same five documents one after the other as plain pages
 in the same run (the frameset document's bytes as text/plain, then the
 portal, the article, the portal and the article, each from its 20008 to its
@@ -83,9 +84,10 @@ def back_to_frameset(box, web, cursor):
     fetch = box.find(r"^trace \d+ fetch \d+$", start)
     xct = box.lines[fetch][1].split()[1]
     end = box.settle(start, xct, FRAMESET_LOAD[2])
-    blits = [at for at, line in box.lines[start:end] if line.startswith(f"trace {xct} blit ")]
+    # The box's steady clock is the monotonic clock this script reads.
+    shown = [int(line.split()[3]) for _, line in box.lines[start:end] if line.startswith(f"trace {xct} shown ")]
     gets = [r[0] for r in web.requests()[before:] if r[0].startswith("GET ")]
-    return (blits[-1] - sent) * 1e3, gets, end
+    return (shown[-1] / 1e6 - sent) * 1e3, gets, end
 
 
 def run_box(web, rounds, wrap):
@@ -156,11 +158,10 @@ def main():
         sys.exit("at least 2 rounds: the first is cold")
     conftest = page_road.system_tests(args.build)
 
-    web = conftest.Nginx(locations='add_header Cache-Control "no-store";',
-                         types="text/html htm; text/plain txt; image/jpeg jpg; image/png png;")
+    web = page_road.serve(conftest, locations='add_header Cache-Control "no-store";',
+                          types="text/html htm; text/plain txt; image/jpeg jpg; image/png png;")
     try:
         put_pages(web)
-        web.start()
         print("load average before: %.1f %.1f %.1f on %d cores" % (*os.getloadavg(), os.cpu_count()))
         framesets, plains, back_ms, back_gets = run_box(web, args.rounds, args.wrap.split())
         chromium = page_road.run_chromium(web, args.rounds, pages=(("frameset",) + FRAMESET_LOAD[1:2] + (None, 6),))

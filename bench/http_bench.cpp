@@ -4,10 +4,15 @@
 //   slots, beside libcurl's multi interface with five transfers at a time;
 // - one 50 MB body (kept in pieces) and one 2 MB body (one buffer), beside
 //   libcurl's easy interface writing into storage of the announced length.
-// Both sides speak HTTP/1.0 (a connection per request) and keep every body
-// they receive. Each case runs three times on each side, in a random
-// order; the end prints, per case, the minimum and median times, their
-// ratios (ours / libcurl) and the peak resident memory each side added.
+// Both sides speak HTTP/1.0 (a connection per request, as the box does) and
+// keep each body until it has arrived whole. The timed part is the same on
+// both sides: handles made, every body fetched and kept, handles and bodies
+// freed; the memory high-water mark is reset before it and read after it,
+// outside the clock. libcurl's small files run a second time with its
+// defaults (HTTP/1.1, connections kept alive): a reference without a goal.
+// Each case runs three times on each side, in a random order; the end
+// prints, per case, the minimum and median times, their ratios (ours /
+// libcurl) and the peak resident memory each side added.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <malloc.h>
@@ -22,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -111,6 +117,19 @@ class PeakMemory {
   long m_baseKb = 0;
 };
 
+// The wall-clock time of the steps both sides share, given to the
+// benchmark as the iteration's time.
+class Stopwatch {
+ public:
+  Stopwatch() : m_start(std::chrono::steady_clock::now()) {}
+  void stopInto(benchmark::State& state) const {
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point m_start;
+};
+
 // ---- ours ----
 
 struct Arrivals {
@@ -145,9 +164,11 @@ void BM_Qjn_Loader1000Small(benchmark::State& state) {
   for (auto _ : state) {
     PeakMemory peak;
     Arrivals a;
+    const Stopwatch clock;
     for (int i = 0; i < kSmallFiles; ++i)
       loader->load(new _HTTPJob(i, 0, _URL(String(f.smallUrls[i].c_str())), nullptr, nullptr, arrived, &a));
     a.waitFor(kSmallFiles);
+    clock.stopInto(state);
     state.counters["peak_MB"] = peak.addedMb();
     if (a.failed || a.bytes != f.smallBytes) state.SkipWithError("a small file did not arrive whole");
   }
@@ -161,10 +182,15 @@ void fetchOurs(benchmark::State& state, const char* path, size_t size) {
   for (auto _ : state) {
     PeakMemory peak;
     Arrivals a;
-    _HTTPJob job(1, 0, _URL(String(url.c_str())), nullptr, nullptr, arrived, &a);
-    job.init();
-    job.job();
-    job.final();
+    const Stopwatch clock;
+    {
+      // final() frees the client and with it the body it kept.
+      _HTTPJob job(1, 0, _URL(String(url.c_str())), nullptr, nullptr, arrived, &a);
+      job.init();
+      job.job();
+      job.final();
+    }
+    clock.stopInto(state);
     state.counters["peak_MB"] = peak.addedMb();
     if (a.failed || a.bytes != static_cast<int64_t>(size)) state.SkipWithError("short body");
   }
@@ -183,7 +209,9 @@ struct Sink {
 
 size_t keep(char* bytes, size_t size, size_t n, void* user) {
   auto* sink = static_cast<Sink*>(user);
-  // A receiver that knows the length takes storage for it once.
+  // A receiver that knows the length takes storage for it once, as the
+  // loader does: a body of announced length goes into one piece of that
+  // length, received into directly.
   if (sink->body.empty()) {
     curl_off_t length = -1;
     if (curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
@@ -193,11 +221,22 @@ size_t keep(char* bytes, size_t size, size_t n, void* user) {
   return size * n;
 }
 
-CURL* easyFor(const std::string& url, Sink* sink) {
+// The bytes a sink kept, its storage then freed.
+size_t drop(Sink* sink) {
+  const size_t n = sink->body.size();
+  std::string().swap(sink->body);
+  return n;
+}
+
+// How libcurl talks to nginx: as the box does (HTTP/1.0, a connection per
+// file), or with its own defaults (HTTP/1.1, connections kept alive).
+enum class Speech { Box, Defaults };
+
+CURL* easyFor(const std::string& url, Sink* sink, Speech speech = Speech::Box) {
   CURL* e = curl_easy_init();
   sink->easy = e;
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+  if (speech == Speech::Box) curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
   curl_easy_setopt(e, CURLOPT_PROXY, "");  // loopback only, whatever the environment says
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, keep);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, sink);
@@ -205,17 +244,18 @@ CURL* easyFor(const std::string& url, Sink* sink) {
   return e;
 }
 
-void BM_Curl_Multi1000Small(benchmark::State& state) {
+void curlMulti1000Small(benchmark::State& state, Speech speech) {
   if (!serverUp(state)) return;
   const Files& f = files();
   for (auto _ : state) {
     PeakMemory peak;
+    const Stopwatch clock;
     std::vector<Sink> sinks(kSmallFiles);
     CURLM* multi = curl_multi_init();
     int next = 0, ended = 0, failed = 0;
     int64_t bytes = 0;
     auto start = [&] {
-      curl_multi_add_handle(multi, easyFor(f.smallUrls[next], &sinks[next]));
+      curl_multi_add_handle(multi, easyFor(f.smallUrls[next], &sinks[next], speech));
       ++next;
     };
     while (next < kSlots && next < kSmallFiles) start();
@@ -228,7 +268,8 @@ void BM_Curl_Multi1000Small(benchmark::State& state) {
         Sink* sink = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &sink);
         if (msg->data.result != CURLE_OK) ++failed;
-        bytes += static_cast<int64_t>(sink->body.size());
+        // The loader frees a package once its owner has heard it has ended.
+        bytes += static_cast<int64_t>(drop(sink));
         curl_multi_remove_handle(multi, msg->easy_handle);
         curl_easy_cleanup(msg->easy_handle);
         ++ended;
@@ -237,22 +278,29 @@ void BM_Curl_Multi1000Small(benchmark::State& state) {
       if (ended < kSmallFiles) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
     }
     curl_multi_cleanup(multi);
+    clock.stopInto(state);
     state.counters["peak_MB"] = peak.addedMb();
     if (failed || bytes != f.smallBytes) state.SkipWithError("a small file did not arrive whole");
   }
 }
+
+void BM_Curl_Multi1000Small(benchmark::State& s) { curlMulti1000Small(s, Speech::Box); }
+void BM_CurlKeepAlive_Multi1000Small(benchmark::State& s) { curlMulti1000Small(s, Speech::Defaults); }
 
 void fetchCurl(benchmark::State& state, const char* path, size_t size) {
   if (!serverUp(state)) return;
   const std::string url = address(path);
   for (auto _ : state) {
     PeakMemory peak;
+    const Stopwatch clock;
     Sink sink;
     CURL* e = easyFor(url, &sink);
     const CURLcode r = curl_easy_perform(e);
     curl_easy_cleanup(e);
+    const size_t got = drop(&sink);
+    clock.stopInto(state);
     state.counters["peak_MB"] = peak.addedMb();
-    if (r != CURLE_OK || sink.body.size() != size) state.SkipWithError("short body");
+    if (r != CURLE_OK || got != size) state.SkipWithError("short body");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
@@ -260,11 +308,14 @@ void fetchCurl(benchmark::State& state, const char* path, size_t size) {
 void BM_Curl_50MB(benchmark::State& s) { fetchCurl(s, "/large", kLarge); }
 void BM_Curl_2MB(benchmark::State& s) { fetchCurl(s, "/medium", kMedium); }
 
-#define PAIR(ours, theirs)                                                                     \
-  BENCHMARK(ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRepetitions); \
-  BENCHMARK(theirs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRepetitions)
+#define TIMED(name) \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kRepetitions)
+#define PAIR(ours, theirs) \
+  TIMED(ours);             \
+  TIMED(theirs)
 
 PAIR(BM_Qjn_Loader1000Small, BM_Curl_Multi1000Small);
+TIMED(BM_CurlKeepAlive_Multi1000Small);
 PAIR(BM_Qjn_50MB, BM_Curl_50MB);
 PAIR(BM_Qjn_2MB, BM_Curl_2MB);
 
@@ -292,7 +343,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  void printRatio(const char* label, const char* ours, const char* theirs) {
+  // A goal line holds libcurl speaking as the box does; a reference line
+  // (goal false) is printed for comparison only.
+  void printRatio(const char* label, const char* ours, const char* theirs, bool goal = true) {
     Runs& a = runs_[ours];
     Runs& b = runs_[theirs];
     if (a.failed || b.failed || a.ms.empty() || b.ms.empty()) {
@@ -301,8 +354,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     const double aMin = minOf(a.ms), aMed = medianOf(a.ms), bMin = minOf(b.ms), bMed = medianOf(b.ms);
     std::printf("%-22s ours %8.1f / %8.1f ms  libcurl %8.1f / %8.1f ms  ratio %.2fx / %.2fx  "
-                "peak ours %6.1f MB  libcurl %6.1f MB\n",
-                label, aMin, aMed, bMin, bMed, aMin / bMin, aMed / bMed, a.peakMb, b.peakMb);
+                "peak ours %6.1f MB  libcurl %6.1f MB  %s\n",
+                label, aMin, aMed, bMin, bMed, aMin / bMin, aMed / bMed, a.peakMb, b.peakMb,
+                !goal ? "(reference, no goal)" : aMed <= bMed ? "(goal: no slower; met)" : "(goal: no slower; SLOWER)");
   }
 
  private:
@@ -330,8 +384,10 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\ncase                   (min / median of %d)\n", kRepetitions);
+  std::printf("\ncase                   (min / median of %d; libcurl HTTP/1.0, a connection per file, as the box)\n",
+              kRepetitions);
   reporter.printRatio("loader 1000 small x5", "BM_Qjn_Loader1000Small", "BM_Curl_Multi1000Small");
+  reporter.printRatio("  libcurl keep-alive", "BM_Qjn_Loader1000Small", "BM_CurlKeepAlive_Multi1000Small", false);
   reporter.printRatio("50 MB body", "BM_Qjn_50MB", "BM_Curl_50MB");
   reporter.printRatio("2 MB body", "BM_Qjn_2MB", "BM_Curl_2MB");
   curl_global_cleanup();

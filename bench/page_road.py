@@ -6,7 +6,8 @@ ImageMagick here) opened in the browser of a headless qjnbox at 1280x720, as
 the signage player opens a page (message 20008), again and again.
 
 For each page it prints the box's time from the 20008 to the last pixel (the
-last "trace <xct> blit" of the load) and its split by the trace lines
+last "trace <xct> blit" of the load), both ends read from the box's own clock
+on its lines, and its split by the trace lines
 (QJNBOX_TRACE=1: fetch, parse, layout, paint, blit, images), beside the same
 steps done by peers in one process on the same bytes from the same nginx
 (build-rel/bench/page_road_bench: libcurl; litehtml's own parse and styling,
@@ -182,21 +183,27 @@ class Box:
 def one_load(box, url, cursor, pictures):
     """The figures of one page opened by 20008: milliseconds from the send
     to the last blit, and each phase's microseconds (summed when a phase
-    comes more than once, as paint and blit do on a repaint)."""
-    sent = box.find("^" + re.escape(f"testapp 1 invoke sending {url}") + "$", cursor)
+    comes more than once, as paint and blit do on a repaint). Both ends are
+    the box's own clock, printed on its lines ("invoke sending <url> at
+    <µs>", "trace <xct> shown <µs>" after each blit): the lines reach this
+    script late and in bursts on a busy machine."""
+    sent = box.find("^" + re.escape(f"testapp 1 invoke sending {url} at ") + r"\d+$", cursor)
+    sent_at = int(box.lines[sent][1].split()[-1])
     fetch = box.find(r"^trace \d+ fetch \d+$", sent)
     xct = box.lines[fetch][1].split()[1]
     end = box.settle(sent, xct, pictures)
     phases = dict.fromkeys(PHASES, 0)
-    last_blit = None
+    shown_at = None
     for i in range(sent, end):
-        at, line = box.lines[i]
-        parts = line.split()
-        if len(parts) == 4 and parts[0] == "trace" and parts[1] == xct and parts[2] in phases:
-            phases[parts[2]] += int(parts[3])
-            if parts[2] == "blit":
-                last_blit = at
-    total_ms = (last_blit - box.lines[sent][0]) * 1e3
+        parts = box.lines[i][1].split()
+        if len(parts) == 4 and parts[0] == "trace" and parts[1] == xct:
+            if parts[2] in phases:
+                phases[parts[2]] += int(parts[3])
+            elif parts[2] == "shown":
+                shown_at = int(parts[3])
+    if shown_at is None:
+        sys.exit(f"no 'trace {xct} shown' line: the box in the build folder is older than this script")
+    total_ms = (shown_at - sent_at) / 1e3
     return total_ms, phases, end
 
 
@@ -341,6 +348,26 @@ def run_chromium(web, rounds, pages=PAGES):
     return {name: times.get(rel, []) for name, rel, _, _ in pages}
 
 
+def serve(conftest, **settings):
+    """nginx started on a free port at once, before the pages and pictures
+    are made: the port is taken while it is still free (ImageMagick's runs
+    would leave it open to others for seconds). A port another process
+    took meanwhile (nginx's error log says so, or nginx ended) is given up
+    for a new one, at most three times."""
+    for _ in range(3):
+        web = conftest.Nginx(**settings)
+        try:
+            web.start()
+        except AssertionError:
+            pass
+        log = web.dir / "error.log"
+        taken = log.exists() and "Address already in use" in log.read_text(errors="replace")
+        if web.proc and web.proc.poll() is None and not taken:
+            return web
+        web.remove()
+    sys.exit("nginx could not take a free port in three tries")
+
+
 def system_tests(build):
     """The system tests' box and nginx (tests/system/conftest.py), run from
     this build."""
@@ -421,13 +448,12 @@ def main():
         sys.exit("at least 5 rounds: the memory figure wants ten page changes after the first round")
     conftest = system_tests(args.build)
 
-    web = conftest.Nginx(locations='add_header Cache-Control "no-store";',
-                         types="text/html htm; image/jpeg jpg; image/png png;")
+    web = serve(conftest, locations='add_header Cache-Control "no-store";',
+                types="text/html htm; image/jpeg jpg; image/png png;")
     try:
         for _, rel, make, _ in PAGES:
             web.put(rel, make())
         make_pictures(web.www)
-        web.start()
         for name, rel, _, pictures in PAGES:
             size = (web.www / rel).stat().st_size
             print(f"{name}: {web.url(rel)}, {size} bytes, {pictures} pictures")

@@ -5,7 +5,7 @@
 // at 1280 and draw into a pixel buffer, its text measured by the toolkit's
 // font engine as the box measures, each character drawn as one cell),
 // libjpeg and libpng (each picture decoded and copied into the page's
-// pixels), and a copy of the visible 1280x720 part as the blit. Pages with
+// pixels, a canvas kept from road to road as the box keeps its own), and a copy of the visible 1280x720 part as the blit. Pages with
 // pictures are drawn and blitted again once the pictures are in, as the box
 // repaints.
 //
@@ -128,10 +128,11 @@ void blit(benchkit::DrawingContainer& page, std::vector<uint32_t>& screen) {
 }
 
 // The peers' state kept from road to road: the fonts, litehtml's context
-// with its sheet, the screen.
+// with its sheet, the screen and the page's canvas (its storage kept, as the
+// box keeps its own; each road still fills it white).
 class Peers {
  public:
-  Peers() : m_fonts(true), m_screen(static_cast<size_t>(kWidth) * kScreenHeight) {
+  Peers() : m_fonts(true), m_screen(static_cast<size_t>(kWidth) * kScreenHeight), m_container(true) {
     m_ctx.load_master_stylesheet(benchkit::kMasterCss);
   }
 
@@ -150,7 +151,7 @@ class Peers {
       curl_easy_cleanup(easy);
       return false;
     }
-    benchkit::DrawingContainer container(true);
+    benchkit::DrawingContainer& container = m_container;
     start = Clock::now();
     auto page = litehtml::document::createFromString(html.c_str(), &container, &m_ctx);
     const std::vector<std::string> pictures = collectPictures(*page, url);
@@ -196,6 +197,7 @@ class Peers {
   benchkit::Fonts m_fonts;
   litehtml::context m_ctx;
   std::vector<uint32_t> m_screen;
+  benchkit::DrawingContainer m_container;
   std::vector<unsigned char> m_pixels;
 };
 

@@ -3,8 +3,9 @@
 // tree of a page without view and with a stale transaction id (nothing is
 // fetched, no script runs) and the page deleted, beside libxml2's HTML
 // reader building and freeing its tree from the same bytes. Prints the time
-// ratio (min and median of the repetitions) and the peak heap of the
-// largest page on both sides.
+// ratio (min and median of the repetitions), the peak heap of the largest
+// page on both sides and the page where ours takes most above libxml2's
+// (the peak heap of each page, measured outside the timed runs).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -35,6 +36,7 @@
 namespace {
 
 struct Page {
+  std::string path;
   String text;
   std::string bytes;
 };
@@ -44,6 +46,7 @@ const std::vector<Page>& pages() {
     std::vector<Page> out;
     for (const std::string& path : pythondoc::pagePaths()) {
       Page p;
+      p.path = path;
       p.bytes = pythondoc::readPage(path);
       p.text = String(p.bytes.data(), 0, static_cast<long>(p.bytes.size()));
       out.push_back(std::move(p));
@@ -65,16 +68,20 @@ bool haveCorpus(benchmark::State& state) {
   return false;
 }
 
-// The most heap one page took above what was in use before it.
+// The heap one page took at most above what was in use before it.
+template <typename Build>
+long long pagePeak(Build build, const Page& p) {
+  const long long base = heap::inUse.load();
+  heap::peak = base;
+  build(p);
+  return heap::peak.load() - base;
+}
+
+// The most heap one page took.
 template <typename Build>
 long long largestPeak(Build build) {
   long long most = 0;
-  for (const Page& p : pages()) {
-    const long long base = heap::inUse.load();
-    heap::peak = base;
-    build(p);
-    most = std::max(most, heap::peak.load() - base);
-  }
+  for (const Page& p : pages()) most = std::max(most, pagePeak(build, p));
   return most;
 }
 
@@ -115,6 +122,26 @@ void BM_libxml2_htmlReadMemory_PerPage(benchmark::State& state) {
 }
 BENCHMARK(BM_libxml2_htmlReadMemory_PerPage)->Unit(benchmark::kMillisecond);
 
+// The page whose peak heap is the most above libxml2's, by ratio.
+void printHeapiestPage() {
+  initPaser();
+  double worst = 0;
+  const Page* at = nullptr;
+  long long ours = 0, theirs = 0;
+  for (const Page& p : pages()) {
+    const long long a = pagePeak(buildOurs, p), b = pagePeak(buildLibxml2, p);
+    if (b > 0 && static_cast<double>(a) / static_cast<double>(b) > worst) {
+      worst = static_cast<double>(a) / static_cast<double>(b);
+      at = &p;
+      ours = a;
+      theirs = b;
+    }
+  }
+  if (!at) return;
+  std::printf("most peak heap beside libxml2's: %s, KiB ours %.0f, libxml2 %.0f (%.2fx)\n", at->path.c_str(),
+              static_cast<double>(ours) / 1024, static_cast<double>(theirs) / 1024, worst);
+}
+
 char* countedStrdup(const char* s) {
   const size_t n = std::strlen(s) + 1;
   auto* copy = static_cast<char*>(heap::allocate(n));
@@ -154,5 +181,8 @@ int main(int argc, char** argv) {
   std::printf("\npeak heap of the largest page, KiB: ours %.0f, libxml2 %.0f\n",
               reporter.counter("BM_TreeBuilder_PerPage").median,
               reporter.counter("BM_libxml2_htmlReadMemory_PerPage").median);
+#ifdef QJN_HAVE_LIBXML2
+  printHeapiestPage();
+#endif
   return 0;
 }

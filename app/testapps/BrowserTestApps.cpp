@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/load/PageLoad.h"
 #include "browser/window/BrowserMessages.h"
 #include "signage/messages/AppMessage.h"
 #include "signage/startup/PrepareApps.h"
@@ -22,8 +23,12 @@ namespace {
 // to, in the signage player's order.
 void invokeBrowser(int index, zelHVIEW view, const std::string& url) {
   // Whoever times the page from here sees this line before the browser
-  // answers.
-  printf("testapp %d invoke sending %s\n", index, url.c_str());
+  // answers; when tracing, with the moment on the box's clock, as the
+  // page's "trace <xct> shown <µs>" lines give theirs.
+  if (loadTraceOn())
+    printf("testapp %d invoke sending %s at %lld\n", index, url.c_str(), traceClock());
+  else
+    printf("testapp %d invoke sending %s\n", index, url.c_str());
   fflush(stdout);
   char* copy = new char[url.size() + 1];
   memcpy(copy, url.c_str(), url.size() + 1);

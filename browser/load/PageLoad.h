@@ -61,5 +61,6 @@ void showLoadStatus(const char* prefix, const String& text);
 bool loadTraceOn();
 // Prints "trace <xct> <phase> <µs>" when tracing.
 void traceLoadPhase(long xct, const char* phase, long long micros);
-// Microseconds of a steady clock.
+// Microseconds of a steady clock (the clock of "trace <xct> shown <µs>" and
+// of the invoking test application's "at <µs>").
 long long traceClock();

@@ -304,7 +304,12 @@ void _HtmlDocView::OnDraw(tagMessage*) {
         zelViewPort_TailorBitmap(vp, static_cast<int>(m_rcPage.left()), static_cast<int>(m_rcPage.top()),
                                  static_cast<int>(m_rcPage.right() + 1 - m_rcPage.left()),
                                  static_cast<int>(m_rcPage.bottom() + 1 - m_rcPage.top()), m_pPaintPort);
-      traceLoadPhase(m_pDocument->getXctID(), "blit", traceClock() - blitStart);
+      const long long blitEnd = traceClock();
+      traceLoadPhase(m_pDocument->getXctID(), "blit", blitEnd - blitStart);
+      // The moment itself, on the box's clock: a reader of these lines may
+      // get them late and in bursts, so it cannot time the page by when
+      // they arrive.
+      traceLoadPhase(m_pDocument->getXctID(), "shown", blitEnd);
     }
     zelViewPort_Flush(vp);
   }

@@ -112,6 +112,39 @@ def test_a_page_and_its_pictures(signage):
     end(signage, run)
 
 
+def test_trace_lines_carry_the_box_clock(signage):
+    """A benchmark reading the trace lines late (they come in bursts on a
+    busy machine) times the page by the box's own clock: the invoking
+    application's send and every blit carry it, and it is the monotonic
+    clock a script reads."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("red.png", png(40, 40, RED))
+    web.put("page.htm", '<html><body><img src="red.png" width=40 height=40><p>text</p></body></html>\n')
+    web.start()
+    page = web.url("page.htm")
+    before = time.monotonic()
+    run = open_page(signage, page)
+    run.wait_for(r"^trace pending 0$", timeout=30)
+
+    def moments():
+        """The lines so far with each blit's moment, once every blit has one."""
+        lines = list(run.lines)
+        blits = [l for l in lines if re.match(r"^trace \d+ blit \d+$", l)]
+        shown = [int(l.split()[3]) for l in lines if re.match(r"^trace \d+ shown \d+$", l)]
+        return (lines, shown) if blits and len(shown) == len(blits) else None
+    got = wait_until(moments, 20)
+    after = time.monotonic()
+    assert got, "a blit without its moment:\n" + "\n".join(run.lines)
+    lines, shown = got
+    sending = [l for l in lines if l.startswith("testapp 1 invoke sending ")]
+    assert len(sending) == 1 and re.match("^" + re.escape(f"testapp 1 invoke sending {page} at ") + r"\d+$",
+                                          sending[0]), sending
+    sent_at = int(sending[0].split()[-1])
+    assert before * 1e6 <= sent_at < shown[0] and shown == sorted(shown) and shown[-1] <= after * 1e6
+    end(signage, run)
+
+
 KINDS = [
     # (name, nginx locations, path, stdout line the answer leads to)
     ("mp2t goes to the player", "location = /live { default_type video/mp2t; }", "live",

@@ -197,7 +197,8 @@ bool nextCode(const unsigned char* text, int length, int& i, unsigned long style
   return true;
 }
 
-std::shared_ptr<const GlyphCopy> keptGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code);
+const std::shared_ptr<const GlyphCopy>& keptGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code,
+                                                  TrueTypeFont::ByteCopies*& slot);
 
 int ttTextWidth(void* priv, const char* text, int length, int w, int h, unsigned long style) {
   auto* f = static_cast<TrueTypeFont*>(priv);
@@ -206,8 +207,13 @@ int ttTextWidth(void* priv, const char* text, int length, int w, int h, unsigned
   std::lock_guard<std::mutex> lock(g_engineMutex);
   int width = 0;
   FT_ULong code;
+  // Layout measures word by word, a lock each: within it the letters are
+  // read where they are kept (the size's byte slot found once), without
+  // taking a share of each.
+  TrueTypeFont::ByteCopies* slot = nullptr;
   for (int i = 0; nextCode(reinterpret_cast<const unsigned char*>(text), length, i, style, code);) {
-    if (const auto glyph = keptGlyph(f, type, code); glyph->loaded) width += glyph->advance;
+    const GlyphCopy& glyph = *keptGlyph(f, type, code, slot);
+    if (glyph.loaded) width += glyph.advance;
   }
   return width;
 }
@@ -238,34 +244,43 @@ void copyGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code, GlyphCopy
   out.bitmap = {static_cast<int>(b.width), static_cast<int>(b.rows), 2, pitch, out.bits.data(), nullptr};
 }
 
-// The glyph of a code at the type's size, copied out once and kept.
-// Under g_engineMutex.
-std::shared_ptr<const GlyphCopy> keptGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code) {
+// The single-byte copies of a size, taking the oldest slot when the size
+// has none. Under g_engineMutex.
+TrueTypeFont::ByteCopies& byteSlot(TrueTypeFont* f, uint64_t size) {
+  auto slot = std::find_if(f->byteCopies.begin(), f->byteCopies.end(),
+                           [&](const TrueTypeFont::ByteCopies& b) { return b.size == size; });
+  if (slot == f->byteCopies.end()) {
+    slot = f->byteCopies.begin() + static_cast<std::ptrdiff_t>(f->nextByteSlot++ % f->byteCopies.size());
+    slot->size = size;
+    slot->copies.fill(nullptr);
+  }
+  return *slot;
+}
+
+// The glyph of a code at the type's size, copied out once and kept; `slot`
+// is the size's byte slot once a single-byte code has found it (null
+// before), for the codes that follow at the same size. Under
+// g_engineMutex; the reference holds until the next call.
+const std::shared_ptr<const GlyphCopy>& keptGlyph(TrueTypeFont* f, FTC_ImageTypeRec& type, FT_ULong code,
+                                                  TrueTypeFont::ByteCopies*& slot) {
   const uint64_t size = (static_cast<uint64_t>(type.width) << 16) | type.height;
   std::shared_ptr<const GlyphCopy>* byte = nullptr;
   if (code < 256) {
-    auto slot = std::find_if(f->byteCopies.begin(), f->byteCopies.end(),
-                             [&](const TrueTypeFont::ByteCopies& b) { return b.size == size; });
-    if (slot == f->byteCopies.end()) {
-      slot = f->byteCopies.begin() + static_cast<std::ptrdiff_t>(f->nextByteSlot++ % f->byteCopies.size());
-      slot->size = size;
-      slot->copies.fill(nullptr);
-    }
+    if (!slot) slot = &byteSlot(f, size);
     byte = &slot->copies[code];
     if (*byte) return *byte;
   }
   const uint64_t key = (size << 32) | code;
-  std::shared_ptr<const GlyphCopy> copy;
-  if (auto found = f->copies.find(key); found != f->copies.end()) {
-    copy = found->second;
-  } else {
+  auto found = f->copies.find(key);
+  if (found == f->copies.end()) {
     auto made = std::make_shared<GlyphCopy>();
     copyGlyph(f, type, code, *made);
     if (f->copies.size() >= kKeptCopies) f->copies.clear();
-    copy = f->copies.emplace(key, std::move(made)).first->second;
+    found = f->copies.emplace(key, std::move(made)).first;
   }
-  if (byte) *byte = copy;
-  return copy;
+  if (!byte) return found->second;
+  *byte = found->second;
+  return *byte;
 }
 
 // A bold glyph from the regular one: every set pixel doubled to its right,
@@ -315,8 +330,9 @@ int ttDraw(void* priv, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, c
   {
     std::lock_guard<std::mutex> lock(g_engineMutex);
     FT_ULong code;
+    TrueTypeFont::ByteCopies* slot = nullptr;
     for (int i = 0; nextCode(reinterpret_cast<const unsigned char*>(text), length, i, style, code);)
-      glyphs.push_back(keptGlyph(f, type, code));
+      glyphs.push_back(keptGlyph(f, type, code, slot));
   }
   const bool bold = (style & zelFONT_BOLD) != 0;
   std::vector<unsigned char> boldBits;
