@@ -73,7 +73,8 @@ std::vector<Case> cases() {
             "<img style=\"float:left;width:30px\">t")},
   };
   for (int w : {100, 200, 300, 400}) out.push_back({"pictures in a DIV", page(picturesBesideFloats(w))});
-  for (int depth : {26, 60}) out.push_back({"floating DIVs nested in a floating table", page(floatsInFloatingTable(depth))});
+  for (int depth : {26, 60})
+    out.push_back({"floating DIVs nested in a floating table", page(floatsInFloatingTable(depth))});
   return out;
 }
 
