@@ -1,6 +1,7 @@
 // Short pages whose floats once held the line layout in a loop for good
 // (the browser frozen, and the signage with it): floating marquees nested in
-// a marquee after text, and floating pictures beside a line of empty slices.
+// a marquee after text, floating pictures beside a line of empty slices, and
+// floating DIVs nested deep in a floating table misplaced in tables.
 // Each is laid out at every width from 100 to 1280 in a child process that an
 // alarm ends, so a page that never finishes fails instead of hanging the run;
 // then the finished layout is checked for what it placed.
@@ -45,6 +46,16 @@ std::string picturesBesideFloats(int divWidth) {
          "<img style=\"float:left;width:30px\">t</div>";
 }
 
+// Floating DIVs nested deep inside a floating table that is itself
+// misplaced in tables, after a floating DIV in a table and a picture button.
+std::string floatsInFloatingTable(int depth) {
+  std::string divs;
+  for (int i = 0; i < depth; ++i) divs += "<div style='float:left;width:9px'>";
+  return "<table><div style='float:left;width:9px'></table><table><table align=left background=t.gif>"
+         "<input type=image src=i.gif>" +
+         divs + "````</caption>U<table><table>";
+}
+
 std::string page(const std::string& body) { return "<html><body>" + body + "</body></html>"; }
 
 struct Case {
@@ -62,6 +73,8 @@ std::vector<Case> cases() {
             "<img style=\"float:left;width:30px\">t")},
   };
   for (int w : {100, 200, 300, 400}) out.push_back({"pictures in a DIV", page(picturesBesideFloats(w))});
+  for (int depth : {26, 60})
+    out.push_back({"floating DIVs nested in a floating table", page(floatsInFloatingTable(depth))});
   return out;
 }
 
