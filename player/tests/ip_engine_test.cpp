@@ -28,6 +28,26 @@
 
 namespace {
 
+// The address of a UDP port on 127.0.0.1.
+sockaddr_in loopbackTo(int port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<uint16_t>(port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return sa;
+}
+
+// A UDP port on 127.0.0.1 that nobody listens on (bound, then closed).
+int freeUdpPort() {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in sa = loopbackTo(0);
+  bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  socklen_t len = sizeof sa;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+  close(fd);
+  return static_cast<int>(ntohs(sa.sin_port));
+}
+
 using qjtcptest::QjtcpFakeServer;
 using qjtcptest::Title;
 
@@ -144,24 +164,11 @@ TEST_F(IpEngine, AQjtcpTitleSeeksThroughTheReaderAndRefusesASeekWhilePaused) {
 TEST(IpEngineStart, AStreamWithoutTablesFailsItsStartAndStops) {
   testdouble::MediaBox box;
   box.start();
-  const int port = [] {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return static_cast<int>(ntohs(sa.sin_port));
-  }();
+  const int port = freeUdpPort();
   std::atomic<bool> sending{true};
   std::thread sender([&] {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in to = loopbackTo(port);
     std::string datagram(1316, '\x47');
     while (sending) {
       sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
@@ -194,25 +201,12 @@ TEST(IpEngineStart, TablesAfterAFullRingAreFound) {
   ASSERT_TRUE(streamtest::makeTs(clip, 2));
   const std::string ts = streamtest::readFile(clip);
   ASSERT_GT(ts.size(), 1316u * 10);
-  const int port = [] {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return static_cast<int>(ntohs(sa.sin_port));
-  }();
+  const int port = freeUdpPort();
   std::atomic<bool> sending{true};
   std::atomic<bool> ringWasFull{false};
   std::thread sender([&] {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in to = loopbackTo(port);
     const std::string noTables(1316, '\x47');
     size_t at = 0;
     while (sending) {
