@@ -8,6 +8,7 @@
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/load/DocumentTable.h"
+#include "browser/plugins/PlayerRecord.h"
 #include "browser/toolbar/ProgressBar.h"
 #include "browser/toolbar/ToolbarManager.h"
 #include "browser/window/BrowserMessages.h"
@@ -406,11 +407,15 @@ void _BrowserWin::showContent(bool shown) {
 }
 
 void _BrowserWin::showPanel(bool shown) {
-  // What a full-screen video hid comes back with the panel.
-  if (shown)
-    setShown(true);
-  else
+  // What a full-screen video hid comes back with the panel, once the video
+  // no longer covers the screen: a panel shown again over a playing clip
+  // (an application that could not be started) keeps its page hidden.
+  if (!shown)
     m_fVisible = 0;
+  else if (lOverlayStatus.load() == _OVERLAY_FULL)
+    m_fVisible = m_fContentHidden ? 0 : 1;
+  else
+    setShown(true);
   if (m_hView) zelView_SetVisible(m_hView, shown ? 1 : 0);
 }
 
