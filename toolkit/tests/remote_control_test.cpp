@@ -78,16 +78,14 @@ TEST_F(RemoteKeys, TableRowsBecomeTheirMessages) {
 // whichever hook is in (ThreadSanitizer).
 TEST_F(RemoteKeys, TheKeyHookChangesOnAnotherThreadWhileKeysArrive) {
   const KeyEvtHandler other = [](const Event&) {};
-  std::atomic<bool> done{false};
+  std::atomic<bool> started{false};
   std::thread app([&] {
-    for (int i = 0; i < 2000; ++i) {
-      winSys_->SetKeyEvtHandler(i % 2 ? recordKey : other);
-      (void)winSys_->GetKeyEvtHandler();
-    }
+    while (!started.load()) std::this_thread::yield();
+    for (int i = 0; i < 2000; ++i) winSys_->SetKeyEvtHandler(i % 2 ? recordKey : other);
     winSys_->SetKeyEvtHandler(recordKey);
-    done = true;
   });
-  while (!done.load()) ir_sendMessage(zelMSG_KEY, 0, 0);
+  started = true;
+  for (int i = 0; i < 2000; ++i) ir_sendMessage(zelMSG_KEY, 0, 0);
   app.join();
   sent().clear();
   ir_sendMessage(zelMSG_KEY, 13, 13);
