@@ -7,6 +7,7 @@
 #include "browser/entry/BrowserApp.h"
 #include "browser/media/WMPCtrl.h"
 #include "browser/plugins/PlayerPort.h"
+#include "browser/window/BrowserMessages.h"
 #include "browser/window/BrowserWin.h"
 #include "layout/embed/EmbedElements.h"
 #include "player/core/MPlayJob.h"
@@ -40,6 +41,14 @@ bool seekable(int type) { return type == 0 || type == 6 || type == 10; }
 // Job types whose channel keys go to the channel manager.
 bool channelJob(int type) { return type == 3 || type == 5 || type == 9; }
 
+// Keys reach the hook on the window system's thread while the browser
+// window belongs to the browser's: the page is shown or hidden there.
+void postOverlayPage(_WMPPlugin* r, bool shown) {
+  const zelHVIEW view = r->m_hReplyView;
+  if (view && Pane::IsPane(reinterpret_cast<void*>(view)))
+    _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(view), BROWSER_OVERLAY_NOTIFY, shown ? 1 : 0, 0, 0, 0);
+}
+
 void toggleOverlay(_WMPPlugin* r) {
   PlayerPort& port = playerPort();
   if (lOverlayStatus.load() == _OVERLAY_FULL) {
@@ -47,16 +56,13 @@ void toggleOverlay(_WMPPlugin* r) {
     std::fflush(stdout);
     lOverlayStatus = _OVERLAY_FREE;
     port.size(r->m_nX, r->m_nY, r->m_nWidth, r->m_nHeight);
-    if (r->ZoomClean) port.showBrowser(true);
+    if (r->ZoomClean) postOverlayPage(r, true);
   } else if (lOverlayStatus.load() == _OVERLAY_FREE) {
     std::printf("set _OVERLAY_FULL\n");
     std::fflush(stdout);
-    if (r->ZoomClean) {
-      port.showBrowser(false);
-      port.clearScreen();
-    }
     port.command(PlayerPort::kSizeFull);
     lOverlayStatus = _OVERLAY_FULL;
+    if (r->ZoomClean) postOverlayPage(r, false);
   }
 }
 
@@ -239,6 +245,17 @@ void WMPPlugin_setKeyHandler(int on) {
     ws->SetKeyEvtHandler(playerKeyHook);
   } else if (ws->GetKeyEvtHandler() == playerKeyHook && g_savedKeyHandler) {
     ws->SetKeyEvtHandler(g_savedKeyHandler);
+  }
+}
+
+void WMPPlugin_showOverlayPage(bool shown) {
+  PlayerPort& port = playerPort();
+  const long status = lOverlayStatus.load();
+  if (shown && status == _OVERLAY_FREE) {
+    port.showBrowser(true);
+  } else if (!shown && status == _OVERLAY_FULL) {
+    port.showBrowser(false);
+    port.clearScreen();
   }
 }
 

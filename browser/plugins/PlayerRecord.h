@@ -53,6 +53,11 @@ void WMPPlugin_setPlayURL(void* record, char* text, int code, bool sendLogin = f
 // printed with the address.
 bool WMPPlugin_doWork(void* record);
 void WMPPlugin_setKeyHandler(int on);
+// The page behind a clip that key 66 switched: shown again in the clip's
+// window, hidden with the screen cleared at full screen. Runs on the
+// browser's thread (BROWSER_OVERLAY_NOTIFY at the reply view); a switch
+// undone meanwhile or an ended clip leaves the page as it is.
+void WMPPlugin_showOverlayPage(bool shown);
 // Ends the record's job when it is the current one and no start came: the
 // refusal above. Called when the start watch of the reply view runs out.
 void WMPPlugin_refuse(void* record);

@@ -202,6 +202,9 @@ int _WMPPlugView::msgProc(tagMessage* msg) {
         lOverlayStatus = _OVERLAY_NONE;
       }
       return 1;
+    case BROWSER_OVERLAY_NOTIFY:
+      WMPPlugin_showOverlayPage(msg->p1 != 0);
+      return 1;
     case BROWSER_MEDIAPLAY_NOTIFY: {
       char* play = reinterpret_cast<char*>(msg->p1);
       if (!m_pRecord) {

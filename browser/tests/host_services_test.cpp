@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "browser/plugins/PlayerRecord.h"
 #include "browser/script/HostServices.h"
 #include "browser/tests/support/BrowserWindowKit.h"
 #include "browser/window/BrowserMessages.h"
@@ -22,6 +23,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/LogWriter.h"
 #include "platform/TempBoxRoot.h"
+#include "toolkit/winsys/Pane.h"
 
 namespace {
 
@@ -279,6 +281,32 @@ TEST_F(ExecRequest, NoApplicationShowsTheBrowserAgain) {
   brjs_execRequest("1", "nobody", {"a"});
   EXPECT_TRUE(toolbarCommands().empty());
   EXPECT_EQ(win->m_fVisible.load(), 0);
+}
+
+// A page's clip that covers the screen hid the page, status line and progress
+// bar; a request for an application that is not there puts the panel back
+// as it was: over a playing clip the page stays hidden, and what a clip that
+// no longer covers the screen hid comes back.
+TEST_F(ExecRequest, NoApplicationLeavesAFullScreenClipUncovered) {
+  ASSERT_NE(win->m_pStatusLine, nullptr);
+  const auto shown = [](zelHVIEW view) { return reinterpret_cast<Pane*>(view)->getVisible(); };
+  struct Case {
+    long overlay;
+    long visible;
+    bool content;
+  } cases[] = {{_OVERLAY_FULL, 0, false}, {_OVERLAY_FREE, 1, true}, {_OVERLAY_NONE, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.overlay);
+    lOverlayStatus = _OVERLAY_NONE;
+    win->showPanel(true);
+    win->setShown(false);  // as a clip taking the whole screen starts
+    lOverlayStatus = c.overlay;
+    brjs_execRequest("0", "nobody", {"a"});
+    EXPECT_EQ(win->m_fVisible.load(), c.visible);
+    EXPECT_TRUE(shown(win->m_hView));
+    EXPECT_EQ(shown(win->m_pStatusLine->m_hView), c.content);
+  }
+  lOverlayStatus = _OVERLAY_NONE;
 }
 
 }  // namespace

@@ -110,13 +110,35 @@ TEST_F(PlayerRecords, AnEmbeddedJobPlaysInItsWindowAndKey66SwitchesFullScreen) {
   ASSERT_TRUE(WMPPlugin_doWork(record));
   EXPECT_TRUE(player.has("run mode 7 type 0 /media/a.ts at 100 100 321 241"));
   EXPECT_EQ(lOverlayStatus.load(), 7);
+  player.calls.clear();
   testing::internal::CaptureStdout();
   WMPPlugin_playKey(zelMSG_KEYCTRL, 6, 66);
   EXPECT_EQ(lOverlayStatus.load(), 6);
   WMPPlugin_playKey(zelMSG_KEYCTRL, 6, 66);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "set _OVERLAY_FULL\nset _OVERLAY_FREE\n");
   EXPECT_EQ(lOverlayStatus.load(), 7);
-  EXPECT_TRUE(player.has("size 100 100 321 241"));
+  // The key arrives on the window system's thread: the page behind the clip
+  // is left to the browser's (WMPPlugin_showOverlayPage).
+  EXPECT_EQ(player.calls, (std::vector<std::string>{"command 9", "size 100 100 321 241"}));
+}
+
+// On the browser's thread the page follows the switch that is in force when
+// it gets there: a switch undone meanwhile or a clip that ended leaves it.
+TEST_F(PlayerRecords, ThePageBehindASwitchedClipFollowsTheSwitchInForce) {
+  struct Row {
+    long overlay;
+    bool shown;
+    std::vector<std::string> calls;
+  } rows[] = {
+      {_OVERLAY_FULL, false, {"hide", "clear"}}, {_OVERLAY_FREE, true, {"show"}}, {_OVERLAY_FREE, false, {}},
+      {_OVERLAY_FULL, true, {}},                 {_OVERLAY_NONE, false, {}},      {_OVERLAY_NONE, true, {}},
+  };
+  for (const Row& r : rows) {
+    player.calls.clear();
+    lOverlayStatus = r.overlay;
+    WMPPlugin_showOverlayPage(r.shown);
+    EXPECT_EQ(player.calls, r.calls) << r.overlay << " " << r.shown;
+  }
 }
 
 TEST_F(PlayerRecords, Key66WithoutRangeDoesNothing) {

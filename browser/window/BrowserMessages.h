@@ -26,6 +26,9 @@ enum : long {
   BROWSER_RELOAD_NOTIFY = 10132,
   BROWSER_ASXDOC_NOTIFY = 10140,
   BROWSER_MEDIAPLAY_NOTIFY = 10250,
+  // Key 66 switched a clip in its window (p1 1) or to full screen (p1 0):
+  // the page shows or hides on the browser's thread.
+  BROWSER_OVERLAY_NOTIFY = 10251,
 };
 
 // Sub-commands of BROWSER_COMMAND_NOTIFY (p1 -1, p2 the sub-command).

@@ -8,6 +8,7 @@
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/load/DocumentTable.h"
+#include "browser/plugins/PlayerRecord.h"
 #include "browser/toolbar/ProgressBar.h"
 #include "browser/toolbar/ToolbarManager.h"
 #include "browser/window/BrowserMessages.h"
@@ -19,6 +20,7 @@
 #include "signage/startup/PrepareApps.h"
 #include "toolkit/widgets/WidgetApi.h"
 #include "toolkit/winsys/ViewApi.h"
+#include "toolkit/winsys/WinSysApi.h"
 
 std::atomic<zelHVIEW> hbwsr_bwserPanel{0};
 std::atomic<zelHVIEW> hbwsr_toolbarmgr{0};
@@ -406,12 +408,18 @@ void _BrowserWin::showContent(bool shown) {
 }
 
 void _BrowserWin::showPanel(bool shown) {
-  // What a full-screen video hid comes back with the panel.
-  if (shown)
-    setShown(true);
-  else
+  // What a full-screen video hid comes back with the panel, once the video
+  // no longer covers the screen: a panel shown again over a playing clip
+  // (an application that could not be started) keeps its page hidden.
+  const bool covered = shown && lOverlayStatus.load() == _OVERLAY_FULL && m_fContentHidden;
+  if (!shown || covered)
     m_fVisible = 0;
+  else
+    setShown(true);
   if (m_hView) zelView_SetVisible(m_hView, shown ? 1 : 0);
+  // The panel drew itself again: the screen is made see-through once more,
+  // as the clip left it.
+  if (covered) zelWinSys_ClearScreen(0xFF000000u);
 }
 
 void _BrowserWin::setShown(bool shown) {

@@ -2,6 +2,7 @@
 at 1280x720: the player's printed command lines and captures, the screen's
 see-through video area, the page coming back, and feeds as ticker and table
 pages served by nginx."""
+import re
 import shutil
 
 import pytest
@@ -133,8 +134,34 @@ def test_an_embedded_clip_plays_in_its_box_and_switches_full_screen(signage):
     assert alpha(shot, 250, 200) == 0 and alpha(shot, 50, 50) != 0
     signage.box.sendkey(TOGGLE)
     run.wait_for(r"^set _OVERLAY_FULL$")
+    # The page goes, on the browser's thread: the video shows everywhere.
+    assert wait_until(lambda: not green(signage) and alpha(signage.box.screenshot(), 50, 50) == 0, 15, step=0.3)
     signage.box.sendkey(TOGGLE)
     run.wait_for(r"^set _OVERLAY_FREE$")
+    assert wait_until(lambda: green(signage), 15, step=0.3)
+    end(signage, run)
+
+
+def test_a_request_for_no_application_leaves_a_full_screen_clip_uncovered(signage):
+    browser_box(signage)
+    make_clip(signage.box.host(CLIP), seconds=40)
+    web = web_server(signage)
+    web.put("after.htm", PAGE.format(body="after"))
+    web.start()
+    # While the clip plays, the page asks for an application that is not
+    # there, then loads another page.
+    leave = ("setTimeout(function() { zelTOOL.exec_vrq('0', 'nobody', 'a'); "
+             "location.href = '" + web.url("after.htm") + "'; }, 2000)")
+    run = open_page(signage, trusted_page(signage, "leave.htm", f'<a href="file://{CLIP}" onclick="{leave}">clip</a>'))
+    follow_first_link(signage, run)
+    run.wait_for(r"^\./tvHostApp_qjnbox .*-filename /media/disk/videos/clip1\.ts", timeout=20)
+    blits = len([l for l in run.lines if re.match(r"^trace \d+ blit \d+$", l)])
+    assert wait_until(lambda: web.gets("/after.htm"), 20)
+    # The new page was put on its view, kept off the screen behind the clip.
+    run.wait_for(r"^trace \d+ blit \d+$", count=blits + 1, timeout=30)
+    assert "open browser window" not in run.lines
+    assert alpha(signage.box.screenshot(), 640, 360) == 0
+    assert not green(signage)
     end(signage, run)
 
 

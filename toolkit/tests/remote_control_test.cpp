@@ -73,6 +73,25 @@ TEST_F(RemoteKeys, TableRowsBecomeTheirMessages) {
   }
 }
 
+// An application puts its key hook in and takes it out (a clip starts and
+// ends on the browser's thread) while the main loop sends keys through
+// whichever hook is in (ThreadSanitizer).
+TEST_F(RemoteKeys, TheKeyHookChangesOnAnotherThreadWhileKeysArrive) {
+  const KeyEvtHandler other = [](const Event&) {};
+  std::atomic<bool> started{false};
+  std::thread app([&] {
+    while (!started.load()) std::this_thread::yield();
+    for (int i = 0; i < 2000; ++i) winSys_->SetKeyEvtHandler(i % 2 ? recordKey : other);
+    winSys_->SetKeyEvtHandler(recordKey);
+  });
+  started = true;
+  for (int i = 0; i < 2000; ++i) ir_sendMessage(zelMSG_KEY, 0, 0);
+  app.join();
+  sent().clear();
+  ir_sendMessage(zelMSG_KEY, 13, 13);
+  EXPECT_EQ(sent(), std::vector<Key>{Key(zelMSG_KEY, 13, 13)});
+}
+
 TEST_F(RemoteKeys, UnknownScanCodesAreNotHandled) {
   for (int code : {0x1234, 0xF66D, 0xF00C, 0x0A}) EXPECT_EQ(remote::handleScanCode(code, 0), 0) << code;
   EXPECT_TRUE(sent().empty());

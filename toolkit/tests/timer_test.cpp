@@ -2,6 +2,9 @@
 // the 32-bit clock's wrap, and a released slot's waiting message.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "toolkit/core/Message.h"
 #include "toolkit/winsys/Timer.h"
 #include "toolkit/tests/support/CoreWinSys.h"
@@ -129,6 +132,25 @@ TEST_F(TimerSlots, ADestroyedViewFreesItsSlots) {
     WinSysLock lock;
     desktop_->DestroyChild(view_);
   }
+  for (int i = 0; i < _Timer::Num; ++i) EXPECT_EQ(_Timer::s_pItems[i].pane, nullptr);
+}
+
+// An application thread takes and frees a slot (as a media view watches a
+// start) while the main loop fires the slots: every look at a slot, a free
+// one included, is under the window-system lock (ThreadSanitizer).
+TEST_F(TimerSlots, SlotsTakenOnAnotherThreadWhileTheLoopFires) {
+  const zelHVIEW view = reinterpret_cast<zelHVIEW>(view_);
+  std::atomic<bool> done{false};
+  std::thread app([&] {
+    for (int i = 0; i < 2000; ++i) {
+      const int id = zelView_GetTimer(view, 0);
+      if (id >= 0) zelView_ReleaseTimer(view, id);
+    }
+    done = true;
+  });
+  while (!done.load()) _Timer::Kick();
+  app.join();
+  Drain();
   for (int i = 0; i < _Timer::Num; ++i) EXPECT_EQ(_Timer::s_pItems[i].pane, nullptr);
 }
 

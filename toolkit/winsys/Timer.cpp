@@ -77,9 +77,11 @@ uint32_t _Timer::MsUntilDue(uint32_t most) {
 }
 
 void TimerItem::Kick(int i) {
-  TimerItem* items = _Timer::s_pItems;
-  if (!items || !items[i].pane) return;
+  // The slots are taken and freed under this lock on the applications'
+  // threads: even a free slot is read only while holding it.
   WinSysLock lock;
+  TimerItem* items = _Timer::s_pItems;
+  if (!items || i >= _Timer::Num) return;
   TimerItem& t = items[i];
   uint32_t now = _Timer::Now();
   if (!t.pane || !platform::ticksReached(now, t.due)) return;

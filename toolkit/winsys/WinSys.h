@@ -76,8 +76,10 @@ class WinSys {
   // The main loop; returns once the shell has shut the applications down.
   int HandleEvent();
 
-  void SetKeyEvtHandler(KeyEvtHandler fn) { m_pfnKeyEvtHandler = fn; }
-  KeyEvtHandler GetKeyEvtHandler() const { return m_pfnKeyEvtHandler; }
+  // Set from the applications' threads while the main loop reads it for
+  // every key.
+  void SetKeyEvtHandler(KeyEvtHandler fn) { m_pfnKeyEvtHandler.store(fn); }
+  KeyEvtHandler GetKeyEvtHandler() const { return m_pfnKeyEvtHandler.load(); }
   static void DefaultKeyEvtHandler(const Event& e);
 
   // Focus moves; both return the pane that lost the focus when it is live.
@@ -145,7 +147,7 @@ class WinSys {
   std::atomic<int32_t> m_nCloseRemote{0};
   std::atomic<int32_t> m_nOpenRemote{0};
   std::atomic<int32_t> m_nExit{0};
-  KeyEvtHandler m_pfnKeyEvtHandler;
+  std::atomic<KeyEvtHandler> m_pfnKeyEvtHandler;
   std::atomic<int32_t> m_nAutoRedraw{1};
   TDList<Pane*> m_CaptureList;
   Pane* m_pFocus = nullptr;

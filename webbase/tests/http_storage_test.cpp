@@ -12,17 +12,30 @@
 
 // Storage that runs out while a response arrives: this program's array
 // allocations that may fail (the nothrow form, which buffers use) fail on
-// demand when their size lies in a chosen band.
+// demand when their size lies in a chosen band. ThreadSanitizer's runtime
+// defines these operators itself (not replaceable): built with it, the
+// program keeps the runtime's and skips the failures.
+
+#if defined(__SANITIZE_THREAD__)
+#define QJN_STORAGE_FIXED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QJN_STORAGE_FIXED 1
+#endif
+#endif
 
 namespace {
 
 std::atomic<size_t> g_failFrom{0};
 std::atomic<size_t> g_failBelow{0};
 
+#ifndef QJN_STORAGE_FIXED
 void* allocate(size_t n) { return malloc(n ? n : 1); }
+#endif
 
 }  // namespace
 
+#ifndef QJN_STORAGE_FIXED
 void* operator new[](size_t n) {
   if (void* p = allocate(n)) return p;
   throw std::bad_alloc();
@@ -34,6 +47,7 @@ void* operator new[](size_t n, const std::nothrow_t&) noexcept {
 void operator delete[](void* p) noexcept { free(p); }
 void operator delete[](void* p, size_t) noexcept { free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { free(p); }
+#endif
 
 namespace {
 
@@ -62,6 +76,9 @@ void starve(void* user, _HTTPPackage* p) {
 }
 
 TEST(HttpStorage, ABodyThatCannotBeStoredFails) {
+#ifdef QJN_STORAGE_FIXED
+  GTEST_SKIP() << "allocations cannot be made to fail under ThreadSanitizer";
+#endif
   struct Case {
     const char* name;
     string head, body;  // sent apart, so the body comes in a later receive
