@@ -181,10 +181,11 @@ def test_the_clock_page_ticks(signage):
 
 
 
-# Tab stops of the setup menu before its 4:3 radio: two links, the network
-# form's 2 radios, 20 address fields, 2 addresses shown, 2 buttons, the
-# 16:9 radio.
-TABS_TO_FOUR_THREE = 29
+# Tab stops of the setup menu before its 4:3 radio: three links, then 27
+# controls (the network form's 2 radios, 20 address fields, 2 addresses
+# shown, 2 buttons, the 16:9 radio).
+LINK_STOPS, CONTROL_STOPS = 3, 27
+TABS_TO_FOUR_THREE = LINK_STOPS + CONTROL_STOPS
 
 
 def test_a_setup_button_saves_through_its_form(box):
@@ -200,13 +201,13 @@ def test_a_setup_button_saves_through_its_form(box):
     run.wait_for(r"^radio pszCurCheck is 16x9$")
     # An OK goes to the control that has the focus when it arrives, and a
     # TAB a focused control passes on is handled after it: each OK waits
-    # until the focus has landed (27 controls after the two links, then two
+    # until the focus has landed (the controls after the links, then two
     # more).
     seen = len([line for line in list(run.lines) if re.search(WIDGET_FOCUS, line)])
     box.sendkey(*["TAB"] * TABS_TO_FOUR_THREE)
-    run.wait_for(WIDGET_FOCUS, count=seen + TABS_TO_FOUR_THREE - 1, timeout=20)
+    run.wait_for(WIDGET_FOCUS, count=seen + CONTROL_STOPS + 1, timeout=20)
     box.sendkey("OK", "TAB", "TAB")
-    run.wait_for(WIDGET_FOCUS, count=seen + TABS_TO_FOUR_THREE + 1, timeout=20)
+    run.wait_for(WIDGET_FOCUS, count=seen + CONTROL_STOPS + 3, timeout=20)
     box.sendkey("OK")
     run.wait_for(r"^save file ok$", timeout=20)
     wait_until("4:3 stored", lambda: 'aspectratio="4x3"' in settings.read_text(), timeout=20)
