@@ -169,6 +169,16 @@ class Box:
                 key, _, value = line.partition(":")
                 if key in ("VmHWM", "VmRSS", "RssAnon"):
                     fields[key] = int(value.split()[0])
+        # What the box keeps of freed canvases and pictures counts as
+        # resident until the kernel takes it back.
+        fields["LazyFree"] = 0
+        try:
+            with open(f"/proc/{self.proc.pid}/smaps_rollup") as rollup:
+                for line in rollup:
+                    if line.startswith("LazyFree:"):
+                        fields["LazyFree"] = int(line.split()[1])
+        except OSError:
+            pass
         return fields
 
     def end(self):
@@ -428,8 +438,9 @@ def print_memory(memory):
     first, tenth, last = memory
     grew = (tenth["VmRSS"] - first["VmRSS"]) / 1024
     print(f"\nmemory: peak resident (VmHWM) {last['VmHWM'] / 1024:.1f} MB; resident after the first round "
-          f"{first['VmRSS'] / 1024:.1f} MB (anonymous {first['RssAnon'] / 1024:.1f}), after ten page changes "
-          f"{tenth['VmRSS'] / 1024:.1f} MB (anonymous {tenth['RssAnon'] / 1024:.1f}): "
+          f"{first['VmRSS'] / 1024:.1f} MB (anonymous {first['RssAnon'] / 1024:.1f}, of it freed lazily "
+          f"{first['LazyFree'] / 1024:.1f}), after ten page changes {tenth['VmRSS'] / 1024:.1f} MB (anonymous "
+          f"{tenth['RssAnon'] / 1024:.1f}, freed lazily {tenth['LazyFree'] / 1024:.1f}): "
           f"{grew:+.1f} MB ({'within' if grew <= 10 else 'NOT within'} 10 MB of the first)")
 
 
