@@ -53,7 +53,9 @@ void brjs_execRequest(const std::string& mode, const std::string& application,
   for (size_t i = 0; i < kExecTexts && i < texts.size(); ++i) copies[i] = heapCopy(texts[i]);
   const bool leave = mode == "0";
   if (leave) {
-    zelPgmanagerAPI_stopLink();
+    // Stopped here, not by a message to the toolbar manager: the stop would
+    // arrive after a page this script opens next and end that page too.
+    if (_BrowserWin* win = _BrowserApp::m_pBrowserWin) win->stopAtOnce();
     browserWinSetShown(0);
   }
   const zelHVIEW receiver = zelShell_WaitApHandle(application.c_str());

@@ -244,6 +244,8 @@ class ExecRequest : public BrowserWindowKit {
     std::lock_guard<std::mutex> hold(windowkit::appLock());
     return execReceived();
   }
+  // The page loads stopped since the recorder was last cleared.
+  static long stops() { return std::count(recorder::calls().begin(), recorder::calls().end(), "stopGO"); }
   zelHVIEW savedManager = 0;
 };
 
@@ -253,33 +255,60 @@ TEST_F(ExecRequest, PostsTheTextsAndStopsTheLoadForModeZero) {
     const char* mode;
     std::vector<std::optional<std::string>> texts;
     std::string row;
-    std::vector<long> toolbar;
+    long stops;  // the page's loads stopped
   };
   const Case cases[] = {
-      {"0", {"a", "b", "c", "d"}, "a|b|c|d", {kCmdStop}},
-      {"0", {"only"}, "only|(null)|(null)|(null)", {kCmdStop}},
-      {"1", {"x", std::nullopt, "", "y", "beyond"}, "x|(null)||y", {}},
+      {"0", {"a", "b", "c", "d"}, "a|b|c|d", 1},
+      {"0", {"only"}, "only|(null)|(null)|(null)", 1},
+      {"1", {"x", std::nullopt, "", "y", "beyond"}, "x|(null)||y", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     execReceived().clear();
+    recorder::calls().clear();
     brjs_execRequest(c.mode, "execapp", c.texts);
     ASSERT_TRUE(windowkit::waitFor([this] { return !received().empty(); }));
     EXPECT_EQ(received(), std::vector<std::string>{c.row});
-    EXPECT_EQ(toolbarCommands(), c.toolbar);
+    EXPECT_EQ(stops(), c.stops);
+    EXPECT_TRUE(toolbarCommands().empty());
     // Mode "0" leaves the browser hidden for the application.
     EXPECT_EQ(win->m_fVisible.load(), std::string(c.mode) == "0" ? 0 : 1);
     win->showPanel(true);
   }
 }
 
+// Mode "0" stops the page's loads before the script goes on: a stop left
+// waiting for the toolbar manager would end the page the same script opens
+// next (the manager's stop ends every load and starts a new transaction).
+TEST_F(ExecRequest, ModeZeroStopsAtOnceAndSparesTheNextPage) {
+  for (const char* application : {"nobody", "execapp"}) {
+    SCOPED_TRACE(application);
+    if (std::string(application) == "execapp") ASSERT_NO_FATAL_FAILURE(startExecApp());
+    recorder::calls().clear();
+    brjs_execRequest("0", application, {"a"});
+    EXPECT_EQ(stops(), 1);
+    // The script then opens the next page, as navigation does.
+    const long next = win->newXctID();
+    recorder::calls().clear();
+    // Whatever the toolbar manager got is handled now, after the page began.
+    tagMessage msg;
+    while (zelMsgPort_Peek(fakeToolbar->m_hPort, &msg, 1)) fakeToolbar->msgProc(&msg);
+    pump();
+    EXPECT_EQ(win->getXctID(), next) << "the next page's transaction was ended";
+    EXPECT_EQ(stops(), 0);
+    win->showPanel(true);
+  }
+}
+
 TEST_F(ExecRequest, NoApplicationShowsTheBrowserAgain) {
+  recorder::calls().clear();
   brjs_execRequest("0", "nobody", {"a", "b"});
-  EXPECT_EQ(toolbarCommands(), std::vector<long>{kCmdStop});
+  EXPECT_EQ(stops(), 1);
   EXPECT_EQ(win->m_fVisible.load(), 1);
   win->showPanel(false);
+  recorder::calls().clear();
   brjs_execRequest("1", "nobody", {"a"});
-  EXPECT_TRUE(toolbarCommands().empty());
+  EXPECT_EQ(stops(), 0);
   EXPECT_EQ(win->m_fVisible.load(), 0);
 }
 

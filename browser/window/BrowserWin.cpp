@@ -180,6 +180,12 @@ void _BrowserWin::stop() {
   if (m_pMainView) htmlViewStopGO(m_pMainView);
 }
 
+void _BrowserWin::stopAtOnce() {
+  if (_BrwsrTlbrMgr* mgr = m_pTlbrMgr.load()) mgr->tlbrStop();
+  newXctID();
+  stop();
+}
+
 namespace {
 
 _HISTORY* historyOf(_BrwsrTlbrMgr* mgr) { return mgr ? mgr->m_pHistory : nullptr; }

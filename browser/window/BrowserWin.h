@@ -38,6 +38,9 @@ class _BrowserWin : public _Frame {
   long linkTarget(long id, String target, String url);
   zelHVIEW getTargetHandle(String name);
   void stop();
+  // Stops the page loads in progress at once, on the browser's thread, as
+  // the toolbar manager's stop does.
+  void stopAtOnce();
   void back(tagMessage* msg, long unused = 0);
   void forward(tagMessage* msg, long unused = 0);
   void addToHistory(bool add);
