@@ -100,8 +100,12 @@ void _TagHR::draw(_DrawInfor* info) {
 
 void _TagHR::drawLine(_DrawInfor* info) {
   if (!info || m_nLineWidth < 2 || m_nSize < 4) return;
-  const int L = clampInt(info->m_lOffsetX + int64_t{m_nLineLeft}), T = clampInt(info->m_lOffsetY + int64_t{m_nLineTop});
-  const int R = clampInt(int64_t{L} + m_nLineWidth - 1), B = clampInt(int64_t{T} + m_nSize - 1);
+  // The grooves lie a pixel or two inside the corners: reckoned in 64 bits
+  // and held in the port's range per rectangle, so a rule at the ends of
+  // the coordinates does not overflow.
+  const int64_t L = clampInt(info->m_lOffsetX + int64_t{m_nLineLeft});
+  const int64_t T = clampInt(info->m_lOffsetY + int64_t{m_nLineTop});
+  const int64_t R = clampInt(L + m_nLineWidth - 1), B = clampInt(T + m_nSize - 1);
   uint32_t light = kLight, dark = kDark, inner = 0xFFFFFE;
   if (m_pStyle) {
     if (m_pStyle->m_info.m_dwColor != kStyleNoColor)
@@ -114,29 +118,32 @@ void _TagHR::drawLine(_DrawInfor* info) {
     port.setValue(kPortFore, static_cast<long>(c));
     port.setValue(kPortFill, static_cast<long>(c));
   };
+  auto rect = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+    port.rectangle(clampInt(l), clampInt(t), clampInt(r), clampInt(b));
+  };
   if (m_nColor != 0xFFFFFE) {
     pen(static_cast<uint32_t>(m_nColor));
-    port.rectangle(L, T, R, B);
+    rect(L, T, R, B);
     return;
   }
   pen(light);
   if (!m_fShade) {
-    port.rectangle(L, T, R, B);
+    rect(L, T, R, B);
     return;
   }
   if (m_nSize == 4) {
-    port.rectangle(L, T, R, T + 1);
+    rect(L, T, R, T + 1);
     pen(dark);
-    port.rectangle(L, B - 1, R, B);
+    rect(L, B - 1, R, B);
     return;
   }
-  port.rectangle(L, T, R, T + 1);
-  port.rectangle(L, T, L + 1, B);
+  rect(L, T, R, T + 1);
+  rect(L, T, L + 1, B);
   pen(dark);
-  port.rectangle(R - 1, T + 2, R, B);
-  port.rectangle(L + 2, B - 1, R, B);
+  rect(R - 1, T + 2, R, B);
+  rect(L + 2, B - 1, R, B);
   pen(inner);
-  port.rectangle(L + 2, T + 2, R - 2, B - 2);
+  rect(L + 2, T + 2, R - 2, B - 2);
 }
 
 void _TagHR::move(const Point& d) {

@@ -277,6 +277,39 @@ TEST_F(Rules, GroovedRuleWithAStyleBackground) {
   zelPaintPort_Destroy(port);
 }
 
+// A rule whose corners lie at the ends of the page's coordinates (a page
+// pushed far off by its positions) draws its grooves without overflowing.
+TEST_F(Rules, GroovesAtTheEndsOfTheCoordinates) {
+  struct Case {
+    int left, top;
+    long offsetX, offsetY;
+  } cases[] = {
+      {INT_MAX, INT_MAX, 0, 0},
+      {INT_MAX - 1, 0, 0, 0},
+      {0, 0, LONG_MIN / 2, LONG_MIN / 2},
+      {INT_MIN + 1, INT_MIN + 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.offsetX));
+    Page page;
+    auto* hr = static_cast<_TagHR*>(page.build.single(TAG_HR, "size=6 width=40 align=left", ""));
+    page.doc.layoutPage(100);
+    hr->m_nLineLeft = c.left;
+    hr->m_nLineTop = c.top;
+    PaintPort* port = zelPaintPort_Create(20, 20);
+    zelPaintPort_FillBackground(port, 0xFFFFFF);
+    zelRect clip(0, 0, 19, 19);
+    _DrawInfor info;
+    info.m_hPaintPort = port;
+    info.m_pClip = &clip;
+    info.m_lOffsetX = c.offsetX;
+    info.m_lOffsetY = c.offsetY;
+    hr->draw(&info);
+    EXPECT_EQ(zelPaintPort_GetPixel(port, 10, 10) & 0xFFFFFF, 0xFFFFFFu) << "nothing of it shows";
+    zelPaintPort_Destroy(port);
+  }
+}
+
 TEST_F(Rules, SolidBars) {
   struct Case {
     const char* attr;
