@@ -10,10 +10,9 @@
 #include "layout/elements/ListElements.h"
 #include "layout/elements/TagHR.h"
 #include "layout/flow/GetWidthStatus.h"
-#include "layout/paint/DrawInfor.h"
 #include "layout/tests/support/LayoutTestKit.h"
+#include "layout/tests/support/PaintPicture.h"
 #include "layout/tree/BrowserConfig.h"
-#include "toolkit/draw/PaintPort.h"
 #include "webbase/image/Image.h"
 #include "webbase/markup/TagNames.h"
 
@@ -172,18 +171,13 @@ TEST_F(Lists, AnItemOutsideListsDrawsItsDiscInsideItsIndent) {
   doc.layoutPage(640);
   EXPECT_EQ(li->m_nItemIndent, 16);
   EXPECT_EQ(piecesOf(li)[0].left, 16);
-  PaintPort* port = zelPaintPort_Create(100, 40);
-  zelPaintPort_FillBackground(port, 0xFFFFFF);
-  zelRect clip(0, 0, 99, 39);
-  _DrawInfor info;
-  info.m_hPaintPort = port;
-  info.m_pClip = &clip;
-  li->draw(&info);
+  Picture pic(100, 40);
+  li->draw(&pic.info);
   // The disc: 7 x 6 at (h/2 - 3, h/2 - 3) from the mark's corner (0, 0).
   int ink = 0, left = 100, right = -1;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x)
-      if ((zelPaintPort_GetPixel(port, x, y) & 0xFFFFFF) == 0) {
+      if (pic.at(x, y) == 0) {
         ++ink;
         left = std::min(left, x);
         right = std::max(right, x);
@@ -192,7 +186,6 @@ TEST_F(Lists, AnItemOutsideListsDrawsItsDiscInsideItsIndent) {
   // The toolkit inks the ellipse (5, 5, 11, 10) inside its corners.
   EXPECT_EQ(left, 6);
   EXPECT_EQ(right, 10);
-  zelPaintPort_Destroy(port);
 }
 
 class Rules : public testing::Test, public PageTest {};
@@ -248,15 +241,10 @@ TEST_F(Rules, GroovedRuleWithAStyleBackground) {
   doc.read("hr{background-color:#00ff00}");
   auto* hr = static_cast<_TagHR*>(build.single(TAG_HR, "size=6 width=40 align=left", ""));
   doc.layoutPage(100);
-  PaintPort* port = zelPaintPort_Create(100, 40);
-  zelPaintPort_FillBackground(port, 0xFFFFFF);
-  zelRect clip(0, 0, 99, 39);
-  _DrawInfor info;
-  info.m_hPaintPort = port;
-  info.m_pClip = &clip;
-  hr->draw(&info);
+  Picture pic(100, 40);
+  hr->draw(&pic.info);
   const int L = hr->m_nLineLeft, T = hr->m_nLineTop, R = L + 39, B = T + 5;
-  auto at = [&](int x, int y) { return static_cast<uint32_t>(zelPaintPort_GetPixel(port, x, y)) & 0xFFFFFF; };
+  auto at = [&](int x, int y) { return pic.at(x, y); };
   for (int x = L; x <= R; ++x) {
     EXPECT_EQ(at(x, T), 0xBFBFBFu) << x;
     EXPECT_EQ(at(x, T + 1), 0xBFBFBFu) << x;
@@ -274,7 +262,6 @@ TEST_F(Rules, GroovedRuleWithAStyleBackground) {
   EXPECT_EQ(at(L + 5, T + 2), 0x00FF00u);
   EXPECT_EQ(at(R - 2, B - 2), 0x00FF00u);
   EXPECT_EQ(at(R + 1, T), 0xFFFFFFu);
-  zelPaintPort_Destroy(port);
 }
 
 // A rule whose corners lie at the ends of the page's coordinates (a page
@@ -296,17 +283,11 @@ TEST_F(Rules, GroovesAtTheEndsOfTheCoordinates) {
     page.doc.layoutPage(100);
     hr->m_nLineLeft = c.left;
     hr->m_nLineTop = c.top;
-    PaintPort* port = zelPaintPort_Create(20, 20);
-    zelPaintPort_FillBackground(port, 0xFFFFFF);
-    zelRect clip(0, 0, 19, 19);
-    _DrawInfor info;
-    info.m_hPaintPort = port;
-    info.m_pClip = &clip;
-    info.m_lOffsetX = c.offsetX;
-    info.m_lOffsetY = c.offsetY;
-    hr->draw(&info);
-    EXPECT_EQ(zelPaintPort_GetPixel(port, 10, 10) & 0xFFFFFF, 0xFFFFFFu) << "nothing of it shows";
-    zelPaintPort_Destroy(port);
+    Picture pic(20, 20);
+    pic.info.m_lOffsetX = c.offsetX;
+    pic.info.m_lOffsetY = c.offsetY;
+    hr->draw(&pic.info);
+    EXPECT_EQ(pic.at(10, 10), 0xFFFFFFu) << "nothing of it shows";
   }
 }
 
@@ -319,16 +300,9 @@ TEST_F(Rules, SolidBars) {
     Page page;
     auto* hr = static_cast<_TagHR*>(page.build.single(TAG_HR, c.attr, ""));
     page.doc.layoutPage(10);
-    PaintPort* port = zelPaintPort_Create(20, 30);
-    zelPaintPort_FillBackground(port, 0xFFFFFF);
-    zelRect clip(0, 0, 19, 29);
-    _DrawInfor info;
-    info.m_hPaintPort = port;
-    info.m_pClip = &clip;
-    hr->draw(&info);
-    for (int y = hr->m_nLineTop; y < hr->m_nLineTop + 4; ++y)
-      EXPECT_EQ(zelPaintPort_GetPixel(port, 5, y) & 0xFFFFFF, c.colour) << c.attr;
-    zelPaintPort_Destroy(port);
+    Picture pic(20, 30);
+    hr->draw(&pic.info);
+    for (int y = hr->m_nLineTop; y < hr->m_nLineTop + 4; ++y) EXPECT_EQ(pic.at(5, y), c.colour) << c.attr;
   }
 }
 
