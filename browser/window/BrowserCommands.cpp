@@ -39,9 +39,7 @@ int _BrowserWin::m_fxnBr_LinkURL(const char* url) {
   _BrwsrTlbrMgr* mgr = m_pTlbrMgr.load();
   if (!mgr || !mgr->m_hView || !url || !*url) return 0;
   mgr->m_fAddToHistory = true;
-  mgr->tlbrStop();
-  const long id = newXctID();
-  stop();
+  const long id = stopAtOnce();
   if (m_pMainView) m_pMainView->link(id, String(url));
   return 1;
 }
@@ -50,9 +48,7 @@ int _BrowserWin::m_fxnBr_Reload() {
   _BrwsrTlbrMgr* mgr = m_pTlbrMgr.load();
   if (fullScreenVideo() || !mgr) return 0;
   mgr->m_fAddToHistory = false;
-  mgr->tlbrStop();
-  const long id = newXctID();
-  stop();
+  const long id = stopAtOnce();
   m_fHistoryWalk = 1;
   m_lHistoryDirection = 0;
   _FrameInfo::ms_lSeqFrameNodeID = 1;

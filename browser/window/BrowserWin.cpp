@@ -180,10 +180,11 @@ void _BrowserWin::stop() {
   if (m_pMainView) htmlViewStopGO(m_pMainView);
 }
 
-void _BrowserWin::stopAtOnce() {
+long _BrowserWin::stopAtOnce() {
   if (_BrwsrTlbrMgr* mgr = m_pTlbrMgr.load()) mgr->tlbrStop();
-  newXctID();
+  const long id = newXctID();
   stop();
+  return id;
 }
 
 namespace {

@@ -39,8 +39,8 @@ class _BrowserWin : public _Frame {
   zelHVIEW getTargetHandle(String name);
   void stop();
   // Stops the page loads in progress at once, on the browser's thread, as
-  // the toolbar manager's stop does.
-  void stopAtOnce();
+  // the toolbar manager's stop does; the new transaction's id.
+  long stopAtOnce();
   void back(tagMessage* msg, long unused = 0);
   void forward(tagMessage* msg, long unused = 0);
   void addToHistory(bool add);

@@ -297,6 +297,13 @@ def test_the_sample_demo_page_plays_its_clip_in_its_box(signage):
     end(signage, run)
 
 
+def assert_feed_reads_dark_on_yellow(signage, area):
+    """The demo feed's table within `area`: yellow rows with the headlines'
+    dark blue ink on them."""
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), YELLOW, area) > 3000, 20, step=0.3)
+    assert count_colour(signage.box.screenshot(osd=False), HEADLINE, area) > 50
+
+
 def test_the_sample_demo_feed_shows_from_the_setup_folder(signage):
     """Opened as a file, as the setup menu opens it, the demo page's feed
     fills its box as it does over HTTP."""
@@ -304,9 +311,7 @@ def test_the_sample_demo_feed_shows_from_the_setup_folder(signage):
     make_clip(signage.box.host(CLIP), seconds=10)
     sample_demo(signage)
     run = open_page(signage, "file:///setup/media_demo.htm")
-    area = (0, 220, 1000, 520)
-    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), YELLOW, area) > 3000, 20, step=0.3)
-    assert count_colour(signage.box.screenshot(osd=False), HEADLINE, area) > 50
+    assert_feed_reads_dark_on_yellow(signage, (0, 220, 1000, 520))
     end(signage, run)
 
 
@@ -330,9 +335,7 @@ def test_the_sample_demo_feed_reads_dark_on_yellow(signage):
     web.put("media_demo.xml", (sample / "media_demo.xml").read_text())
     web.start()
     run = open_page(signage, web.url("demo.htm"))
-    area = (0, 200, 1000, 520)
-    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), YELLOW, area) > 3000, 20, step=0.3)
-    assert count_colour(signage.box.screenshot(osd=False), HEADLINE, area) > 50
+    assert_feed_reads_dark_on_yellow(signage, (0, 200, 1000, 520))
     end(signage, run)
 
 
