@@ -23,21 +23,33 @@ bool dataConnectionFailed(const _ftpClient& c) {
   return c.lastReplyCode() == 227 && c.lastErrorCode() == kConnectFailed;
 }
 
+bool transferFailedForNow(const _ftpClient& c) {
+  const long code = c.lastReplyCode();
+  return code >= 400 && code < 500 && code != 421 && code != 425;
+}
+
 DataConnectionRetry::DataConnectionRetry() : DataConnectionRetry(syncWait) {}
 
 DataConnectionRetry::DataConnectionRetry(Wait wait) : m_wait(std::move(wait)) {}
 
 bool DataConnectionRetry::pauseBeforeRetry(const _ftpClient& c, const std::string& what) {
-  if (!dataConnectionFailed(c)) return false;
+  const bool notOpened = dataConnectionFailed(c);
+  if (!notOpened && !transferFailedForNow(c)) return false;
   if (m_pauses >= kMaxPauses) {
-    printf("data connection for %s not opened after %d tries: giving up\n", what.c_str(), m_pauses + 1);
+    printf(notOpened ? "data connection for %s not opened after %d tries: giving up\n"
+                     : "transfer of %s failed %d times running: giving up\n",
+           what.c_str(), m_pauses + 1);
     fflush(stdout);
     return false;
   }
   const int halfSeconds = kFirstPauseHalfSeconds << m_pauses;
   ++m_pauses;
-  printf("data connection for %s not opened (%s): try %d in %d s\n", what.c_str(),
-         c.lastReplyCode() == 425 ? "425" : "cannot connect", m_pauses + 1, halfSeconds / 2);
+  if (notOpened)
+    printf("data connection for %s not opened (%s): try %d in %d s\n", what.c_str(),
+           c.lastReplyCode() == 425 ? "425" : "cannot connect", m_pauses + 1, halfSeconds / 2);
+  else
+    printf("transfer of %s failed for now (%ld): try %d in %d s\n", what.c_str(), c.lastReplyCode(),
+           m_pauses + 1, halfSeconds / 2);
   fflush(stdout);
   return m_wait(halfSeconds);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "platform/BoxRoot.h"
 #include "platform/CommandRunner.h"
 #include "signage/sync/DataRetry.h"
+#include "signage/sync/SyncTree.h"
 #include "toolkit/device/Setup.h"
 
 const char* const kSyncFolders[kSyncFolderCount] = {"pictures", "runningtext", "videos", "ylm"};
@@ -39,6 +41,8 @@ struct Download {
   bool resume = false;
   int fd = -1;
   bool dataTimeout = false;
+  // The staging file could not be made or written for want of room.
+  bool diskFull = false;
 };
 
 void closeDownload(Download& d, long code) {
@@ -69,6 +73,7 @@ void fileWriter(void* user, _NetStatus* status) {
       printf(d.resume ? "append %s file\n" : "create %s file\n", d.stagingPath.c_str());
       fflush(stdout);
       d.fd = open(d.stagingPath.c_str(), flags, 0644);
+      if (d.fd < 0 && errno == ENOSPC) d.diskFull = true;
       break;
     }
     case 9011:
@@ -77,7 +82,10 @@ void fileWriter(void* user, _NetStatus* status) {
         long left = status->length;
         while (left > 0) {
           ssize_t n = write(d.fd, p, static_cast<size_t>(left));
-          if (n <= 0) break;
+          if (n <= 0) {
+            if (n < 0 && errno == ENOSPC) d.diskFull = true;
+            break;
+          }
           p += n;
           left -= n;
         }
@@ -99,7 +107,7 @@ MediaSyncState& syncState() {
   return state;
 }
 
-bool refusesEntry(long replyCode) { return replyCode >= 400 && replyCode < 600 && replyCode != 421; }
+bool refusesEntry(long replyCode) { return replyCode >= 500 && replyCode < 600; }
 
 int syncIntervalHours(const std::string& text) {
   if (text.empty() || !isdigit(static_cast<unsigned char>(text[0]))) return 0;
@@ -167,11 +175,18 @@ void dropSyncClient() {
   st.connectionState = 0;
 }
 
+// The bytes the staging file holds (0 when there is none).
+off_t stagedBytes(const std::string& path) {
+  struct stat sb;
+  return lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : 0;
+}
+
 int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) {
   MediaSyncState& st = syncState();
   Download d;
   d.stagingPath = stagingPath;
   DataConnectionRetry retry;
+  off_t staged = resume ? stagedBytes(stagingPath) : 0;
   while (!st.breakFlag) {
     _ftpClient* c = currentClient();
     if (!c) return 0;
@@ -198,13 +213,19 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
     c->setQuiet(true);
     c->setCallback(nullptr, nullptr);
     closeDownload(d, 9009);
+    if (d.diskFull) return kFetchDiskFull;
     if (ok) return 1;
     printf("bad ftp retr - %s\n", remotePath.c_str());
     fflush(stdout);
     if (st.breakFlag) return 0;
-    // Not opened: tried again on this session; when the pauses are spent
-    // the attempt fails rather than skip a file the server has.
-    if (dataConnectionFailed(*c)) {
+    // Not opened, or broken off for now: tried again on this session, a
+    // cut download resumed; when the pauses are spent the attempt fails
+    // rather than skip a file the server has.
+    if (dataConnectionFailed(*c) || transferFailedForNow(*c)) {
+      const off_t now = stagedBytes(stagingPath);
+      if (now > staged) retry.progressed();
+      staged = now;
+      resume = true;
       if (retry.pauseBeforeRetry(*c, remotePath)) continue;
       return 0;
     }

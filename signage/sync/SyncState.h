@@ -75,15 +75,18 @@ int connectSyncClient();
 // Sends QUIT when connected and deletes the current client.
 void dropSyncClient();
 
-// Whether a failed command's reply concerns only the entry it named (no
-// such file, no permission, a folder or link the server cannot send, a
-// transfer it broke off) rather than the session (421 ends the session).
+// Whether a failed command's reply refuses the entry it named for good (a
+// permanent reply, 5yz: no such file, no permission, a folder or link the
+// server cannot send). A transient one (4yz: a transfer broken off, a busy
+// file) is no refusal: the entry is tried again.
 bool refusesEntry(long replyCode);
 
 // Fetches `remotePath` into `stagingPath` on the logged-in current client,
-// appending when `resume` is set and the server accepts REST; reconnects and
-// resumes after a data time-out. 1 on success, -1 when the server refused
-// this file (the session goes on), 0 on any other failure.
+// appending when `resume` is set and the server accepts REST; resumes on
+// the same session after a transfer the server broke off, and on a new one
+// after a data time-out. 1 on success, -1 when the server refused this file
+// (the session goes on), kFetchDiskFull when the staging file could not be
+// written for want of room, 0 on any other failure.
 int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume);
 
 // Appends a record to the current queue.

@@ -177,8 +177,9 @@ int fileFetch(const _SyncData& entry, const std::string& remoteDir, const std::s
     // Also after a failure, so that the next attempt resumes.
     if (lstat(staging.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) setTimes(staging, target);
     if (ok < 0) {
+      // What was staged goes: on a full disk it frees room for the rest.
       unlink(staging.c_str());
-      return skipEntry(remote, "refused by the server");
+      return skipEntry(remote, ok == kFetchDiskFull ? "the disk is full" : "refused by the server");
     }
     if (!ok) return 0;
     if (lstat(staging.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size != entry.size) {

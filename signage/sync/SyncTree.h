@@ -50,13 +50,18 @@ SyncList buildLocalTree(const std::string& dir);
 // stand: only a text with no entry line is an empty folder.
 SyncList parseListing(const char* text, size_t length, size_t* notUnderstood = nullptr);
 
+// A download step's answer: the staging file could not be written for want
+// of room.
+inline constexpr int kFetchDiskFull = -2;
+
 // What the comparison does to the world: the download step, the queue and
 // the break flag.
 class SyncActions {
  public:
   virtual ~SyncActions() = default;
   // 1 fetched; 0 failed (the attempt fails); -1 the server refused this
-  // entry (it is skipped, the rest goes on).
+  // entry, kFetchDiskFull the disk is full (either way it is skipped, the
+  // rest goes on).
   virtual int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) = 0;
   virtual void queue(char kind, const std::string& path, const std::string& second) = 0;
   virtual bool breakRequested() = 0;
@@ -64,8 +69,8 @@ class SyncActions {
 
 // Brings `localDir` into line with `remote` (as far as queued updates go):
 // 1 done, 0 on a failed fetch or a break. An entry that cannot be fetched
-// this time (refused by the server, not of its listed size, a name too long
-// for its staging file) is skipped with a line naming it, its staging file
+// this time (refused by the server, the disk full, not of its listed size, a
+// name too long for its staging file) is skipped with a line naming it, its staging file
 // removed; the next sync tries it again. Takes matched entries out of
 // `local`.
 int compareTrees(SyncList& remote, SyncList& local, const std::string& remoteDir,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -544,6 +545,126 @@ TEST_F(MediaSyncTest, RealServerAnswering425IsWaitedOut) {
   EXPECT_EQ(count(cmds, "USER "), 1);
   EXPECT_EQ(count(cmds, "PORT "), 3 + 3 + 3);
   EXPECT_EQ(count(cmds, "RETR "), 3);
+}
+
+// A transfer the server breaks off or cannot serve for now (the transient
+// replies of RFC 959) is tried again on the same session: a download cut
+// mid-file resumes with REST where it was cut, a listing cut short is made
+// again, and the run is whole on its first attempt with nothing skipped.
+TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
+  const std::string big = randomBytes(204800, 11);
+  const struct {
+    const char* what;
+    size_t cutAt;  // 0: not cut
+    std::string cutReply;
+    std::map<std::string, std::vector<std::string>> replies;
+    const char* rest;  // the REST sent, or "" for none
+  } cases[] = {
+      {"426 at 100,000 of 204,800", 100000, "426 Connection closed; transfer aborted.\r\n", {}, "REST 100000"},
+      {"452 mid-file", 65536, "452 Insufficient storage space.\r\n", {}, "REST 65536"},
+      {"451 after one byte", 1, "451 Local error in processing.\r\n", {}, "REST 1"},
+      {"450 to RETR, file busy", 0, "", {{"RETR", {"450 File busy.\r\n", ""}}}, ""},
+      {"426 to a folder's LIST", 0, "", {{"LIST", {"", "426 Connection closed.\r\n", ""}}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    server.replies = c.replies;
+    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
+    server.listings["/videos"] = "-rw-r--r-- 1 u g 204800 Dec 13 07:55 big.ts\r\n";
+    server.files["/videos/big.ts"] = big;
+    if (c.cutAt) {
+      server.cutAfter["/videos/big.ts"] = c.cutAt;
+      server.cutReply = c.cutReply;
+    }
+    server.start();
+    useServer(server.port(), "pw");
+    fs::remove_all(local);
+    testing::internal::CaptureStdout();
+    const int result = sync();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 1) << out;
+    EXPECT_EQ(occurrences(out, "sync skips"), 0) << out;
+    EXPECT_EQ(occurrences(out, "failed for now ("), 1) << out;
+    EXPECT_EQ(occurrences(out, "wait continue"), 0);
+    qjnbox_ftp_write_disk();
+    EXPECT_TRUE(readFile(local + "/videos/big.ts") == big);
+    server.stop();
+    const std::vector<std::string> cmds = server.commands();
+    EXPECT_EQ(count(cmds, "USER "), 1);
+    EXPECT_EQ(count(cmds, "REST "), *c.rest ? 1 : 0);
+    if (*c.rest) EXPECT_EQ(count(cmds, c.rest), 1);
+  }
+}
+
+// Debian's pyftpdlib breaking off a download with its own 426 (a read error
+// of its disk at 100,000 of 204,800 bytes): resumed within the run.
+TEST_F(MediaSyncTest, RealServerBreakingOffADownloadIsResumed) {
+  Pyftpd ftp;
+  const std::string& t = ftp.tree();
+  put(t, "pictures/a.jpg", randomBytes(1000, 1));
+  put(t, "videos/big.ts", randomBytes(204800, 2));
+  ftp.start("", 600, "videos/big.ts:100000");
+  useServer(ftp.port(), Pyftpd::kPassword);
+  syncState().settings.username = Pyftpd::kUser;
+  testing::internal::CaptureStdout();
+  const int result = sync();
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(result, 1) << out;
+  EXPECT_EQ(occurrences(out, "failed for now (426)"), 1) << out;
+  EXPECT_EQ(occurrences(out, "sync skips"), 0) << out;
+  qjnbox_ftp_write_disk();
+  EXPECT_TRUE(sameTrees(t, local));
+  const std::vector<std::string> cmds = ftp.commands();
+  EXPECT_EQ(count(cmds, "USER "), 1);
+  EXPECT_EQ(count(cmds, "REST "), 1);
+  EXPECT_EQ(count(cmds, "RETR /videos/big.ts"), 2);
+}
+
+// A small file system of its own for the mirror, unmounted at the end.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& at, const char* size) : m_at(at) {
+    fs::create_directories(at);
+    m_mounted = mount("tmpfs", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (m_mounted) umount2(m_at.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return m_mounted; }
+
+ private:
+  std::string m_at;
+  bool m_mounted = false;
+};
+
+// A disk that fills up during a download names the disk, not the file's
+// size: the file is skipped, its staged part removed, and what fits is
+// still mirrored.
+TEST_F(MediaSyncTest, FullDiskIsNamedAndTheRestFits) {
+  SmallDisk disk(local, "256k");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs could be mounted (needs root): full disk not tried";
+  FakeFtpServer server;
+  server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 pictures\r\n"
+                        "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
+  server.listings["/pictures"] = "-rw-r--r-- 1 u g 10000 Dec 13 07:55 a.jpg\r\n";
+  server.listings["/videos"] = "-rw-r--r-- 1 u g 1048576 Dec 13 07:55 big.ts\r\n"
+                               "-rw-r--r-- 1 u g 1000 Dec 13 07:55 small.ts\r\n";
+  const std::string a = randomBytes(10000, 1), small = randomBytes(1000, 3);
+  server.files["/pictures/a.jpg"] = a;
+  server.files["/videos/big.ts"] = randomBytes(1048576, 2);
+  server.files["/videos/small.ts"] = small;
+  server.start();
+  useServer(server.port(), "pw");
+  testing::internal::CaptureStdout();
+  const int result = sync();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, 1) << out;
+  EXPECT_EQ(occurrences(out, "sync skips /videos/big.ts: the disk is full"), 1) << out;
+  EXPECT_EQ(occurrences(out, "listed size"), 0) << out;
+  qjnbox_ftp_write_disk();
+  EXPECT_EQ(treeFiles(local), (std::map<std::string, std::string>{{"pictures/a.jpg", a}, {"videos/small.ts", small}}));
+  EXPECT_TRUE(stagingFiles().empty());
 }
 
 // Names with blanks and brackets, hidden names, a file the server will not

@@ -40,9 +40,9 @@ TEST(SyncStateTest, DataPortsStayInTheirRange) {
   setSyncPausesForTest(-1);
 }
 
-// The pauses before another try at a data connection that was not opened
-// grow from 1 s to 64 s, then the transfer fails; any other failure is not
-// retried.
+// The pauses before another try at a data connection that was not opened,
+// or at a transfer the server failed for now (a transient reply), grow from
+// 1 s to 64 s, then the transfer fails; any other failure is not retried.
 TEST(SyncStateTest, DataConnectionPausesGrowThenGiveUp) {
   setenv("QJNBOX_IP", "127.0.0.1", 1);
   // A port nothing listens on (another server's, gone).
@@ -64,7 +64,11 @@ TEST(SyncStateTest, DataConnectionPausesGrowThenGiveUp) {
       {"425 to PORT", {{"PORT", {"425 Can't open data connection.\r\n"}}}, false, growing},
       {"425 to RETR", {{"RETR", {"425 Failed to establish connection.\r\n"}}}, true, growing},
       {"passive port closed", {{"PORT", {"500 no\r\n"}}, {"PASV", {closedPasv}}}, false, growing},
+      {"426 to RETR", {{"RETR", {"426 Connection closed; transfer aborted.\r\n"}}}, true, growing},
+      {"450 to RETR", {{"RETR", {"450 File busy.\r\n"}}}, true, growing},
+      {"421 to RETR, the session ends", {{"RETR", {"421 Service closing.\r\n"}}}, true, {}},
       {"550 to RETR", {{"RETR", {"550 No such file.\r\n"}}}, true, {}},
+      {"553 to RETR", {{"RETR", {"553 Name not allowed.\r\n"}}}, true, {}},
       {"530 to PORT", {{"PORT", {"530 Not logged in.\r\n"}}}, false, {}},
   };
   for (const Case& c : cases) {

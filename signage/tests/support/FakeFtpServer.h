@@ -37,6 +37,11 @@ class FakeFtpServer {
   std::string hugeListingFolder;
   size_t hugeListingBytes = 0;
   std::map<std::string, std::string> files;     // RETR argument -> bytes
+  // RETR argument -> bytes after which its first download is cut: the data
+  // connection closes there and `cutReply` follows, as from a server whose
+  // transfer broke off.
+  std::map<std::string, size_t> cutAfter;
+  std::string cutReply = "426 Connection closed; transfer aborted.\r\n";
   // PASV answers with this address text instead of 127,0,0,1.
   std::string pasvAddress = "127,0,0,1";
   // A LIST or RETR waits this long before it sends its data.
@@ -152,8 +157,10 @@ class FakeFtpServer {
       if (!sendAll(fd, block)) return false;
     return true;
   }
-  // Sends `bytes`, or `bytes` repeated up to `total` bytes when that is set.
-  void transfer(int control, const std::string& bytes, size_t total = 0) {
+  // Sends `bytes`, or `bytes` repeated up to `total` bytes when that is set,
+  // then `done` on the control connection.
+  void transfer(int control, const std::string& bytes, size_t total = 0,
+                const std::string& done = "226 done\r\n") {
     sendAll(control, "150 here it comes\r\n");
     int fd = openData();
     if (dataDelayMs) usleep(dataDelayMs * 1000);
@@ -163,7 +170,7 @@ class FakeFtpServer {
       shutdown(fd, SHUT_RDWR);
       close(fd);
     }
-    sendAll(control, "226 done\r\n");
+    sendAll(control, done);
   }
   std::string folderText(const std::string& folder) {
     auto it = listings.find(folder);
@@ -250,6 +257,8 @@ class FakeFtpServer {
         std::string r = reply(verb, "");
         if (!r.empty()) sendAll(fd, r);
         else if (it == files.end()) sendAll(fd, "550 no such file\r\n");
+        else if (cutAfter.count(arg) && !cut_[arg]++)
+          transfer(fd, it->second.substr(std::min(offset, it->second.size()), cutAfter[arg]), 0, cutReply);
         else transfer(fd, it->second.substr(std::min(offset, it->second.size())));
         offset = 0;
       } else if (verb == "QUIT") {
@@ -270,4 +279,5 @@ class FakeFtpServer {
   std::mutex mutex_;
   std::vector<std::string> commands_;
   std::map<std::string, size_t> used_;
+  std::map<std::string, int> cut_;  // downloads cut so far, per file
 };

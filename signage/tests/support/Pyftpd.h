@@ -1,6 +1,7 @@
 // Debian's pyftpdlib (signage/tests/support/pyftpd.py) on 127.0.0.1 for the
 // media sync's tests and bench: a served tree in a temporary folder, a free
-// port, the commands it took, and PORT commands it answers with its own 425.
+// port, the commands it took, PORT commands it answers with its own 425, and
+// a download it breaks off with its own 426.
 #pragma once
 #include <signal.h>
 #include <stdlib.h>
@@ -35,8 +36,10 @@ class Pyftpd {
   Pyftpd(const Pyftpd&) = delete;
   Pyftpd& operator=(const Pyftpd&) = delete;
 
-  // `refuse`: the numbers of the PORT commands answered with 425 ("2,3").
-  void start(const std::string& refuse = "", int lifetimeSeconds = 600) {
+  // `refuse`: the numbers of the PORT commands answered with 425 ("2,3");
+  // `cut`: "NAME:BYTES", the first download of NAME broken off after BYTES
+  // bytes with the server's 426.
+  void start(const std::string& refuse = "", int lifetimeSeconds = 600, const std::string& cut = "") {
     const std::string script = std::string(QJN_SOURCE_DIR) + "/signage/tests/support/pyftpd.py";
     const std::string portFile = dir_ + "/port";
     const std::string lifetime = std::to_string(lifetimeSeconds);
@@ -44,7 +47,7 @@ class Pyftpd {
     if (pid_ == 0) {
       execl("/usr/bin/python3", "python3", script.c_str(), "--root", tree_.c_str(), "--port-file",
             portFile.c_str(), "--log", (dir_ + "/commands.log").c_str(), "--refuse", refuse.c_str(),
-            "--lifetime", lifetime.c_str(), static_cast<char*>(nullptr));
+            "--lifetime", lifetime.c_str(), "--cut", cut.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     for (int i = 0; i < 300 && port_ == 0; ++i) {

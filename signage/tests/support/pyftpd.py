@@ -6,10 +6,15 @@ port, which it writes to --port-file once it listens. Like a real server
 that has used up its own ports, it answers 425 to the PORT commands whose
 numbers (1 for the session's first PORT) --refuse lists: for those it
 connects to a closed port, so the server's own connect fails and it gives
-its own "425 Can't connect to specified address.". Each command is logged
-to --log. It stops on SIGTERM, and by itself after --lifetime seconds.
+its own "425 Can't connect to specified address.". With --cut NAME:BYTES the
+first download of the file NAME (relative to --root) meets a read error
+after BYTES bytes: the server closes the data connection and answers with
+its own "426 ...; transfer aborted.", as when its disk fails mid-file. Each
+command is logged to --log. It stops on SIGTERM, and by itself after
+--lifetime seconds.
 """
 import argparse
+import errno
 import itertools
 import logging
 import os
@@ -31,6 +36,23 @@ def closed_port():
     return port
 
 
+class FailingReader:
+    """The served file, failing to read past `limit` bytes."""
+
+    def __init__(self, f, limit):
+        self.f = f
+        self.limit = limit
+
+    def tell(self):
+        return self.f.tell()
+
+    def read(self, n):
+        left = self.limit - self.f.tell()
+        if left <= 0:
+            raise OSError(errno.EIO, os.strerror(errno.EIO))
+        return self.f.read(min(n, left))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
@@ -38,7 +60,10 @@ def main():
     ap.add_argument("--log", default=os.devnull)
     ap.add_argument("--refuse", default="")
     ap.add_argument("--lifetime", type=float, default=3600)
+    ap.add_argument("--cut", default="")
     args = ap.parse_args()
+    cut_name, _, cut_bytes = args.cut.rpartition(":")
+    cut = {os.path.realpath(os.path.join(args.root, cut_name)): int(cut_bytes)} if cut_name else {}
     refuse = {int(n) for n in args.refuse.split(",") if n}
     ports = itertools.count(1)
     log = open(args.log, "a", buffering=1)
@@ -53,6 +78,14 @@ def main():
                 low = closed_port()
                 line = "127,0,0,1,%d,%d" % (low >> 8, low & 0xFF)
             return super().ftp_PORT(line)
+
+        def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+            limit = cut.pop(os.path.realpath(file.name), None) if cmd == "RETR" and file else None
+            if limit is not None:
+                # Read through the producer, where the failure comes.
+                self.use_sendfile = False
+                data.file = FailingReader(data.file, limit)
+            return super().push_dtp_data(data, isproducer, file, cmd)
 
     auth = DummyAuthorizer()
     auth.add_user("qjn", "qjn-pw", args.root, perm="elr")
