@@ -43,6 +43,9 @@ struct Download {
   bool dataTimeout = false;
   // The staging file could not be made or written for want of room.
   bool diskFull = false;
+  // This transfer opened the staging file: it now holds this download's
+  // bytes, and a retry may resume from them.
+  bool opened = false;
 };
 
 void closeDownload(Download& d, long code) {
@@ -73,6 +76,7 @@ void fileWriter(void* user, _NetStatus* status) {
       printf(d.resume ? "append %s file\n" : "create %s file\n", d.stagingPath.c_str());
       fflush(stdout);
       d.fd = open(d.stagingPath.c_str(), flags, 0644);
+      d.opened = d.fd >= 0;
       if (d.fd < 0 && errno == ENOSPC) d.diskFull = true;
       break;
     }
@@ -201,6 +205,7 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
     c->setQuiet(false);
     d.resume = resume;
     d.dataTimeout = false;
+    d.opened = false;
     if (d.resume) {
       struct stat sb;
       if (lstat(stagingPath.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size <= 0) {
@@ -225,7 +230,8 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
       const off_t now = stagedBytes(stagingPath);
       if (now > staged) retry.progressed();
       staged = now;
-      resume = true;
+      // A staging file this transfer never opened may be an older one.
+      if (d.opened) resume = true;
       if (retry.pauseBeforeRetry(*c, remotePath)) continue;
       return 0;
     }

@@ -559,11 +559,14 @@ TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
     std::string cutReply;
     std::map<std::string, std::vector<std::string>> replies;
     const char* rest;  // the REST sent, or "" for none
+    std::string stale = "";  // a staging file of another listing time, before the run
   } cases[] = {
       {"426 at 100,000 of 204,800", 100000, "426 Connection closed; transfer aborted.\r\n", {}, "REST 100000"},
       {"452 mid-file", 65536, "452 Insufficient storage space.\r\n", {}, "REST 65536"},
       {"451 after one byte", 1, "451 Local error in processing.\r\n", {}, "REST 1"},
       {"450 to RETR, file busy", 0, "", {{"RETR", {"450 File busy.\r\n", ""}}}, ""},
+      {"450 to RETR over an older staging file", 0, "", {{"RETR", {"450 File busy.\r\n", ""}}}, "",
+       std::string(5000, 'x')},
       {"426 to a folder's LIST", 0, "", {{"LIST", {"", "426 Connection closed.\r\n", ""}}}, ""},
   };
   for (const auto& c : cases) {
@@ -580,6 +583,7 @@ TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
     server.start();
     useServer(server.port(), "pw");
     fs::remove_all(local);
+    if (!c.stale.empty()) put(local, fs::path(stagingPath("videos/big.ts")).string(), c.stale);
     testing::internal::CaptureStdout();
     const int result = sync();
     const std::string out = testing::internal::GetCapturedStdout();
