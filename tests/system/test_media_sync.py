@@ -1,8 +1,9 @@
-"""The media sync application of the real qjnbox against Debian's vsftpd on
-127.0.0.1: it starts only when setting auto_sync is "1", mirrors the server's
-media folders into staging files at its start (active mode, with the box's
-address from QJNBOX_IP), tells the signage player with SYNC_DONE_NOTIFY
-(10004), and never prints the FTP password."""
+"""The media sync application of the real qjnbox against Debian's vsftpd (and
+pyftpdlib) on 127.0.0.1: it starts only when setting auto_sync is "1",
+mirrors the server's media folders into staging files at its start (active
+mode, with the box's address from QJNBOX_IP), resumes a download the server
+breaks off, tells the signage player with SYNC_DONE_NOTIFY (10004), and never
+prints the FTP password."""
 import fcntl
 import hashlib
 import os
@@ -14,7 +15,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from conftest import Running, free_port
+from conftest import SOURCE_DIR, Running, free_port
 
 HEADLESS = ("[screen]\nvisible=0\nwidth=640\nheight=480\n"
             "[system]\nflash=\"0\"\nsetup_file=\"setup_value.ini\"\n")
@@ -101,10 +102,53 @@ class Vsftpd:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def settings(ftp_port, password, auto_sync):
+class Pyftpd:
+    """Debian's pyftpdlib (signage/tests/support/pyftpd.py) serving its own
+    temporary tree; `cut` ("NAME:BYTES") breaks off the first download of
+    NAME after BYTES bytes with the server's own 426."""
+    USER = "qjn"
+    PASSWORD = "qjn-pw"
+
+    def __init__(self):
+        self.dir = Path(tempfile.mkdtemp(prefix="qjn-pyftpd-"))
+        self.tree = self.dir / "srv"
+        self.tree.mkdir()
+        self.proc = None
+        self.port = 0
+
+    def put(self, rel, data):
+        path = self.tree / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+
+    def start(self, cut=""):
+        port_file = self.dir / "port"
+        self.proc = subprocess.Popen(
+            ["/usr/bin/python3", str(SOURCE_DIR / "signage/tests/support/pyftpd.py"), "--root", str(self.tree),
+             "--port-file", str(port_file), "--log", str(self.dir / "commands.log"), "--cut", cut,
+             "--lifetime", "300"], stdin=subprocess.DEVNULL)
+        for _ in range(300):
+            if port_file.exists():
+                self.port = int(port_file.read_text())
+                return
+            time.sleep(0.05)
+        raise AssertionError("pyftpdlib did not start")
+
+    def commands(self):
+        path = self.dir / "commands.log"
+        return path.read_text().splitlines() if path.exists() else []
+
+    def stop(self):
+        if self.proc:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def settings(ftp_port, password, auto_sync, user=USER):
     return ("[network]\nnetmode=\"3\"\n"
             f"[ftp]\nauto_sync=\"{auto_sync}\"\nlocal_path=\"/media/disk\"\nserver_path=\"\"\n"
-            f"ftp_server=\"127.0.0.1\"\nftp_server_port=\"{ftp_port}\"\nusername=\"{USER}\"\n"
+            f"ftp_server=\"127.0.0.1\"\nftp_server_port=\"{ftp_port}\"\nusername=\"{user}\"\n"
             f"password=\"{password}\"\ninterval=\"no\"\n")
 
 
@@ -193,6 +237,27 @@ def test_awkward_names_are_staged_and_unfetchable_entries_named_once(box):
         staged_names = [p.name for p in media.rglob("*") if p.name.endswith("\\tmp")]
         assert len(staged_names) == len(wanted)
         assert not any(".hidden" in p.name for p in media.rglob("*"))
+    finally:
+        stop_box(run)
+        ftp.stop()
+
+
+def test_download_broken_off_mid_file_is_resumed_in_the_run(box):
+    """The server closes the data connection at 100,000 of 204,800 bytes and
+    answers 426: the box resumes the file with REST on the same session, and
+    only then tells the player the run is done."""
+    ftp = Pyftpd()
+    video = os.urandom(204800)
+    ftp.put("videos/big.ts", video)
+    ftp.start(cut="videos/big.ts:100000")
+    box.write("setup_value.ini", settings(ftp.port, Pyftpd.PASSWORD, "1", user=Pyftpd.USER))
+    run = Running(box, APPS, config=HEADLESS, QJNBOX_IP="127.0.0.1", QJNBOX_FTP_PAUSES="0", TZ="UTC")
+    try:
+        run.wait_for(r"^testapp 0 signage_player msg 10004 p1 0$", timeout=60)
+        assert staged(box.host("/media/disk") / "videos/big.ts").read_bytes() == video
+        assert not any("sync skips" in line for line in run.lines)
+        assert sum(1 for c in ftp.commands() if c.startswith("REST ")) == 1
+        assert sum(1 for c in ftp.commands() if c.startswith("USER ")) == 1
     finally:
         stop_box(run)
         ftp.stop()
