@@ -45,7 +45,8 @@ enum FileKind { kOther = 0, kTs = 1, kAsf = 2, kReal = 3 };
 
 struct Module {
   FileKind kind = kOther;
-  int input = -1;   // the file
+  // The file; the log thread looks at it to know whether the feed still runs.
+  std::atomic<int> input{-1};
   int output = -1;  // a decoder handle
   std::vector<uint8_t> buffer;
   std::atomic<int> feederState{2};
