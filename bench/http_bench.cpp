@@ -2,10 +2,14 @@
 // the benchmark starts on loopback:
 // - 1,000 different small files (256 B to 8 KB) through the loader's five
 //   slots, beside libcurl's multi interface with five transfers at a time;
-// - one 50 MB body (kept in pieces) and one 2 MB body (one buffer), beside
+// - one 50 MB body (kept in one piece) and one 2 MB body (one buffer), beside
 //   libcurl's easy interface writing into storage of the announced length.
 // Both sides speak HTTP/1.0 (a connection per request, as the box does) and
-// keep each body until it has arrived whole. The timed part is the same on
+// keep each body until it has arrived whole, in storage taken the same way:
+// libcurl's bodies go into the loader's own storage for a body of that
+// length (a pixel-store block below 2 MiB from 128 KiB on, one piece with the
+// huge-page hint from 2 MiB on), so neither side's rows time a storage
+// policy the other lacks; each row names it. The timed part is the same on
 // both sides: handles made, every body fetched and kept, handles and bodies
 // freed; the memory high-water mark is reset before it and read after it,
 // outside the clock. libcurl's small files run a second time with its
@@ -31,11 +35,13 @@
 #include <string>
 #include <vector>
 
+#include "webbase/net/HTTPClient.h"
 #include "webbase/net/HTTPJob.h"
 #include "webbase/net/Loader.h"
 #include "webbase/net/TCPSocket.h"
 #include "webbase/tests/LoaderThread.h"
 #include "webbase/tests/LocalServers.h"
+#include "webbase/text/Buffer.h"
 
 namespace {
 
@@ -202,29 +208,51 @@ void BM_Qjn_2MB(benchmark::State& s) { fetchOurs(s, "/medium", kMedium); }
 
 // ---- libcurl ----
 
+// libcurl's bodies are kept in storage taken exactly as the loader takes it
+// for a body of announced length, with the loader's own storage code: below
+// _HTTPClient::kBodyBufferLimit one buffer of the length and one byte more
+// (_Buffer::initStored: the ordinary allocator for small ones, the pixel
+// store's shelf from kPixelShelfFrom on); from it on one piece of the length
+// (_Buffers, with its huge-page hint). So both sides pay the same page
+// faults and reuse the same kept blocks, and the rows time HTTP.
 struct Sink {
   CURL* easy = nullptr;
-  std::string body;
+  bool started = false;
+  _Buffer whole;
+  _Buffers pieces{1536};
+  long length = 0;
+  long kept = 0;
 };
+
+void takeStorage(Sink* sink) {
+  sink->started = true;
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length <= 0) return;
+  sink->length = static_cast<long>(length);
+  if (sink->length < _HTTPClient::kBodyBufferLimit) sink->whole.initStored(sink->length + 1);
+}
 
 size_t keep(char* bytes, size_t size, size_t n, void* user) {
   auto* sink = static_cast<Sink*>(user);
-  // A receiver that knows the length takes storage for it once, as the
-  // loader does: a body of announced length goes into one piece of that
-  // length, received into directly.
-  if (sink->body.empty()) {
-    curl_off_t length = -1;
-    if (curl_easy_getinfo(sink->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
-      sink->body.reserve(static_cast<size_t>(length));
+  if (!sink->started) takeStorage(sink);
+  const long count = static_cast<long>(size * n);
+  if (sink->whole.m_pData) {
+    if (count > sink->whole.m_lCapacity - sink->kept) return 0;
+    memcpy(sink->whole.m_pData + sink->kept, bytes, static_cast<size_t>(count));
+  } else if (!sink->pieces.add(bytes, count, sink->length - sink->kept)) {
+    return 0;
   }
-  sink->body.append(bytes, size * n);
+  sink->kept += count;
   return size * n;
 }
 
 // The bytes a sink kept, its storage then freed.
 size_t drop(Sink* sink) {
-  const size_t n = sink->body.size();
-  std::string().swap(sink->body);
+  const size_t n = static_cast<size_t>(sink->kept);
+  sink->whole.init(0);
+  sink->pieces.empty();
+  sink->kept = 0;
+  sink->started = false;
   return n;
 }
 
@@ -345,7 +373,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // A goal line holds libcurl speaking as the box does; a reference line
   // (goal false) is printed for comparison only.
-  void printRatio(const char* label, const char* ours, const char* theirs, bool goal = true) {
+  void printRatio(const char* label, const char* ours, const char* theirs, const char* storage, bool goal = true) {
     Runs& a = runs_[ours];
     Runs& b = runs_[theirs];
     if (a.failed || b.failed || a.ms.empty() || b.ms.empty()) {
@@ -357,6 +385,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 "peak ours %6.1f MB  libcurl %6.1f MB  %s\n",
                 label, aMin, aMed, bMin, bMed, aMin / bMin, aMed / bMed, a.peakMb, b.peakMb,
                 !goal ? "(reference, no goal)" : aMed <= bMed ? "(goal: no slower; met)" : "(goal: no slower; SLOWER)");
+    std::printf("%-22s   storage, the same on both sides: %s\n", "", storage);
   }
 
  private:
@@ -386,10 +415,14 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::printf("\ncase                   (min / median of %d; libcurl HTTP/1.0, a connection per file, as the box)\n",
               kRepetitions);
-  reporter.printRatio("loader 1000 small x5", "BM_Qjn_Loader1000Small", "BM_Curl_Multi1000Small");
-  reporter.printRatio("  libcurl keep-alive", "BM_Qjn_Loader1000Small", "BM_CurlKeepAlive_Multi1000Small", false);
-  reporter.printRatio("50 MB body", "BM_Qjn_50MB", "BM_Curl_50MB");
-  reporter.printRatio("2 MB body", "BM_Qjn_2MB", "BM_Curl_2MB");
+  const char* small = "one buffer of each body's length + 1 (the ordinary allocator)";
+  reporter.printRatio("loader 1000 small x5", "BM_Qjn_Loader1000Small", "BM_Curl_Multi1000Small", small);
+  reporter.printRatio("  libcurl keep-alive", "BM_Qjn_Loader1000Small", "BM_CurlKeepAlive_Multi1000Small", small,
+                      false);
+  reporter.printRatio("50 MB body", "BM_Qjn_50MB", "BM_Curl_50MB",
+                      "one piece of the length, with the huge-page hint (fresh each time)");
+  reporter.printRatio("2 MB body", "BM_Qjn_2MB", "BM_Curl_2MB",
+                      "one block of the length + 1 from the pixel store's shelf (reused from the first time on)");
   curl_global_cleanup();
   return 0;
 }
