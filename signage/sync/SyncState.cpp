@@ -179,11 +179,15 @@ void dropSyncClient() {
   st.connectionState = 0;
 }
 
+namespace {
+
 // The bytes the staging file holds (0 when there is none).
 off_t stagedBytes(const std::string& path) {
   struct stat sb;
   return lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : 0;
 }
+
+}  // namespace
 
 int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) {
   MediaSyncState& st = syncState();
