@@ -158,6 +158,16 @@ def staged(path):
     return path.with_name(path.name + "\\tmp")
 
 
+def start_box(box, ftp, **env):
+    """The box with the sync; the FTP server is stopped when the box cannot
+    start, so no server outlives its test."""
+    try:
+        return Running(box, APPS, config=HEADLESS, QJNBOX_IP="127.0.0.1", TZ="UTC", **env)
+    except BaseException:
+        ftp.stop()
+        raise
+
+
 def stop_box(run):
     run.proc.send_signal(signal.SIGTERM)
     run.finish()
@@ -172,7 +182,7 @@ def test_sync_at_start_stages_files_and_tells_the_player(box):
     ftp.put("ylm/empty.ylm", b"")
     ftp.start()
     box.write("setup_value.ini", settings(ftp.port, ftp.password, "1"))
-    run = Running(box, APPS, config=HEADLESS, QJNBOX_IP="127.0.0.1", QJNBOX_FTP_PAUSES="0", TZ="UTC")
+    run = start_box(box, ftp, QJNBOX_FTP_PAUSES="0")
     try:
         run.wait_for(r"^testapp 0 signage_player msg 10004 p1 0$", timeout=60)
         media = box.host("/media/disk")
@@ -193,7 +203,7 @@ def test_no_sync_without_auto_sync(box):
     ftp = Vsftpd()
     ftp.start()
     box.write("setup_value.ini", settings(ftp.port, ftp.password, "0"))
-    run = Running(box, APPS, config=HEADLESS, QJNBOX_IP="127.0.0.1", TZ="UTC")
+    run = start_box(box, ftp)
     try:
         run.wait_for(r"^testapp 1 signage_sync_media_files not started$")
         run.wait_for(r"^testapp 0 signage_player registered")
@@ -223,7 +233,7 @@ def test_awkward_names_are_staged_and_unfetchable_entries_named_once(box):
     ftp.put("videos/" + long_name, b"long")
     ftp.start()
     box.write("setup_value.ini", settings(ftp.port, ftp.password, "1"))
-    run = Running(box, APPS, config=HEADLESS, QJNBOX_IP="127.0.0.1", QJNBOX_FTP_PAUSES="0", TZ="UTC")
+    run = start_box(box, ftp, QJNBOX_FTP_PAUSES="0")
     try:
         run.wait_for(r"^testapp 0 signage_player msg 10004 p1 0$", timeout=60)
         media = box.host("/media/disk")
@@ -251,7 +261,7 @@ def test_download_broken_off_mid_file_is_resumed_in_the_run(box):
     ftp.put("videos/big.ts", video)
     ftp.start(cut="videos/big.ts:100000")
     box.write("setup_value.ini", settings(ftp.port, Pyftpd.PASSWORD, "1", user=Pyftpd.USER))
-    run = Running(box, APPS, config=HEADLESS, QJNBOX_IP="127.0.0.1", QJNBOX_FTP_PAUSES="0", TZ="UTC")
+    run = start_box(box, ftp, QJNBOX_FTP_PAUSES="0")
     try:
         run.wait_for(r"^testapp 0 signage_player msg 10004 p1 0$", timeout=60)
         assert staged(box.host("/media/disk") / "videos/big.ts").read_bytes() == video
