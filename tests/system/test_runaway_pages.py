@@ -9,6 +9,7 @@ message their place; each time the box goes on taking keys and POWER ends
 it in its usual time."""
 import re
 import struct
+import subprocess
 import time
 import zlib
 
@@ -221,4 +222,33 @@ def test_frames_past_the_page_memory_bound_are_left_out(signage):
     # of them, or the frames themselves, are left out.
     run.wait_for(BOUND_LINE + r"(the rest of .*big\.htm\?\d|IFRAME big\.htm\?\d)$", count=7, timeout=240)
     assert keys_answer(signage)
+    end(signage, run)
+
+
+def photo_jpeg(width, height, seed):
+    """A photo-like JPEG: plasma noise, so it neither compresses nor decodes
+    to nothing."""
+    return subprocess.run(["/usr/bin/convert-im6.q16", "-seed", str(seed), "-size", f"{width}x{height}",
+                           "plasma:", "-quality", "85", "jpg:-"], check=True, capture_output=True).stdout
+
+
+def test_power_while_pictures_arrive_under_a_markup_loop_leaves_nothing_behind(signage):
+    """POWER while a script rewrites markup in a loop and twenty photos are
+    still arriving: the browser ends in its usual time and every picture's
+    load record is freed (the leak check at the end)."""
+    browser_box(signage)
+    # The photos trickle in, so POWER comes while some are decoded, some
+    # posted to the page and some still on the wire.
+    web = web_server(signage, locations="location /slow/ { limit_rate 400k; }")
+    photos = [photo_jpeg(1280, 720, i) for i in range(4)]
+    for i in range(20):
+        web.put(f"slow/p{i}.jpg", photos[i % 4])
+    pictures = "".join(f"<img src=slow/p{i}.jpg width=64 height=36>" for i in range(20))
+    script = ("var n = 0; function f() { for (var i = 0; i < 50; i++)"
+              " document.getElementById('d').innerHTML = '<b>step ' + (n++) + '</b>'; setTimeout(f, 0); } f();")
+    web.put("busy.htm", script_page(script, f"{LINKS}<div id=d>d</div>{pictures}"))
+    web.start()
+    run = open_page(signage, web.url("busy.htm"))
+    assert wait_until(lambda: len([r for r in web.requests() if "/slow/" in r[0]]) >= 10, 60, step=0.2)
+    run.wait_for(r"^loadImgHTTPCallBac::get ", count=3, timeout=60)
     end(signage, run)
