@@ -10,15 +10,13 @@
 
 namespace {
 
-constexpr long kLongestDelay = 1000;
-
 // Passes made: a positive loop count ends them.
 bool passesLeft(const _TagMARQUEE* m) { return !(m->m_lLoop > 0 && m->m_lLoopCount > m->m_lLoop); }
 
 }  // namespace
 
 long getMarqueeTimeout(const _HTMLDocument* doc) {
-  long delay = kLongestDelay;
+  long delay = kMarqueeLongestDelay;
   if (!doc) return delay / 10;
   forEachElement<_TagMARQUEE>(doc->m_tagMarqueeList, [&](const _TagMARQUEE* m) {
     if (m->m_lScrollDelay < delay) delay = m->m_lScrollDelay;
@@ -36,15 +34,16 @@ void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window, bo
   info.m_pClip = &clip;
   info.m_nTarget = kDrawToPaintPort;
   info.m_hPaintPort = htmlViewPaintPort(doc->m_pView);
+  // A step due within half a period is taken at this tick rather than a
+  // whole period late.
+  const auto slack = static_cast<uint32_t>(getMarqueeTimeout(doc) * 10 / 2);
   forEachElement<_TagMARQUEE>(doc->m_tagMarqueeList, [&](_TagMARQUEE* m) {
     if (!m->m_pContentPort || !passesLeft(m)) return;
-    if (!m->isTimeOut() || m->m_fFinished) return;
-    if (!shown) {
-      m->stepmove();
-      return;
-    }
+    const int steps = m->isTimeOut(slack);
+    if (steps == 0 || m->m_fFinished) return;
+    for (int i = 0; i < steps && !m->m_fFinished; ++i) m->stepmove();
+    if (!shown) return;
     info.m_hViewPort = zelViewPort_Create(window);
-    m->stepmove();
     m->stillDraw(&info);
     zelViewPort_Destroy(info.m_hViewPort);
     info.m_hViewPort = 0;

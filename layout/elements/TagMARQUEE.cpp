@@ -306,13 +306,23 @@ void _TagMARQUEE::stillDraw(_DrawInfor* info) {
   m_rcDrawn = n;
 }
 
-int _TagMARQUEE::isTimeOut() {
+int _TagMARQUEE::isTimeOut(uint32_t slack) {
   const uint32_t now = _Timer::Now();
-  const bool due = !m_fTimed || static_cast<int32_t>(now - m_dwNextStep) > 0;
-  if (!due) return 0;
-  m_fTimed = 1;
-  m_dwNextStep = now + static_cast<uint32_t>(m_lScrollDelay);
-  return 1;
+  const auto delay = static_cast<uint32_t>(m_lScrollDelay);
+  const int32_t ahead = static_cast<int32_t>(now + slack - m_dwNextStep);
+  if (m_fTimed && ahead < 0) return 0;
+  // Steps are counted from when they were due, not from the tick that took
+  // them: a timer whose period does not divide the delay would otherwise
+  // step on every second tick.
+  const uint32_t late = static_cast<uint32_t>(ahead);
+  if (!m_fTimed || late > static_cast<uint32_t>(kMarqueeLongestDelay)) {
+    m_fTimed = 1;
+    m_dwNextStep = now + delay;
+    return 1;
+  }
+  const uint32_t steps = 1 + late / delay;
+  m_dwNextStep += steps * delay;
+  return static_cast<int>(steps);
 }
 
 void _TagMARQUEE::countPass() {

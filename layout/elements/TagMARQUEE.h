@@ -20,6 +20,8 @@ enum : uint8_t { kMarqueeScroll = 0, kMarqueeAlternate = 1, kMarqueeSlide = 2 };
 
 // The fewest milliseconds between two steps: a smaller delay counts as this.
 constexpr long kMarqueeMinDelay = 20;
+// The longest timer period the marquees ask for, in milliseconds.
+constexpr long kMarqueeLongestDelay = 1000;
 // What the content and background ports of all marquees of one document may
 // hold together, in pixels.
 constexpr size_t kMarqueePortPixelLimit = size_t{64} << 20;
@@ -50,9 +52,11 @@ class _TagMARQUEE : public _TagBlockBeh {
   // Lays the children out on one line at the origin; width becomes the
   // widest right edge reached. The content height.
   long layoutContent(long& width, _LayoutStatus* s);
-  // 1 when the next step is due (the following one is then due a delay
-  // later), else 0.
-  int isTimeOut();
+  // The steps due now, at a timer tick `slack` ms (half the timer's period)
+  // or less before the next one is due: 0, or one and one more for every
+  // whole delay the tick came late. A marquee held up longer than the
+  // longest delay takes one step and starts its count afresh.
+  int isTimeOut(uint32_t slack = 0);
   // Moves the content one step; counts the passes.
   void stepmove();
   // Shows the content at its offset and gives the page back where the last

@@ -86,8 +86,9 @@ TEST_F(EmbeddedPicture, MarqueeAppletAndInlineFramePlace) {
   doc->m_pBody->m_nBgColor = 0xE0F0FF;
   TreeBuilder& b = *build;
   b.text("Top line ");
-  auto* m = static_cast<_TagMARQUEE*>(b.openContainer(TAG_MARQUEE, "width=300 scrollamount=7 bgcolor=#FFFFC0",
-                                                      "Marquee text moving"));
+  // A delay of the ticks' own period: a step of 7 at every tick.
+  auto* m = static_cast<_TagMARQUEE*>(
+      b.openContainer(TAG_MARQUEE, "width=300 scrollamount=7 scrolldelay=100 bgcolor=#FFFFC0", "Marquee text moving"));
   b.close(TAG_MARQUEE);
   b.single(TAG_BR);
   b.embedded(TAG_APPLET, "width=160 height=40", "", " beside the applet ");

@@ -73,18 +73,48 @@ TEST_F(Marquees, WithoutAttributesStepsLeftAtTheFirstTickPastItsDelay) {
   EXPECT_EQ(m->m_pTag->m_pChild->getBeh()->m_pMarquee, m);
   EXPECT_EQ(m->m_lOffsetX, kPageWidth);
   EXPECT_EQ(getMarqueeTimeout(&doc), 8);
-  // An 8-tick timer: the first tick steps, then every second one, 86 ms
-  // after a step being due and 85 not.
+  // An 8-tick timer (slack 40 ms): the first tick steps, then every tick at
+  // most 40 ms before the next step is due, counted from when it was due;
+  // a late tick takes the steps it missed; one held up past a second takes
+  // one and counts afresh.
   struct Tick {
     uint32_t at;
-    long x;
-  } ticks[] = {{1000, kPageWidth - 32}, {1080, kPageWidth - 32}, {1085, kPageWidth - 32},
-               {1086, kPageWidth - 64}, {1160, kPageWidth - 64}, {1171, kPageWidth - 64},
-               {1172, kPageWidth - 96}};
+    int steps;
+  } ticks[] = {{1000, 1}, {1044, 0}, {1045, 1}, {1129, 0}, {1130, 1}, {1500, 4},
+               {1554, 0}, {1555, 1}, {3000, 1}, {3044, 0}, {3045, 1}};
+  int64_t x = kPageWidth;
   for (const Tick& t : ticks) {
     g_clock = t.at;
     tick();
-    EXPECT_EQ(m->m_lOffsetX, t.x) << "at " << t.at;
+    x -= 32 * t.steps;
+    EXPECT_EQ(m->m_lOffsetX, x) << "at " << t.at;
+  }
+}
+
+TEST_F(Marquees, StepsAtTheirDelayOnATimerWhosePeriodDoesNotDivideIt) {
+  struct Case {
+    const char* attr;
+    int periodMs;
+  } cases[] = {{"scrollamount=1", 80}, {"scrollamount=1 scrolldelay=125", 120}, {"scrollamount=1 scrolldelay=20", 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attr);
+    TestDocument page;
+    page.view.m_pPaintPort = port;
+    TreeBuilder b(&page, &page.root);
+    auto* m = static_cast<_TagMARQUEE*>(b.openContainer(TAG_MARQUEE, c.attr, "ABCD"));
+    b.close(TAG_MARQUEE);
+    b.finish();
+    page.layoutPage(kPageWidth);
+    page.drawPaintport(port, 640, 480);
+    EXPECT_EQ(getMarqueeTimeout(&page) * 10, c.periodMs);
+    // 12 s of ticks: a step every delay, within one.
+    g_clock = 1000;
+    const int64_t start = m->m_lOffsetX;
+    for (int i = 0; i * c.periodMs < 12000; ++i, g_clock += static_cast<uint32_t>(c.periodMs))
+      drawMarquee(&page, zelRect(0, 0, 639, 479), 0);
+    const int64_t steps = start - m->m_lOffsetX;
+    EXPECT_NEAR(steps, 12000 / m->m_lScrollDelay, 1);
+    page.view.m_pPaintPort = nullptr;
   }
 }
 
@@ -194,13 +224,16 @@ TEST_F(Marquees, SlideWithThreeLoopsEndsShowingNoContent) {
 TEST_F(Marquees, StepsGoOnAcrossTheClockWrap) {
   struct Tick {
     uint32_t at;
-    bool steps;
+    int steps;
   };
+  // An 85 ms delay on an 80 ms timer: a step is taken from 40 ms before it
+  // is due.
   const std::vector<std::vector<Tick>> runs = {
-      // Due past the wrap: neither early before it nor at the due time.
-      {{0xFFFFFFC0u, true}, {0xFFFFFFF0u, false}, {0x15u, false}, {0x16u, true}},
-      // Due before the wrap, the next tick after it.
-      {{0xFFFFFF00u, true}, {0x10u, true}, {0x65u, false}, {0x66u, true}},
+      // Due past the wrap (at 0x15): not early before the wrap.
+      {{0xFFFFFFC0u, 1}, {0xFFFFFFECu, 0}, {0xFFFFFFEDu, 1}},
+      // Due before the wrap, the next tick well after it takes the steps
+      // it missed; the next is due at 0x54.
+      {{0xFFFFFF00u, 1}, {0x10u, 3}, {0x2Bu, 0}, {0x2Cu, 1}},
   };
   for (const auto& run : runs) {
     TestDocument page;
@@ -215,7 +248,7 @@ TEST_F(Marquees, StepsGoOnAcrossTheClockWrap) {
       const int64_t x = m->m_lOffsetX;
       g_clock = t.at;
       drawMarquee(&page, zelRect(0, 0, 639, 479), 0);
-      EXPECT_EQ(m->m_lOffsetX != x, t.steps) << std::hex << t.at;
+      EXPECT_EQ(x - m->m_lOffsetX, 32 * t.steps) << std::hex << t.at;
     }
     page.view.m_pPaintPort = nullptr;
   }
@@ -299,11 +332,10 @@ TEST_F(Marquees, AOnePixelStepLeftGivesTheFreedColumnBack) {
   show();
   const uint32_t page = pixel(m->m_rcBox.left() + 50, m->m_rcBox.top() + 1);
   // Into the box, then one more pixel: the content's old last column is page.
-  for (int i = 0; i < 30; ++i, g_clock += 25) tick();
+  for (int i = 0; i < 30; ++i, g_clock += 20) tick();
   const int64_t right = m->m_rcBox.left() + m->m_lOffsetX + m->m_lContentWidth - 1;
   ASSERT_NE(pixel(right, m->m_rcBox.top() + 1), page);
-  g_clock += 25;
-  tick();
+  tick();  // the loop moved the clock on by one period
   EXPECT_EQ(pixel(right, m->m_rcBox.top() + 1), page);
   EXPECT_NE(pixel(right - 1, m->m_rcBox.top() + 1), page);
 }

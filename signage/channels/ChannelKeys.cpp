@@ -117,8 +117,11 @@ void infoKey() {
     const LineStep step = iptv && iptv->m_pMsg ? showNextMessageLine(iptv->m_pMsg) : LineStep::kNoLines;
     if (step == LineStep::kShown) return;
     // Past the last line the number follows; without lines, the name and
-    // the number take turns.
-    if (step == LineStep::kNoLines) text = w.lastShown ? nullptr : item->m_pszName;
+    // the number take turns while the name is on screen. Once the number
+    // timer (the "volume" application's thread) has hidden it, the next
+    // press shows it again, however soon after the hide it comes.
+    const bool nameOnScreen = w.lastShown && w.nameShown;
+    if (step == LineStep::kNoLines) text = nameOnScreen ? nullptr : item->m_pszName;
   }
   if (!currentChannelItem()) {
     showNoChannel();

@@ -308,6 +308,29 @@ TEST_F(ChannelKeys, InfoCycles) {
   }
 }
 
+// The name and the number take turns only while the name is on screen:
+// once the number timer has hidden it, the info key shows the name again,
+// whether the press comes just after the hide or long after.
+TEST_F(ChannelKeys, InfoAfterTheNameWentShowsTheNameAgain) {
+  keepList(kFourChannels);
+  type("2");
+  wait(2000);
+  EXPECT_EQ(posted(), (PostedList{{CHANNEL_CHANGE_NOTIFY, XMLCHANNEL_TYPE_PLAYLIST, 2}}));
+  for (uint32_t after : {5000u, 5000u, 9000u}) {
+    SCOPED_TRACE(after);
+    control(kKeyInfo);
+    EXPECT_TRUE(shows(kMsgRect, "Hall", zelGREEN, kMsgFont));
+    wait(after);
+    EXPECT_TRUE(nameHidden());
+  }
+  // While it shows, the next press still gives the number.
+  control(kKeyInfo);
+  control(kKeyInfo);
+  EXPECT_TRUE(numberShows("2"));
+  EXPECT_TRUE(nameHidden());
+  zelYLMChannel_Drop();
+}
+
 TEST_F(ChannelKeys, InfoShowsWideLinesAsWideText) {
   keepList({{XMLCHANNEL_TYPE_IPTV, 5, "News", {"unused"}}});
   // "Hi" as 16-bit characters, low byte first, with their length.
@@ -338,9 +361,8 @@ TEST_F(ChannelKeys, TheNameWindowKeepsItsFirstRectangle) {
   const zelRect elsewhere(100, 200, 699, 259);
   keepList({{XMLCHANNEL_TYPE_PLAYLIST, 2, "Hall"}}, elsewhere);
   control(kKeyInfo);
-  // The cycle was at the name: the number comes first.
-  EXPECT_TRUE(numberShows("2"));
-  control(kKeyInfo);
+  // The first name has gone: the new channel's name shows, where the first
+  // did.
   EXPECT_TRUE(shows(kMsgRect, "Hall", zelGREEN, kMsgFont));
   EXPECT_TRUE(nameHidden(elsewhere));
 }

@@ -65,6 +65,11 @@ ROWS = [
     ("image input", f'<form action="/s">{FIELDS}<input type="image" src="/none.png" name="i"></form>', ["OK"],
      "GET /s?a=x+y&b=%C3%A9 HTTP/1.0", {"Referer": "PAGE"}, ["Accept"], b""),
     ("nothing to send", '<form action="/e"><input type="submit"></form>', ["OK"], "GET /e HTTP/1.0", {}, [], b""),
+    # Names beyond Latin-1 are sent as their numbers are: "?" on this 8-bit
+    # page; a Latin-1 name as its letter.
+    ("named references beyond latin-1", '<form action="/s"><input type="hidden" name="eur" value="5 &euro;">'
+     '<input type="hidden" name="d" value="&mdash;&#8212;&hellip;&copy;"><input type="submit"></form>', ["OK"],
+     "GET /s?eur=5+%3F&d=%3F%3F%3F%C2%A9 HTTP/1.0", {}, [], b""),
 ]
 
 

@@ -2,7 +2,11 @@
 timers, style colours), the values the host objects give (sent back to
 nginx through location.href), and the deadline that stops endless scripts
 while the box goes on taking keys."""
+import contextlib
+import os
 import re
+import subprocess
+import sys
 import time
 from urllib.parse import parse_qsl, urlsplit
 
@@ -281,5 +285,58 @@ def test_timers_fire_at_their_own_period_while_no_key_is_pressed(signage):
     second, t_second = red_left_edge(signage, band), time.monotonic()
     assert first is not None and second is not None
     speed = (first - second) / (t_second - t_first)
-    assert speed > 15, (first, second, speed)
+    # A step every second timer tick moved it about 37 pixels a second.
+    assert speed > 55, (first, second, speed)
+    end(signage, run)
+
+
+# A chain of 100 ms timers, each rewriting a DIV before it takes the next
+# one (its timer is released before it runs): 30 runs, then the next page
+# with the time they took.
+CHAIN = """
+var n = 0, t0 = 0;
+function t() {
+  document.d.innerHTML = '<b>run ' + n + ' of 30</b>';
+  if (++n < 30) { setTimeout("t()", 100); return; }
+  location.href = 'NEXT?ms=' + (Date.now() - t0);
+}
+"""
+
+
+def chain_page(next_url, beside=""):
+    return (f"<html><head><script>{CHAIN.replace('NEXT', next_url)}</script></head>"
+            f"<body onload='t0 = Date.now(); setTimeout(\"t()\", 100)'><div id=d>old</div>{beside}</body></html>\n")
+
+
+@contextlib.contextmanager
+def cpu_load(busy):
+    """As many busy processes as half the cores, while the block runs."""
+    spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(busy)]
+    try:
+        yield
+    finally:
+        for p in spinners:
+            p.kill()
+        for p in spinners:
+            p.wait(timeout=10)
+
+
+@pytest.mark.parametrize("busy", [0, max(2, (os.cpu_count() or 2) // 2)], ids=["idle", "busy"])
+def test_a_timer_chain_with_nothing_beside_it_runs_at_its_period(signage, busy):
+    """The chain on a page with no other timer runs at about its period,
+    idle and beside busy processes; before, a timer taken while the main
+    loop waited a second for a key fired at that wait's end (31 to 47 runs
+    in 10 s), and 30 runs took 4.7 to 5.6 s here."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("bare.htm", chain_page(web.url("marquee.htm")))
+    web.put("marquee.htm", chain_page(web.url("done"), "<marquee scrollamount=6>beside</marquee>"))
+    web.start()
+    with cpu_load(busy):
+        run = open_page(signage, web.url("bare.htm"))
+        assert wait_until(lambda: sent(web, "/done"), 120, step=0.3)
+    bare, beside = int(sent(web, "/marquee.htm")[0]["ms"]), int(sent(web, "/done")[0]["ms"])
+    # 29 periods of 100 ms take about 3 s; a slower box may take longer, but
+    # then the chain beside the marquee does too.
+    assert bare < max(3900, beside * 11 // 10), (bare, beside)
     end(signage, run)

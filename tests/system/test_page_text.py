@@ -116,3 +116,17 @@ def test_a_blank_between_two_elements_shows_as_a_word_space(signage):
     (spaced_left, _, spaced_right, _, _), (tight_left, _, tight_right, _, _) = lines
     gap = (spaced_right - spaced_left) - (tight_right - tight_left)
     assert 3 <= gap <= 8, (gap, lines)
+
+
+def test_named_references_beyond_latin1_show_as_their_numbers_do(signage):
+    """A headline with HTML 4 names beyond Latin-1 (each a "?" on this 8-bit
+    page, as their numeric forms are) draws the same ink as the line written
+    with the numbers, not the names as typed."""
+    page = ("<html><body bgcolor=#FFFFFF text=#000000>"
+            "<p>Tram line &mdash; 10:42 &euro;5&hellip; it&rsquo;s &Omega;&sum;</p>"
+            "<p>Tram line &#8212; 10:42 &#8364;5&#8230; it&#8217;s &#937;&#8721;</p>"
+            "</body></html>\n")
+    lines = shown_ink_lines(signage, page)
+    assert len(lines) == 2, lines
+    (named_left, _, named_right, _, named_ink), (number_left, _, number_right, _, number_ink) = lines
+    assert (named_left, named_right, named_ink) == (number_left, number_right, number_ink), lines

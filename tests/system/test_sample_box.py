@@ -143,6 +143,27 @@ def test_info_names_the_lobby_and_power_ends_the_box(box):
     assert box.log("commands.log")[-1] == "reboot"
 
 
+def test_info_names_the_hall_at_every_press_after_the_name_has_gone(box):
+    """On channel 2 each press of INFO that comes after the name window has
+    hidden itself (5 s) names the Hall again; the name and the number take
+    turns only while the name is on screen (before, every second such press
+    showed no name)."""
+    prepare(box)
+    run = SampleRun(box)
+    hall_points = (VIDEO_POINT, SLIDES_POINT, TODAY_POINT, (640, 360))
+    wait_until("the Lobby", lambda: any(near(Shot(box).pixel(*SLIDES_POINT), c) for c in SLIDES), timeout=40)
+    box.sendkey("2")
+    wait_until("the Hall's video", lambda: all(Shot(box).pixel(*p)[3] == 0 for p in hall_points), timeout=40)
+    hall = text_width(box, "Hall", 32)
+    for press in range(3):
+        box.sendkey(INFO)
+        ink = wait_until(f"the name after press {press + 1}", lambda: green_ink(Shot(box, NAME_WINDOW)), timeout=10)
+        assert abs(ink[1] + 1 - ink[0] - hall) <= 8, (press, ink)
+        wait_until("the name hidden", lambda: not green_ink(Shot(box, NAME_WINDOW)), timeout=15)
+    box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0
+
+
 def test_lobby_shows_its_pictures_and_running_text_then_plays_its_clips(box):
     prepare(box)
     run = SampleRun(box)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
@@ -62,8 +63,15 @@ const FrontPanelKey kFrontPanel[] = {
     {63090, 0xF050, " get Back= DIKI_KP_7--> 0x%x PAUSEPLAY_SCANCODE DIKS_PLAYPAUSE \n"},
 };
 
+// Set and released on the GUI thread; other threads reach it only to wake
+// its wait, under g_wakeMutex, which its setting and release take too.
 IDirectFBEventBuffer* g_pRemoteBuffer = nullptr;
 DFBEvent g_event;
+
+std::mutex g_wakeMutex;
+// A wake that came while no key wait was in progress: the next one is not
+// begun. (DirectFB's WakeUp ends only a wait in progress.)
+bool g_fWakeAsked = false;
 
 // Multi-tap state, for the whole process.
 int s_nPrevKey = 0;
@@ -78,8 +86,20 @@ std::atomic<bool> g_fRebootPending{false};
 bool g_fDrainFirst = true;
 
 void releaseBuffer() {
-  if (g_pRemoteBuffer) g_pRemoteBuffer->Release(g_pRemoteBuffer);
-  g_pRemoteBuffer = nullptr;
+  IDirectFBEventBuffer* gone = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_wakeMutex);
+    gone = g_pRemoteBuffer;
+    g_pRemoteBuffer = nullptr;
+  }
+  if (gone) gone->Release(gone);
+}
+
+bool takeWake() {
+  std::lock_guard<std::mutex> hold(g_wakeMutex);
+  const bool asked = g_fWakeAsked;
+  g_fWakeAsked = false;
+  return asked;
 }
 
 bool takeEvent(IDirectFBEventBuffer* buffer, DFBEvent* event, unsigned seconds, unsigned ms) {
@@ -138,12 +158,14 @@ int nxp_ir_open() {
   // The buffer made by an earlier open would otherwise stay fed and unread.
   releaseBuffer();
   g_fDrainFirst = true;
-  DFBResult result = platform::createRemoteEventBuffer(pgfx_dfb, &g_pRemoteBuffer);
+  IDirectFBEventBuffer* made = nullptr;
+  DFBResult result = platform::createRemoteEventBuffer(pgfx_dfb, &made);
   if (result != DFB_OK) {
-    g_pRemoteBuffer = nullptr;
     DirectFBError("CreateInputEventBuffer() failed", result);
     return -1;
   }
+  std::lock_guard<std::mutex> hold(g_wakeMutex);
+  g_pRemoteBuffer = made;
   return 0;
 }
 
@@ -163,9 +185,20 @@ int nxp_ir_readWithin(int waitMs) {
   if (g_fDrainFirst) {
     while (takeEvent(buffer, &g_event, 0, 1)) puts("Removing additional command from queue");
   }
+  // A timer taken since the main loop measured this wait may be due sooner:
+  // back to the loop, which measures again. A wake from here on ends the
+  // wait, but for one in the instant before DirectFB begins to wait, which
+  // the wait's own end makes good.
+  if (takeWake()) {
+    g_fDrainFirst = false;
+    return 0;
+  }
   const unsigned seconds = static_cast<unsigned>(waitMs / 1000);
   const unsigned ms = static_cast<unsigned>(waitMs % 1000);
   g_fDrainFirst = takeEvent(buffer, &g_event, seconds, ms);
+  // The loop measures its next wait anew after every one: a wake that ended
+  // this wait, or came as it ended, has done its part.
+  takeWake();
   if (!g_fDrainFirst) return 0;
   const DFBInputEvent& input = g_event.input;
   if (input.type != DIET_KEYPRESS && input.type != DIET_BUTTONPRESS) return 0;
@@ -191,6 +224,12 @@ int nxp_ir_readWithin(int waitMs) {
     return input.key_id;
   }
   return 0;
+}
+
+void ir_wake() {
+  std::lock_guard<std::mutex> hold(g_wakeMutex);
+  g_fWakeAsked = true;
+  if (g_pRemoteBuffer) g_pRemoteBuffer->WakeUp(g_pRemoteBuffer);
 }
 
 int ir_read(int timeout) {
@@ -248,6 +287,7 @@ void resetForTest() {
   g_fRebootPending = false;
   releaseBuffer();
   g_fDrainFirst = true;
+  takeWake();
 }
 
 }  // namespace remote

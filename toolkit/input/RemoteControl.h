@@ -21,6 +21,9 @@ int nxp_ir_read();
 // a read that found nothing the GUI thread only fired timers, and a key
 // pressed meanwhile is read.
 int nxp_ir_readWithin(int waitMs);
+// From any thread: the key wait in progress ends at once with no key (0), or,
+// when none is in progress, the next one does.
+void ir_wake();
 // nxp_ir_readWithin(timeout), with a "key %d" line for a key.
 int ir_read(int timeout);
 // 1 when the scan code was handled, else 0.

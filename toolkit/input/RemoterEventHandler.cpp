@@ -12,6 +12,8 @@ RemoterEventHandler::RemoterEventHandler(RemoterAcceptor* acceptor, WinSys* winS
 
 int RemoterEventHandler::HandleEvent() { return HandleEventWithin(1000); }
 
+void RemoterEventHandler::WakeUp() { ir_wake(); }
+
 int RemoterEventHandler::HandleEventWithin(int waitMs) {
   int scanCode = ir_read(waitMs);
   if (scanCode == 0) return 0;

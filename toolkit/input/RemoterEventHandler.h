@@ -13,6 +13,7 @@ class RemoterEventHandler : public DriverEventHandler {
   // 1 when a key was delivered, else 0.
   int HandleEvent() override;
   int HandleEventWithin(int waitMs) override;
+  void WakeUp() override;
   intptr_t get_handle() const override { return m_pAcceptor->get_handle(); }
 
  private:

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -372,4 +374,70 @@ TEST_F(RemoteRead, TheMainLoopFiresATimerAtItsPeriodAndStillReadsEveryKey) {
   EXPECT_EQ(sent(), (std::vector<Key>{{zelMSG_KEY, 1, 0xE048}, {zelMSG_KEY, 2, 0xE050}, {zelMSG_KEY, 13, 13}}));
   // About 30 in 3 s; waits of a second between timer runs give about 3.
   EXPECT_GE(timer.fired.load(), 10);
+}
+
+namespace {
+
+// Counts timer messages (delivered on the main loop's thread) for a thread
+// that waits for them.
+struct FireSignal : Depute {
+  std::mutex mutex;
+  std::condition_variable fired;
+  int count = 0;
+  void Deliver(const Event& e) override {
+    if (e.msg() != zelMSG_TIMER) return;
+    std::lock_guard<std::mutex> hold(mutex);
+    ++count;
+    fired.notify_all();
+  }
+  bool WaitFor(int n) {
+    std::unique_lock<std::mutex> hold(mutex);
+    return fired.wait_for(hold, std::chrono::seconds(10), [&] { return count >= n; });
+  }
+};
+
+}  // namespace
+
+// A page's timer chain: each timer fires once, the page's thread frees it,
+// runs its script a while and takes the next one, when the main loop, which
+// found no timer, has begun a key wait of a second. The new timer ends that
+// wait and fires at its own time.
+TEST_F(RemoteRead, ATimerTakenDuringAKeyWaitFiresAtItsTimeNotAtTheWaitsEnd) {
+  platform::setRemoteRawMode(false);
+  {
+    std::ofstream protocol(root_.host(platform::kRcProtocolDevice));
+  }
+  remoteInputStart(*winSys_);
+  FireSignal timer;
+  auto* view = new View(zelRect(0, 0, 9, 9), &timer);
+  {
+    WinSysLock lock;
+    desktop_->Add(view);
+  }
+  const zelHVIEW handle = reinterpret_cast<zelHVIEW>(static_cast<Pane*>(view));
+  constexpr int kTimers = 5;
+  std::atomic<long> lateMs{0};
+  std::atomic<bool> allFired{true};
+  std::thread page([&] {
+    usleep(300 * 1000);  // the main loop waits for a key meanwhile
+    for (int i = 1; i <= kTimers; ++i) {
+      const auto taken = std::chrono::steady_clock::now();
+      const int id = zelView_GetTimer(handle, 10);  // 100 ms
+      if (id < 0 || !timer.WaitFor(i)) {
+        allFired = false;
+        break;
+      }
+      const auto late = std::chrono::steady_clock::now() - taken - std::chrono::milliseconds(100);
+      lateMs += static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(late).count());
+      zelView_ReleaseTimer(handle, id);
+      usleep(150 * 1000);  // the script runs
+    }
+    zelWinSys_SetExit();
+  });
+  winSys_->HandleEvent();
+  page.join();
+  remoteInputStop();
+  EXPECT_TRUE(allFired.load());
+  // About 0 each; the end of a one-second wait would make it about 900 each.
+  EXPECT_LT(lateMs.load(), 1500);
 }

@@ -38,6 +38,9 @@ int _Timer::GetTimer(Pane* pane, int n) {
     t.pane = pane;
     t.period = static_cast<uint32_t>(n) * 10u;
     t.due = Now() + t.period;
+    // The main loop may be waiting for a key as long as the timers it knew
+    // allowed, up to a second; this one may be due sooner.
+    if (WinSys* winSys = WinSys::theWinSys()) winSys->WakeInput();
     return i;
   }
   return -1;

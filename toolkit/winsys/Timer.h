@@ -24,7 +24,8 @@ class _Timer {
   static void Initial(int n);
   static void Release();
   // The first free slot for a live pane with a period of n ticks of 10 ms;
-  // -1 when none is free or the pane is not live. The caller holds the
+  // -1 when none is free or the pane is not live. The main loop's key wait
+  // in progress ends, so the new slot fires at its time. The caller holds the
   // window-system lock.
   static int GetTimer(Pane* pane, int n);
   // Frees slot id of the pane (id -1: every slot of the pane); 1 when one was

@@ -88,6 +88,11 @@ int WinSys::RegisterHandler(DriverEventHandler* handler) {
   return 1;
 }
 
+void WinSys::WakeInput() {
+  // Handlers are registered before the main loop starts and stay.
+  for (int i = 0; i < s_nRegisterCnt; ++i) m_pHandlers[i]->WakeUp();
+}
+
 void WinSys::ServeRemoterRequests() {
   if (m_nCloseRemote.load()) {
     puts("m_nWZTCloseInputDevice");

@@ -38,6 +38,9 @@ class DriverEventHandler {
     return HandleEvent();
   }
   virtual intptr_t get_handle() const = 0;
+  // Ends a wait of HandleEventWithin in progress, or makes the next one
+  // return at once; any thread may call it.
+  virtual void WakeUp() {}
 };
 
 // The remote-control device that the main loop closes and reopens when
@@ -73,6 +76,9 @@ class WinSys {
 
   // 0 when three handlers are registered already, else 1.
   int RegisterHandler(DriverEventHandler* handler);
+  // Something the main loop's key wait was measured by has changed (a timer
+  // was taken): the wait in progress ends, and the next is measured anew.
+  void WakeInput();
   // The main loop; returns once the shell has shut the applications down.
   int HandleEvent();
 

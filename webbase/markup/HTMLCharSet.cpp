@@ -30,7 +30,7 @@ const CharsetRow kCharsets[12] = {
 };
 
 struct ReferenceRow {
-  char name[8];
+  char name[9];
   uint16_t value;
 };
 
@@ -58,27 +58,69 @@ const ReferenceRow kReferences[100] = {
     {"ucirc", 251}, {"uuml", 252}, {"yacute", 253}, {"thorn", 254}, {"yuml", 255},
 };
 
+// The other names of HTML 4 (symbols, Greek letters, arrows, mathematical
+// and typographic signs), in code order. Written as they are on pages, and
+// read as their numeric forms are: only with their ";", so that "&pi" or
+// "&lang=" in a URL stays as it was typed.
+const ReferenceRow kWiderReferences[152] = {
+    {"OElig", 338}, {"oelig", 339}, {"Scaron", 352}, {"scaron", 353}, {"Yuml", 376}, {"fnof", 402},
+    {"circ", 710}, {"tilde", 732}, {"Alpha", 913}, {"Beta", 914}, {"Gamma", 915}, {"Delta", 916},
+    {"Epsilon", 917}, {"Zeta", 918}, {"Eta", 919}, {"Theta", 920}, {"Iota", 921}, {"Kappa", 922},
+    {"Lambda", 923}, {"Mu", 924}, {"Nu", 925}, {"Xi", 926}, {"Omicron", 927}, {"Pi", 928}, {"Rho", 929},
+    {"Sigma", 931}, {"Tau", 932}, {"Upsilon", 933}, {"Phi", 934}, {"Chi", 935}, {"Psi", 936}, {"Omega", 937},
+    {"alpha", 945}, {"beta", 946}, {"gamma", 947}, {"delta", 948}, {"epsilon", 949}, {"zeta", 950},
+    {"eta", 951}, {"theta", 952}, {"iota", 953}, {"kappa", 954}, {"lambda", 955}, {"mu", 956}, {"nu", 957},
+    {"xi", 958}, {"omicron", 959}, {"pi", 960}, {"rho", 961}, {"sigmaf", 962}, {"sigma", 963}, {"tau", 964},
+    {"upsilon", 965}, {"phi", 966}, {"chi", 967}, {"psi", 968}, {"omega", 969}, {"thetasym", 977},
+    {"upsih", 978}, {"piv", 982}, {"ensp", 8194}, {"emsp", 8195}, {"thinsp", 8201}, {"zwnj", 8204},
+    {"zwj", 8205}, {"lrm", 8206}, {"rlm", 8207}, {"ndash", 8211}, {"mdash", 8212}, {"lsquo", 8216},
+    {"rsquo", 8217}, {"sbquo", 8218}, {"ldquo", 8220}, {"rdquo", 8221}, {"bdquo", 8222}, {"dagger", 8224},
+    {"Dagger", 8225}, {"bull", 8226}, {"hellip", 8230}, {"permil", 8240}, {"prime", 8242}, {"Prime", 8243},
+    {"lsaquo", 8249}, {"rsaquo", 8250}, {"oline", 8254}, {"frasl", 8260}, {"euro", 8364}, {"image", 8465},
+    {"weierp", 8472}, {"real", 8476}, {"trade", 8482}, {"alefsym", 8501}, {"larr", 8592}, {"uarr", 8593},
+    {"rarr", 8594}, {"darr", 8595}, {"harr", 8596}, {"crarr", 8629}, {"lArr", 8656}, {"uArr", 8657},
+    {"rArr", 8658}, {"dArr", 8659}, {"hArr", 8660}, {"forall", 8704}, {"part", 8706}, {"exist", 8707},
+    {"empty", 8709}, {"nabla", 8711}, {"isin", 8712}, {"notin", 8713}, {"ni", 8715}, {"prod", 8719},
+    {"sum", 8721}, {"minus", 8722}, {"lowast", 8727}, {"radic", 8730}, {"prop", 8733}, {"infin", 8734},
+    {"ang", 8736}, {"and", 8743}, {"or", 8744}, {"cap", 8745}, {"cup", 8746}, {"int", 8747}, {"there4", 8756},
+    {"sim", 8764}, {"cong", 8773}, {"asymp", 8776}, {"ne", 8800}, {"equiv", 8801}, {"le", 8804}, {"ge", 8805},
+    {"sub", 8834}, {"sup", 8835}, {"nsub", 8836}, {"sube", 8838}, {"supe", 8839}, {"oplus", 8853},
+    {"otimes", 8855}, {"perp", 8869}, {"sdot", 8901}, {"lceil", 8968}, {"rceil", 8969}, {"lfloor", 8970},
+    {"rfloor", 8971}, {"lang", 9001}, {"rang", 9002}, {"loz", 9674}, {"spades", 9824}, {"clubs", 9827},
+    {"hearts", 9829}, {"diams", 9830},
+};
+
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline bool isHexDigit(char c) { return hexDigit(c) >= 0; }
 
-// Shared by both name lookups: the first row (in order) whose name the text
-// begins with and that `accept` takes.
-template <typename Accept>
-long lookUpName(const char* text, long n, long& used, Accept accept) {
-  used = 0;
-  if (!text || n <= 0) return 0;
-  for (const ReferenceRow& row : kReferences) {
+// The first row (in order) whose name the text begins with, followed by a
+// ";" when `semicolon` asks for one.
+template <size_t N>
+long matchRow(const ReferenceRow (&rows)[N], const char* text, long n, bool semicolon, long& used) {
+  for (const ReferenceRow& row : rows) {
+    if (row.name[0] != text[0]) continue;
     const long len = static_cast<long>(strnlen(row.name, sizeof row.name));
     if (len > n || memcmp(text, row.name, static_cast<size_t>(len)) != 0) continue;
-    const bool semicolon = len < n && text[len] == ';';
-    if (!accept(semicolon)) continue;
-    used = len + (semicolon ? 1 : 0);
+    const bool ended = len < n && text[len] == ';';
+    if (semicolon && !ended) continue;
+    used = len + (ended ? 1 : 0);
     return row.value;
   }
   return 0;
+}
+
+// Shared by both name lookups: a whole name with its ";" first (so "&notin;"
+// is not "&not" and "in;"), then, for the loose reading, the first Latin-1
+// row the text begins with.
+long lookUpName(const char* text, long n, long& used, bool loose) {
+  used = 0;
+  if (!text || n <= 0) return 0;
+  if (const long value = matchRow(kReferences, text, n, true, used)) return value;
+  if (const long value = matchRow(kWiderReferences, text, n, true, used)) return value;
+  return loose ? matchRow(kReferences, text, n, false, used) : 0;
 }
 
 }  // namespace
@@ -101,11 +143,11 @@ eumCharsetType _HTMLCharSet::getCharsetID(const char* name, long n) {
 }
 
 long _HTMLCharSet::getCharReferByName(const char* text, long n, long& used) {
-  return lookUpName(text, n, used, [](bool semicolon) { return semicolon; });
+  return lookUpName(text, n, used, false);
 }
 
 long _HTMLCharSet::getCharReferByNameSkipSemicolon(const char* text, long n, long& used) {
-  return lookUpName(text, n, used, [](bool) { return true; });
+  return lookUpName(text, n, used, true);
 }
 
 long _HTMLCharSet::getCharReferByNumber(const char* text, long n, long& used) {

@@ -1,6 +1,7 @@
 // Character sets a page may declare, and the character references of markup
-// text (the 100 named ones and the numeric forms). A resolved reference is
-// stored as one byte, so they serve Latin-1 text.
+// text (the 252 names of HTML 4 and the numeric forms). A resolved reference
+// is stored as one byte, so they serve Latin-1 text: a character beyond it
+// is kept as "?" by the copies that resolve them.
 #pragma once
 
 #include <string>
@@ -25,7 +26,8 @@ class _HTMLCharSet {
   // text starts after the "&". Return the character's value (0: no
   // reference) and set used to the bytes after the "&" the reference takes.
   static long getCharReferValue(const char* text, long n, long& used);
-  // The same, but a named reference needs no ";".
+  // The same, but a Latin-1 name (the first 100) needs no ";"; the other
+  // names, like numeric references, always do.
   static long getCharReferValueSkipSemicolon(const char* text, long n, long& used);
 
   static long getCharReferByName(const char* text, long n, long& used);

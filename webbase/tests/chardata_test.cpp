@@ -40,7 +40,14 @@ TEST(CharData, CopiesResolveReferences) {
       {"&nbsp;", " ", " "},
       {"&Ugrave;&Ograve;", "\xD9\xD2", "\xD9\xD2"},
       {"&ETH;&eth;", "\xD0\xF0", "\xD0\xF0"},
-      {"&notin;", "&notin;", "\xACin;"},
+      // Names beyond Latin-1 read as their numbers do, and only with ";".
+      {"&euro;&mdash;&hellip;&rsquo;", "????", "????"},
+      {"line &mdash; 10:42", "line ? 10:42", "line ? 10:42"},
+      {"&euro 5", "&euro 5", "&euro 5"},
+      {"?a=1&lang=en&pi=3", "?a=1&lang=en&pi=3", "?a=1&lang=en&pi=3"},
+      {"&notin;", "?", "?"},
+      {"&not;in", "\xACin", "\xACin"},
+      {"&notit;", "&notit;", "\xACit;"},
       {"&copy2", "&copy2", "\xA9"
                            "2"},
       {"&lt", "&lt", "<"},
@@ -126,6 +133,43 @@ TEST(CharSet, ReferencesReportTheirLength) {
   long used = 0;
   EXPECT_EQ(_HTMLCharSet::getCharReferValue("amp;", 3, used), 0);
   EXPECT_EQ(_HTMLCharSet::getCharReferValue("#65;", 3, used), 0);
+}
+
+TEST(CharSet, NamesBeyondLatin1ReadAsTheirNumbers) {
+  // A few of each group, the longest name, and names that begin with
+  // another name.
+  struct {
+    const char* name;
+    long value;
+  } cases[] = {
+      {"OElig", 338},   {"Yuml", 376},     {"fnof", 402},    {"circ", 710},    {"tilde", 732},   {"Alpha", 913},
+      {"Omega", 937},   {"alpha", 945},    {"sigma", 963},   {"sigmaf", 962},  {"thetasym", 977}, {"theta", 952},
+      {"upsih", 978},   {"upsilon", 965},  {"piv", 982},     {"pi", 960},      {"ensp", 8194},   {"zwnj", 8204},
+      {"rlm", 8207},    {"ndash", 8211},   {"mdash", 8212},  {"lsquo", 8216},  {"rsquo", 8217},  {"bdquo", 8222},
+      {"Dagger", 8225}, {"bull", 8226},    {"hellip", 8230}, {"permil", 8240}, {"rsaquo", 8250}, {"euro", 8364},
+      {"image", 8465},  {"alefsym", 8501}, {"larr", 8592},   {"hArr", 8660},   {"forall", 8704}, {"notin", 8713},
+      {"and", 8743},    {"or", 8744},      {"ne", 8800},     {"sub", 8834},    {"sube", 8838},   {"sup", 8835},
+      {"supe", 8839},   {"sdot", 8901},    {"lang", 9001},   {"rang", 9002},   {"loz", 9674},    {"diams", 9830},
+  };
+  for (const auto& c : cases) {
+    const std::string ref = std::string(c.name) + ";";
+    const std::string number = "#" + std::to_string(c.value) + ";";
+    for (bool loose : {false, true}) {
+      long used = 0, numberUsed = 0;
+      const long n = static_cast<long>(ref.size());
+      const long value = loose ? _HTMLCharSet::getCharReferValueSkipSemicolon(ref.c_str(), n, used)
+                               : _HTMLCharSet::getCharReferValue(ref.c_str(), n, used);
+      EXPECT_EQ(value, c.value) << ref << (loose ? " loose" : "");
+      EXPECT_EQ(used, n) << ref;
+      EXPECT_EQ(_HTMLCharSet::getCharReferValue(number.c_str(), static_cast<long>(number.size()), numberUsed),
+                value);
+    }
+    // Without its ";" the name is no reference, in either reading.
+    long used = -1;
+    EXPECT_EQ(_HTMLCharSet::getCharReferValue(c.name, static_cast<long>(strlen(c.name)), used), 0) << c.name;
+    const long loose = _HTMLCharSet::getCharReferValueSkipSemicolon(c.name, static_cast<long>(strlen(c.name)), used);
+    EXPECT_TRUE(loose == 0 || loose < 256) << c.name;
+  }
 }
 
 TEST(CharSet, AllLatin1NamesInCodeOrder) {
