@@ -94,10 +94,6 @@ Framed frameText(const std::string& pending, size_t from) {
   return {MessageEnd::kAtPause, pending.size()};
 }
 
-}  // namespace
-
-namespace {
-
 // Whether a command word begins at `at`: its length, or `more` when the
 // bytes there are the start of one and the rest has not come.
 struct WordAt {

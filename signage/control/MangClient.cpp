@@ -217,14 +217,19 @@ void handleMessage(std::string block, control::Collected collected) {
   }
 }
 
-// A settings text that no NUL ended, once nothing more comes (the server
-// paused or closed), must carry every row the box holds and end on a whole
-// line; anything else is answered as it stands.
+// The server paused or closed after what came.
+bool nothingMoreCame(control::Collected collected) {
+  return collected == control::Collected::kWhole || collected == control::Collected::kClosed;
+}
+
+// A settings text that no NUL ended, once nothing more comes, must carry
+// every row the box holds and end on a whole line; anything else is
+// answered as it stands.
 control::Collected checkedText(const std::string& block, bool endedByNul, control::Collected collected) {
-  const bool nothingMore = collected == control::Collected::kWhole || collected == control::Collected::kClosed;
-  if (!nothingMore || endedByNul || !control::beginsSaveSetting(block)) return collected;
-  if (control::settingsTextMayEndHere(control::recogniseCommand(block).argument)) return control::Collected::kWhole;
-  return collected == control::Collected::kClosed ? control::Collected::kCut : control::Collected::kUnfinished;
+  using control::Collected;
+  if (!nothingMoreCame(collected) || endedByNul || !control::beginsSaveSetting(block)) return collected;
+  if (control::settingsTextMayEndHere(control::recogniseCommand(block).argument)) return Collected::kWhole;
+  return collected == Collected::kClosed ? Collected::kCut : Collected::kUnfinished;
 }
 
 // Handles the next message of `pending` (bytes received, not yet handled)
@@ -256,14 +261,14 @@ bool handleNext(int fd, std::string* pending) {
       control::collectSaveText(fd, &block, quietMs, control::kSaveTextMax, &scan, &end, stop);
   const bool tooLong = collected == control::Collected::kTooLong;
   if (tooLong) {
+    // Refused before its rest has come; the rest is no command.
     handleMessage(block, collected);
     if (end == std::string::npos) collected = control::skipTextRest(fd, &block, quietMs, &scan, &end, stop);
   }
   // The client is ending: nothing of a text it was reading is handled.
   if (!running()) return true;
   // Nothing more came: a last line that is a command word is that command.
-  if (end == std::string::npos && (collected == control::Collected::kWhole || collected == control::Collected::kClosed))
-    end = scan.atPause();
+  if (end == std::string::npos && nothingMoreCame(collected)) end = scan.atPause();
   const bool endedByNul = end != std::string::npos && block[end] == '\0';
   if (end != std::string::npos) {
     pending->assign(block, end, std::string::npos);
