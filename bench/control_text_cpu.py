@@ -12,8 +12,8 @@ time (utime + stime of /proc/<pid>/stat) is read from the first byte to its
 answer. Measured in the same run beside each: the same text sent in one
 send, and the box idle for as long as the byte-wise text took (its floor).
 Per size the script prints min and median of the CPU beyond idle, and the
-CPU per KiB against the 15 KiB row's (goal: under 1.5, the cost linear in
-the text). Sizes are interleaved in a random order, three rounds.
+least CPU per KiB against the 15 KiB row's (goal: under 1.5, the cost
+linear in the text). Sizes are interleaved in a random order, three rounds.
 
 Built without sanitizers and optimised:
 
@@ -120,7 +120,8 @@ def main():
     for kib in SIZES_KIB:
         r = rows[kib]
         beyond = [b - i for b, i in zip(r["bytes"], r["idle"])]
-        per_kib = statistics.median(beyond) / kib
+        # A busy machine only adds to a CPU time: the least is the cost.
+        per_kib = min(beyond) / kib
         first = per_kib if first is None else first
         ratio = per_kib / first if first > 0 else float("nan")
         print(f"{kib:>4} KiB {statistics.median(r['wall']):>6.2f}s"
