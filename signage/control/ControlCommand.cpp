@@ -1,6 +1,9 @@
 #include "signage/control/ControlCommand.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "toolkit/device/IniLine.h"
 
 namespace control {
 namespace {
@@ -82,28 +85,99 @@ Framed frameStat(const std::string& pending) {
   return {MessageEnd::kNeedMore, 0};
 }
 
-// A text ended by a NUL, or else by the server's pause.
-Framed frameText(const std::string& pending) {
-  const size_t nul = pending.find('\0');
-  if (nul != std::string::npos) return {MessageEnd::kWhole, nul};
+// A text ended by a NUL that has come; any other end is the server's pause
+// or a command line, which the collecting finds again: a text is read the
+// same however the server split it.
+Framed frameText(const std::string& pending, size_t from) {
+  const size_t end = textEnd(pending, from);
+  if (end != std::string::npos && pending[end] == '\0') return {MessageEnd::kWhole, end};
   return {MessageEnd::kAtPause, pending.size()};
 }
 
+// Whether a command word begins at `at`: its length, or `more` when the
+// bytes there are the start of one and the rest has not come.
+struct WordAt {
+  size_t length = 0;
+  bool more = false;
+};
+WordAt commandWordAt(const std::string& block, size_t at) {
+  WordAt w;
+  const size_t left = block.size() - at;
+  for (const CommandPrefix& k : kCommands) {
+    const size_t n = std::strlen(k.prefix);
+    if (block.compare(at, std::min(n, left), k.prefix, std::min(n, left)) != 0) continue;
+    if (n <= left) return {n, false};
+    w.more = true;
+  }
+  return w;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// What a settings line's name may hold (the settings reader's name runs to
+// a blank, an "=" or the line end).
+bool isNameCharacter(char c) { return c != '\0' && c != '\r' && c != '\n' && c != '=' && !isBlank(c); }
+
 }  // namespace
 
-size_t textEnd(const std::string& block, size_t from) {
-  bool lineStart = true;  // `from` begins a line
-  for (size_t at = from; at < block.size(); ++at) {
-    const char c = block[at];
-    if (c == '\0') return at;
-    if (lineStart) {
-      for (const CommandPrefix& k : kCommands)
-        if (block.compare(at, std::strlen(k.prefix), k.prefix) == 0) return at;
+size_t TextEndScan::find(const std::string& block) {
+  while (at_ < block.size()) {
+    const char c = block[at_];
+    switch (state_) {
+      case State::kSeparator:
+        if (c == '\0') return at_;
+        ++at_;
+        state_ = State::kLineStart;
+        break;
+      case State::kLineStart: {
+        const WordAt word = commandWordAt(block, at_);
+        if (word.more) return std::string::npos;
+        if (word.length == 0) {
+          state_ = State::kLine;
+          break;
+        }
+        lineAt_ = at_;
+        at_ += word.length;
+        state_ = State::kWord;
+        break;
+      }
+      case State::kWord:
+      case State::kBlanks:
+        if (c == '=') {
+          state_ = State::kLine;  // a settings row
+          break;
+        }
+        if (isBlank(c)) {
+          state_ = State::kBlanks;
+        } else if (state_ == State::kBlanks || !isNameCharacter(c)) {
+          return lineAt_;
+        }
+        if (++at_ - lineAt_ >= kIniLineMax) return lineAt_;
+        break;
+      case State::kLine:
+        if (c == '\0') return at_;
+        if (c == '\n' || c == '\r') state_ = State::kLineStart;
+        ++at_;
+        break;
     }
-    lineStart = c == '\n' || c == '\r';
   }
   return std::string::npos;
 }
+
+size_t TextEndScan::atPause() const {
+  return state_ == State::kWord || state_ == State::kBlanks ? lineAt_ : std::string::npos;
+}
+
+size_t TextEndScan::keepFrom() const {
+  return state_ == State::kWord || state_ == State::kBlanks ? lineAt_ : at_;
+}
+
+void TextEndScan::dropFront(size_t count) {
+  at_ -= count;
+  if (state_ == State::kWord || state_ == State::kBlanks) lineAt_ -= count;
+}
+
+size_t textEnd(const std::string& block, size_t from) { return TextEndScan(from).find(block); }
 
 void dropSeparators(std::string* pending) {
   size_t n = 0;
@@ -115,7 +189,7 @@ Framed frameCommand(const std::string& pending) {
   for (const CommandPrefix& c : kCommands) {
     if (!startsWith(pending, c.prefix)) continue;
     if (c.command == Command::kStat) return frameStat(pending);
-    if (c.command == Command::kSaveSetting) return frameText(pending);
+    if (c.command == Command::kSaveSetting) return frameText(pending, kSaveTextStart);
     const size_t word = std::strlen(wholeWord(c.command));
     const size_t compared = std::strlen(c.prefix);
     // "RELOA" is "RELOAD" once its "D" came; any other byte starts the next.
@@ -128,7 +202,7 @@ Framed frameCommand(const std::string& pending) {
         std::strncmp(wholeWord(c.command), pending.data(), pending.size()) == 0)
       return {MessageEnd::kNeedMore, 0};
   }
-  return frameText(pending);
+  return frameText(pending, kUnknownTextStart);
 }
 
 }  // namespace control

@@ -46,14 +46,48 @@ Framed frameCommand(const std::string& pending);
 void dropSeparators(std::string* pending);
 
 // Where a text that runs until the server's pause (a settings save, an
-// unknown text) ends before it: at its first NUL, or where a line begins
-// with a command word, which no settings row or comment ever does. `from` is
-// where the text's own lines begin (for a save, after the word and its
-// separator); npos while neither has come. The bytes from the end on are the
-// next message.
+// unknown text) ends before it, found as its bytes arrive: at its first NUL,
+// or where a line begins with a command word and is no settings row. Rows
+// may begin with one ("RESTART_AT=", "STATUS_URL=", "RETRIES="), so such a
+// line is told apart once its name has come: a name, blanks or none, then
+// "=" is a row; anything else (a blank and more, a line end, a NUL) makes
+// the line a command, and so does a line whose first 255 characters (all a
+// settings line is read for) hold no "=". Each `find` looks only at the
+// bytes that came since the last one, and again at most at the line start
+// it could not tell yet, so a text that comes a byte at a time costs what
+// one sent whole does.
+class TextEndScan {
+ public:
+  // `from` is where the text's own lines begin (for a save, after the word
+  // and its separator); a NUL in the separator ends the text there.
+  explicit TextEndScan(size_t from)
+      : state_(from > 0 ? State::kSeparator : State::kLineStart), at_(from > 0 ? from - 1 : 0) {}
+  // Where the text in `block` ends (the bytes from there on are the next
+  // message); npos while it runs on. Between calls `block` only grows at
+  // its end, or loses the front `dropFront` was told of.
+  size_t find(const std::string& block);
+  // Where the text ends now that nothing more comes (the server paused or
+  // closed), after `find` found no end: at a last line that began with a
+  // command word and holds no "=" yet; npos when it runs to its last byte.
+  size_t atPause() const;
+  // The bytes before this are never looked at again.
+  size_t keepFrom() const;
+  // `count` bytes, at most `keepFrom()`, left the front of the block.
+  void dropFront(size_t count);
+
+ private:
+  enum class State { kSeparator, kLineStart, kWord, kBlanks, kLine };
+  State state_;
+  size_t at_;           // the next byte to look at
+  size_t lineAt_ = 0;   // in kWord and kBlanks: where the line began
+};
+
+// The end `TextEndScan::find` gives `block` whole.
 size_t textEnd(const std::string& block, size_t from);
 
-// Where a save's settings text begins in its block.
+// Where a save's settings text begins in its block, and an unknown text's
+// lines (from its second character: its first begins no command word).
 inline constexpr size_t kSaveTextStart = 19;  // "SAVE_MACID_SETTING" and one separator
+inline constexpr size_t kUnknownTextStart = 1;
 
 }  // namespace control

@@ -217,22 +217,28 @@ void handleMessage(std::string block, control::Collected collected) {
   }
 }
 
-// A settings text that was not ended by a NUL must carry every row the box
-// holds and end on a whole line; anything else is answered as it stands.
+// The server paused or closed after what came.
+bool nothingMoreCame(control::Collected collected) {
+  return collected == control::Collected::kWhole || collected == control::Collected::kClosed;
+}
+
+// A settings text that no NUL ended, once nothing more comes, must carry
+// every row the box holds and end on a whole line; anything else is
+// answered as it stands.
 control::Collected checkedText(const std::string& block, bool endedByNul, control::Collected collected) {
-  if (collected != control::Collected::kWhole || endedByNul || !control::beginsSaveSetting(block))
-    return collected;
-  return control::settingsTextMayEndHere(control::recogniseCommand(block).argument)
-             ? collected
-             : control::Collected::kUnfinished;
+  using control::Collected;
+  if (!nothingMoreCame(collected) || endedByNul || !control::beginsSaveSetting(block)) return collected;
+  if (control::settingsTextMayEndHere(control::recogniseCommand(block).argument)) return Collected::kWhole;
+  return collected == Collected::kClosed ? Collected::kCut : Collected::kUnfinished;
 }
 
 // Handles the next message of `pending` (bytes received, not yet handled)
 // once its end is there; false when more must come first. A text that only
 // the server's pause ends is read on until that pause: a settings text until
 // its rest has stopped coming for the whole rest window, since rows the box
-// does not hold yet may still follow. A NUL, or a command word at the start
-// of a line, ends either at once; that command is then the next message.
+// does not hold yet may still follow. A NUL, or a line that is a command,
+// ends either at once; that command is then the next message. A text that
+// grows too long is refused at once and its rest dropped up to its end.
 bool handleNext(int fd, std::string* pending) {
   control::dropSeparators(pending);
   if (pending->empty()) return false;
@@ -247,18 +253,28 @@ bool handleNext(int fd, std::string* pending) {
   std::string block;
   block.swap(*pending);
   const bool save = control::beginsSaveSetting(block);
-  const size_t from = save ? control::kSaveTextStart : 1;
+  const int quietMs = save ? control::kSaveRestWaitMs : control::kSavePauseMs;
+  const auto stop = [] { return !running(); };
+  control::TextEndScan scan(save ? control::kSaveTextStart : control::kUnknownTextStart);
   size_t end = std::string::npos;
-  control::Collected collected = control::collectSaveText(
-      fd, &block, save ? control::kSaveRestWaitMs : control::kSavePauseMs, control::kSaveTextMax,
-      [from](const std::string& b) { return control::textEnd(b, from); }, &end, [] { return !running(); });
+  control::Collected collected =
+      control::collectSaveText(fd, &block, quietMs, control::kSaveTextMax, &scan, &end, stop);
+  const bool tooLong = collected == control::Collected::kTooLong;
+  if (tooLong) {
+    // Refused before its rest has come; the rest is no command.
+    handleMessage(block, collected);
+    if (end == std::string::npos) collected = control::skipTextRest(fd, &block, quietMs, &scan, &end, stop);
+  }
   // The client is ending: nothing of a text it was reading is handled.
   if (!running()) return true;
+  // Nothing more came: a last line that is a command word is that command.
+  if (end == std::string::npos && nothingMoreCame(collected)) end = scan.atPause();
   const bool endedByNul = end != std::string::npos && block[end] == '\0';
   if (end != std::string::npos) {
     pending->assign(block, end, std::string::npos);
     block.resize(end);
   }
+  if (tooLong) return true;
   collected = checkedText(block, endedByNul, collected);
   handleMessage(std::move(block), collected);
   return true;

@@ -1,44 +1,56 @@
 // A text that only the server's pause ends (a settings text sent with
 // "SAVE_MACID_SETTING", an unknown text) may arrive in several segments. Its
 // block is completed here, so that it is handled whole, never cut at a
-// segment's end. A text the server's close (or a failed receive) cuts short
-// is not whole: it is refused, never saved as far as it came.
+// segment's end. A text that a failed receive cuts short is not whole: it
+// is refused, never saved as far as it came; after the server's orderly
+// close nothing more comes, as after its pause.
 // A settings text may pause anywhere, even where it could end (a lossy
 // link's retransmissions pause a sender for a second or more, and rows the
 // box does not hold yet may follow), so a save's text runs on for as long as
 // its rest keeps coming within the rest window; what ends it at once is a
-// NUL or a command word at the start of a line (`textEnd`).
+// NUL or a line that is a command (`TextEndScan`).
 #pragma once
 #include <cstddef>
 #include <functional>
 #include <string>
 
+#include "signage/control/ControlCommand.h"
+
 namespace control {
 
 // The pause that ends an unknown text, the quiet time that ends a settings
-// text, and the most a text may hold.
+// text, and the most a text's block may hold: the block is refused once it
+// holds kSaveTextMax bytes, so a settings text holds at most 65,516 (the
+// block's "SAVE_MACID_SETTING" and separator are 19).
 inline constexpr int kSavePauseMs = 300;
 inline constexpr int kSaveRestWaitMs = 5000;
 inline constexpr size_t kSaveTextMax = 64 * 1024;
 
 // kUnfinished is the caller's: a settings text whose rest never came.
-enum class Collected { kWhole, kTooLong, kCut, kUnfinished };
+enum class Collected { kWhole, kTooLong, kClosed, kCut, kUnfinished };
 
-// Where the text in `block` ends before the pause; npos while it runs on.
-using TextEndIn = std::function<size_t(const std::string& block)>;
 // True once the collecting must stop (the client is ending).
 using StopAsked = std::function<bool()>;
 
 // Appends to `block` what arrives on `fd` until nothing comes for `quietMs`
-// (kWhole), `endOf` finds the text's end in `block` (kWhole, the end in
+// (kWhole), `scan` finds the text's end in `block` (kWhole, the end in
 // `*end`: the bytes from it on were received after the text and are the
-// caller's), or the peer closes or fails (kCut). Once `block` holds
-// `maxBytes` the text is too long: what follows is read and dropped until
-// the pause, so that it is not taken for commands. `*end` is npos unless
-// `endOf` found the end. `stop` is looked at every 100 ms: once it holds,
-// the text is cut (a server that keeps sending cannot hold the client).
+// caller's), the peer closes in order (kClosed) or fails (kCut). Once
+// `block` holds `maxBytes` without its end the text is too long (kTooLong)
+// and the rest is left unread: `skipTextRest` drops it. An end found beyond
+// `maxBytes` is too long as well. `*end` is npos unless `scan` found the
+// end. `stop` is looked at every 100 ms: once it holds, the text is cut (a
+// server that keeps sending cannot hold the client).
 Collected collectSaveText(int fd, std::string* block, int quietMs = kSavePauseMs,
-                          size_t maxBytes = kSaveTextMax, const TextEndIn& endOf = {},
+                          size_t maxBytes = kSaveTextMax, TextEndScan* scan = nullptr,
                           size_t* end = nullptr, const StopAsked& stop = {});
+
+// Reads on past a text refused as too long up to its end, as
+// `collectSaveText` does but keeping in `block` only the bytes `scan` still
+// looks at, so that none of the text is taken for commands and it cannot
+// hold memory however long it runs. The results and `*end` are
+// `collectSaveText`'s, without kTooLong.
+Collected skipTextRest(int fd, std::string* block, int quietMs, TextEndScan* scan, size_t* end,
+                       const StopAsked& stop = {});
 
 }  // namespace control

@@ -5,6 +5,7 @@
 // start of a line, never earlier.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,18 +40,70 @@ void checkStatTime(const std::string& text) {
           t.tm_hour == field[3] && t.tm_min == field[4] && t.tm_sec == field[5]);
 }
 
+// A settings row: a name, blanks or none, then "=", within the part of a
+// line the settings reader looks at.
+bool isRow(const std::string& line) {
+  const size_t eq = line.find('=');
+  const size_t nameEnd = line.find_first_of(" \t=");
+  return eq != std::string::npos && eq < 255 && nameEnd > 0 && line.find_first_not_of(" \t", nameEnd) == eq;
+}
+
+// Where a line that may still turn out a command begins.
+void checkLineOfACommand(const std::string& bytes, size_t from, size_t at) {
+  require(at >= from && at < bytes.size());
+  require(at == from || bytes[at - 1] == '\n' || bytes[at - 1] == '\r');
+  require(control::recogniseCommand(bytes.substr(at)).command != control::Command::kUnknown);
+}
+
+// A text's end: its first NUL, or the start of a line that is a command
+// and no row, never earlier.
+void checkEnd(const std::string& bytes, size_t from, size_t end) {
+  const size_t nul = bytes.find('\0', from - 1);
+  if (end == std::string::npos) {
+    require(nul == std::string::npos);
+    return;
+  }
+  require(end + 1 >= from && end < bytes.size() && end <= nul);
+  if (end == nul) return;
+  checkLineOfACommand(bytes, from, end);
+  require(!isRow(bytes.substr(end, bytes.find_first_of(std::string("\r\n\0", 3), end) - end)));
+}
+
+// The same end whether the bytes come whole, a byte at a time, or in
+// pieces whose front is dropped once looked at (a text refused as too long
+// is read on that way).
 void checkTextEnd(const std::string& bytes) {
-  for (const size_t from : {size_t{1}, control::kSaveTextStart}) {
+  for (const size_t from : {control::kUnknownTextStart, control::kSaveTextStart}) {
     const size_t end = control::textEnd(bytes, from);
-    const size_t nul = bytes.find('\0', from);
-    if (end == std::string::npos) {
-      require(nul == std::string::npos);
-      continue;
+    checkEnd(bytes, from, end);
+    control::TextEndScan bytewise(from);
+    std::string grown;
+    size_t step = std::string::npos;
+    for (size_t n = 0; n < bytes.size() && step == std::string::npos; ++n) {
+      grown.push_back(bytes[n]);
+      step = bytewise.find(grown);
     }
-    require(end >= from && end < bytes.size() && end <= nul);
-    if (end == nul) continue;
-    require(end == from || bytes[end - 1] == '\n' || bytes[end - 1] == '\r');
-    require(control::recogniseCommand(bytes.substr(end)).command != control::Command::kUnknown);
+    require(step == end);
+    if (end == std::string::npos && bytewise.atPause() != std::string::npos) {
+      // Nothing more comes: a last line of a command word and no "=".
+      const size_t pause = bytewise.atPause();
+      checkLineOfACommand(bytes, from, pause);
+      require(bytes.find_first_of(std::string("=\r\n\0", 4), pause) == std::string::npos);
+    }
+    control::TextEndScan dropping(from);
+    std::string kept;
+    size_t dropped = 0, found = std::string::npos;
+    const size_t piece = bytes.empty() ? 1 : 1 + static_cast<unsigned char>(bytes[0]) % 7;
+    for (size_t at = 0; at < bytes.size() && found == std::string::npos; at += piece) {
+      kept += bytes.substr(at, piece);
+      found = dropping.find(kept);
+      if (found != std::string::npos) break;
+      const size_t done = std::min(dropping.keepFrom(), kept.size());
+      kept.erase(0, done);
+      dropping.dropFront(done);
+      dropped += done;
+    }
+    require(found == std::string::npos ? end == std::string::npos : found + dropped == end);
   }
 }
 

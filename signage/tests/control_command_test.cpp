@@ -82,6 +82,10 @@ TEST(ControlCommand, MessagesAreCutOutOfTheStreamByTheirOwnEnds) {
       {"SAVE_MACID", MessageEnd::kNeedMore, 0},
       {"SAVE_MACID_SETTING [network]\n", MessageEnd::kAtPause, 29},
       {std::string("SAVE_MACID_SETTING [network]\n\0QUERY", 35), MessageEnd::kWhole, 29},
+      // A NUL after a row named like a command ends the text; a command
+      // line before the NUL ends it there, as in any later segment.
+      {std::string("SAVE_MACID_SETTING [network]\nRETRIES=1\n\0QUERY", 45), MessageEnd::kWhole, 39},
+      {std::string("SAVE_MACID_SETTING [network]\nQUIT\n\0", 35), MessageEnd::kAtPause, 35},
       {"HELLO there", MessageEnd::kAtPause, 11},
       {"STOP", MessageEnd::kAtPause, 4},
       {std::string("xy\0QUERY", 8), MessageEnd::kWhole, 2},
@@ -103,8 +107,9 @@ TEST(ControlCommand, SeparatorsBetweenMessagesAreDropped) {
 }
 
 // A text that runs until the server's pause ends before it at a NUL or at
-// a command word that begins a line: no settings row or comment begins
-// with one, so that is the server's next command.
+// a line that is a command: a command word that begins a line and is not
+// the name of a settings row. A line is told once the byte after the
+// word's name has come.
 TEST(ControlCommand, ATextEndsAtANulOrACommandWordThatBeginsALine) {
   const size_t npos = std::string::npos;
   const std::string save = "SAVE_MACID_SETTING ";
@@ -116,20 +121,98 @@ TEST(ControlCommand, ATextEndsAtANulOrACommandWordThatBeginsALine) {
       {save + "[network]\nnetmode=\"3\"\n", 19, npos},
       {save + "[network]\nSAVE_MACID_SETTING [network]\n", 19, 29},
       {save + "[network]\r\nSTAT 2012,1,1,0,0,0,", 19, 30},
-      {save + "[network]\rQUERY", 19, 29},
+      {save + "[network]\rQUERY\r\n", 19, 29},
       {save + "[network]\n; STAT and QUIT in a comment\n", 19, npos},
-      {save + "[network]\nRELOA", 19, 29},
+      {save + "[network]\nRELOA\n", 19, 29},
+      {save + "[network]\nRELOA", 19, npos},  // may still be a row's name
       {save + "[network]\nST", 19, npos},  // may still become one
       {save + "[network]\nsta=\"1\"\n", 19, npos},  // words are upper case
       {save + "[network]\nxSTAT\n", 19, npos},
       {save + "STAT 2012,1,1,0,0,0,", 19, 19},  // before the text: an empty one
-      {std::string("SAVE_MACID_SETTING\nQUIT"), 19, 19},
+      {std::string("SAVE_MACID_SETTING\nQUIT\n"), 19, 19},
       {std::string("SAVE_MACID_SETTING [net\0QUERY", 30), 19, 23},
-      {"HELLO there\nQUERY", 1, 12},
+      {std::string("SAVE_MACID_SETTING\0[network]\n", 29), 19, 18},  // a NUL for the separator
+      {"HELLO there\nQUERY\n", 1, 12},
       {"HELLO QUERY", 1, npos},
       {"SAVE", 19, npos},
+      {save, 19, npos},
+      {"", 1, npos},
   };
   for (const auto& c : cases) EXPECT_EQ(control::textEnd(c.block, c.from), c.end) << c.block;
+}
+
+// The settings text of the server: its stored rows, then rows whose names
+// begin with a command word.
+std::string storedRows() {
+  return "[network]\nnetmode=\"3\"\n[group]\nplayername=\"lobby\"\n[server]\n"
+         "magm_server=\"127.0.0.1\"\nmagm_server_port=\"6001\"\n";
+}
+
+// A row is settings text whatever word its name begins with, blanks before
+// its "=" or not, CR LF or LF; a command on a line of its own after it
+// still ends the text, and so does a NUL, wherever it comes.
+TEST(ControlCommand, RowsWhoseNamesBeginWithACommandWordAreSettingsText) {
+  const size_t npos = std::string::npos;
+  const std::string save = "SAVE_MACID_SETTING " + storedRows();
+  const char* rows[] = {
+      "[update]\nRESTART_AT=\"03:00\"\nupdateurl=\"http://u/\"\n",
+      "STATUS_URL=\"http://s/\"\n", "RETRIES=\"3\"\n", "QUERYLOG=\"1\"\n", "RELOAD_EVERY=60\n",
+      "QUIT_KEY = \"F3\"\r\n", "RESTART\t=1\n", "SAVE_MACID_SETTING_AT=\"x\"\n", "STAT=\"\"\n",
+  };
+  for (const char* row : rows) {
+    const std::string text = save + row;
+    EXPECT_EQ(control::textEnd(text, control::kSaveTextStart), npos) << row;
+    EXPECT_EQ(control::textEnd(text + '\0' + "REST", control::kSaveTextStart), text.size()) << row;
+    for (const char* next : {"REST\n", "RETR\r\n", "STAT 2012,1,1,0,0,0,", "QUERYQUIT\n", "REST x=1\n"})
+      EXPECT_EQ(control::textEnd(text + next, control::kSaveTextStart), text.size()) << row << next;
+  }
+}
+
+// However the server splits a text into segments, and a byte a time, its
+// end is where the text read whole ends: the scan resumes where it stopped.
+TEST(ControlCommand, ATextEndsAtTheSamePlaceHoweverItIsSplit) {
+  const std::string save = "SAVE_MACID_SETTING " + storedRows() + "[update]\r\nRESTART_AT=\"03:00\"\r\n";
+  const std::string texts[] = {
+      save + "updateurl=\"http://u/\"\n" + std::string(1, '\0') + "STAT 2012,1,1,0,0,0,",
+      save + "QUERYLOG=1\nREST\nQUERY",
+      save + "STATUS_URL=x\n\n\nRETR" + std::string(1, '\0'),
+      save,
+  };
+  for (const std::string& text : texts) {
+    const size_t whole = control::textEnd(text, control::kSaveTextStart);
+    for (size_t at = 0; at <= text.size(); ++at) {
+      control::TextEndScan scan(control::kSaveTextStart);
+      size_t end = scan.find(text.substr(0, at));
+      if (end == std::string::npos) end = scan.find(text);
+      EXPECT_EQ(end, whole) << "split at " << at << ": " << text;
+    }
+    control::TextEndScan scan(control::kSaveTextStart);
+    size_t end = std::string::npos;
+    for (size_t n = 1; n <= text.size() && end == std::string::npos; ++n) end = scan.find(text.substr(0, n));
+    EXPECT_EQ(end, whole) << "a byte at a time: " << text;
+  }
+}
+
+// Once nothing more comes, a last line that is a command word and holds no
+// "=" is that command; the start of a word, or a row's name cut before its
+// "=", is not.
+TEST(ControlCommand, AtThePauseALastLineOfACommandWordIsThatCommand) {
+  const size_t npos = std::string::npos;
+  const std::string save = "SAVE_MACID_SETTING [network]\n";
+  const struct {
+    std::string block;
+    size_t end;
+  } cases[] = {
+      {save + "RELOA", 29}, {save + "RELOAD", 29}, {"HELLO there\rQUERY", 12}, {save + "REST", 29},
+      {save + "QUERYQUIT", 29}, {save + "RES", npos}, {save + "x=1\n", npos}, {save + "RESTART_AT=\"0", npos},
+      {save + "netmode=\"3\"", npos},
+  };
+  for (const auto& c : cases) {
+    const size_t from = control::beginsSaveSetting(c.block) ? control::kSaveTextStart : control::kUnknownTextStart;
+    control::TextEndScan scan(from);
+    EXPECT_EQ(scan.find(c.block), npos) << c.block;
+    EXPECT_EQ(scan.atPause(), c.end) << c.block;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -68,12 +69,13 @@ TEST_F(SaveTextCollector, APauseEndsTheText) {
   EXPECT_EQ(read(reader(), buf, sizeof buf), 5);  // left for the next receive
 }
 
-// A close before the pause cuts the text: what came is not the whole text
-// and must not be saved as if it were.
-TEST_F(SaveTextCollector, TheSendersCloseCutsTheText) {
+// After the sender's orderly close nothing more comes, as after its pause:
+// whether what came is the whole text is the caller's to tell (a settings
+// text by its rows), so the close is told apart from a failure.
+TEST_F(SaveTextCollector, TheSendersCloseEndsTheText) {
   std::string block = "SAVE_MACID_SETTING ";
   sendLater({"[network]\n"}, 10, true);
-  EXPECT_EQ(control::collectSaveText(reader(), &block, 5000), Collected::kCut);
+  EXPECT_EQ(control::collectSaveText(reader(), &block, 5000), Collected::kClosed);
   EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\n");
 }
 
@@ -83,10 +85,6 @@ TEST_F(SaveTextCollector, TheSendersCloseCutsTheText) {
 // but is left to the caller.
 TEST_F(SaveTextCollector, TheTextRunsOnUntilQuietOrItsEnd) {
   const size_t npos = std::string::npos;
-  const control::TextEndIn endOf = [](const std::string& b) {
-    const size_t nul = b.find('\0');
-    return nul != npos ? nul : b.find("\nQUIT") == npos ? npos : b.find("\nQUIT") + 1;
-  };
   const struct {
     const char* what;
     std::vector<std::string> segments;
@@ -96,7 +94,7 @@ TEST_F(SaveTextCollector, TheTextRunsOnUntilQuietOrItsEnd) {
   } cases[] = {
       {"pauses shorter than the quiet time", {"[server]\n", "[ftp]\n", "; the end\n"}, 400,
        "S [network]\n[server]\n[ftp]\n; the end\n", npos},
-      {"a command at a line start", {"[server]\n", "QUIT"}, 20, "S [network]\n[server]\nQUIT", 21},
+      {"a command at a line start", {"[server]\n", "QUIT\n"}, 20, "S [network]\n[server]\nQUIT\n", 21},
       {"a NUL", {std::string("[ftp]\n\0QUERY", 12)}, 20, std::string("S [network]\n[ftp]\n\0QUERY", 24), 18},
   };
   for (const auto& c : cases) {
@@ -104,17 +102,52 @@ TEST_F(SaveTextCollector, TheTextRunsOnUntilQuietOrItsEnd) {
     std::string block = "S [network]\n";
     sendLater(c.segments, c.gapMs);
     size_t end = 0;
+    control::TextEndScan scan(control::kUnknownTextStart);
     // A quiet time far beyond the gaps.
-    EXPECT_EQ(control::collectSaveText(reader(), &block, 3000, 1000, endOf, &end), Collected::kWhole) << c.what;
+    EXPECT_EQ(control::collectSaveText(reader(), &block, 3000, 1000, &scan, &end), Collected::kWhole) << c.what;
     EXPECT_EQ(block, c.block) << c.what;
     EXPECT_EQ(end, c.end) << c.what;
   }
   // An end already there when the collecting starts: nothing is waited for.
   reset();
-  std::string block = "S [network]\nQUIT";
+  std::string block = "S [network]\nQUIT\n";
   size_t end = 0;
-  EXPECT_EQ(control::collectSaveText(reader(), &block, 60000, 1000, endOf, &end), Collected::kWhole);
+  control::TextEndScan scan(control::kUnknownTextStart);
+  EXPECT_EQ(control::collectSaveText(reader(), &block, 60000, 1000, &scan, &end), Collected::kWhole);
   EXPECT_EQ(end, 12u);
+}
+
+// The server's text split in two at every byte, with its NUL and a STAT
+// after it, and without either: the first part is what came before the
+// collecting, the rest waits on the connection. Every split ends where the
+// whole text does; rows that begin with command words never end it.
+TEST_F(SaveTextCollector, ATextSplitAnywhereEndsWhereTheWholeTextEnds) {
+  const std::string text =
+      "SAVE_MACID_SETTING [network]\nnetmode=\"3\"\n[group]\nplayername=\"lobby\"\nSTATUS_URL=\"s\"\n"
+      "RETRIES=\"3\"\nQUERYLOG=\"1\"\n[update]\nRESTART_AT=\"03:00\"\nupdateurl=\"http://u/\"\n";
+  const struct {
+    std::string sent;
+    size_t end;
+  } cases[] = {
+      {text + std::string(1, '\0') + "STAT 2012,1,1,0,0,0,", text.size()},
+      {text + "STAT 2012,1,1,0,0,0,", text.size()},
+      {text, std::string::npos},
+  };
+  for (const auto& c : cases) {
+    for (size_t at = 0; at <= c.sent.size(); ++at) {
+      reset();
+      std::string block = c.sent.substr(0, at);
+      const std::string rest = c.sent.substr(at);
+      ASSERT_EQ(write(fds_[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+      control::TextEndScan scan(control::kSaveTextStart);
+      size_t end = 0;
+      // The rest is already there: only its end or the quiet after it ends the collecting.
+      ASSERT_EQ(control::collectSaveText(reader(), &block, 20, 1000, &scan, &end), Collected::kWhole) << at;
+      ASSERT_EQ(end, c.end) << "split at " << at << " of " << c.sent;
+      if (end == std::string::npos) EXPECT_EQ(scan.atPause(), std::string::npos) << at;
+      EXPECT_EQ(block.substr(0, text.size()), text) << at;
+    }
+  }
 }
 
 // The client ending (its run flag cleared) stops the collecting even while
@@ -129,10 +162,13 @@ TEST_F(SaveTextCollector, AStopEndsTheCollectingWhileTheServerKeepsSending) {
     }
   });
   std::string block = "S [network]\n";
-  EXPECT_EQ(control::collectSaveText(reader(), &block, 60000, 1000, {}, nullptr, [&stop] { return stop.load(); }),
+  EXPECT_EQ(control::collectSaveText(reader(), &block, 60000, 1000, nullptr, nullptr, [&stop] { return stop.load(); }),
             Collected::kCut);
 }
 
+// A text that reaches the limit is refused at once, before its rest is
+// read; its rest is then read and dropped up to its end, so that nothing of
+// it is left to be read as commands.
 TEST_F(SaveTextCollector, ATextOfTheLimitIsRefusedAndTheRestDrained) {
   const struct {
     size_t arriving;
@@ -149,13 +185,61 @@ TEST_F(SaveTextCollector, ATextOfTheLimitIsRefusedAndTheRestDrained) {
     // before it however slow the machine.
     const std::string rest(c.arriving - 1, 'x');
     ASSERT_EQ(write(fds_[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-    EXPECT_EQ(control::collectSaveText(reader(), &block, 100, 1000), c.result) << c.arriving;
+    control::TextEndScan scan(control::kUnknownTextStart);
+    size_t end = 0;
+    EXPECT_EQ(control::collectSaveText(reader(), &block, 100, 1000, &scan, &end), c.result) << c.arriving;
     if (c.result == Collected::kWhole) {
       EXPECT_EQ(block.size(), c.arriving);
+    } else {
+      EXPECT_EQ(control::skipTextRest(reader(), &block, 100, &scan, &end), Collected::kWhole) << c.arriving;
+      EXPECT_EQ(end, std::string::npos) << c.arriving;
     }
     // Nothing of a refused text is left to be read as commands.
     char buf[8];
     EXPECT_EQ(recv(reader(), buf, sizeof buf, MSG_DONTWAIT), -1) << c.arriving;
+  }
+}
+
+// The rest of a text too long is dropped up to its end, not up to a pause:
+// a command after it (on its own line, or after a NUL) is the caller's at
+// once, whatever the text held, and only what the end scan still looks at
+// is kept, however long the text runs.
+TEST_F(SaveTextCollector, TheRestOfATooLongTextEndsAtItsEndAndIsNotKept) {
+  const std::string row = "RESTART_AT=\"03:00\"\nSTATUS_URL=\"s\"\n\n";
+  std::string rows;
+  while (rows.size() < 200 * 1000) rows += row;
+  const struct {
+    std::string after;
+    std::string next;
+  } cases[] = {
+      {"STAT 2012,1,1,0,0,0,", "STAT 2012,1,1,0,0,0,"},
+      {std::string("RETRIES=1\0QUERY", 15), std::string("\0QUERY", 6)},
+      {"REST\r\n", "REST\r\n"},
+  };
+  for (const auto& c : cases) {
+    reset();
+    std::string block = "SAVE_MACID_SETTING [network]\n";
+    writer_ = std::thread([this, &rows, &c] {
+      const std::string sent = rows + c.after;
+      for (size_t at = 0; at < sent.size(); at += 1000) {
+        const size_t n = std::min<size_t>(1000, sent.size() - at);
+        ASSERT_EQ(write(fds_[1], sent.data() + at, n), static_cast<ssize_t>(n));
+      }
+    });
+    control::TextEndScan scan(control::kSaveTextStart);
+    size_t end = 0;
+    // A quiet time no loaded machine reaches: only the end can end it.
+    ASSERT_EQ(control::collectSaveText(reader(), &block, 60000, 64 * 1024, &scan, &end), Collected::kTooLong);
+    EXPECT_EQ(end, std::string::npos);
+    EXPECT_EQ(control::skipTextRest(reader(), &block, 60000, &scan, &end), Collected::kWhole) << c.next;
+    ASSERT_NE(end, std::string::npos) << c.next;
+    EXPECT_LT(block.size(), 16u * 1024) << c.next;
+    // The caller's: what came after the end, and what is still to be read.
+    writer_.join();
+    std::string next = block.substr(end);
+    char buf[64];
+    for (ssize_t got; (got = recv(reader(), buf, sizeof buf, MSG_DONTWAIT)) > 0;) next.append(buf, got);
+    EXPECT_EQ(next, c.next);
   }
 }
 

@@ -344,6 +344,8 @@ def test_commands_are_read_from_the_byte_stream_however_they_are_split(box):
     cut_text = settings_text(port, player_name="cut-short")
     save = ("SAVE_MACID_SETTING " + saved_text).encode()
     cut = ("SAVE_MACID_SETTING " + cut_text).encode()[:60]
+    closed_text = settings_text(port, player_name="then-closed")
+    closed = ("SAVE_MACID_SETTING " + closed_text).encode()
     stat_bytes = b"STAT 2012,5,6,7,8,9,"
     cases = [
         # name, pieces, the server closes its side after them, the answers,
@@ -354,6 +356,8 @@ def test_commands_are_read_from_the_byte_stream_however_they_are_split(box):
          [first_text.encode() + b"\r\n", login_line()], first_text),
         ("a command word over two segments, then one more", [b"RE", b"LOADQUE", b"RY"], False,
          [first_text.encode() + b"\r\n"], first_text),
+        # Nothing more can come after the close: a whole text is saved.
+        ("a whole save then a close", [closed], True, [b"Update Setting Successfully"], closed_text),
         ("a save split over segments", [save[:25], save[25:100], save[100:]], False,
          [b"Update Setting Successfully"], saved_text),
         ("a save cut by a close", [cut], True, [b"Failed to Update Setting"], saved_text),
@@ -518,6 +522,104 @@ def test_a_waiting_settings_text_ends_only_when_quiet_at_a_nul_or_at_the_next_co
             assert settings.read_bytes() == (file_after.encode() if file_after else before), name
         # Nothing of a text was ever taken for a command of its own.
         assert not any(re.search("received command from QjServer is unknown$", l) for l in run.lines)
+    finally:
+        run.proc.send_signal(signal.SIGTERM)
+        run.finish()
+        server.stop()
+
+
+def received_words(run):
+    return [l.rsplit(" ", 1)[1] for l in run.lines if "received command from QjServer is " in l]
+
+
+def test_rows_named_like_commands_are_settings_however_the_text_is_split(box):
+    """Settings rows may begin with a command word ("RESTART_AT=",
+    "STATUS_URL=", "RETRIES=", ...): each is saved with its whole text, never
+    run, wherever the server split the text and with or without its NUL."""
+    port = free_port()
+    server = FakeControlServer(port)
+    server.start()
+    run = start_box(box, port)
+    settings = box.work / "setup_value.ini"
+    word = "SAVE_MACID_SETTING "
+    rows = ['RESTART_AT="03:00"', 'STATUS_URL="http://s/"', 'RETRIES="3"', 'QUERYLOG="1"',
+            'RELOAD_EVERY="60"', 'QUIT_KEY = "F3"', 'SAVE_MACID_SETTING_AT="x"']
+
+    def text(row):
+        return settings_text(port) + f"[update]\n{row}\nupdateurl=\"http://u/\"\n"
+
+    def splits(row):
+        block = word + text(row)
+        at = block.index(row)
+        name = len(row.split("=")[0].rstrip())
+        places = [block.index("[update]"), at, at + 2, at + 4, at + name, len(block) - 1]
+        return [(block[:p].encode(), block[p:].encode()) for p in places]
+
+    cases = [(row, first, rest + b"\0") for row in rows for first, rest in splits(row)]
+    # Without its NUL a text is answered once nothing more came for 5 s.
+    cases += [(row, *splits(row)[3]) for row in rows[:3]]
+    try:
+        conn = server.connection()
+        assert conn.receive_until_nul() == login_line()
+        for row, first, rest in cases:
+            name = f"{row} split at {len(first)}"
+            conn.send(first)
+            time.sleep(0.3)
+            conn.send(rest)
+            assert conn.receive(27) == b"Update Setting Successfully", name
+            assert settings.read_bytes() == text(row).encode(), name
+        # Every save was handled as one, and none of its rows as a command.
+        received(run, "SAVE_MACID_SETTING", count=len(cases))
+        assert set(received_words(run)) == {"SAVE_MACID_SETTING"}, received_words(run)
+        assert stat(conn, run, "2016,1,1,0,0,0,") == login_line()
+        assert "call reboot" not in run.lines and "reboot" not in commands(box)
+    finally:
+        run.proc.send_signal(signal.SIGTERM)
+        run.finish()
+        server.stop()
+
+
+def test_a_settings_text_over_the_limit_is_refused_at_once_and_the_next_command_served(box):
+    """A settings text holds at most 65,516 bytes. A longer one is refused
+    as soon as it passes that, the file untouched; its rest is dropped up to
+    its end (a NUL, or a line that is a command), and that command is
+    served."""
+    port = free_port()
+    server = FakeControlServer(port)
+    server.start()
+    run = start_box(box, port)
+    settings = box.work / "setup_value.ini"
+    stored = settings_text(port)
+    comments = "; a line the server keeps for its own\n"
+    rows = 'RESTART_AT="03:00"\nRETRIES="3"\n'
+    longest = "SAVE_MACID_SETTING " + settings_text(port, player_name="longest")
+    longest += ";" + "x" * (65516 + 19 - len(longest) - 2) + "\n"
+
+    def too_long(filler):
+        return "SAVE_MACID_SETTING " + stored + filler * (80000 // len(filler))
+
+    cases = [
+        ("a STAT on the line after it", too_long(comments) + "STAT 2016,2,2,0,0,0,", login_line()),
+        ("rows named like commands, a NUL, then a QUERY", too_long(rows) + "\0QUERY", stored.encode() + b"\r\n"),
+    ]
+    try:
+        conn = server.connection()
+        assert conn.receive_until_nul() == login_line()
+        for name, sent, answer in cases:
+            conn.send(sent)
+            assert conn.receive(24) == b"Failed to Update Setting", name
+            if answer.endswith(b"\0"):
+                assert conn.receive_until_nul() == answer, name
+            else:
+                assert conn.receive(len(answer)) == answer, name
+            assert settings.read_bytes() == stored.encode(), name
+        # The longest text there may be is saved.
+        conn.send(longest + "\0")
+        assert conn.receive(27) == b"Update Setting Successfully"
+        assert settings.read_bytes() == longest[len("SAVE_MACID_SETTING "):].encode()
+        assert len(settings.read_bytes()) == 65516
+        assert set(received_words(run)) <= {"SAVE_MACID_SETTING", "STAT", "QUERY"}, received_words(run)
+        assert "call reboot" not in run.lines
     finally:
         run.proc.send_signal(signal.SIGTERM)
         run.finish()
