@@ -55,6 +55,19 @@ void _TagBeh::layoutToWidth(_LayoutStatus* s, long avail) {
   m_curDataText = text.subString(start, m_lTextPos);
 }
 
+void _TagBeh::layoutBesideBox(_LayoutStatus* s, long space, long box) {
+  const long start = m_lTextPos;
+  if (box < space) {
+    _TagBeh::layoutToWidth(s, space - box);
+    // A slice that fills the line to its last pixel stays, as in the line
+    // of words above.
+    if (box + m_lCurDataWidth <= space) return;
+  }
+  m_lTextPos = start;
+  m_lCurDataWidth = 0;
+  m_curDataText = String();
+}
+
 void _TagBeh::layoutToEnd(_LayoutStatus* s) {
   applyStyleToFont();
   m_lCurDataWidth = 0;
