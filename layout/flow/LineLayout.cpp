@@ -169,7 +169,9 @@ void _TagBeh::layout(_LayoutStatus* s) {
 
 void _TagBeh::makeLine(_LayoutStatus* s) {
   if (!s->m_lineList.m_pFirst) {
-    if (s->m_pendingFloats.m_pFirst) reInitLayoutStatus(s, 0);
+    // A break between blocks ends no line, but the next line still starts
+    // below the floats it clears.
+    if (s->m_pendingFloats.m_pFirst || tagID() == TAG_BR) reInitLayoutStatus(s, 0);
     return;
   }
   long x = s->m_lX;
