@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/tests/support/MarkupPage.h"
@@ -20,7 +21,8 @@ namespace {
 
 std::string drawnText(const String& s) {
   std::unique_ptr<char[]> out(new char[static_cast<size_t>(s.length()) + 1]);
-  std::string t = _HTMLCDATA::trans_killspace(s.data() ? s.data() : "", out.get(), static_cast<int>(s.length()), false, 0);
+  std::string t =
+      _HTMLCDATA::trans_killspace(s.data() ? s.data() : "", out.get(), static_cast<int>(s.length()), false, 0);
   while (!t.empty() && t.front() == ' ') t.erase(0, 1);
   while (!t.empty() && t.back() == ' ') t.pop_back();
   return t;
@@ -155,7 +157,8 @@ TEST(CellLabels, TextWithoutControlsKeepsItsLines) {
     for (const auto& p : page.pieces) {
       EXPECT_GE(p.second.left, page.cell->m_lBoxX) << p.first;
       EXPECT_LE(p.second.right, page.cellRight()) << p.first;
-      if (std::find(bottoms.begin(), bottoms.end(), p.second.bottom) == bottoms.end()) bottoms.push_back(p.second.bottom);
+      if (std::find(bottoms.begin(), bottoms.end(), p.second.bottom) == bottoms.end())
+        bottoms.push_back(p.second.bottom);
     }
     EXPECT_EQ(bottoms.size(), r.lines);
   }
