@@ -208,4 +208,34 @@ TEST(FloatFlow, AClearingBreakGoesBelowThePicturesItClears) {
   }
 }
 
+// A clearing break on a line of its own, between blocks, clears as one in
+// a run of text does: the next line starts below the pictures it clears.
+TEST(FloatFlow, AClearingBreakBetweenBlocksGoesBelowThePicturesItClears) {
+  const char* right = "<img align=right width=60 height=150>";
+  const char* left = "<img align=left width=60 height=150>";
+  const struct {
+    std::string body;
+    long top, left;
+  } rows[] = {
+      {std::string(right) + "<p>Paragraph beside the picture.</p><br clear=all><p>below</p>", 150, 0},
+      {std::string(left) + "<p>Paragraph beside the picture.</p><br clear=left><p>below</p>", 150, 0},
+      {std::string(right) + "<p>Paragraph beside the picture.</p><br clear=right><p>below</p>", 150, 0},
+      {std::string("<p>") + right + "Paragraph beside the picture.</p><br clear=all><p>below</p>", 150, 0},
+      {std::string(left) + right + "<p>Paragraph beside both.</p><br clear=all><p>below</p>", 150, 0},
+      {std::string(right) + "<div>Beside the picture.</div><br clear=all>below", 150, 0},
+      {std::string(right) + "<p>Paragraph beside the picture.</p><br clear=all><br clear=all><p>below</p>", 150, 0},
+      // A break that clears the other side leaves the text beside.
+      {std::string(right) + "<p>Paragraph beside the picture.</p><br clear=left><p>below</p>", -1, 0},
+      {std::string(left) + "<p>Paragraph beside the picture.</p><br clear=right><p>below</p>", -1, 60},
+  };
+  for (const auto& r : rows) {
+    FlowPage page(640, r.body);
+    const _TextObj* below = page.piece("below");
+    ASSERT_NE(below, nullptr) << r.body;
+    if (r.top >= 0) EXPECT_GE(below->top(), r.top) << r.body;
+    else EXPECT_LT(below->top(), 150) << r.body;
+    EXPECT_EQ(below->left(), r.left) << r.body;
+  }
+}
+
 }  // namespace

@@ -130,7 +130,7 @@ int _TagHn::headingLevel() const {
 
 void _TagHn::copyStyleTo(_TagBeh* inner) {
   inner->m_font.m_nFlags |= kFontBold;
-  if (m_nHeadingAlign != 0) inner->m_nAlign = m_nHeadingAlign;
+  if (const uint8_t align = blockAlign(this, m_nHeadingAlign)) inner->m_nAlign = align;
   inner->m_font.m_nLevel = 7 - headingLevel();
   mergeOwnStyle(this, inner);
 }

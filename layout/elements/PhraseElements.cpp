@@ -18,6 +18,11 @@ void mergeOwnStyle(const _TagBeh* element, _TagBeh* inner) {
   if (element->m_pStyle && inner != element) _StyleResolver::copyStyleTo(inner->m_pStyle, element->m_pStyle.get());
 }
 
+uint8_t blockAlign(const _TagBeh* element, uint8_t attribute) {
+  const uint8_t styled = element->m_pStyle ? element->m_pStyle->m_info.m_nTextAlign : 0;
+  return styled ? styled : attribute;
+}
+
 void _TagB::copyStyleTo(_TagBeh* inner) {
   inner->m_font.m_nFlags |= kFontBold;
   mergeOwnStyle(this, inner);
@@ -155,7 +160,7 @@ void _TagP::parseAttribute() {
 }
 
 void _TagP::copyStyleTo(_TagBeh* inner) {
-  if (m_nParaAlign != 0) inner->m_nAlign = m_nParaAlign;
+  if (const uint8_t align = blockAlign(this, m_nParaAlign)) inner->m_nAlign = align;
   mergeOwnStyle(this, inner);
 }
 

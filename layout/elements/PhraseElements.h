@@ -148,3 +148,6 @@ class _TagBDO : public _TagBeh {
 
 // Merges the element's own style record into inner's (nothing for itself).
 void mergeOwnStyle(const _TagBeh* element, _TagBeh* inner);
+// The alignment a paragraph or heading gives what it holds: its style's
+// text-align, else its align attribute (0: none).
+uint8_t blockAlign(const _TagBeh* element, uint8_t attribute);

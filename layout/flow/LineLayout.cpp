@@ -55,6 +55,19 @@ void _TagBeh::layoutToWidth(_LayoutStatus* s, long avail) {
   m_curDataText = text.subString(start, m_lTextPos);
 }
 
+void _TagBeh::layoutBesideBox(_LayoutStatus* s, long space, long box) {
+  const long start = m_lTextPos;
+  if (box < space) {
+    _TagBeh::layoutToWidth(s, space - box);
+    // A slice that fills the line to its last pixel stays, as in the line
+    // of words above.
+    if (box + m_lCurDataWidth <= space) return;
+  }
+  m_lTextPos = start;
+  m_lCurDataWidth = 0;
+  m_curDataText = String();
+}
+
 void _TagBeh::layoutToEnd(_LayoutStatus* s) {
   applyStyleToFont();
   m_lCurDataWidth = 0;
@@ -156,7 +169,9 @@ void _TagBeh::layout(_LayoutStatus* s) {
 
 void _TagBeh::makeLine(_LayoutStatus* s) {
   if (!s->m_lineList.m_pFirst) {
-    if (s->m_pendingFloats.m_pFirst) reInitLayoutStatus(s, 0);
+    // A break between blocks ends no line, but the next line still starts
+    // below the floats it clears.
+    if (s->m_pendingFloats.m_pFirst || tagID() == TAG_BR) reInitLayoutStatus(s, 0);
     return;
   }
   long x = s->m_lX;

@@ -190,13 +190,7 @@ void _TagBlockBeh::layoutToWidth(_LayoutStatus* s, long width) {
       _TagBeh::layoutToWidth(s, s->m_lWidth - s->m_lUsed);
       return;
     case Entry::Inline:
-      if (boxWidth() >= width) {
-        // The box alone; its text waits for the next line.
-        m_lCurDataWidth = 0;
-        m_curDataText = String();
-        return;
-      }
-      _TagBeh::layoutToWidth(s, width - boxWidth());
+      layoutBesideBox(s, width, boxWidth());
       return;
   }
 }

@@ -50,15 +50,10 @@ void _TagINPUT::layoutToWidth(_LayoutStatus* s, long width) {
   // The box stands before the text from here on, so a blank that opens the
   // text is the word space after the box.
   m_fBoxCurrent = m_fStarted = 1;
-  if (m_lWidth < width) {
-    _TagBeh::layoutToWidth(s, width - m_lWidth);
-    if (m_lWidth + m_lCurDataWidth >= width) {
-      m_lTextPos = 0;
-      m_lCurDataWidth = 0;
-      m_curDataText = String();
-    }
-  }
+  layoutBesideBox(s, width, m_lWidth);
 }
+
+int _TagINPUT::isLastData() const { return m_fStarted && _TagBeh::isLastData(); }
 
 long _TagINPUT::getCurDataWidth() const { return m_lCurDataWidth + (m_fBoxCurrent ? m_lWidth : 0); }
 

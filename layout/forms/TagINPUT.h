@@ -61,7 +61,8 @@ class _TagINPUT : public _TagFORMFIELD, public _ImageSizeUser {
   int layoutToCL(_LayoutStatus* s) override;
   void layoutToEnd(_LayoutStatus* s) override;
   void layoutToWidth(_LayoutStatus* s, long width) override;
-  int isLastData() const override { return m_fStarted; }
+  // Done once the box is on a line and the text after it is used up.
+  int isLastData() const override;
   int curHasData() const override { return 1; }
   long getCurDataWidth() const override;
   long getCurDataBottom() const override;

@@ -181,15 +181,29 @@ void _TagTD::calMinMaxWidthOfColspan(_InfoTable* info) {
     spct += cols[i].m_lPercent;
   }
   info->m_nCurCol += n;
-  // Maxima stay at least 1 after every scaling, so smax is never 0.
+  // Maxima stay at least 1 after every scaling, so smax is never 0. What
+  // the 1/256 steps round away goes to the last column, so that the
+  // columns together hold the cell.
   if (smin < m_lCellMin) {
     const int64_t f = ((m_lCellMin - smin) * 256) / smax;
-    for (long i = 0; i < n; ++i) cols[i].m_lColMin = clampPage(cols[i].m_lColMin + ((f * cols[i].m_lColMax) >> 8));
+    int64_t added = 0;
+    for (long i = 0; i < n; ++i) {
+      const int64_t more = (f * cols[i].m_lColMax) >> 8;
+      cols[i].m_lColMin = clampPage(cols[i].m_lColMin + more);
+      added += more;
+    }
+    cols[n - 1].m_lColMin = clampPage(cols[n - 1].m_lColMin + (m_lCellMin - smin - added));
   }
   if (smax < m_lCellMax) {
     const long t = m_pTable ? m_pTable->m_lSpecWidth : 0;
-    const int64_t f = (0 < t && t < m_lCellMax ? static_cast<int64_t>(t) * 256 : int64_t{m_lCellMax} * 256) / smax;
-    for (long i = 0; i < n; ++i) cols[i].m_lColMax = std::max(1L, scale256(f, cols[i].m_lColMax));
+    const int64_t target = 0 < t && t < m_lCellMax ? t : m_lCellMax;
+    const int64_t f = (target * 256) / smax;
+    int64_t sum = 0;
+    for (long i = 0; i < n; ++i) {
+      cols[i].m_lColMax = std::max(1L, scale256(f, cols[i].m_lColMax));
+      sum += cols[i].m_lColMax;
+    }
+    if (sum < target) cols[n - 1].m_lColMax = clampPage(cols[n - 1].m_lColMax + (target - sum));
   }
   if (m_lSpecWidth < 0 && spct < -m_lSpecWidth) {
     const int64_t f = (-int64_t{m_lSpecWidth} * 256) / 100;

@@ -133,6 +133,31 @@ TEST_F(TableWidth, SpanningMinimumIsSpreadInProportionToTheMaxima) {
   EXPECT_EQ(col(t, 1).m_lColMax, 100);
 }
 
+// The spread in 1/256 rounds each column down: what it loses goes to the
+// last column, so the spanned columns always hold the spanning cell.
+TEST_F(TableWidth, SpannedColumnsTogetherHoldTheSpanningCell) {
+  const struct {
+    int first, second, third, spanning;  // words of 5-pixel cells; third 0: two columns
+  } rows[] = {{3, 4, 0, 20}, {1, 1, 0, 7}, {3, 5, 7, 31}, {2, 9, 0, 13}, {1, 2, 3, 100}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.spanning);
+    const long n = r.third ? 3 : 2;
+    auto* t = table();
+    row();
+    td("", word(r.first));
+    td("", word(r.second));
+    if (r.third) td("", word(r.third));
+    row();
+    td(n == 3 ? "colspan=3" : "colspan=2", word(r.spanning));
+    endTable();
+    t->calLayoutInfo();
+    long mins = 0, maxs = 0;
+    for (long i = 0; i < n; ++i) mins += col(t, i).m_lColMin, maxs += col(t, i).m_lColMax;
+    EXPECT_EQ(mins, 5 * r.spanning);
+    EXPECT_EQ(maxs, 5 * r.spanning);
+  }
+}
+
 TEST_F(TableWidth, NestedTableWidthBecomesTheCellMaximum) {
   struct Case {
     std::string inner;

@@ -99,6 +99,10 @@ class _TagBeh : public _Object {
   void layoutNormal(_LayoutStatus* s);
   void layoutNonBreak(_LayoutStatus* s);
   void layoutPreformat(_LayoutStatus* s);
+  // The element's text after its inline box of width `box`, in `space`: the
+  // words that fit beside the box, or none when the box leaves no room for
+  // the first word, which then waits for the next line with the rest.
+  void layoutBesideBox(_LayoutStatus* s, long space, long box);
   void makeLine(_LayoutStatus* s);
   long makeLineContent(_LayoutStatus* s, long x, long y, _ObList* line);
   // Lays out the floats waiting for the next line, each once at the left

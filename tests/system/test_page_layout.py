@@ -1,0 +1,61 @@
+"""Pages laid out as the sample box's browser shows them at 1280x720, read
+off the screen: a clearing break between blocks goes below the picture, a
+table nested in a spanning cell keeps its words on one line, and a style
+sheet's text-align places headings and paragraphs."""
+import subprocess
+
+from test_page_text import ink_lines, magick_width, shown_ink_lines
+
+FACE = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+PAGE_START = "<html><head>{head}</head><body bgcolor=#FFFFFF text=#000000>"
+PAGE_END = "</body></html>\n"
+
+
+def lines_of(signage, body, head="", picture=False):
+    if picture:
+        # A light picture: no dark ink of its own.
+        path = signage.box.host("/setup/p.png")
+        path.parent.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["/usr/bin/convert-im6.q16", "-size", "60x150", "xc:#99CCFF", str(path)],
+                       check=True, timeout=30)
+    return shown_ink_lines(signage, PAGE_START.format(head=head) + body + PAGE_END)
+
+
+def test_a_clearing_break_between_blocks_goes_below_the_picture(signage):
+    """'After the break' starts below the 150-pixel picture, whether the
+    picture stands before the paragraph or in it; the paragraph before it
+    stays beside the picture, at the top."""
+    for picture in ("<img align=right src=p.png width=60 height=150><p>Paragraph beside the picture.</p>",
+                    "<p><img align=right src=p.png width=60 height=150>Paragraph beside the picture.</p>",
+                    "<img align=left src=p.png width=60 height=150><p>Paragraph beside the picture.</p>"):
+        clear = "left" if "align=left" in picture else "all"
+        lines = lines_of(signage, picture + f"<br clear={clear}><p>After the break</p>", picture=True)
+        assert len(lines) == 2, (picture, lines)
+        beside, after = lines
+        assert beside[1] < 150, (picture, lines)
+        assert after[1] >= 150, (picture, lines)
+
+
+def test_a_table_in_a_spanning_cell_keeps_its_words_on_one_line(signage):
+    """A table without cell spacing whose first row spans two columns with
+    a nested table: "deep 1" is one line of its own width, above "a b"."""
+    body = ("<table cellspacing=0><tr><td colspan=2><table><tr><td>deep 1</td></tr></table></td></tr>"
+            "<tr><td>a</td><td>b</td></tr></table>")
+    lines = lines_of(signage, body)
+    assert len(lines) == 2, lines
+    left, _, right, _, _ = lines[0]
+    want = magick_width(FACE, "deep 1", 16)
+    assert abs(right + 1 - left - want) <= max(2, want // 10), (lines, want)
+
+
+def test_style_sheet_text_align_places_headings_and_paragraphs(signage):
+    """H1 centred and a P aligned right by the page's style sheet: the
+    heading's ink is centred on the screen, the paragraph's ends at its
+    right edge; a P without a rule stays at the left."""
+    head = "<style>h1 {text-align:center} p.r {text-align:right}</style>"
+    lines = lines_of(signage, "<h1>Centred</h1><p class=r>Right</p><p>Left</p>", head=head)
+    assert len(lines) == 3, lines
+    (h_left, _, h_right, _, _), (r_left, _, r_right, _, _), (l_left, _, _, _, _) = lines
+    assert abs((h_left + h_right) // 2 - 640) <= 8, lines
+    assert r_right >= 1280 - 8 and r_left > 1000, lines
+    assert l_left < 8, lines
