@@ -167,7 +167,33 @@ bool haveGlobal(_ZelBr_JSContext* c) {
   return true;
 }
 
-// One run in a document's global, under a deadline of its own.
+// One run of a document's scripts: counted, and under a deadline of its
+// own, from its start to its end, whichever way it leaves (a failed
+// allocation of the run's own work goes on to the caller).
+class DocumentRun {
+ public:
+  explicit DocumentRun(_ZelBr_JSContext* c) : m_c(c) {
+    ++c->running;
+    engine().watchdog->beginRun();
+  }
+  ~DocumentRun() {
+    if (!m_ended) engine().watchdog->endRun();
+    if (--m_c->running == 0 && m_c->removed) destroyDocument(m_c);
+  }
+  DocumentRun(const DocumentRun&) = delete;
+  DocumentRun& operator=(const DocumentRun&) = delete;
+
+  // True when the run was stopped; why then tells the reason.
+  bool end(const char** why) {
+    m_ended = true;
+    return engine().watchdog->endRun(why);
+  }
+
+ private:
+  _ZelBr_JSContext* m_c;
+  bool m_ended = false;
+};
+
 template <class Body>
 int runInDocument(void* handle, Body body) {
   auto* c = static_cast<_ZelBr_JSContext*>(handle);
@@ -180,8 +206,7 @@ int runInDocument(void* handle, Body body) {
   }
   if (!haveGlobal(c)) return 0;
   JSContext* cx = c->cx;
-  ++c->running;
-  e.watchdog->beginRun();
+  DocumentRun run(c);
   bool ok = false;
   {
     const EngineAllocationScope guarded;
@@ -192,8 +217,7 @@ int runInDocument(void* handle, Body body) {
     JS_ClearPendingException(cx);
   }
   const char* why = nullptr;
-  const bool stopped = e.watchdog->endRun(&why);
-  if (stopped) {
+  if (run.end(&why)) {
     ok = false;
     reportStopped(why);
     // What the stopped run left is garbage now: the next run starts with
@@ -203,7 +227,6 @@ int runInDocument(void* handle, Body body) {
       measureScriptMemory(cx);
     }
   }
-  if (--c->running == 0 && c->removed) destroyDocument(c);
   return ok ? 1 : 0;
 }
 

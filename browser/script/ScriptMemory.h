@@ -26,8 +26,6 @@ constexpr size_t kScriptMemoryStep = size_t{8} << 20;
 // The reasons printed after "script stopped: ".
 constexpr const char* kScriptMemoryPassed = "memory above 64 MiB";
 constexpr const char* kInsertedMarkupPassed = "inserted markup above 2 MiB";
-// An allocation of the box failed inside the script's call.
-constexpr const char* kScriptOutOfMemory = "out of memory";
 
 // What the engine holds for the scripts now (walks its heap: called after
 // a collection, not per allocation).
