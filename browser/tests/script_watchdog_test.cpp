@@ -129,9 +129,12 @@ TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
       {"var n = 0; (function () { var t = '[' + new Array(100000).join('{\"a\":[1,2,3]},') + '1]', k = [];"
        " for (; n < 400; ++n) k.push(JSON.parse(t)); })(); location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 12},
-      // Near the bound: 60 MiB held, then 5 MiB more.
+      // Near the bound: 60 MiB held, then 5 MiB more, and the script works
+      // on (what young objects hold counts once they are moved, within
+      // 50 ms of the run).
       {"(function () { var k = []; for (var i = 0; i < 60; ++i) k.push(new Uint8Array(1 << 20));"
-       " k.push(new Uint8Array(5 << 20)); location.href = 'all'; })();",
+       " k.push(new Uint8Array(5 << 20)); for (var t = Date.now(); Date.now() - t < 10000;);"
+       " location.href = 'all'; })();",
        "script stopped: memory above 64 MiB\n", 0},
       {"for (var i = 0; i < 40; ++i) { var b = new ArrayBuffer(16 << 20); b = null; } location.href = 'all';", "", 0},
       {"(function () { var k = []; for (var i = 0; i < 40; ++i) k.push(new Uint8Array(1 << 20));"
