@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "browser/script/GuardedCall.h"
+
 template <class Char>
 size_t jsonNesting(const Char* text, size_t length, size_t limit) {
   size_t depth = 0, deepest = 0;
@@ -75,7 +77,7 @@ bool boundJsonParse(JSContext* cx, JS::HandleObject global) {
   JS::RootedObject jsonObject(cx, &json.toObject());
   JS::RootedValue parse(cx);
   if (!JS_GetProperty(cx, jsonObject, "parse", &parse) || !parse.isObject()) return false;
-  JSFunction* bounded = js::NewFunctionWithReserved(cx, boundedParse, 2, 0, "parse");
+  JSFunction* bounded = js::NewFunctionWithReserved(cx, guarded<boundedParse>, 2, 0, "parse");
   if (!bounded) return false;
   JS::RootedObject boundedObject(cx, JS_GetFunctionObject(bounded));
   js::SetFunctionNativeReserved(boundedObject, 0, parse);

@@ -2,8 +2,7 @@
 // elements: one object per element, kept in the element's cell.
 #include <js/PropertyAndElement.h>
 
-#include <new>
-
+#include "browser/script/GuardedCall.h"
 #include "browser/script/PagePosts.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptMemory.h"
@@ -53,7 +52,7 @@ bool allResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* reso
   return found ? defineFound(cx, obj, *name, found, resolved) : true;
 }
 
-const JSClassOps kAllOps = {nullptr, nullptr, nullptr, nullptr, allResolve, nullptr, nullptr, nullptr, nullptr, nullptr};
+const JSClassOps kAllOps = {nullptr, nullptr, nullptr, nullptr, guarded<allResolve>, nullptr, nullptr, nullptr, nullptr, nullptr};
 const JSClass kAllClass = {"all", 0, &kAllOps, nullptr, nullptr, nullptr};
 
 bool getAll(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -94,11 +93,11 @@ bool documentResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool*
   const std::optional<std::string> name = idBytes(cx, id);
   if (!name) return true;
   if (*name == "all") {
-    *resolved = JS_DefineProperty(cx, obj, "all", getAll, nullptr, kResolving);
+    *resolved = JS_DefineProperty(cx, obj, "all", guarded<getAll>, nullptr, kResolving);
     return *resolved;
   }
   if (*name == "getElementById") {
-    *resolved = JS_DefineFunction(cx, obj, "getElementById", getElementById, 1, kResolving) != nullptr;
+    *resolved = JS_DefineFunction(cx, obj, "getElementById", guarded<getElementById>, 1, kResolving) != nullptr;
     return *resolved;
   }
   JSObject* found = findElement(cx, *name, Lookup::ById);
@@ -108,7 +107,7 @@ bool documentResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool*
 
 bool documentEnumerate(JSContext*, JS::HandleObject, JS::MutableHandleIdVector, bool) { return true; }
 
-const JSClassOps kDocumentOps = {nullptr, nullptr, nullptr, documentEnumerate, documentResolve,
+const JSClassOps kDocumentOps = {nullptr, nullptr, nullptr, documentEnumerate, guarded<documentResolve>,
                                  nullptr, nullptr, nullptr, nullptr, nullptr};
 const JSClass kDocumentClass = {"document", 0, &kDocumentOps, nullptr, nullptr, nullptr};
 
@@ -144,12 +143,7 @@ bool setInnerHTML(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (!element) return true;
   if (!insertedMarkupFits(&args.thisv().toObject(), markup->size())) return endScript(kInsertedMarkupPassed);
   JS::SetReservedSlot(&args.thisv().toObject(), kElementInner, JS::StringValue(text));
-  // No exception may pass through the engine's frames.
-  try {
-    element->setInnerHTML(markup->c_str());
-  } catch (const std::bad_alloc&) {
-    return endScript(kScriptOutOfMemory);
-  }
+  element->setInnerHTML(markup->c_str());
   return true;
 }
 
@@ -234,7 +228,7 @@ bool elementResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* 
   // Every element object has focus, even one whose element went (it then
   // does nothing).
   if (n == "focus") {
-    *resolved = JS_DefineFunction(cx, obj, "focus", focus, 0, kResolving) != nullptr;
+    *resolved = JS_DefineFunction(cx, obj, "focus", guarded<focus>, 0, kResolving) != nullptr;
     return *resolved;
   }
   if (!element || !currentPage(cx)) return true;
@@ -243,10 +237,10 @@ bool elementResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* 
     JSObject* style = styleObject(cx, element);
     return style ? defineFound(cx, obj, n, style, resolved) : false;
   }
-  if (n == "innerHTML") return defineAccessor(cx, obj, "innerHTML", getInnerHTML, setInnerHTML, resolved);
-  if (tag == TAG_IMG && n == "src") return defineAccessor(cx, obj, "src", getSrc, setSrc, resolved);
-  if (tag == TAG_INPUT && n == "value") return defineAccessor(cx, obj, "value", getValue, setValue, resolved);
-  if (tag == TAG_A && n == "href") return defineAccessor(cx, obj, "href", getLinkHref, nullptr, resolved);
+  if (n == "innerHTML") return defineAccessor(cx, obj, "innerHTML", guarded<getInnerHTML>, guarded<setInnerHTML>, resolved);
+  if (tag == TAG_IMG && n == "src") return defineAccessor(cx, obj, "src", guarded<getSrc>, guarded<setSrc>, resolved);
+  if (tag == TAG_INPUT && n == "value") return defineAccessor(cx, obj, "value", guarded<getValue>, guarded<setValue>, resolved);
+  if (tag == TAG_A && n == "href") return defineAccessor(cx, obj, "href", guarded<getLinkHref>, nullptr, resolved);
   if (tag == TAG_FORM) {
     if (_TagBeh* field = currentPage(cx)->getFormFieldByName(element, n.c_str())) {
       JSObject* fieldObject = newElementObject(cx, field);
@@ -256,7 +250,7 @@ bool elementResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* 
   return true;
 }
 
-const JSClassOps kElementOps = {nullptr, nullptr, nullptr, nullptr, elementResolve,
+const JSClassOps kElementOps = {nullptr, nullptr, nullptr, nullptr, guarded<elementResolve>,
                                 nullptr, nullptr, nullptr, nullptr, nullptr};
 const JSClass kElementClass = {"element", JSCLASS_HAS_RESERVED_SLOTS(kElementSlots), &kElementOps, nullptr, nullptr, nullptr};
 

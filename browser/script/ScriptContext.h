@@ -98,6 +98,10 @@ std::optional<std::string> idBytes(JSContext* cx, JS::HandleId id);
 // exception), which no script code can catch.
 bool endScript(const char* why);
 
+// Before a script's call into the box: false, the running script ended,
+// when the scripts' memory is past its bound even after a collection.
+bool scriptMemoryChecked(JSContext* cx);
+
 // Stops the running script's clock while the box (or the command) waits.
 class ScriptClockPause {
  public:

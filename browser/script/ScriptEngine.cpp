@@ -2,8 +2,10 @@
 
 #include <js/CompilationAndEvaluation.h>
 #include <js/Context.h>
+#include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
+#include <js/MemoryCallbacks.h>
 #include <js/SourceText.h>
 #include <js/Stack.h>
 #include <js/String.h>
@@ -17,7 +19,6 @@
 #include <thread>
 
 #include "browser/entry/BrowserApp.h"
-#include "browser/script/EngineAllocations.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptMemory.h"
 #include "browser/script/ScriptTimers.h"
@@ -38,14 +39,10 @@ struct Engine {
   std::set<_ZelBr_JSContext*> documents;
   // Cells of live elements, for the same reason.
   std::set<ElementCell*> cells;
-  // A collection ended, or the allocator grew by a step since the last
-  // measure: the next interrupt check measures the scripts' memory.
-  std::atomic<bool> measureDue{false};
-  // The allocator's bytes at the last measure (lowered when it shrinks).
-  std::atomic<size_t> measuredAt{0};
-  // A collection ended since the last measure: the next one sees what
-  // lives, without garbage.
-  bool collected = true;
+  std::unique_ptr<ScriptMemoryMeter> meter;
+  // The watchdog's sample or an out-of-memory report asks the next
+  // interrupt check to count the young objects' memory too.
+  std::atomic<bool> youngDue{false};
 };
 
 Engine& engine() {
@@ -62,68 +59,48 @@ void shutDownAtExit() {
 bool initOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // Before the engine starts its threads.
-    guardEngineAllocations();
     g_initialized = JS_Init();
     if (g_initialized) std::atexit(shutDownAtExit);
   });
   return g_initialized;
 }
 
-// The engine collects when its heaps grow, whatever holds their bytes: after
-// each collection the scripts' memory is measured once, at the next
-// interrupt check, where walking the heap is allowed.
+// Whether the scripts' memory is within its bound. The engine's count is
+// read as it stands, first with any collection the engine asked for (a
+// young string or array that grew past its nursery's share is then moved
+// and counted); young tells to move every young object first. Past the
+// bound, garbage is collected before anything is refused: only what the
+// collection leaves counts.
+bool scriptMemoryFits(JSContext* cx, bool young) {
+  ScriptMemoryMeter& meter = *engine().meter;
+  JS_MaybeGC(cx);
+  if ((young ? meter.inUseWithYoung() : meter.inUse()) <= kScriptMemoryLimit) return true;
+  JS_GC(cx);
+  return meter.inUse() <= kScriptMemoryLimit;
+}
+
+// Each collection, each sample of the watchdog (every 50 ms of a run) and
+// each out-of-memory report of the engine brings an interrupt check, where
+// the count is read.
 void onCollected(JSContext* cx, JSGCStatus status, JS::GCReason, void*) {
-  if (status != JSGC_END) return;
-  engine().collected = true;
-  engine().measureDue = true;
+  if (status == JSGC_END) JS_RequestInterruptCallback(cx);
+}
+
+// On the watchdog's thread.
+void sampleScriptMemory(JSContext* cx) {
+  engine().youngDue = true;
   JS_RequestInterruptCallback(cx);
 }
 
-// Asked by the watchdog while a script runs; cheap (the allocator's count of
-// every thread, no walk of the engine's heap).
-void sampleAllocator(JSContext* cx) {
-  Engine& e = engine();
-  const size_t now = allocatorBytesInUse();
-  size_t at = e.measuredAt.load();
-  if (now < at) e.measuredAt.compare_exchange_strong(at, now);
-  if (now < at + kScriptMemoryStep) return;
-  e.measureDue = true;
-  JS_RequestInterruptCallback(cx);
-}
-
-// The engine's memory now, collected first when it is past the bound
-// (garbage counts until it is collected). The room of one request follows
-// what a collection left.
-size_t measureScriptMemory(JSContext* cx) {
-  Engine& e = engine();
-  size_t used = scriptMemoryInUse(cx);
-  if (used > kScriptMemoryLimit) {
-    JS_GC(cx);
-    used = scriptMemoryInUse(cx);
-  }
-  e.measuredAt = allocatorBytesInUse();
-  if (e.collected) setEngineAllocationRoom(used < kScriptMemoryLimit ? kScriptMemoryLimit - used : 0);
-  e.collected = false;
-  return used;
-}
-
-void checkScriptMemory(JSContext* cx) {
-  if (measureScriptMemory(cx) > kScriptMemoryLimit) engine().watchdog->stopRun(kScriptMemoryPassed);
-}
-
-// A request of the engine larger than the room left: the engine answers it
-// as out of memory, which the script might catch; the run is stopped.
-void onAllocationRefused() {
-  Engine& e = engine();
-  if (e.watchdog) e.watchdog->stopRun(kScriptMemoryPassed);
-  if (e.cx) JS_RequestInterruptCallback(e.cx);
-}
+// Where the engine ran out of memory (its heap limit, or an allocation
+// that failed): the script gets the engine's error; the next check counts
+// what is held.
+void onOutOfMemory(JSContext* cx, void*) { sampleScriptMemory(cx); }
 
 bool onInterrupt(JSContext* cx) {
   Engine& e = engine();
   if (!e.watchdog) return true;
-  if (e.measureDue.exchange(false)) checkScriptMemory(cx);
+  if (!scriptMemoryFits(cx, e.youngDue.exchange(false))) e.watchdog->stopRun(kScriptMemoryPassed);
   return !e.watchdog->expired();
 }
 
@@ -167,7 +144,33 @@ bool haveGlobal(_ZelBr_JSContext* c) {
   return true;
 }
 
-// One run in a document's global, under a deadline of its own.
+// One run of a document's scripts: counted, and under a deadline of its
+// own, from its start to its end, whichever way it leaves (a failed
+// allocation of the run's own work goes on to the caller).
+class DocumentRun {
+ public:
+  explicit DocumentRun(_ZelBr_JSContext* c) : m_c(c) {
+    ++c->running;
+    engine().watchdog->beginRun();
+  }
+  ~DocumentRun() {
+    if (!m_ended) engine().watchdog->endRun();
+    if (--m_c->running == 0 && m_c->removed) destroyDocument(m_c);
+  }
+  DocumentRun(const DocumentRun&) = delete;
+  DocumentRun& operator=(const DocumentRun&) = delete;
+
+  // True when the run was stopped; why then tells the reason.
+  bool end(const char** why) {
+    m_ended = true;
+    return engine().watchdog->endRun(why);
+  }
+
+ private:
+  _ZelBr_JSContext* m_c;
+  bool m_ended = false;
+};
+
 template <class Body>
 int runInDocument(void* handle, Body body) {
   auto* c = static_cast<_ZelBr_JSContext*>(handle);
@@ -180,11 +183,9 @@ int runInDocument(void* handle, Body body) {
   }
   if (!haveGlobal(c)) return 0;
   JSContext* cx = c->cx;
-  ++c->running;
-  e.watchdog->beginRun();
+  DocumentRun run(c);
   bool ok = false;
   {
-    const EngineAllocationScope guarded;
     JSAutoRealm realm(cx, *c->global);
     JS::RootedValue result(cx);
     ok = body(cx, &result);
@@ -192,18 +193,13 @@ int runInDocument(void* handle, Body body) {
     JS_ClearPendingException(cx);
   }
   const char* why = nullptr;
-  const bool stopped = e.watchdog->endRun(&why);
-  if (stopped) {
+  if (run.end(&why)) {
     ok = false;
     reportStopped(why);
     // What the stopped run left is garbage now: the next run starts with
     // the room that leaves.
-    if (why == kScriptMemoryPassed) {
-      JS_GC(cx);
-      measureScriptMemory(cx);
-    }
+    if (why == kScriptMemoryPassed) JS_GC(cx);
   }
-  if (--c->running == 0 && c->removed) destroyDocument(c);
   return ok ? 1 : 0;
 }
 
@@ -237,7 +233,9 @@ int brjs_init() {
   if (cx) {
     JS_SetNativeStackQuota(cx, kStackQuota);
     JS_SetGCCallback(cx, onCollected, nullptr);
-    if (!JS::InitSelfHostedCode(cx) || !JS_AddInterruptCallback(cx, onInterrupt)) {
+    JS::SetOutOfMemoryCallback(cx, onOutOfMemory, nullptr);
+    if (!JS::InitSelfHostedCode(cx) || !JS_AddInterruptCallback(cx, onInterrupt) ||
+        !(e.meter = ScriptMemoryMeter::make(cx))) {
       JS_DestroyContext(cx);
       cx = nullptr;
     }
@@ -249,10 +247,8 @@ int brjs_init() {
   }
   e.cx = cx;
   e.owner = std::this_thread::get_id();
-  setEngineAllocationRefused(onAllocationRefused);
-  measureScriptMemory(cx);
   e.watchdog =
-      std::make_unique<ScriptWatchdog>(cx, ScriptWatchdog::budgetFromEnvironment(), [cx] { sampleAllocator(cx); });
+      std::make_unique<ScriptWatchdog>(cx, ScriptWatchdog::budgetFromEnvironment(), [cx] { sampleScriptMemory(cx); });
   return 0;
 }
 
@@ -269,6 +265,7 @@ void brjs_uninit() {
     c->cx = nullptr;
     c->globalDue = false;
   }
+  e.meter.reset();
   JS_DestroyContext(e.cx);
   e.cx = nullptr;
 }
@@ -335,6 +332,8 @@ bool endScript(const char* why) {
   if (engine().watchdog) engine().watchdog->stopRun(why);
   return false;
 }
+
+bool scriptMemoryChecked(JSContext* cx) { return scriptMemoryFits(cx, false) || endScript(kScriptMemoryPassed); }
 
 ScriptClockPause::ScriptClockPause() {
   if (engine().watchdog) engine().watchdog->pause();

@@ -1,16 +1,45 @@
 #include "browser/script/ScriptMemory.h"
 
-#include <js/MemoryMetrics.h>
-#include <malloc.h>
+#include <js/GCAPI.h>
+#include <js/GlobalObject.h>
+#include <js/PropertyAndElement.h>
 
 namespace {
 
-size_t blockSize(const void* p) { return malloc_usable_size(const_cast<void*>(p)); }
+const JSClass kMeterGlobalClass = {"meter", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
+                                   nullptr};
 
 }  // namespace
 
-size_t scriptMemoryInUse(JSContext* cx) {
-  JS::ServoSizes sizes;
-  if (!JS::AddServoSizeOf(cx, blockSize, nullptr, &sizes)) return 0;
-  return sizes.gcHeapUsed + sizes.mallocHeap + sizes.nonHeap;
+std::unique_ptr<ScriptMemoryMeter> ScriptMemoryMeter::make(JSContext* cx) {
+  JS::RealmOptions options;
+  JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kMeterGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
+  if (!global) return nullptr;
+  JSAutoRealm realm(cx, global);
+  JS::RootedObject info(cx, js::gc::NewMemoryInfoObject(cx));
+  if (!info) return nullptr;
+  // The collection of one zone alone that inUseWithYoung asks for (the
+  // engine collects every zone each time otherwise).
+  JS_SetGCParameter(cx, JSGC_PER_ZONE_GC_ENABLED, 1);
+  return std::unique_ptr<ScriptMemoryMeter>(new ScriptMemoryMeter(cx, info));
+}
+
+ScriptMemoryMeter::ScriptMemoryMeter(JSContext* cx, JSObject* info) : m_cx(cx), m_info(cx, info) {}
+
+size_t ScriptMemoryMeter::count(const char* name) {
+  JS::RootedValue bytes(m_cx);
+  if (!JS_GetProperty(m_cx, m_info, name, &bytes) || !bytes.isNumber()) return 0;
+  return static_cast<size_t>(bytes.toNumber());
+}
+
+size_t ScriptMemoryMeter::inUse() {
+  JSAutoRealm realm(m_cx, m_info);
+  // The getters read the engine's counters of every zone.
+  return count("gcBytes") + count("mallocBytes");
+}
+
+size_t ScriptMemoryMeter::inUseWithYoung() {
+  JS::PrepareZoneForGC(m_cx, JS::GetObjectZone(m_info));
+  JS::NonIncrementalGC(m_cx, JS::GCOptions::Normal, JS::GCReason::API);
+  return inUse();
 }

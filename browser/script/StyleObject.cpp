@@ -3,6 +3,7 @@
 // only keeps what a script put there.
 #include <js/PropertyAndElement.h>
 
+#include "browser/script/GuardedCall.h"
 #include "browser/script/PagePosts.h"
 #include "browser/script/ScriptContext.h"
 #include "document/page/HTMLPage.h"
@@ -32,7 +33,7 @@ bool styleResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* re
   const std::optional<std::string> name = idBytes(cx, id);
   if (!name || !objectElement(obj) || !currentRecord(cx)) return true;
   if (*name == "color") {
-    *resolved = JS_DefineProperty(cx, obj, "color", nullptr, setColor, kResolving);
+    *resolved = JS_DefineProperty(cx, obj, "color", nullptr, guarded<setColor>, kResolving);
     return *resolved;
   }
   if (*name == "backgroundImage") {
@@ -42,7 +43,7 @@ bool styleResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* re
   return true;
 }
 
-const JSClassOps kStyleOps = {nullptr, nullptr, nullptr, nullptr, styleResolve, nullptr, nullptr, nullptr, nullptr, nullptr};
+const JSClassOps kStyleOps = {nullptr, nullptr, nullptr, nullptr, guarded<styleResolve>, nullptr, nullptr, nullptr, nullptr, nullptr};
 const JSClass kStyleClass = {"style", JSCLASS_HAS_RESERVED_SLOTS(kElementSlots), &kStyleOps, nullptr, nullptr, nullptr};
 
 }  // namespace

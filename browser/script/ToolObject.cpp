@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "browser/script/GuardedCall.h"
 #include "browser/script/HostServices.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/window/ModalBoxes.h"
@@ -53,14 +54,14 @@ bool execRequest(JSContext* cx, unsigned argc, JS::Value* vp) {
 }
 
 const JSFunctionSpec kToolFunctions[] = {
-    JS_FN("exec", exec, 1, JSPROP_ENUMERATE),
-    JS_FN("exec_vrq", execRequest, 1, JSPROP_ENUMERATE),
-    JS_FN("alert", scriptAlert, 1, JSPROP_ENUMERATE),
-    JS_FN("prompt", scriptPrompt, 2, JSPROP_ENUMERATE),
-    JS_FN("confirm", scriptConfirm, 1, JSPROP_ENUMERATE),
-    JS_FN("setTimeout", scriptSetTimeout, 2, JSPROP_ENUMERATE),
-    JS_FN("clearTimeout", scriptClearTimeout, 1, JSPROP_ENUMERATE),
-    JS_FN("qjn_Get_Directory_Info", scriptDirectoryInfo, 1, JSPROP_ENUMERATE),
+    JS_FN("exec", guarded<exec>, 1, JSPROP_ENUMERATE),
+    JS_FN("exec_vrq", guarded<execRequest>, 1, JSPROP_ENUMERATE),
+    JS_FN("alert", guarded<scriptAlert>, 1, JSPROP_ENUMERATE),
+    JS_FN("prompt", guarded<scriptPrompt>, 2, JSPROP_ENUMERATE),
+    JS_FN("confirm", guarded<scriptConfirm>, 1, JSPROP_ENUMERATE),
+    JS_FN("setTimeout", guarded<scriptSetTimeout>, 2, JSPROP_ENUMERATE),
+    JS_FN("clearTimeout", guarded<scriptClearTimeout>, 1, JSPROP_ENUMERATE),
+    JS_FN("qjn_Get_Directory_Info", guarded<scriptDirectoryInfo>, 1, JSPROP_ENUMERATE),
     JS_FS_END,
 };
 
@@ -95,7 +96,7 @@ bool resolveToolName(JSContext* cx, JS::HandleObject obj, const std::string& nam
   _JaData_HTMLDocument* record = currentRecord(cx);
   if (!record || refused(record, name)) return true;
   if (!tool) {
-    *resolved = JS_DefineFunction(cx, obj, "qjn_Get_Directory_Info", scriptDirectoryInfo, 1, kResolving) != nullptr;
+    *resolved = JS_DefineFunction(cx, obj, "qjn_Get_Directory_Info", guarded<scriptDirectoryInfo>, 1, kResolving) != nullptr;
     return *resolved;
   }
   JS::RootedObject zelTool(cx, JS_NewObject(cx, &kToolClass));

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "browser/script/BoundedJson.h"
+#include "browser/script/GuardedCall.h"
 #include "browser/script/PagePosts.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/window/BrowserMessages.h"
@@ -39,11 +40,11 @@ bool windowResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* r
   return resolveWindowName(cx, obj, *name, resolved);
 }
 
-const JSClassOps kGlobalOps = {nullptr, nullptr, nullptr, JS_NewEnumerateStandardClasses, globalResolve,
+const JSClassOps kGlobalOps = {nullptr, nullptr, nullptr, JS_NewEnumerateStandardClasses, guarded<globalResolve>,
                                nullptr, nullptr, nullptr, nullptr, JS_GlobalObjectTraceHook};
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &kGlobalOps, nullptr, nullptr, nullptr};
 
-const JSClassOps kWindowOps = {nullptr, nullptr, nullptr, nullptr, windowResolve,
+const JSClassOps kWindowOps = {nullptr, nullptr, nullptr, nullptr, guarded<windowResolve>,
                                nullptr, nullptr, nullptr, nullptr, nullptr};
 const JSClass kWindowClass = {"window", 0, &kWindowOps, nullptr, nullptr, nullptr};
 
@@ -108,17 +109,17 @@ bool locationResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool*
   const std::optional<std::string> name = idBytes(cx, id);
   if (!name) return true;
   if (*name == "href") {
-    *resolved = JS_DefineProperty(cx, obj, "href", getHref, setHref, kResolving);
+    *resolved = JS_DefineProperty(cx, obj, "href", guarded<getHref>, guarded<setHref>, kResolving);
     return *resolved;
   }
   if (*name == "reload") {
-    *resolved = JS_DefineFunction(cx, obj, "reload", reload, 0, kResolving) != nullptr;
+    *resolved = JS_DefineFunction(cx, obj, "reload", guarded<reload>, 0, kResolving) != nullptr;
     return *resolved;
   }
   return true;
 }
 
-const JSClassOps kLocationOps = {nullptr, nullptr, nullptr, nullptr, locationResolve,
+const JSClassOps kLocationOps = {nullptr, nullptr, nullptr, nullptr, guarded<locationResolve>,
                                  nullptr, nullptr, nullptr, nullptr, nullptr};
 const JSClass kLocationClass = {"location", 0, &kLocationOps, nullptr, nullptr, nullptr};
 
@@ -129,9 +130,11 @@ struct WindowFunction {
 };
 
 const WindowFunction kWindowFunctions[] = {
-    {"alert", scriptAlert, 1},         {"prompt", scriptPrompt, 2},
-    {"confirm", scriptConfirm, 1},     {"setTimeout", scriptSetTimeout, 2},
-    {"clearTimeout", scriptClearTimeout, 1},
+    {"alert", guarded<scriptAlert>, 1},
+    {"prompt", guarded<scriptPrompt>, 2},
+    {"confirm", guarded<scriptConfirm>, 1},
+    {"setTimeout", guarded<scriptSetTimeout>, 2},
+    {"clearTimeout", guarded<scriptClearTimeout>, 1},
 };
 
 }  // namespace
@@ -166,11 +169,11 @@ bool resolveWindowName(JSContext* cx, JS::HandleObject obj, const std::string& n
     return *resolved;
   }
   if (name == "document") {
-    *resolved = JS_DefineProperty(cx, obj, "document", getDocument, nullptr, kResolving);
+    *resolved = JS_DefineProperty(cx, obj, "document", guarded<getDocument>, nullptr, kResolving);
     return *resolved;
   }
   if (name == "location") {
-    *resolved = JS_DefineProperty(cx, obj, "location", getLocation, nullptr, kResolving);
+    *resolved = JS_DefineProperty(cx, obj, "location", guarded<getLocation>, nullptr, kResolving);
     return *resolved;
   }
   return true;

@@ -16,7 +16,7 @@ import zlib
 import pytest
 
 from conftest import wait_until
-from test_frames_history import gets
+from test_frames_history import gets, gets_prefix
 from test_page_road import browser_box, count_colour, end, open_page, web_server
 from test_page_scripts import LINKS, OUTLINE, RIGHT, box_shown, script_page
 
@@ -114,6 +114,11 @@ BOMBS = [
      "memory above 64 MiB"),
     ("inserted markup", "var m = '<b>' + new Array(900000).join('x') + '</b>';"
      " for (var i = 0; i < 5; ++i) document.getElementById('d' + i).innerHTML = m;", "inserted markup above 2 MiB"),
+    # Typed arrays made in pieces hold their contents beside the engine's heap.
+    ("400 typed arrays of 1 MB", "var k = []; for (var i = 0; i < 400; ++i) k.push(new Uint8Array(1e6).fill(1));",
+     "memory above 64 MiB"),
+    ("1500 typed arrays of 1 MiB", "var k = []; for (var i = 0; i < 1500; ++i) k.push(new Uint8Array(1 << 20).fill(1));",
+     "memory above 64 MiB"),
 ]
 
 
@@ -130,6 +135,50 @@ def test_scripts_past_their_memory_bounds_stop_and_the_page_stays(signage, name,
     run.wait_for("^" + re.escape(f"script stopped: {line}") + "$", timeout=150)
     assert keys_answer(signage), name
     end(signage, run)
+
+
+def test_a_regular_expression_past_the_engine_stack_is_an_error_and_the_box_goes_on(signage):
+    """The engine's backtracking over a 6 MB text ends in an error the
+    script catches; the rest of the script runs."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("re.htm", "<html><body><p id=p>before</p><script>"
+            "try { /(a|b)*c/.test('ab'.repeat(3000000)); } catch (e) { document.title = e.message; }"
+            " document.getElementById('p').innerHTML = 'after';"
+            " location.href = 'done.htm?m=' + escape(document.title) + '&p=' + document.getElementById('p').innerHTML;"
+            "</script></body></html>\n")
+    web.put("done.htm", f"<html><body>{LINKS}</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("re.htm"))
+    assert wait_until(lambda: gets_prefix(web, "/done.htm"), 60, step=0.3)
+    assert "p=after" in gets_prefix(web, "/done.htm")[0][0]
+    assert keys_answer(signage)
+    end(signage, run)
+
+
+FILL_40_MB = "var f = new Float64Array(5e6); for (var i = 0; i < 5e6; i += 512) f[i] = i;"
+ASK_24_MB = "var g = new Float64Array(3e6); g[1] = 1; location.href = 'done.htm';"
+ROOM_PAGES = [
+    # (name, {file: script}); the box opens a.htm
+    ("40 MB held and dropped, then 24 MB", {"a.htm": f"{FILL_40_MB} f = null; {ASK_24_MB}"}),
+    ("24 MB on the page after one that held 40 MB", {"a.htm": f"{FILL_40_MB} location.href = 'b.htm';",
+                                                     "b.htm": ASK_24_MB}),
+]
+
+
+@pytest.mark.parametrize("name,files", ROOM_PAGES, ids=[p[0] for p in ROOM_PAGES])
+def test_memory_no_longer_held_stops_no_script(signage, name, files):
+    browser_box(signage)
+    web = web_server(signage)
+    for file, script in files.items():
+        web.put(file, script_page(script, ""))
+    web.put("done.htm", f"<html><body>{LINKS}</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("a.htm"))
+    assert wait_until(lambda: web.gets("/done.htm"), 60, step=0.3), name
+    assert keys_answer(signage), name
+    end(signage, run)
+    assert not [l for l in run.lines if l.startswith("script stopped")], name
 
 
 FLOODS = [
