@@ -121,7 +121,7 @@ _HTMLPage::~_HTMLPage() {
   // own script object into it.
   brjs_removeDocumentObject(m_pJSContext);
   m_pJSContext = nullptr;
-  m_pMemory->giveBack(m_nChargedBytes + m_nPictureBytes);
+  m_pMemory->giveBack(m_nChargedBytes);
 }
 
 void _HTMLPage::parse() {

@@ -100,9 +100,6 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   // line that says so) stops the parse, the page keeping what was read.
   // inserted: markup a script inserts, not the page's own text.
   bool parseMayGoOn(bool inserted);
-  // A decoded picture joined the page: its bytes are given back when the
-  // page goes.
-  void keepPictureBytes(size_t bytes) { m_nPictureBytes += bytes; }
   _HTMLPage* outerPage() const { return m_pOuter; }
   _HTMLPage* topPage();
   int depth() const { return m_nDepth; }
@@ -217,11 +214,11 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   // Views made by this page and the pages inside it (kept on the top page).
   _ViewSlots m_viewSlots;
   std::shared_ptr<PageMemory> m_pMemory;
-  // What this page's nodes count (their m_nCounted), what the bound holds
-  // for the page's tree and layout, and for its pictures.
+  // What this page's nodes count (their m_nCounted), and what the bound
+  // holds for the page's tree and layout (its pictures' resources hold
+  // theirs).
   size_t m_nTreeBytes = 0;
   size_t m_nChargedBytes = 0;
-  size_t m_nPictureBytes = 0;
   bool m_fParseCut = false;
   bool m_fInsertCut = false;
   // The distinct z-index values with 0 among them once any is set; the
