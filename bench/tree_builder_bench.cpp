@@ -5,7 +5,11 @@
 // reader building and freeing its tree from the same bytes. Prints the time
 // ratio (min and median of the repetitions), the peak heap of the largest
 // page on both sides and the page where ours takes most above libxml2's
-// (the peak heap of each page, measured outside the timed runs).
+// (the peak heap of each page, measured outside the timed runs). Each side
+// also runs with 20,000 and 100,000 free chunks left in the heap before it
+// starts, as a box that has run for long has them (ratios per heap), and
+// the memory the page's bound counted for each page is set beside the heap
+// its tree holds.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -68,6 +72,33 @@ bool haveCorpus(benchmark::State& state) {
   return false;
 }
 
+// Free chunks of the C heap between chunks in use (their sizes spread over
+// the small bins), for the life of the object: every other one of a run of
+// chunks taken in a row is freed, so none merge.
+class FragmentedHeap {
+ public:
+  explicit FragmentedHeap(size_t freeChunks) {
+    std::vector<void*> run(2 * freeChunks);
+    for (size_t i = 0; i < run.size(); ++i) run[i] = std::malloc(24 + (i / 2 * 37) % 500);
+    m_held.reserve(freeChunks);
+    for (size_t i = 0; i < run.size(); i += 2) {
+      std::free(run[i]);
+      m_held.push_back(run[i + 1]);
+    }
+  }
+  ~FragmentedHeap() {
+    for (void* p : m_held) std::free(p);
+  }
+  FragmentedHeap(const FragmentedHeap&) = delete;
+  FragmentedHeap& operator=(const FragmentedHeap&) = delete;
+
+ private:
+  std::vector<void*> m_held;
+};
+
+// The free chunks each side is also measured with.
+constexpr int64_t kFreeChunks[] = {0, 20000, 100000};
+
 // The heap one page took at most above what was in use before it.
 template <typename Build>
 long long pagePeak(Build build, const Page& p) {
@@ -98,12 +129,34 @@ void buildOurs(const Page& p) {
 void BM_TreeBuilder_PerPage(benchmark::State& state) {
   if (!haveCorpus(state)) return;
   initPaser();
+  const FragmentedHeap fragments(static_cast<size_t>(state.range(0)));
   for (auto _ : state)
     for (const Page& p : pages()) buildOurs(p);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(corpusBytes()));
   state.counters["peak_kb"] = static_cast<double>(largestPeak(buildOurs)) / 1024;
 }
-BENCHMARK(BM_TreeBuilder_PerPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBuilder_PerPage)->ArgName("free_chunks")->Arg(kFreeChunks[0])->Arg(kFreeChunks[1])->Arg(kFreeChunks[2])->Unit(benchmark::kMillisecond);
+
+// The page's bound counts what it builds: the count beside the heap the
+// built tree holds (the lowest, median and highest ratio over the pages).
+void printCountedBesideHeap() {
+  initPaser();
+  std::vector<double> ratios;
+  for (const Page& p : pages()) {
+    const long long base = heap::inUse.load();
+    auto* page = new _HTMLPage(nullptr, p.text, String("file:///usr/share/doc/python3.11/html/x.html"),
+                               String("text/html"));
+    page->setXctID(getXctID() + 1);
+    page->parse();
+    const long long held = heap::inUse.load() - base;
+    if (held > 0) ratios.push_back(static_cast<double>(page->memory()->used()) / static_cast<double>(held));
+    delete page;
+  }
+  const Spread s = spreadOf(ratios);
+  if (!s) return;
+  std::printf("page bound's count beside the heap a built page holds: lowest %.2f, median %.2f, highest %.2f\n",
+              s.min, s.median, *std::max_element(ratios.begin(), ratios.end()));
+}
 
 #ifdef QJN_HAVE_LIBXML2
 void buildLibxml2(const Page& p) {
@@ -115,12 +168,13 @@ void buildLibxml2(const Page& p) {
 
 void BM_libxml2_htmlReadMemory_PerPage(benchmark::State& state) {
   if (!haveCorpus(state)) return;
+  const FragmentedHeap fragments(static_cast<size_t>(state.range(0)));
   for (auto _ : state)
     for (const Page& p : pages()) buildLibxml2(p);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(corpusBytes()));
   state.counters["peak_kb"] = static_cast<double>(largestPeak(buildLibxml2)) / 1024;
 }
-BENCHMARK(BM_libxml2_htmlReadMemory_PerPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_libxml2_htmlReadMemory_PerPage)->ArgName("free_chunks")->Arg(kFreeChunks[0])->Arg(kFreeChunks[1])->Arg(kFreeChunks[2])->Unit(benchmark::kMillisecond);
 
 // The page whose peak heap is the most above libxml2's, by ratio.
 void printHeapiestPage() {
@@ -173,14 +227,19 @@ int main(int argc, char** argv) {
   CounterReporter reporter("peak_kb");
   if (!runRepeated(argc, argv, reporter)) return 1;
   std::printf("corpus: %zu pages, %.1f MB\n", pages().size(), static_cast<double>(corpusBytes()) / 1e6);
-  const Spread ours = reporter.time("BM_TreeBuilder_PerPage");
-  const Spread theirs = reporter.time("BM_libxml2_htmlReadMemory_PerPage");
-  std::printf("build and delete, ms per corpus: ours %.1f / %.1f, libxml2 %.1f / %.1f: ", ours.min, ours.median,
-              theirs.min, theirs.median);
-  printRatio(ours, theirs);
-  std::printf("\npeak heap of the largest page, KiB: ours %.0f, libxml2 %.0f\n",
-              reporter.counter("BM_TreeBuilder_PerPage").median,
-              reporter.counter("BM_libxml2_htmlReadMemory_PerPage").median);
+  for (int64_t chunks : kFreeChunks) {
+    const std::string arg = "/free_chunks:" + std::to_string(chunks);
+    const Spread ours = reporter.time("BM_TreeBuilder_PerPage" + arg);
+    const Spread theirs = reporter.time("BM_libxml2_htmlReadMemory_PerPage" + arg);
+    std::printf("build and delete, %lld free chunks before, ms per corpus: ours %.1f / %.1f, libxml2 %.1f / %.1f: ",
+                static_cast<long long>(chunks), ours.min, ours.median, theirs.min, theirs.median);
+    printRatio(ours, theirs);
+    std::printf("\n");
+  }
+  std::printf("peak heap of the largest page, KiB: ours %.0f, libxml2 %.0f\n",
+              reporter.counter("BM_TreeBuilder_PerPage/free_chunks:0").median,
+              reporter.counter("BM_libxml2_htmlReadMemory_PerPage/free_chunks:0").median);
+  printCountedBesideHeap();
 #ifdef QJN_HAVE_LIBXML2
   printHeapiestPage();
 #endif

@@ -38,7 +38,10 @@ bool fillImageRes(_ImageResPara* para, const String& url, const unsigned char* d
   if (!made) {
     image->remove();
     if (para->m_pMemory) para->m_pMemory->giveBack(budget.taken());
-    if (budget.refused()) reportPageMemoryBound("picture " + text(url));
+    // Told once: the page fetches a picture left out no more.
+    const String& picture = para->m_pRes ? para->m_pRes->m_strURL : url;
+    if (budget.refused() && para->m_pMemory && para->m_pMemory->leaveOut(text(picture)))
+      reportPageMemoryBound("picture " + text(url));
     return false;
   }
   para->m_nCharged += budget.taken();

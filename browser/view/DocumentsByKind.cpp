@@ -274,14 +274,13 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
         auto image = std::make_unique<_Image>();
         const DecodeBudgetScope budget(m_pDocument->memory().get());
         if (image->create(reinterpret_cast<const unsigned char*>(r.body.data()), static_cast<long>(r.body.size()))) {
-          res->adoptImage(std::move(image));
-          m_pDocument->keepPictureBytes(budget.taken());
+          res->adoptImage(std::move(image), std::make_unique<PictureCharge>(m_pDocument->memory(), budget.taken()));
           m_pDocument->m_fNeedLayout = 1;
           refresh();
         } else {
           image->remove();
           m_pDocument->memory()->giveBack(budget.taken());
-          if (budget.refused()) reportPageMemoryBound("picture " + m_szURL);
+          if (budget.refused() && m_pDocument->memory()->leaveOut(m_szURL)) reportPageMemoryBound("picture " + m_szURL);
         }
       }
       OnDraw(nullptr);

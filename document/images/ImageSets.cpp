@@ -124,14 +124,18 @@ int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLo
   const _URL url(res->m_strURL);
   const int type = url.getType();
   if (type != URL_TYPE_HTTP && type != URL_TYPE_FILE) return 0;
+  const String& href = res->m_strURL;
+  const std::string address(href.data() ? href.data() : "", static_cast<size_t>(href.length()));
   if (type == URL_TYPE_FILE && !origin.trusted) {
-    const String& href = res->m_strURL;
-    refuseOnUntrustedPage(std::string(href.data() ? href.data() : "", static_cast<size_t>(href.length())).c_str());
+    refuseOnUntrustedPage(address.c_str());
     return 0;
   }
+  // A picture the page's memory bound left out is not fetched again.
+  auto* page = dynamic_cast<_HTMLPage*>(doc);
+  if (page && page->memory()->leftOut(address)) return 0;
   browserShowMessage(requestLine("load ", res->m_strURL).data());
   auto* para = new _ImageResPara(doc, res);
-  if (auto* page = dynamic_cast<_HTMLPage*>(doc)) para->m_pMemory = page->memory();
+  if (page) para->m_pMemory = page->memory();
   _Job* job = nullptr;
   if (type == URL_TYPE_HTTP) {
     job = httpImageJob(id, url, origin, para);

@@ -1,5 +1,7 @@
 #include "document/page/HTMLPage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -9,6 +11,7 @@
 #include "document/page/PageServices.h"
 #include "document/page/PageTrust.h"
 #include "document/parser/HTMLTreeBuilder.h"
+#include "layout/css/Style.h"
 #include "layout/css/StyleInfo.h"
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/MarqueeTimer.h"
@@ -25,7 +28,6 @@
 #include "layout/tree/ImageLoadServices.h"
 #include "layout/tree/Tag.h"
 #include "layout/tree/TagBeh.h"
-#include "toolkit/core/AllocatorUse.h"
 #include "toolkit/draw/Bitmap.h"
 #include "webbase/markup/TagNames.h"
 #include "webbase/net/Loader.h"
@@ -36,6 +38,23 @@ namespace {
 void* g_hImageLogo = nullptr;
 
 bool isFormField(int id) { return id == TAG_INPUT || id == TAG_SELECT || id == TAG_TEXTAREA; }
+
+// The heap a node keeps: the node, its element with its style, its
+// attribute and text bytes, each allocation with the allocator's header.
+size_t nodeBytes(const _Tag& node) {
+  constexpr size_t kHeader = 16;
+  size_t bytes = sizeof(_Tag) + kHeader + static_cast<size_t>(node.m_strAttr.length()) +
+                 static_cast<size_t>(node.m_text.length());
+  if (const _TagBeh* element = node.getBeh()) {
+    bytes += sizeof(_TagBeh) + kHeader;
+    if (element->m_pStyle) bytes += sizeof(_Style) + kHeader;
+  } else if (node.getObject()) {
+    bytes += sizeof(_TagBeh) + kHeader;
+  }
+  return bytes;
+}
+
+std::string urlText(const String& url) { return std::string(url.data() ? url.data() : "", url.length()); }
 
 }  // namespace
 
@@ -102,7 +121,7 @@ _HTMLPage::~_HTMLPage() {
   // own script object into it.
   brjs_removeDocumentObject(m_pJSContext);
   m_pJSContext = nullptr;
-  m_pMemory->giveBack(m_nOwnBytes + m_nPictureBytes);
+  m_pMemory->giveBack(m_nChargedBytes);
 }
 
 void _HTMLPage::parse() {
@@ -115,29 +134,42 @@ void _HTMLPage::parse() {
   const ParseScope parsing(*this);
   const RunningParser parser(*this, newParser());
   if (!parser.get()) return;
-  const size_t before = allocatorBytesInUse();
   parser.get()->initParse(m_strSource, m_pRootTag);
   parser.get()->parse();
-  chargeGrowth(before);
+  chargeCounted();
 }
 
-void _HTMLPage::chargeGrowth(size_t before) {
-  const size_t now = allocatorBytesInUse();
-  if (now <= before) return;
-  m_pMemory->add(now - before);
-  m_nOwnBytes += now - before;
+void _HTMLPage::countNode(_Tag* node) {
+  const size_t bytes = nodeBytes(*node);
+  m_nTreeBytes -= std::min<size_t>(node->m_nCounted, m_nTreeBytes);
+  node->m_nCounted = static_cast<uint32_t>(std::min<size_t>(bytes, UINT32_MAX));
+  m_nTreeBytes += node->m_nCounted;
 }
 
-bool _HTMLPage::parseMayGoOn(size_t grown) {
-  if (m_pMemory->fits(grown)) return true;
-  if (!m_fParseCut) {
-    m_fParseCut = true;
-    reportPageMemoryBound("the rest of " + std::string(m_strURL.data() ? m_strURL.data() : "", m_strURL.length()));
+void _HTMLPage::chargeCounted() {
+  const size_t counted = m_nTreeBytes + m_nLayoutBytes;
+  if (counted > m_nChargedBytes) {
+    m_pMemory->add(counted - m_nChargedBytes);
+  } else if (counted < m_nChargedBytes) {
+    m_pMemory->giveBack(m_nChargedBytes - counted);
+  }
+  m_nChargedBytes = counted;
+}
+
+bool _HTMLPage::parseMayGoOn(bool inserted) {
+  chargeCounted();
+  if (m_pMemory->fits(0)) return true;
+  bool& reported = inserted ? m_fInsertCut : m_fParseCut;
+  if (!reported) {
+    reported = true;
+    reportPageMemoryBound(inserted ? "the rest of the markup a script inserted into " + urlText(m_strURL)
+                                   : "the rest of " + urlText(m_strURL));
   }
   return false;
 }
 
 bool _HTMLPage::memoryAllowsFrame(const char* what) {
+  chargeCounted();
   if (m_pMemory->fits(kFrameRoom)) return true;
   reportPageMemoryBound(what ? what : "");
   return false;
@@ -171,14 +203,11 @@ int _HTMLPage::layout() {
   if (m_nContentKind != kKindBody || !m_fNeedLayout) return 0;
   applyArrivedImageSizes(m_imgResSet);
   if (m_pRootTag) {
-    // What the first layout keeps (its boxes and lines) counts with the
-    // page; later ones mostly reuse it.
-    const size_t before = allocatorBytesInUse();
     m_lLayoutWidth = m_lWidth;
     const long x = m_pBody ? m_pBody->m_nMarginWidth : 0, y = m_pBody ? m_pBody->m_nMarginHeight : 0;
     m_lLayoutHeight = layoutBody(x, y, m_lLayoutWidth);
-    if (!m_fLayoutMeasured) chargeGrowth(before);
-    m_fLayoutMeasured = true;
+    // What the layout keeps (its pieces) counts with the page.
+    chargeCounted();
   }
   m_fNeedLayout = 0;
   return 1;
@@ -313,9 +342,12 @@ void _HTMLPage::removeTree(_Tag* first, bool keep) {
       _Tag* caption = table->takeCaption();
       removeTree(caption, keep || heldByParsers(caption));
     }
-    if (!keep) delete n;
+    if (keep) return;
+    m_nTreeBytes -= std::min<size_t>(n->m_nCounted, m_nTreeBytes);
+    delete n;
   });
   if (keep) m_keptTrees.push_back(first);
+  chargeCounted();
 }
 
 bool _HTMLPage::heldByParsers(_Tag* first) const {

@@ -91,13 +91,15 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   bool memoryAllowsFrame(const char* what) override;
   // The memory bound of the top page and its frames (shared by them).
   const std::shared_ptr<PageMemory>& memory() const { return m_pMemory; }
-  // Asked by a running parse of this page every few hundred tokens with
-  // what the allocator grew by since it began: false (once with the line
-  // that says so) stops it, the page keeping what was read.
-  bool parseMayGoOn(size_t grown);
-  // A decoded picture joined the page: its bytes are given back when the
-  // page goes.
-  void keepPictureBytes(size_t bytes) { m_nPictureBytes += bytes; }
+  // A node a parse of this page made or added text to: its storage, its
+  // element, attributes and text count with the page from now on (what
+  // changed since it was last counted).
+  void countNode(_Tag* node);
+  // Asked by a running parse of this page every few hundred tokens: what
+  // was counted is charged to the memory bound, and false (once with the
+  // line that says so) stops the parse, the page keeping what was read.
+  // inserted: markup a script inserts, not the page's own text.
+  bool parseMayGoOn(bool inserted);
   _HTMLPage* outerPage() const { return m_pOuter; }
   _HTMLPage* topPage();
   int depth() const { return m_nDepth; }
@@ -192,8 +194,9 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
 
  private:
   static bool decideTrust(const String& url, _HTMLPage* outer, PageKind kind);
-  // What the allocator grew by since before is this page's.
-  void chargeGrowth(size_t before);
+  // Brings the memory bound's charge for this page to what its tree and
+  // layout now count.
+  void chargeCounted();
   // A frame is made only while this much more fits the bound.
   static constexpr size_t kFrameRoom = size_t{1} << 20;
   ImageLoadOrigin imageOrigin() const;
@@ -211,11 +214,13 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   // Views made by this page and the pages inside it (kept on the top page).
   _ViewSlots m_viewSlots;
   std::shared_ptr<PageMemory> m_pMemory;
-  // What this page's own parse and first layout took, and its pictures.
-  size_t m_nOwnBytes = 0;
-  size_t m_nPictureBytes = 0;
-  bool m_fLayoutMeasured = false;
+  // What this page's nodes count (their m_nCounted), and what the bound
+  // holds for the page's tree and layout (its pictures' resources hold
+  // theirs).
+  size_t m_nTreeBytes = 0;
+  size_t m_nChargedBytes = 0;
   bool m_fParseCut = false;
+  bool m_fInsertCut = false;
   // The distinct z-index values with 0 among them once any is set; the
   // array the TD and DIV drawing read, refreshed when a value came.
   std::set<long> m_zindex;

@@ -16,6 +16,16 @@ void PageMemory::giveBack(size_t bytes) {
   }
 }
 
+bool PageMemory::leaveOut(const std::string& picture) {
+  const std::lock_guard<std::mutex> lock(m_leftOutLock);
+  return m_leftOut.insert(picture).second;
+}
+
+bool PageMemory::leftOut(const std::string& picture) const {
+  const std::lock_guard<std::mutex> lock(m_leftOutLock);
+  return m_leftOut.count(picture) > 0;
+}
+
 void reportPageMemoryBound(const std::string& what) {
   std::printf("page memory bound reached, not shown: %s\n", what.c_str());
   std::fflush(stdout);

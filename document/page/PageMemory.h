@@ -8,9 +8,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "webbase/image/DecodeBudget.h"
+#include "webbase/text/ObList.h"
 
 // Chosen for a box of 512 MB, beside the signage, the script engine's own
 // 64 MiB and the process's fixed needs.
@@ -29,10 +33,33 @@ class PageMemory : public DecodeBudget {
   size_t limit() const { return m_nLimit; }
   // True while bytes more would still fit.
   bool fits(size_t bytes) const { return bytes <= m_nLimit && used() <= m_nLimit - bytes; }
+  // A picture the bound left out, by its address: true the first time (the
+  // caller then says so). The page does not fetch it again.
+  bool leaveOut(const std::string& picture);
+  bool leftOut(const std::string& picture) const;
 
  private:
   std::atomic<size_t> m_nUsed{0};
   const size_t m_nLimit;
+  // Pictures are left out on loader threads.
+  mutable std::mutex m_leftOutLock;
+  std::unordered_set<std::string> m_leftOut;
+};
+
+// What a decoded picture holds of the bound, given back when the picture
+// goes (its resource keeps it).
+class PictureCharge : public _Object {
+ public:
+  PictureCharge(std::shared_ptr<PageMemory> memory, size_t bytes) : m_pMemory(std::move(memory)), m_nBytes(bytes) {}
+  ~PictureCharge() override {
+    if (m_pMemory) m_pMemory->giveBack(m_nBytes);
+  }
+  PictureCharge(const PictureCharge&) = delete;
+  PictureCharge& operator=(const PictureCharge&) = delete;
+
+ private:
+  std::shared_ptr<PageMemory> m_pMemory;
+  size_t m_nBytes;
 };
 
 // "page memory bound reached, not shown: " and what, on standard output.

@@ -18,7 +18,6 @@
 #include "layout/tree/ElementFactory.h"
 #include "layout/tree/Tag.h"
 #include "layout/tree/TagBeh.h"
-#include "toolkit/core/AllocatorUse.h"
 #include "webbase/markup/TagNames.h"
 
 _HTMLTreeBuilder::CopyStyleHook _HTMLTreeBuilder::s_copyStyleHook = nullptr;
@@ -36,6 +35,7 @@ void _HTMLTreeBuilder::appendText(_Tag* node, const String& text) {
   } else {
     node->m_text += text;
   }
+  m_pDoc->countNode(node);
 }
 
 _ListNode* findOpenTag(int id, _ObList* openNodes) {
@@ -70,8 +70,8 @@ void _HTMLTreeBuilder::initParse(const String& text, _Tag* insertAt) {
   m_pOpenForm = nullptr;
   m_pOpenMap = nullptr;
   m_fDone = 0;
-  m_nMemoryBase = allocatorBytesInUse();
   m_nTokens = 0;
+  m_fInserted = insertAt != m_pDoc->m_pRootTag;
   m_pSource = std::make_unique<_HTMLSourStream>();
   m_pSource->add(text);
   uninitContexts();
@@ -119,9 +119,10 @@ bool _HTMLTreeBuilder::readToken() {
     m_fDone = 1;
     return false;
   }
+  // The node the last token left current is whole by now.
+  if (m_pCurTag) m_pDoc->countNode(m_pCurTag);
   if (++m_nTokens % kMemoryCheckEvery == 0) {
-    const size_t now = allocatorBytesInUse();
-    if (!m_pDoc->parseMayGoOn(now > m_nMemoryBase ? now - m_nMemoryBase : 0)) {
+    if (!m_pDoc->parseMayGoOn(m_fInserted)) {
       m_fDone = 1;
       return false;
     }

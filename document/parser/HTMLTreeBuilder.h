@@ -150,12 +150,12 @@ class _HTMLTreeBuilder : public _HTMLParser {
   String m_strSheetURL;
   uint8_t m_fNextIsChild = 0;
   uint8_t m_fDone = 0;
-  // The allocator's bytes when this parse began, and the tokens read since:
-  // every kMemoryCheckEvery tokens the page is asked whether its memory
-  // bound lets the parse go on.
+  // The tokens read: every kMemoryCheckEvery tokens the page is asked
+  // whether its memory bound lets the parse go on. Markup inserted into an
+  // element is told apart from the page's own text.
   static constexpr unsigned kMemoryCheckEvery = 256;
-  size_t m_nMemoryBase = 0;
   unsigned m_nTokens = 0;
+  bool m_fInserted = false;
 
   // The open form or map goes when a removal takes its node.
   void forgetRemoved(_Tag* first);
@@ -181,8 +181,8 @@ class _HTMLTreeBuilder : public _HTMLParser {
   // Moves the node alone (what follows it stays) behind the target.
   static void moveAfter(_Tag* node, _Tag* target);
   static void makeFirstChild(_Tag* node, _Tag* parent);
-  // Text belongs to the node before it.
-  static void appendText(_Tag* node, const String& text);
+  // Text belongs to the node before it (and counts with the page).
+  void appendText(_Tag* node, const String& text);
   bool readRawContent(const char* endTag, long length);
   bool skipRawContent(const char* endTag, long length);
   void parseBodyStart();

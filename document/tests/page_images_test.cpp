@@ -171,6 +171,21 @@ TEST_F(PageImages, AChangedSourceGivesItsNewResourceUntilItsLoadStarts) {
   EXPECT_EQ(nginx.requests("/img/a.png").size(), 0u);
 }
 
+TEST_F(PageImages, APictureTheMemoryBoundLeftOutIsNotFetchedAgain) {
+  ASSERT_TRUE(nginx.ok());
+  auto p = page(nginx.url("/img/page.htm"));
+  img(*p, "a.png");
+  img(*p, "b.png");
+  p->build.finish();
+  // Told once, by whichever load was refused first.
+  EXPECT_TRUE(p->page.memory()->leaveOut(nginx.boxUrl("/img/a.png")));
+  EXPECT_FALSE(p->page.memory()->leaveOut(nginx.boxUrl("/img/a.png")));
+  EXPECT_EQ(p->page.loadViewImage(kXct, target), 1);
+  EXPECT_TRUE(nginx.waitRequests("/img/b.png", 1));
+  EXPECT_TRUE(eventually([&] { return arrivalsOf(nginx.boxUrl("/img/b.png")) == 1; }));
+  EXPECT_EQ(nginx.requests("/img/a.png").size(), 0u);
+}
+
 TEST_F(PageImages, FilePicturesOnlyForTrustedPages) {
   ASSERT_TRUE(nginx.ok());
   std::filesystem::create_directories(box.host("/setup"));

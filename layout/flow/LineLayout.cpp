@@ -1,6 +1,7 @@
 // Line layout: cutting element texts into slices that fit the current line
 // and placing the waiting slices as pieces when a line ends.
 #include "layout/flow/LayoutStatus.h"
+#include "layout/tree/HTMLDocument.h"
 #include "layout/tree/TagBeh.h"
 #include "webbase/markup/TagNames.h"
 
@@ -219,6 +220,7 @@ int _TagBeh::addToDataList(_LayoutStatus* s, long x, long y) {
   auto* piece = new _TextObj(x, y - height, clampPage(static_cast<long long>(x) + m_lCurDataWidth), y, m_curDataText);
   m_pCurData = piece;
   m_dataList.addTail(piece);
+  if (m_pDoc) m_pDoc->m_nLayoutBytes += kTextObjBytes;
   return 1;
 }
 

@@ -75,11 +75,13 @@ class _ImageRes : public _Object {
   static void release(_ImageRes* res) {
     if (res && res->m_lRefs.fetch_sub(1) == 1) delete res;
   }
-  // Keeps a decoded picture as the resource's own.
-  void adoptImage(std::unique_ptr<_Image> image) {
+  // Keeps a decoded picture as the resource's own, with what it holds of
+  // its page's memory bound (given back when the picture goes).
+  void adoptImage(std::unique_ptr<_Image> image, std::unique_ptr<_Object> charge = nullptr) {
     if (m_pOwnImage) m_pOwnImage->remove();
     m_pOwnImage = std::move(image);
     m_pImage = m_pOwnImage.get();
+    m_pCharge = std::move(charge);
   }
 
   String m_strURL;
@@ -102,5 +104,6 @@ class _ImageRes : public _Object {
 
  private:
   std::unique_ptr<_Image> m_pOwnImage;
+  std::unique_ptr<_Object> m_pCharge;
   std::atomic<long> m_lRefs{1};
 };

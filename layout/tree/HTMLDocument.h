@@ -132,4 +132,7 @@ class _HTMLDocument : public _CSSImageRegistry {
   // pixels their content and background ports hold together.
   _ObList m_tagMarqueeList;
   size_t m_nMarqueePixels = 0;
+  // What the laid-out pieces of the document's elements keep, counted as
+  // they are made and freed.
+  size_t m_nLayoutBytes = 0;
 };

@@ -43,6 +43,9 @@ class _Tag : public _Object {
   _Tag* chainParent() const;
 
   int m_nID = kNeutralTag;
+  // What the page's memory record holds for this node (its storage, its
+  // element, attributes and text), given back when the node goes.
+  uint32_t m_nCounted = 0;
   _Tag* m_pNext = nullptr;
   _Tag* m_pPrev = nullptr;
   _Tag* m_pChild = nullptr;

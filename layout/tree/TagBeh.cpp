@@ -122,6 +122,10 @@ void _TagBeh::parseAttribute() {
 
 void _TagBeh::remoteTextList() {
   m_pCurData = nullptr;
+  if (m_pDoc && m_dataList.m_nCount > 0) {
+    const size_t bytes = static_cast<size_t>(m_dataList.m_nCount) * kTextObjBytes;
+    m_pDoc->m_nLayoutBytes -= bytes < m_pDoc->m_nLayoutBytes ? bytes : m_pDoc->m_nLayoutBytes;
+  }
   void* pos = m_dataList.m_pFirst;
   while (pos) delete m_dataList.getNext(pos);
   m_dataList.removeAll();

@@ -2,6 +2,8 @@
 // it shows.
 #pragma once
 
+#include <cstddef>
+
 #include "toolkit/core/Geometry.h"
 #include "webbase/text/ObList.h"
 #include "webbase/text/String.h"
@@ -14,3 +16,7 @@ class _TextObj : public zelRect, public _Object {
 
   String m_strText;
 };
+
+// What one laid-out piece keeps on the heap: the piece and its list entry,
+// each with the allocator's header (its text is a view of the node's).
+constexpr size_t kTextObjBytes = sizeof(_TextObj) + sizeof(_ListNode) + 2 * 16;

@@ -12,6 +12,7 @@ import struct
 import subprocess
 import time
 import zlib
+from urllib.parse import urlsplit
 
 import pytest
 
@@ -255,6 +256,40 @@ def test_pictures_past_the_page_memory_bound_are_left_out(signage):
     # The two that fit are shown (every load has ended).
     run.wait_for(r"^loadImgNotify refresh$", timeout=180)
     assert keys_answer(signage)
+    end(signage, run)
+
+
+def test_pictures_left_out_are_told_once_however_often_a_script_inserts_them(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    big = png_of(4096, 4096)
+    for i in range(8):
+        web.put(f"p{i}.png", big)
+    web.put("done.png", png_of(4, 4))
+    pictures = "".join(f"<img src=p{i}.png width=40 height=40>" for i in range(8))
+    # Each step builds the pictures again; the last adds a small one the
+    # server sees after every picture the steps asked for.
+    grow = ("function grow() { var d = document.getElementById('d');"
+            f" d.innerHTML = '{pictures}';"
+            " for (var i = 0; i < 16; i++) d.innerHTML += '<b>' + i + '</b>';"
+            " d.innerHTML += '<img src=done.png width=4 height=4>'; }")
+    web.put("grow.htm", f"<html><head><script>{grow}</script></head><body>"
+            f"<a href='javascript:grow()'>grow</a><br><div id=d>{pictures}</div></body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("grow.htm"))
+    told = BOUND_LINE + re.escape("picture " + web.url("p")) + r"\d\.png$"
+    run.wait_for(told, count=6, timeout=180)
+    run.wait_for(r"^loadImgNotify refresh$", timeout=180)
+    assert keys_answer(signage)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: gets(web, "/done.png"), 60)
+    # The pictures shown are fetched again (their elements went with their
+    # pictures); the ones left out are not, and no line comes again.
+    lines = [l for l in run.lines if re.search(told, l)]
+    left_out = [urlsplit(l.split()[-1]).path for l in lines]
+    assert len(lines) == 6 and len(set(lines)) == 6, lines
+    assert not wait_until(lambda: any(len(gets(web, path)) > 1 for path in left_out), 10)
+    assert [l for l in run.lines if re.search(told, l)] == lines
     end(signage, run)
 
 
