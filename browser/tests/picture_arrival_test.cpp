@@ -75,8 +75,11 @@ class PictureArrival : public ScriptPageKit {
     zelPaintPort_Destroy(port);
     return out;
   }
-  void mark(int x, int y) { view->m_pPaintPort->pixels()[static_cast<size_t>(y) * view->m_pPaintPort->Width() + x] = kMarker; }
-  uint32_t at(int x, int y) { return view->m_pPaintPort->pixels()[static_cast<size_t>(y) * view->m_pPaintPort->Width() + x]; }
+  uint32_t& pixel(int x, int y) {
+    return view->m_pPaintPort->pixels()[static_cast<size_t>(y) * view->m_pPaintPort->Width() + x];
+  }
+  void mark(int x, int y) { pixel(x, y) = kMarker; }
+  uint32_t at(int x, int y) { return pixel(x, y); }
 };
 
 const char kTwoPictures[] =

@@ -47,7 +47,8 @@ bool pictureBox(_ImageRes* res, zelRect& box) {
       r = img->framedImage();
     else if (auto* input = dynamic_cast<_TagINPUT*>(user))
       r = zelRect(static_cast<int>(input->m_lX), static_cast<int>(input->m_lY),
-                  static_cast<int>(input->m_lX + input->m_lWidth - 1), static_cast<int>(input->m_lY + input->m_lHeight - 1));
+                  static_cast<int>(input->m_lX + input->m_lWidth - 1),
+                  static_cast<int>(input->m_lY + input->m_lHeight - 1));
     else
       return false;
     if (!r.valid()) continue;

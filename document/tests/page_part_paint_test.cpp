@@ -135,7 +135,10 @@ TEST(PagePartPaint, APictureThatArrivesIsPaintedInItsBoxAsAWholePaintPaintsIt) {
     }
     page.paintWhole();
     const Pixels whole = page.pixels();
-    for (const auto& [x, y] : outside) partly[static_cast<size_t>(y) * kWidth + x] = whole[static_cast<size_t>(y) * kWidth + x];
+    for (const auto& [x, y] : outside) {
+      const size_t at = static_cast<size_t>(y) * kWidth + x;
+      partly[at] = whole[at];
+    }
     EXPECT_TRUE(partly == whole) << picture.src << ": first difference " << firstDifference(partly, whole);
   }
 }

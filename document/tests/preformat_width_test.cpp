@@ -85,7 +85,8 @@ TEST(PreformattedLines, ThePageIsAsWideAsTheLongestLine) {
   // Twenty lines of 25 bytes in a view of 400: nothing reaches past it.
   std::string body = "<div class=highlight><pre>";
   for (int i = 0; i < 20; ++i)
-    body += "<span class=n>value</span> <span class=o>=</span> <span class=mi>1234567890</span>  <span class=c1># ten</span>\n";
+    body += "<span class=n>value</span> <span class=o>=</span> <span class=mi>1234567890</span>  "
+            "<span class=c1># ten</span>\n";
   body += "</pre></div>";
   const LaidOut page = layOut(400, body);
   EXPECT_EQ(page.lines.size(), 20u);
