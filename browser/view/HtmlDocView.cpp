@@ -294,6 +294,7 @@ void _HtmlDocView::OnDraw(tagMessage*) {
       // The page's paint fills the background of every row: the canvas is
       // cleared only where that fill leaves holes.
       m_pPaintPort = zelPaintPort_CreateClearedLater(static_cast<int>(w), static_cast<int>(h));
+      m_fRepaintOwed = 0;
       if (m_pPaintPort) m_pDocument->drawPaintport(m_pPaintPort, static_cast<int>(w), static_cast<int>(h));
       traceLoadPhase(m_pDocument->getXctID(), "paint", traceClock() - paintStart);
     }

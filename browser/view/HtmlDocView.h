@@ -101,6 +101,12 @@ class _HtmlDocView : public _HtmlView {
   int loadTagImage(_TagBeh* element) override;
   void loadImgNotify(void* request, long xct);
   void drawDocImage(_ImageRes* res);
+  // Paints the part of the page (page coordinates) on the canvas anew and
+  // shows it; false when only a paint of the whole page will do.
+  bool repaintPart(const zelRect& part);
+  // The whole page painted again when a picture left that owed, or the
+  // page must be laid out again.
+  void refreshIfOwed();
   int mfx_PageMoveUp(long step);
   int mfx_PageMoveDown(long step);
   int mfx_PageMoveTop();
@@ -135,6 +141,8 @@ class _HtmlDocView : public _HtmlView {
   _HtmlDocView* m_pParentView = nullptr;
   long m_nRefreshTimer = -1;
   long m_lCurLoadImg = 0;
+  // A picture arrived that the canvas shows only after a whole paint.
+  uint8_t m_fRepaintOwed = 0;
   long m_nMarqueeTimer = -1;
   long m_nRSSMode = 0;
   uint8_t m_fBuilding = 0;
@@ -158,6 +166,8 @@ class _HtmlDocView : public _HtmlView {
   // The page point under a point of the view (the scrolling counted).
   Point pagePoint(long x, long y) const;
   void destroyPaintPort();
+  // Puts the canvas's part on the view where it shows (page coordinates).
+  void showPart(const zelRect& part);
   void moveControls();
   // The pane's display switch (off: not painted, moves repaint nothing).
   void setDisplay(bool on);

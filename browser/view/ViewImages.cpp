@@ -14,17 +14,16 @@
 #include "document/page/HTMLPage.h"
 #include "layout/forms/TagINPUT.h"
 #include "layout/image/TagIMG.h"
-#include "layout/paint/DrawInfor.h"
+#include "layout/paint/PagePaint.h"
 #include "layout/tree/BrowserConfig.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/draw/RasterGeometry.h"
 #include "toolkit/draw/ViewPort.h"
 #include "toolkit/winsys/ViewApi.h"
 
 namespace {
 
 _BrowserWin* win() { return _BrowserApp::m_pBrowserWin; }
-
-// Drawing target of a view port (not the paint port).
-constexpr long kDrawToViewPortTarget = 0;
 
 void progressGo() {
   if (win() && win()->m_pProgressBar) win()->m_pProgressBar->go();
@@ -37,14 +36,29 @@ bool holdsResource(_HTMLPage* doc, _ImageRes* res) {
   return false;
 }
 
-void drawUsers(_ImageRes* res, _DrawInfor& info) {
+// The part of the page a picture's users show it in; false when one shows
+// it beyond a box of its own (a background, a list mark).
+bool pictureBox(_ImageRes* res, zelRect& box) {
+  bool any = false;
   for (_ListNode* n = res->m_users.m_pFirst; n; n = n->m_pNext) {
     auto* user = static_cast<_TagBeh*>(n->m_pObject);
+    zelRect r;
     if (auto* img = dynamic_cast<_TagIMG*>(user))
-      img->drawImage(&info);
-    else if (dynamic_cast<_TagINPUT*>(user))
-      user->draw(&info);
+      r = img->framedImage();
+    else if (auto* input = dynamic_cast<_TagINPUT*>(user))
+      r = zelRect(static_cast<int>(input->m_lX), static_cast<int>(input->m_lY),
+                  static_cast<int>(input->m_lX + input->m_lWidth - 1),
+                  static_cast<int>(input->m_lY + input->m_lHeight - 1));
+    else
+      return false;
+    if (!r.valid()) continue;
+    box = any ? zelRect(std::min(box.left(), r.left()), std::min(box.top(), r.top()), std::max(box.right(), r.right()),
+                        std::max(box.bottom(), r.bottom()))
+              : r;
+    any = true;
   }
+  if (!any) box = zelRect(0, 0, -1, -1);
+  return true;
 }
 
 }  // namespace
@@ -95,7 +109,7 @@ void _HtmlDocView::loadImgNotify(void* request, long xct) {
   std::fflush(stdout);
   _DocumentTable* table = _BrowserApp::m_pDocTable;
   if (table && table->getTotalCount() > 0) {
-    refresh();
+    refreshIfOwed();
     return;
   }
   if (table) {
@@ -103,36 +117,53 @@ void _HtmlDocView::loadImgNotify(void* request, long xct) {
     tracePending();
   }
   if (win()->m_pProgressBar) win()->m_pProgressBar->full();
-  refresh();
+  refreshIfOwed();
   if (win()->m_pProgressBar) win()->m_pProgressBar->clean();
   _BrowserApp::setStatus("");
   if (!_BrowserApp::m_fHtmlViewBackground.load()) win()->setFocus();
 }
 
 void _HtmlDocView::drawDocImage(_ImageRes* res) {
-  if (!res || !m_pDocument || res->m_fWaitSize) return;
-  if (zelHVIEWPORT vp = zelViewPort_Create(m_hView)) {
-    zelRect clip = m_rcPage;
-    _DrawInfor info;
-    info.m_lOffsetX = -m_rcPage.left();
-    info.m_lOffsetY = -m_rcPage.top();
-    info.m_dwBkColor = 0xFFFFFF;
-    info.m_pClip = &clip;
-    info.m_nTarget = kDrawToViewPortTarget;
-    info.m_hViewPort = vp;
-    drawUsers(res, info);
-    zelViewPort_Flush(vp);
-    zelViewPort_Destroy(vp);
-  }
-  if (!m_pPaintPort) return;
-  m_pDocument->layout();
-  zelRect clip(0, 0, m_pDocument->m_lLayoutWidth, m_pDocument->m_lLayoutHeight);
-  _DrawInfor info;
-  info.m_dwBkColor = 0xFFFFFF;
-  info.m_pClip = &clip;
-  info.m_nTarget = kDrawToPaintPort;
-  info.m_hPaintPort = m_pPaintPort;
-  drawUsers(res, info);
+  if (!res || !m_pDocument) return;
+  // A picture that moves the page (it had no size), one shown beyond a box
+  // of its own, or a page laid out anew since its canvas was painted: the
+  // whole page is painted again once every picture is in.
+  zelRect box;
+  if (res->m_fWaitSize || m_pDocument->m_fNeedLayout || !pictureBox(res, box) || !repaintPart(box))
+    m_fRepaintOwed = 1;
+}
+
+bool _HtmlDocView::repaintPart(const zelRect& part) {
+  if (!m_pPaintPort || m_fBuilding || !bodyPage()) return false;
+  const long long paintStart = traceClock();
+  if (!repaintPagePart(m_pDocument, m_pDocument->m_pRootTag, m_pPaintPort, part)) return false;
+  traceLoadPhase(m_pDocument->getXctID(), "paint", traceClock() - paintStart);
+  if (shown()) showPart(part);
+  return true;
+}
+
+void _HtmlDocView::showPart(const zelRect& part) {
+  // Page coordinates of the canvas, on the view where it shows.
+  const zelRect canvas(0, 0, m_pPaintPort->Width() - 1, m_pPaintPort->Height() - 1);
+  const zelRect shownPart = raster::intersect(raster::intersect(part, m_rcPage), canvas);
+  if (!shownPart.valid()) return;
+  zelHVIEWPORT vp = zelViewPort_Create(m_hView);
+  if (!vp) return;
+  const long long blitStart = traceClock();
+  zelViewPort_MoveTo(vp, shownPart.left() - m_rcPage.left(), shownPart.top() - m_rcPage.top());
+  zelViewPort_TailorBitmap(vp, shownPart.left(), shownPart.top(), shownPart.getWidth(), shownPart.getHeight(),
+                           m_pPaintPort);
+  const long long blitEnd = traceClock();
+  traceLoadPhase(m_pDocument->getXctID(), "blit", blitEnd - blitStart);
+  traceLoadPhase(m_pDocument->getXctID(), "shown", blitEnd);
+  zelViewPort_Flush(vp);
+  // The focus outline the part covered, as after a whole paint.
+  if (m_fActive) m_pDocument->FocusCurClickRegion(m_rcPage, vp, m_pPaintPort, 5);
+  zelViewPort_Destroy(vp);
+}
+
+void _HtmlDocView::refreshIfOwed() {
+  if (m_fRepaintOwed || (m_pDocument && m_pDocument->m_fNeedLayout)) refresh();
 }
 
 void _HtmlDocView::afterScroll(bool controlsFirst) {

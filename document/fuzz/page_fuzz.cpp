@@ -1,8 +1,9 @@
 // Pages from arbitrary bytes, built with layout's test tree builder into the
 // page object: links, DIVs with z-indexes and positions, forms, pictures and
 // maps; laid out at widths 1 and 640, painted, with the contents of some
-// DIVs removed as an inner-HTML change does, laid out and painted again,
-// then the page deleted. Nothing may leak, overflow or stay listed.
+// DIVs removed as an inner-HTML change does, laid out and painted again, a
+// part of it painted anew, then the page deleted. Nothing may leak,
+// overflow or stay listed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "document/tests/support/PageTestKit.h"
 #include "layout/elements/TagDIV.h"
 #include "layout/fuzz/FuzzReader.h"
+#include "layout/paint/PagePaint.h"
 #include "toolkit/draw/PaintPort.h"
 #include "webbase/markup/TagNames.h"
 
@@ -96,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     break;  // the other DIVs may have been inside it
   }
   paint(page, 1 + in.byte() * 3, port);
+  // A part of the canvas painted again, as an arriving picture's box is,
+  // anywhere on it and past its edges.
+  const int left = in.byte() - 32, top = in.byte() - 32;
+  repaintPagePart(&page, page.m_pRootTag, port, zelRect(left, top, left + in.byte(), top + in.byte()));
   keys(page, in);
   zelPaintPort_Destroy(port);
   return 0;

@@ -93,13 +93,16 @@ int _TagBODY::drawBackImage(_DrawInfor* info, const zelRect& rect, _ImageRes* re
   const long w = image->m_lWidth, h = image->m_lHeight;
   // A picture without area cannot be tiled (division by its size).
   if (w <= 0 || h <= 0) return 0;
+  // The page's corner is where the target shows page (0, 0): a part of the
+  // page painted on its own takes the tiles where the whole page has them.
+  const long dx = info->m_lOffsetX, dy = info->m_lOffsetY;
   long x0, y0, xLimit, yLimit;
   if (fixed) {
-    x0 = y0 = 0;
-    xLimit = across ? rect.right() - rect.left() : w - 1;
-    yLimit = down ? rect.bottom() - rect.top() : h - 1;
+    x0 = dx;
+    y0 = dy;
+    xLimit = (across ? rect.right() - rect.left() : w - 1) + dx;
+    yLimit = (down ? rect.bottom() - rect.top() : h - 1) + dy;
   } else {
-    const long dx = info->m_lOffsetX, dy = info->m_lOffsetY;
     x0 = rect.left() / w * w + dx;
     y0 = rect.top() / h * h + dy;
     xLimit = across ? rect.right() / w * w + dx : w - 1 + dx;

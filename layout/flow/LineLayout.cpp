@@ -135,6 +135,10 @@ void _TagBeh::layoutPreformat(_LayoutStatus* s) {
     } else if (getCurDataWidth() > 0) {
       appendToLine(s, this);
       makeLine(s);
+    } else if (s->m_lUsed > 0) {
+      // A break alone ends the line that elements before it filled (the
+      // spans of highlighted code each end where the next line begins).
+      makeLine(s);
     } else if (m_pTag && m_pTag->m_nID == TAG_PRE && !firstEmptyDropped) {
       firstEmptyDropped = true;
     } else {

@@ -1,17 +1,22 @@
 #include "layout/paint/PagePaint.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
 #include "layout/elements/BodyElements.h"
+#include "layout/elements/TagMARQUEE.h"
 #include "layout/paint/DrawInfor.h"
+#include "layout/paint/DrawTarget.h"
 #include "layout/table/TableElements.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/HTMLDocument.h"
 #include "layout/tree/Tag.h"
 #include "layout/tree/TagBeh.h"
 #include "toolkit/draw/PaintPort.h"
+#include "toolkit/draw/RasterGeometry.h"
 
 namespace {
 
@@ -64,7 +69,12 @@ void drawChildrenByZindex(_Tag* first, _DrawInfor* info) {
   for (const Layer& l : layersFrom(first)) l.element->draw(info);
 }
 
-void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long height) {
+namespace {
+
+// Paints the part `clip` of the page (page coordinates) into port, whose
+// pixel (0, 0) stands for the page's (-dx, -dy); `page` is the whole
+// canvas, over which the BODY picture is tiled.
+void paintInto(_HTMLDocument* doc, _Tag* root, PaintPort* port, const zelRect& page, zelRect clip, long dx, long dy) {
   _TagBODY* body = doc ? doc->m_pBody : nullptr;
   const _StyleInfo* st = body && body->m_pStyle ? &body->m_pStyle->m_info : nullptr;
   uint32_t background = kUnset;
@@ -72,8 +82,9 @@ void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long
     background = st->m_dwBackgroundColor;
   else if (body && body->m_nBgColor != static_cast<int>(kUnset))
     background = static_cast<uint32_t>(body->m_nBgColor);
-  zelRect clip(0, 0, static_cast<int>(width), static_cast<int>(height));
   _DrawInfor info;
+  info.m_lOffsetX = dx;
+  info.m_lOffsetY = dy;
   info.m_dwBkColor = background;
   info.m_dwTextColor = body ? static_cast<uint32_t>(body->m_nTextColor) : kUnset;
   if (st && st->m_dwColor != kStyleNoColor) info.m_dwTextColor = st->m_dwColor;
@@ -88,7 +99,7 @@ void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long
                                    static_cast<int>(background != kUnset ? background : _BrowserConfig::dwDefauleBkColor),
                                    tablesFillingThemselves(root, info));
   zelPaintPort_MoveTo(port, 0, 0);
-  if (body) body->drawBackImage(&info, clip, st && st->m_pBackgroundImage ? st->m_pBackgroundImage : body->m_pBackImage);
+  if (body) body->drawBackImage(&info, page, st && st->m_pBackgroundImage ? st->m_pBackgroundImage : body->m_pBackImage);
   zelPaintPort_SetValue(port, 1, static_cast<long>(zelTRANSPARENT));
   zelPaintPort_SetValue(port, 2, static_cast<long>(zelTRANSPARENT));
   zelPaintPort_SetValue(port, 0, static_cast<long>(info.m_dwTextColor != kUnset ? info.m_dwTextColor
@@ -98,4 +109,44 @@ void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long
     drawChildrenByZindex(root->m_pChild, &info);
   }
   zelPaintPort_SettleBackground(port);
+}
+
+// A marquee keeps the page under its box from its first paint and draws in
+// page coordinates: only a paint of the whole page draws it as it was.
+bool marqueeMeets(_HTMLDocument* doc, const zelRect& part) {
+  bool meets = false;
+  if (doc)
+    forEachElement<_TagMARQUEE>(doc->m_tagMarqueeList, [&](const _TagMARQUEE* m) {
+      meets = meets || intersectsClip(m->m_rcBox, &part);
+    });
+  return meets;
+}
+
+}  // namespace
+
+void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long height) {
+  const zelRect page(0, 0, static_cast<int>(width), static_cast<int>(height));
+  paintInto(doc, root, port, page, page, 0, 0);
+}
+
+bool repaintPagePart(_HTMLDocument* doc, _Tag* root, PaintPort* canvas, const zelRect& part) {
+  if (!canvas || !canvas->Data()) return false;
+  const int w = canvas->Width(), h = canvas->Height();
+  const zelRect cut = raster::intersect(part, zelRect(0, 0, w - 1, h - 1));
+  if (!cut.valid()) return true;
+  if (marqueeMeets(doc, cut)) return false;
+  // The part is painted on a canvas of its own size, so that nothing drawn
+  // for it reaches past it, and then copied in.
+  std::unique_ptr<PaintPort, void (*)(PaintPort*)> scratch(
+      zelPaintPort_CreateClearedLater(cut.getWidth(), cut.getHeight()), zelPaintPort_Destroy);
+  if (!scratch || !scratch->Data()) return false;
+  paintInto(doc, root, scratch.get(), zelRect(0, 0, w, h), cut, -static_cast<long>(cut.left()),
+            -static_cast<long>(cut.top()));
+  const uint32_t* from = scratch->pixels();
+  uint32_t* to = canvas->pixels();
+  const size_t rowBytes = static_cast<size_t>(cut.getWidth()) * sizeof(uint32_t);
+  for (int y = 0; y < cut.getHeight(); ++y)
+    std::memcpy(to + (static_cast<size_t>(cut.top()) + y) * static_cast<size_t>(w) + static_cast<size_t>(cut.left()),
+                from + static_cast<size_t>(y) * static_cast<size_t>(cut.getWidth()), rowBytes);
+  return true;
 }

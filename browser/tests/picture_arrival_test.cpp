@@ -1,0 +1,140 @@
+// Pictures arriving on a shown page: each is painted on the view's canvas
+// in its own box, the canvas then holds what a paint of the whole page
+// holds, and the last one leaves the canvas as it is; a picture that moves
+// the page (it had no size) or shows beyond a box of its own (a background)
+// still brings one paint of the whole page after the last.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/tests/support/ScriptPageKit.h"
+#include "document/images/ImageResPara.h"
+#include "layout/image/TagIMG.h"
+#include "layout/tests/support/BmpPicture.h"
+#include "toolkit/draw/PaintPort.h"
+#include "webbase/image/Image.h"
+
+namespace {
+
+constexpr uint32_t kMarker = 0x123456;
+
+using Pixels = std::vector<uint32_t>;
+
+Pixels pixelsOf(PaintPort* port) {
+  const auto* data = reinterpret_cast<const uint32_t*>(zelPaintPort_GetData(port));
+  return Pixels(data, data + static_cast<size_t>(port->Width()) * port->Height());
+}
+
+class PictureArrival : public ScriptPageKit {
+ protected:
+  // The page shown: laid out and painted whole, its pictures all on the way.
+  void show(const std::string& markup) {
+    load(markup);
+    page()->setWidth(1280);
+    page()->layout();
+    view->OnDraw(nullptr);
+    ASSERT_NE(view->m_pPaintPort, nullptr);
+    view->m_lCurLoadImg = 0;
+    for (_ListNode* n = page()->m_imgResSet.m_pFirst; n; n = n->m_pNext) ++view->m_lCurLoadImg;
+  }
+  _ImageRes* resource(const char* url) {
+    for (_ObList* set : {&page()->m_imgResSet, &page()->m_imgCSSResSet})
+      for (_ListNode* n = set->m_pFirst; n; n = n->m_pNext) {
+        auto* res = static_cast<_ImageRes*>(n->m_pObject);
+        if (std::string(res->m_strURL.data()).find(url) != std::string::npos) return res;
+      }
+    return nullptr;
+  }
+  // The picture of url arrives as the loader hands it over.
+  void arrive(const char* url, int w, int h, uint32_t rgb) {
+    _ImageRes* res = resource(url);
+    ASSERT_NE(res, nullptr) << url;
+    auto* para = new _ImageResPara(page(), res);
+    para->m_pImage = std::make_unique<_Image>();
+    const auto data = bmp(w, h, rgb);
+    ASSERT_EQ(para->m_pImage->createByBMP(data.data(), static_cast<long>(data.size())), 1);
+    view->loadImgNotify(para, win->getXctID());
+    pump();
+  }
+  zelRect box(const char* src) {
+    zelRect r;
+    forEachTagFrom(page()->m_pRootTag, [&](_Tag* n) {
+      auto* img = dynamic_cast<_TagIMG*>(n->getBeh());
+      if (img && img->m_strSrc.equals(String(src))) r = img->framedImage();
+    });
+    return r;
+  }
+  // The page painted whole on a canvas of the view's canvas's size.
+  Pixels whole() {
+    PaintPort* port = zelPaintPort_CreateClearedLater(view->m_pPaintPort->Width(), view->m_pPaintPort->Height());
+    page()->drawPaintport(port, port->Width(), port->Height());
+    Pixels out = pixelsOf(port);
+    zelPaintPort_Destroy(port);
+    return out;
+  }
+  uint32_t& pixel(int x, int y) {
+    return view->m_pPaintPort->pixels()[static_cast<size_t>(y) * view->m_pPaintPort->Width() + x];
+  }
+  void mark(int x, int y) { pixel(x, y) = kMarker; }
+  uint32_t at(int x, int y) { return pixel(x, y); }
+};
+
+const char kTwoPictures[] =
+    "<body bgcolor=#e0f0e0><table border=1 bgcolor=#203060 cellpadding=4><tr><td>"
+    "<img src=a.bmp width=40 height=30 border=2> words beside <img src=b.bmp width=50 height=20></td>"
+    "<td bgcolor=#ffffe0>a cell</td></tr></table><p>closing words</p></body>";
+
+TEST_F(PictureArrival, EachPictureIsPaintedInItsBoxAndTheLastLeavesTheCanvas) {
+  show(kTwoPictures);
+  PaintPort* canvas = view->m_pPaintPort;
+  const zelRect a = box("a.bmp"), b = box("b.bmp");
+  ASSERT_TRUE(a.valid() && b.valid() && a.left() > 0 && b.right() < 600);
+  // Beside each box and far from both: only a paint of the whole page
+  // would put the page back there.
+  mark(a.left() - 1, a.top());
+  mark(b.right() + 1, b.bottom());
+  mark(600, 400);
+  arrive("a.bmp", 40, 30, 0xC02020);
+  EXPECT_EQ(view->m_pPaintPort, canvas);
+  EXPECT_EQ(at(a.left() - 1, a.top()), kMarker);
+  EXPECT_EQ(at(a.left() + 10, a.top() + 10), 0x2020C0u) << "the picture, in the canvas's colour words";
+  arrive("b.bmp", 50, 20, 0x20C040);
+  ASSERT_EQ(view->m_lCurLoadImg, 0);
+  EXPECT_EQ(view->m_pPaintPort, canvas) << "the last picture painted the whole page again";
+  for (auto [x, y] : {std::pair<int, int>{a.left() - 1, a.top()}, {b.right() + 1, b.bottom()}, {600, 400}})
+    EXPECT_EQ(at(x, y), kMarker) << x << ", " << y;
+  // Everywhere else the canvas is the whole page's paint.
+  Pixels now = pixelsOf(view->m_pPaintPort);
+  const Pixels want = whole();
+  const int w = view->m_pPaintPort->Width();
+  for (auto [x, y] : {std::pair<int, int>{a.left() - 1, a.top()}, {b.right() + 1, b.bottom()}, {600, 400}})
+    now[static_cast<size_t>(y) * w + x] = want[static_cast<size_t>(y) * w + x];
+  EXPECT_TRUE(now == want);
+}
+
+TEST_F(PictureArrival, APictureThatMovesThePageOrShowsBeyondItsBoxBringsAWholePaint) {
+  const struct {
+    const char* what;
+    const char* markup;
+    const char* late;  // the picture that owes the whole paint
+  } rows[] = {
+      {"a picture without a size", "<body><img src=a.bmp width=40 height=30> words <img src=late.bmp> after</body>",
+       "late.bmp"},
+      {"a page picture", "<body background=late.bmp><img src=a.bmp width=40 height=30> words</body>", "late.bmp"},
+  };
+  for (const auto& r : rows) {
+    show(r.markup);
+    mark(600, 400);
+    arrive(r.late, 24, 24, 0x808000);
+    arrive("a.bmp", 40, 30, 0xC02020);
+    ASSERT_EQ(view->m_lCurLoadImg, 0) << r.what;
+    ASSERT_NE(view->m_pPaintPort, nullptr) << r.what;
+    EXPECT_NE(at(600, 400), kMarker) << r.what;
+    EXPECT_TRUE(pixelsOf(view->m_pPaintPort) == whole()) << r.what;
+  }
+}
+
+}  // namespace
