@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/view/CanvasCharge.h"
 #include "layout/tree/HtmlView.h"
 #include "toolkit/core/Message.h"
 #include "webbase/text/String.h"
@@ -158,6 +159,10 @@ class _HtmlDocView : public _HtmlView {
   // The page point under a point of the view (the scrolling counted).
   Point pagePoint(long x, long y) const;
   void destroyPaintPort();
+  // Paints the canvas: of the whole page, or of its visible part.
+  void paintCanvas();
+  // Whether the canvas holds the visible part of the page.
+  bool canvasHoldsView() const;
   void moveControls();
   // The pane's display switch (off: not painted, moves repaint nothing).
   void setDisplay(bool on);
@@ -182,11 +187,10 @@ class _HtmlDocView : public _HtmlView {
   void releasePackage(long package, long road);
   void afterScroll(bool controlsFirst);
   bool untrustedRefuses(const String& url) const;
-};
 
-// The off-screen image is made at most this many pixels large; a taller
-// page scrolls to the height that fits.
-constexpr long kMaxPaintPixels = 32L * 1024 * 1024;
+  // The canvas's share of its page's memory record.
+  CanvasCharge m_canvasCharge;
+};
 
 // Paging of a visible rectangle (top, bottom) over a page of height H with
 // a view of height h: the new rectangle and whether it moved.

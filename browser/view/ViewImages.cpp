@@ -16,6 +16,7 @@
 #include "layout/image/TagIMG.h"
 #include "layout/paint/DrawInfor.h"
 #include "layout/tree/BrowserConfig.h"
+#include "toolkit/draw/PaintPort.h"
 #include "toolkit/draw/ViewPort.h"
 #include "toolkit/winsys/ViewApi.h"
 
@@ -129,6 +130,8 @@ void _HtmlDocView::drawDocImage(_ImageRes* res) {
   m_pDocument->layout();
   zelRect clip(0, 0, m_pDocument->m_lLayoutWidth, m_pDocument->m_lLayoutHeight);
   _DrawInfor info;
+  info.m_lOffsetX = -static_cast<long>(m_pPaintPort->origin().x);
+  info.m_lOffsetY = -static_cast<long>(m_pPaintPort->origin().y);
   info.m_dwBkColor = 0xFFFFFF;
   info.m_pClip = &clip;
   info.m_nTarget = kDrawToPaintPort;
@@ -150,12 +153,11 @@ void _HtmlDocView::afterScroll(bool controlsFirst) {
 
 namespace {
 
-// The height paging reaches: the page's, within the off-screen image.
-long scrollHeight(_HTMLPage* doc, long viewWidth, long viewHeight) {
+// The height paging reaches: the page's (a page too large for a canvas of
+// the whole of it is shown through a canvas of its visible part).
+long scrollHeight(_HTMLPage* doc) {
   doc->layout();
-  const long w = std::max<long>(viewWidth, doc->m_lLayoutWidth);
-  const long h = std::max<long>(viewHeight, doc->m_lLayoutHeight);
-  return w > 0 && w * h > kMaxPaintPixels ? std::max<long>(viewHeight, kMaxPaintPixels / w) : doc->m_lLayoutHeight;
+  return doc->m_lLayoutHeight;
 }
 
 enum Axis { kDown, kAcross };
@@ -181,7 +183,7 @@ int _HtmlDocView::mfx_PageMoveUp(long step) {
 
 int _HtmlDocView::mfx_PageMoveDown(long step) {
   if (!bodyPage()) return 0;
-  const long h = scrollHeight(m_pDocument, width(), height());
+  const long h = scrollHeight(m_pDocument);
   if (!takeSpan(m_rcPage, pageDown(m_rcPage.top(), m_rcPage.bottom(), step, h, height()), kDown)) return 0;
   afterScroll(true);
   return 1;
@@ -196,7 +198,7 @@ int _HtmlDocView::mfx_PageMoveTop() {
 
 int _HtmlDocView::mfx_PageMoveEnd() {
   if (!bodyPage()) return 0;
-  const long h = scrollHeight(m_pDocument, width(), height());
+  const long h = scrollHeight(m_pDocument);
   if (!takeSpan(m_rcPage, pageEnd(m_rcPage.top(), m_rcPage.bottom(), h, height()), kDown)) return 0;
   afterScroll(true);
   return 1;

@@ -72,8 +72,12 @@ void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long
     background = st->m_dwBackgroundColor;
   else if (body && body->m_nBgColor != static_cast<int>(kUnset))
     background = static_cast<uint32_t>(body->m_nBgColor);
-  zelRect clip(0, 0, static_cast<int>(width), static_cast<int>(height));
+  // A canvas of a part of the page draws that part.
+  const Point at = port ? port->origin() : Point();
+  zelRect clip(at.x, at.y, static_cast<int>(at.x + width), static_cast<int>(at.y + height));
   _DrawInfor info;
+  info.m_lOffsetX = -static_cast<long>(at.x);
+  info.m_lOffsetY = -static_cast<long>(at.y);
   info.m_dwBkColor = background;
   info.m_dwTextColor = body ? static_cast<uint32_t>(body->m_nTextColor) : kUnset;
   if (st && st->m_dwColor != kStyleNoColor) info.m_dwTextColor = st->m_dwColor;
