@@ -181,9 +181,6 @@ SEVEN = DOC_NAMES[:7]
 def test_seven_documentation_pages_in_a_row_fit_300_mb(signage):
     if os.geteuid() != 0:
         pytest.skip("a memory cgroup is made as root")
-    if sanitized():
-        pytest.skip("the test build is sanitized: the sanitizers' own memory does not fit 300 MB; run this with "
-                    "QJN_BUILD_DIR naming an optimised build")
     need_docs()
     group = MemoryGroup.make(300 << 20)
     if group is None:
@@ -200,12 +197,20 @@ def test_seven_documentation_pages_in_a_row_fit_300_mb(signage):
             settled(run, quiet=2.0)
             assert run.proc.poll() is None, f"the box ended at {url}"
             if n + 1 < len(urls):
-                peak = group.peak()
                 signage.box.sendkey(F1)
                 run.wait_for(r"^testapp 1 invoke msg 20005 ", count=n + 1, timeout=60)
-                print(f"{url}: cgroup usage {group.usage() >> 20} MiB, peak so far {peak and peak >> 20} MiB")
-        print(f"after the small page: cgroup usage {group.usage() >> 20} MiB, peak {(group.peak() or 0) >> 20} MiB")
+        peak = group.peak() or peak_kib(run.proc.pid) * 1024
+        after = group.usage()
+        print(f"seven documentation pages: peak {peak >> 20} MiB, after a small page {after >> 20} MiB")
         assert group.oom_kills() == 0
+        if sanitized():
+            # The sanitizers keep freed memory a while and add their own.
+            print("the test build is sanitized: its peak and settled memory are measured on an optimised build")
+        else:
+            # What the build before kept blocks needed: at most 215 MB at
+            # the peak (it fit 250 MB), about 92 MB after a small page.
+            assert peak < 250 << 20
+            assert after < 100 << 20
         end(signage, run)
     finally:
         signage.close()
