@@ -120,4 +120,28 @@ TEST_F(ViewCanvas, APagePastThePixelCapPagesToItsEnd) {
   EXPECT_EQ(canvas()->origin().y, view->m_rcPage.top());
 }
 
+// A marquee that reaches past a canvas of the visible part when it is
+// first drawn: the page under it is taken again with each such canvas, so
+// its steps give back the page's own colour once the view has paged down
+// to it, never what lay outside the first canvas.
+TEST_F(ViewCanvas, AMarqueeOnAVisiblePartCanvasGivesBackThePageUnderIt) {
+  show("<body bgcolor=#f0f0e0><div style='height:690px'>top</div><marquee height=300 scrollamount=40>"
+       "<img width=200 height=60></marquee><div style='height:52000px'>tall</div></body>");
+  view->OnDraw(nullptr);
+  ASSERT_NE(canvas(), nullptr);
+  ASSERT_EQ(canvas()->Height(), kViewHeight) << "a canvas of the visible part";
+  EXPECT_EQ(view->mfx_PageMoveDown(300), 1);
+  view->OnDraw(nullptr);
+  for (int tick = 0; tick < 20; ++tick) {
+    advance(100);
+    page()->drawMarquee(view->m_rcPage, view->m_hView, true);
+  }
+  const Point at = canvas()->origin();
+  const uint32_t* shown = canvas()->pixels();
+  long black = 0;
+  for (long y = 690; y < 990; ++y)
+    for (long x = 0; x < kViewWidth; ++x) black += shown[(y - at.y) * kViewWidth + x] == 0;
+  EXPECT_EQ(black, 0);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "browser/window/XPanel.h"
 #include "document/page/HTMLPage.h"
 #include "layout/elements/BodyElements.h"
+#include "layout/elements/MarqueeTimer.h"
 #include "layout/elements/TagA.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
@@ -109,6 +110,9 @@ void _HtmlDocView::paintCanvas() {
   m_pPaintPort = zelPaintPort_CreateClearedLater(pw, ph);
   if (m_pPaintPort) {
     m_pPaintPort->setOrigin(Point(part.left(), part.top()));
+    // What the marquees keep of the page under them came from the last
+    // canvas, which may have held another part of the page.
+    if (m_canvasCharge.partial()) forgetMarqueeBackgrounds(m_pDocument);
     m_pDocument->drawPaintport(m_pPaintPort, pw, ph);
   } else {
     m_canvasCharge.release();
