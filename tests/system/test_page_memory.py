@@ -129,7 +129,7 @@ class MemoryGroup:
             parent = base / own.lstrip("/")
             if v2 and "memory" not in (parent / "cgroup.subtree_control").read_text().split():
                 continue
-            path = parent / f"qjn-page-memory-{os.getpid()}"
+            path = parent / f"qjn-page-memory-{os.getpid()}-{time.monotonic_ns()}"
             try:
                 path.mkdir()
             except OSError:
@@ -166,13 +166,15 @@ class MemoryGroup:
         return 0
 
     def remove(self):
-        # The box has ended; the group is empty.
-        for _ in range(50):
+        # The box has ended; the kernel may take a moment to let the group go.
+        for _ in range(300):
             try:
                 self.path.rmdir()
                 return
             except OSError:
                 time.sleep(0.1)
+        # Not raised: it would hide why the test failed.
+        print(f"the memory cgroup {self.path} could not be removed")
 
 
 SEVEN = DOC_NAMES[:7]
