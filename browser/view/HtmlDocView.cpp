@@ -21,6 +21,7 @@
 #include "browser/window/XPanel.h"
 #include "document/page/HTMLPage.h"
 #include "layout/elements/BodyElements.h"
+#include "layout/elements/MarqueeTimer.h"
 #include "layout/elements/TagA.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
@@ -94,6 +95,41 @@ int _HtmlDocView::height() const { return static_cast<int>(m_rcView.bottom() - m
 void _HtmlDocView::destroyPaintPort() {
   if (m_pPaintPort) zelPaintPort_Destroy(m_pPaintPort);
   m_pPaintPort = nullptr;
+  m_canvasCharge.release();
+}
+
+void _HtmlDocView::paintCanvas() {
+  m_pDocument->layout();
+  const long w = std::max<long>(width(), m_pDocument->m_lLayoutWidth);
+  const long h = std::max<long>(height(), m_pDocument->m_lLayoutHeight);
+  const long long paintStart = traceClock();
+  const zelRect part = m_canvasCharge.charge(m_pDocument->memory(), w, h, m_rcPage);
+  const int pw = part.right() - part.left() + 1, ph = part.bottom() - part.top() + 1;
+  // The page's paint fills the background of every row: the canvas is
+  // cleared only where that fill leaves holes.
+  m_pPaintPort = zelPaintPort_CreateClearedLater(pw, ph);
+  m_fRepaintOwed = 0;
+  if (m_pPaintPort) {
+    m_pPaintPort->setOrigin(Point(part.left(), part.top()));
+    // What the marquees keep of the page under them came from the last
+    // canvas, which may have held another part of the page.
+    if (m_canvasCharge.partial()) forgetMarqueeBackgrounds(m_pDocument);
+    m_pDocument->drawPaintport(m_pPaintPort, pw, ph);
+  } else {
+    m_canvasCharge.release();
+  }
+  traceLoadPhase(m_pDocument->getXctID(), "paint", traceClock() - paintStart);
+  // What the views' canvases hold, for the tests and benchmarks of page
+  // memory.
+  traceLoadPhase(m_pDocument->getXctID(), "canvases", static_cast<long long>(CanvasCharge::heldByAll()));
+}
+
+bool _HtmlDocView::canvasHoldsView() const {
+  if (!m_canvasCharge.partial()) return true;
+  const Point at = m_pPaintPort->origin();
+  return m_rcPage.left() >= at.x && m_rcPage.top() >= at.y &&
+         m_rcPage.right() - at.x < static_cast<long>(m_pPaintPort->Width()) &&
+         m_rcPage.bottom() - at.y < static_cast<long>(m_pPaintPort->Height());
 }
 
 void _HtmlDocView::setDisplay(bool on) {
@@ -284,25 +320,16 @@ void _HtmlDocView::OnDraw(tagMessage*) {
     zelViewPort_FillBackground(vp, static_cast<int>(_BrowserConfig::dwDefauleBkColor));
     zelViewPort_Flush(vp);
   } else {
-    if (!m_pPaintPort) {
-      m_pDocument->layout();
-      const long w = std::max<long>(width(), m_pDocument->m_lLayoutWidth);
-      long h = std::max<long>(height(), m_pDocument->m_lLayoutHeight);
-      // The off-screen image stays within its pixel budget.
-      if (w > 0 && w * h > kMaxPaintPixels) h = std::max<long>(height(), kMaxPaintPixels / w);
-      const long long paintStart = traceClock();
-      // The page's paint fills the background of every row: the canvas is
-      // cleared only where that fill leaves holes.
-      m_pPaintPort = zelPaintPort_CreateClearedLater(static_cast<int>(w), static_cast<int>(h));
-      m_fRepaintOwed = 0;
-      if (m_pPaintPort) m_pDocument->drawPaintport(m_pPaintPort, static_cast<int>(w), static_cast<int>(h));
-      traceLoadPhase(m_pDocument->getXctID(), "paint", traceClock() - paintStart);
-    }
+    // A canvas of the visible part is painted again once the view has
+    // scrolled past it.
+    if (m_pPaintPort && !canvasHoldsView()) destroyPaintPort();
+    if (!m_pPaintPort) paintCanvas();
     if (m_pPaintPort) {
       const long long blitStart = traceClock();
+      const Point at = m_pPaintPort->origin();
       zelViewPort_MoveTo(vp, 0, 0);
       if (m_rcPage.left() >= 0 && m_rcPage.top() >= 0)
-        zelViewPort_TailorBitmap(vp, static_cast<int>(m_rcPage.left()), static_cast<int>(m_rcPage.top()),
+        zelViewPort_TailorBitmap(vp, static_cast<int>(m_rcPage.left() - at.x), static_cast<int>(m_rcPage.top() - at.y),
                                  static_cast<int>(m_rcPage.right() + 1 - m_rcPage.left()),
                                  static_cast<int>(m_rcPage.bottom() + 1 - m_rcPage.top()), m_pPaintPort);
       const long long blitEnd = traceClock();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/view/CanvasCharge.h"
 #include "layout/tree/HtmlView.h"
 #include "toolkit/core/Message.h"
 #include "webbase/text/String.h"
@@ -168,6 +169,10 @@ class _HtmlDocView : public _HtmlView {
   void destroyPaintPort();
   // Puts the canvas's part on the view where it shows (page coordinates).
   void showPart(const zelRect& part);
+  // Paints the canvas: of the whole page, or of its visible part.
+  void paintCanvas();
+  // Whether the canvas holds the visible part of the page.
+  bool canvasHoldsView() const;
   void moveControls();
   // The pane's display switch (off: not painted, moves repaint nothing).
   void setDisplay(bool on);
@@ -192,11 +197,10 @@ class _HtmlDocView : public _HtmlView {
   void releasePackage(long package, long road);
   void afterScroll(bool controlsFirst);
   bool untrustedRefuses(const String& url) const;
-};
 
-// The off-screen image is made at most this many pixels large; a taller
-// page scrolls to the height that fits.
-constexpr long kMaxPaintPixels = 32L * 1024 * 1024;
+  // The canvas's share of its page's memory record.
+  CanvasCharge m_canvasCharge;
+};
 
 // Paging of a visible rectangle (top, bottom) over a page of height H with
 // a view of height h: the new rectangle and whether it moved.

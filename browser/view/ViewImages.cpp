@@ -143,16 +143,18 @@ bool _HtmlDocView::repaintPart(const zelRect& part) {
 }
 
 void _HtmlDocView::showPart(const zelRect& part) {
-  // Page coordinates of the canvas, on the view where it shows.
-  const zelRect canvas(0, 0, m_pPaintPort->Width() - 1, m_pPaintPort->Height() - 1);
+  // The canvas in page coordinates (it may hold only a part of the page),
+  // on the view where it shows.
+  const Point at = m_pPaintPort->origin();
+  const zelRect canvas(at.x, at.y, at.x + m_pPaintPort->Width() - 1, at.y + m_pPaintPort->Height() - 1);
   const zelRect shownPart = raster::intersect(raster::intersect(part, m_rcPage), canvas);
   if (!shownPart.valid()) return;
   zelHVIEWPORT vp = zelViewPort_Create(m_hView);
   if (!vp) return;
   const long long blitStart = traceClock();
   zelViewPort_MoveTo(vp, shownPart.left() - m_rcPage.left(), shownPart.top() - m_rcPage.top());
-  zelViewPort_TailorBitmap(vp, shownPart.left(), shownPart.top(), shownPart.getWidth(), shownPart.getHeight(),
-                           m_pPaintPort);
+  zelViewPort_TailorBitmap(vp, shownPart.left() - at.x, shownPart.top() - at.y, shownPart.getWidth(),
+                           shownPart.getHeight(), m_pPaintPort);
   const long long blitEnd = traceClock();
   traceLoadPhase(m_pDocument->getXctID(), "blit", blitEnd - blitStart);
   traceLoadPhase(m_pDocument->getXctID(), "shown", blitEnd);
@@ -180,12 +182,11 @@ void _HtmlDocView::afterScroll(bool controlsFirst) {
 
 namespace {
 
-// The height paging reaches: the page's, within the off-screen image.
-long scrollHeight(_HTMLPage* doc, long viewWidth, long viewHeight) {
+// The height paging reaches: the page's (a page too large for a canvas of
+// the whole of it is shown through a canvas of its visible part).
+long scrollHeight(_HTMLPage* doc) {
   doc->layout();
-  const long w = std::max<long>(viewWidth, doc->m_lLayoutWidth);
-  const long h = std::max<long>(viewHeight, doc->m_lLayoutHeight);
-  return w > 0 && w * h > kMaxPaintPixels ? std::max<long>(viewHeight, kMaxPaintPixels / w) : doc->m_lLayoutHeight;
+  return doc->m_lLayoutHeight;
 }
 
 enum Axis { kDown, kAcross };
@@ -211,7 +212,7 @@ int _HtmlDocView::mfx_PageMoveUp(long step) {
 
 int _HtmlDocView::mfx_PageMoveDown(long step) {
   if (!bodyPage()) return 0;
-  const long h = scrollHeight(m_pDocument, width(), height());
+  const long h = scrollHeight(m_pDocument);
   if (!takeSpan(m_rcPage, pageDown(m_rcPage.top(), m_rcPage.bottom(), step, h, height()), kDown)) return 0;
   afterScroll(true);
   return 1;
@@ -226,7 +227,7 @@ int _HtmlDocView::mfx_PageMoveTop() {
 
 int _HtmlDocView::mfx_PageMoveEnd() {
   if (!bodyPage()) return 0;
-  const long h = scrollHeight(m_pDocument, width(), height());
+  const long h = scrollHeight(m_pDocument);
   if (!takeSpan(m_rcPage, pageEnd(m_rcPage.top(), m_rcPage.bottom(), h, height()), kDown)) return 0;
   afterScroll(true);
   return 1;

@@ -50,6 +50,11 @@ void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window, bo
   });
 }
 
+void forgetMarqueeBackgrounds(_HTMLDocument* doc) {
+  if (!doc) return;
+  forEachElement<_TagMARQUEE>(doc->m_tagMarqueeList, [](_TagMARQUEE* m) { m->dropPorts(); });
+}
+
 void forgetMarqueeNode(_HTMLDocument* doc, _Tag* node) {
   if (!doc || !node || node->m_nID != TAG_MARQUEE) return;
   doc->m_tagMarqueeList.removeEveryObj(node);

@@ -17,5 +17,8 @@ long getMarqueeTimeout(const _HTMLDocument* doc);
 // shown part visible (page coordinates). Without shown (a hidden browser)
 // the marquees step and nothing is drawn.
 void drawMarquee(_HTMLDocument* doc, const zelRect& visible, zelHVIEW window, bool shown = true);
+// Every marquee of the document takes the page under it again at its next
+// draw (the view's canvas now holds another part of the page).
+void forgetMarqueeBackgrounds(_HTMLDocument* doc);
 // Takes a MARQUEE node off the document's marquee list (a removed node).
 void forgetMarqueeNode(_HTMLDocument* doc, _Tag* node);

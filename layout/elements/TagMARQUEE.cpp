@@ -58,10 +58,14 @@ MarqueeRect uncoveredStrip(const MarqueeRect& p, const MarqueeRect& n) {
   return s;
 }
 
-// Copies the part (sx, sy, w, h) of a port to (x, y) of the paint port.
+// Copies the part (sx, sy, w, h) of a port to (x, y) of the paint port,
+// each in the coordinates of the picture its port holds a part of (the
+// page's canvas may hold only its visible part).
 void copyInto(PaintPort* target, int64_t x, int64_t y, PaintPort* from, int64_t sx, int64_t sy, int64_t w, int64_t h) {
-  zelPaintPort_MoveTo(target, static_cast<int>(x), static_cast<int>(y));
-  zelPaintPort_TailorBitmap(target, static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(w),
+  if (!target || !from) return;
+  const Point to = target->origin(), at = from->origin();
+  zelPaintPort_MoveTo(target, static_cast<int>(x - to.x), static_cast<int>(y - to.y));
+  zelPaintPort_TailorBitmap(target, static_cast<int>(sx - at.x), static_cast<int>(sy - at.y), static_cast<int>(w),
                             static_cast<int>(h), from);
 }
 

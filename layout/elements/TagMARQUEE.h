@@ -62,6 +62,9 @@ class _TagMARQUEE : public _TagBlockBeh {
   // Shows the content at its offset and gives the page back where the last
   // picture is no longer covered.
   void stillDraw(_DrawInfor* info);
+  // Forgets the page under the box and the content's picture: the next
+  // draw takes them again (the page's canvas holds another part of it).
+  void dropPorts();
 
   long m_lScrollAmount = 32;
   long m_lScrollDelay = 85;
@@ -100,7 +103,6 @@ class _TagMARQUEE : public _TagBlockBeh {
   // Makes the background and content ports when the document's marquees
   // stay within their pixel limit; false (no ports) otherwise.
   bool makePorts(_DrawInfor* info);
-  void dropPorts();
   // Copies the part r (page coordinates) of the saved page into the paint
   // port and then onto the view port.
   void restore(_DrawInfor* info, const MarqueeRect& r);

@@ -19,9 +19,11 @@ void outlinePen(const DrawTarget& port) {
 
 void copyFromPage(const _DrawInfor* info, long x, long y, long sx, long sy, long w, long h) {
   if (!info->m_hPaintPort || w <= 0 || h <= 0) return;
+  // The page's canvas may hold only a part of the page.
+  const Point at = info->m_hPaintPort->origin();
   zelViewPort_MoveTo(info->m_hViewPort, static_cast<int>(x), static_cast<int>(y));
-  zelViewPort_TailorBitmap(info->m_hViewPort, static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(w),
-                           static_cast<int>(h), info->m_hPaintPort);
+  zelViewPort_TailorBitmap(info->m_hViewPort, static_cast<int>(sx - at.x), static_cast<int>(sy - at.y),
+                           static_cast<int>(w), static_cast<int>(h), info->m_hPaintPort);
 }
 
 void _TagBeh::highLight(_DrawInfor* info) {

@@ -122,17 +122,25 @@ bool marqueeMeets(_HTMLDocument* doc, const zelRect& part) {
   return meets;
 }
 
+// The canvas in page coordinates: a canvas of a part of the page stands
+// for that part.
+zelRect canvasOnPage(const PaintPort* port, long width, long height) {
+  const Point at = port ? port->origin() : Point();
+  return zelRect(at.x, at.y, static_cast<int>(at.x + width), static_cast<int>(at.y + height));
+}
+
 }  // namespace
 
 void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long height) {
-  const zelRect page(0, 0, static_cast<int>(width), static_cast<int>(height));
-  paintInto(doc, root, port, page, page, 0, 0);
+  const zelRect page = canvasOnPage(port, width, height);
+  paintInto(doc, root, port, page, page, -static_cast<long>(page.left()), -static_cast<long>(page.top()));
 }
 
 bool repaintPagePart(_HTMLDocument* doc, _Tag* root, PaintPort* canvas, const zelRect& part) {
   if (!canvas || !canvas->Data()) return false;
   const int w = canvas->Width(), h = canvas->Height();
-  const zelRect cut = raster::intersect(part, zelRect(0, 0, w - 1, h - 1));
+  const zelRect page = canvasOnPage(canvas, w, h);
+  const zelRect cut = raster::intersect(part, zelRect(page.left(), page.top(), page.right() - 1, page.bottom() - 1));
   if (!cut.valid()) return true;
   if (marqueeMeets(doc, cut)) return false;
   // The part is painted on a canvas of its own size, so that nothing drawn
@@ -140,13 +148,14 @@ bool repaintPagePart(_HTMLDocument* doc, _Tag* root, PaintPort* canvas, const ze
   std::unique_ptr<PaintPort, void (*)(PaintPort*)> scratch(
       zelPaintPort_CreateClearedLater(cut.getWidth(), cut.getHeight()), zelPaintPort_Destroy);
   if (!scratch || !scratch->Data()) return false;
-  paintInto(doc, root, scratch.get(), zelRect(0, 0, w, h), cut, -static_cast<long>(cut.left()),
-            -static_cast<long>(cut.top()));
+  paintInto(doc, root, scratch.get(), page, cut, -static_cast<long>(cut.left()), -static_cast<long>(cut.top()));
   const uint32_t* from = scratch->pixels();
   uint32_t* to = canvas->pixels();
   const size_t rowBytes = static_cast<size_t>(cut.getWidth()) * sizeof(uint32_t);
+  const size_t left = static_cast<size_t>(cut.left() - page.left());
+  const size_t top = static_cast<size_t>(cut.top() - page.top());
   for (int y = 0; y < cut.getHeight(); ++y)
-    std::memcpy(to + (static_cast<size_t>(cut.top()) + y) * static_cast<size_t>(w) + static_cast<size_t>(cut.left()),
+    std::memcpy(to + (top + static_cast<size_t>(y)) * static_cast<size_t>(w) + left,
                 from + static_cast<size_t>(y) * static_cast<size_t>(cut.getWidth()), rowBytes);
   return true;
 }

@@ -13,7 +13,7 @@ class PaintPort;
 struct _DrawInfor;
 
 void paintPage(_HTMLDocument* doc, _Tag* root, PaintPort* port, long width, long height);
-// Paints the part of a canvas that paintPage painted anew (a picture that
+// Paints the part (page coordinates) of a canvas that paintPage painted anew (a picture that
 // arrived), every pixel as a paint of the whole page would; nothing outside
 // the part changes. False, with the canvas untouched, when that cannot be
 // done (a marquee meets the part, no room): the page wants a whole paint.

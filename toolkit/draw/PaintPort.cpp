@@ -186,10 +186,10 @@ PaintPort::PaintPort(int width, int height, bool clearLater) : Bitmap(width, hei
                       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= _BmpDecoder::kMaxPixels;
   if (usable) {
     // A page-sized canvas comes and goes with every page: from the picture
-    // store its memory is the one kept from the last page, or huge pages,
-    // not the fault of every small page on first touch.
+    // store it takes huge pages, and the block of the last page when it is
+    // about the same size.
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t);
-    m_pData = zelPixels_NewCanvas(bytes);
+    m_pData = zelPixels_New(bytes);
     if (m_pData && !clearLater) std::memset(m_pData, 0, bytes);
   }
   if (!m_pData) {

@@ -30,6 +30,13 @@ class PaintPort : public Bitmap {
 
   static bool IsPaintPort(PaintPort* p);
 
+  // Where the canvas lies on the larger picture it holds a part of (a
+  // page's canvas of its visible part): the place of its first pixel
+  // there, (0, 0) unless set. Drawing stays in canvas pixels; callers that
+  // work in the larger picture's coordinates subtract it.
+  Point origin() const { return m_Origin; }
+  void setOrigin(const Point& at) { m_Origin = at; }
+
   int ForeColor(int c) { return m_Brush.ForeColor(c); }
   int BackColor(int c) { return m_Brush.BackColor(c); }
   int FillColor(int c) { return m_Brush.FillColor(c); }
@@ -129,6 +136,7 @@ class PaintPort : public Bitmap {
   Brush m_Brush;
   uint32_t m_nStyle = 0;
   Point m_Cur;
+  Point m_Origin;
   zelRect m_Bound;
   int32_t m_nKey = -1;
   struct WaitingFill;

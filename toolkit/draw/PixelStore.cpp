@@ -64,18 +64,13 @@ void preferHugePages(unsigned char* block, size_t bytes) {
 #endif
 }
 
-// A kept block's pages go back to the kernel lazily: it takes them only
-// when it runs short of memory, and until then a page written again is
-// used as it stands, with no fault and no clearing. What a page held is
-// lost either way; the store never promises it. Where lazy freeing is
-// missing the pages go back at once.
-void freeLazily(unsigned char* block, size_t bytes) {
+// A kept block's pages go back to the kernel at once: a block kept for
+// later holds address space only, and a page written again is cleared by
+// the kernel like a fresh one. What a page held is lost; the store never
+// promises it.
+void giveBackPages(unsigned char* block, size_t bytes) {
   uintptr_t from = 0, to = 0;
-  if (!wholePages(block, bytes, from, to)) return;
-#ifdef MADV_FREE
-  if (madvise(reinterpret_cast<void*>(from), to - from, MADV_FREE) == 0) return;
-#endif
-  (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  if (wholePages(block, bytes, from, to)) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 // A fresh block of `bytes`, recorded as lent; null when memory runs out.
@@ -88,44 +83,44 @@ unsigned char* lendFresh(Store& s, size_t bytes, bool hugePages) {
   return block;
 }
 
-// Lends a shelved block `takes` accepts, or null (the lock held): the
-// newest that `prefers` too, whose pages are the likeliest to be in place
-// and in the cache, or else the smallest, so a short canvas leaves a long
-// one's block to the long page beside it.
-template <typename Takes, typename Prefers>
-unsigned char* lendShelved(Store& s, Shelf& shelf, Takes takes, Prefers prefers) {
-  auto best = shelf.blocks.end();
+// Lends the newest shelved block that fits `bytes` (the lock held): its
+// pages are the likeliest to be in place and in the cache. Null when none
+// fits.
+unsigned char* lendShelved(Store& s, Shelf& shelf, size_t bytes) {
   for (auto it = shelf.blocks.end(); it != shelf.blocks.begin();) {
     --it;
-    if (!takes(it->bytes)) continue;
-    if (prefers(it->bytes)) {
-      best = it;
-      break;
-    }
-    if (best == shelf.blocks.end() || it->bytes < best->bytes) best = it;
+    if (!fits(it->bytes, bytes)) continue;
+    unsigned char* block = it->block.release();
+    s.lent[block] = it->bytes;
+    shelf.bytes -= it->bytes;
+    shelf.blocks.erase(it);
+    return block;
   }
-  if (best == shelf.blocks.end()) return nullptr;
-  unsigned char* block = best->block.release();
-  s.lent[block] = best->bytes;
-  shelf.bytes -= best->bytes;
-  shelf.blocks.erase(best);
-  return block;
+  return nullptr;
 }
 
-// A block of at least `bytes` from `shelf` (as lendShelved), else a fresh
-// one; its size goes to `have`.
-template <typename Takes, typename Prefers>
-unsigned char* shelfOrFresh(Store& s, Shelf& shelf, size_t bytes, bool hugePages, size_t& have, Takes takes,
-                            Prefers prefers) {
+// A shelved block that fits `bytes`, else a fresh one.
+unsigned char* shelfOrFresh(Store& s, size_t bytes) {
   {
     std::lock_guard<std::mutex> hold(s.lock);
-    if (unsigned char* block = lendShelved(s, shelf, takes, prefers)) {
-      have = s.lent[block];
-      return block;
-    }
+    if (unsigned char* block = lendShelved(s, s.shelf, bytes)) return block;
   }
-  have = bytes;
-  return lendFresh(s, bytes, hugePages);
+  return lendFresh(s, bytes, false);
+}
+
+// A kept block that fits `bytes`; else every kept block goes back before a
+// fresh one, a little bigger than asked, is taken.
+unsigned char* keptOrFresh(Store& s, size_t bytes) {
+  std::vector<Shelved> leaving;
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (unsigned char* block = lendShelved(s, s.kept, bytes)) return block;
+    leaving.swap(s.kept.blocks);
+    s.kept.bytes = 0;
+  }
+  leaving.clear();
+  const size_t room = pixelBlockBytes(bytes);
+  return lendFresh(s, room >= bytes ? room : bytes, true);
 }
 
 // Puts a freed block on a shelf (the lock held); the oldest blocks that
@@ -154,22 +149,7 @@ size_t shelfBytes(Shelf Store::*which) {
 unsigned char* zelPixels_New(size_t bytes) {
   if (bytes < kPixelShelfFrom) return new (std::nothrow) unsigned char[bytes > 0 ? bytes : 1];
   Store& s = store();
-  size_t have = 0;
-  const auto takes = [bytes](size_t size) { return fits(size, bytes); };
-  const auto newest = [](size_t) { return true; };
-  if (bytes < kPixelStoreFrom) return shelfOrFresh(s, s.shelf, bytes, false, have, takes, newest);
-  return shelfOrFresh(s, s.kept, bytes, true, have, takes, newest);
-}
-
-unsigned char* zelPixels_NewCanvas(size_t bytes) {
-  if (bytes < kPixelStoreFrom) return zelPixels_New(bytes);
-  Store& s = store();
-  size_t have = 0;
-  unsigned char* block = shelfOrFresh(
-      s, s.kept, bytes, true, have, [bytes](size_t size) { return size >= bytes; },
-      [bytes](size_t size) { return size - bytes <= kCanvasSlack; });
-  if (block && have > bytes + kCanvasSlack) freeLazily(block + bytes + kCanvasSlack, have - bytes - kCanvasSlack);
-  return block;
+  return bytes < kPixelStoreFrom ? shelfOrFresh(s, bytes) : keptOrFresh(s, bytes);
 }
 
 void zelPixels_Free(unsigned char* block) {
@@ -177,19 +157,21 @@ void zelPixels_Free(unsigned char* block) {
   Store& s = store();
   std::unique_ptr<unsigned char[]> freed(block);
   std::vector<Shelved> leaving;  // freed after the lock
-  std::lock_guard<std::mutex> hold(s.lock);
-  auto it = s.lent.find(block);
-  if (it == s.lent.end()) return;
-  const size_t bytes = it->second;
-  s.lent.erase(it);
-  if (bytes < kPixelStoreFrom) {
-    shelve(s.shelf, std::move(freed), bytes, leaving);
-    return;
+  size_t bytes = 0;
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    auto it = s.lent.find(block);
+    if (it == s.lent.end()) return;
+    bytes = it->second;
+    s.lent.erase(it);
+    if (bytes < kPixelStoreFrom) {
+      shelve(s.shelf, std::move(freed), bytes, leaving);
+      return;
+    }
   }
-  // The newest kept block stays in place: a page drawn again, or the next
-  // picture of a slide show, takes it at once. The one before it goes
-  // lazily now, while no one may write it.
-  if (!s.kept.blocks.empty()) freeLazily(s.kept.blocks.back().block.get(), s.kept.blocks.back().bytes);
+  // No one may write the block now: its pages go before it is kept.
+  giveBackPages(block, bytes);
+  std::lock_guard<std::mutex> hold(s.lock);
   shelve(s.kept, std::move(freed), bytes, leaving);
 }
 

@@ -19,102 +19,79 @@ namespace {
 
 constexpr size_t kMiB = size_t{1} << 20;
 
-// Starts each case from an empty store and one kept block of `bytes`.
-void keepOnly(size_t bytes) {
+// Starts each case from an empty store and one kept block, fresh for a
+// request of `bytes`; the block.
+unsigned char* keepOnly(size_t bytes) {
   zelPixels_Release();
   unsigned char* block = zelPixels_New(bytes);
-  ASSERT_NE(block, nullptr);
+  EXPECT_NE(block, nullptr);
   zelPixels_Free(block);
-  ASSERT_EQ(zelPixels_Kept(), bytes);
+  EXPECT_EQ(zelPixels_Kept(), pixelBlockBytes(bytes));
+  return block;
 }
 
-// Kilobytes of this process's memory that the kernel cannot take without
-// asking: resident, less what was freed lazily.
-long pinnedKiB() {
+// Kilobytes of this process's memory that count as resident (in a memory
+// cgroup too), pages freed lazily among them.
+long residentKiB() {
   std::ifstream in("/proc/self/smaps_rollup");
-  long rss = -1, lazy = 0;
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     std::string key;
     long value = 0;
-    if (!(fields >> key >> value)) continue;
-    if (key == "Rss:") rss = value;
-    if (key == "LazyFree:") lazy = value;
+    if (fields >> key >> value && key == "Rss:") return value;
   }
-  return rss < 0 ? -1 : rss - lazy;
+  return -1;
 }
 
-TEST(PixelStore, KeptBlockGoesToTheNextPictureItFits) {
+// A kept block goes to the next picture or canvas of about its size, also
+// a little bigger (pages a few rows apart); one it does not fit takes a
+// fresh block, and the kept ones are given back first.
+TEST(PixelStore, KeptBlockGoesToTheNextRequestOfAboutItsSize) {
+  constexpr size_t kKiB = 1024;
   struct Case {
     size_t kept;
     size_t asked;
     bool reused;
   } cases[] = {
-      {4 * kMiB, 4 * kMiB, true},        // the same size again: a slide show
-      {5 * kMiB, 4 * kMiB + 1, true},    // a little smaller
-      {16 * kMiB, 4 * kMiB, false},      // much smaller: left for a picture it fits
-      {4 * kMiB, 6 * kMiB, false},       // bigger: a fresh block
+      {4 * kMiB, 4 * kMiB, true},                   // the same size again: a slide show
+      {5 * kMiB, 4 * kMiB + kMiB / 2, true},        // a little smaller
+      {127 * kMiB, 127 * kMiB + 4 * kKiB, true},    // a canvas a row taller
+      {127 * kMiB, 127 * kMiB - 12 * kKiB, true},   // three rows shorter
+      {40 * kMiB, 42 * kMiB, true},                 // a twentieth bigger
+      {16 * kMiB, 4 * kMiB, false},                 // much smaller: a block of its own
+      {4 * kMiB, 6 * kMiB, false},                  // much bigger: a fresh block
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asked);
-    keepOnly(c.kept);
-    unsigned char* kept = zelPixels_New(c.kept);  // takes the kept block back
-    std::memset(kept, 0x5A, c.kept);
-    zelPixels_Free(kept);
+    unsigned char* kept = keepOnly(c.kept);
     unsigned char* block = zelPixels_New(c.asked);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block == kept, c.reused);
-    EXPECT_EQ(zelPixels_Kept(), c.reused ? 0u : c.kept) << "a kept block is lent to one request at a time";
+    EXPECT_EQ(zelPixels_Kept(), 0u) << "lent, or given back before the fresh block";
     std::memset(block, 0x33, c.asked);  // the whole request is usable
     zelPixels_Free(block);
-    EXPECT_EQ(zelPixels_Kept(), c.reused ? c.kept : c.kept + c.asked);
+    EXPECT_EQ(zelPixels_Kept(), pixelBlockBytes(c.reused ? c.kept : c.asked));
   }
   zelPixels_Release();
 }
 
-// A canvas takes the newest kept block big enough when it is at most
-// kCanvasSlack bigger, else the smallest big enough: pages differ in
-// height, and the frames of a frameset take a block each.
-TEST(PixelStore, CanvasTakesANearKeptBlockElseTheSmallestBigEnough) {
+// With several kept, a request takes the newest it fits; one that fits none
+// gives them all back before its fresh block.
+TEST(PixelStore, AFreshBlockGivesEveryKeptBlockBackFirst) {
   zelPixels_Release();
-  const size_t sizes[] = {64 * kMiB, 40 * kMiB, 4 * kMiB, 9 * kMiB};  // freed oldest first
-  unsigned char* blocks[4];
-  for (int i = 0; i < 4; ++i) blocks[i] = zelPixels_New(sizes[i]);
+  const size_t sizes[] = {64 * kMiB, 9 * kMiB, 8 * kMiB};  // freed oldest first
+  unsigned char* blocks[3];
+  for (int i = 0; i < 3; ++i) blocks[i] = zelPixels_New(sizes[i]);
   for (unsigned char* b : blocks) zelPixels_Free(b);
-  ASSERT_EQ(zelPixels_Kept(), 117 * kMiB);
-  struct Case {
-    size_t asked;
-    int block;  // index into blocks, or -1 for a fresh one
-  } cases[] = {
-      {3 * kMiB, 3},    // the newest within the slack
-      {3 * kMiB, 2},    // the next within the slack
-      {20 * kMiB, 1},   // none within it: the smallest big enough, not the 64 MiB
-      {20 * kMiB, 0},   // only the 64 MiB block is left
-      {20 * kMiB, -1},  // none left: a fresh one
-  };
-  std::vector<unsigned char*> canvases;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(canvases.size());
-    unsigned char* canvas = zelPixels_NewCanvas(c.asked);
-    ASSERT_NE(canvas, nullptr);
-    if (c.block >= 0) {
-      EXPECT_EQ(canvas, blocks[c.block]);
-    } else {
-      EXPECT_EQ(std::count(std::begin(blocks), std::end(blocks), canvas), 0);
-    }
-    std::memset(canvas, 0, c.asked);
-    canvases.push_back(canvas);
-  }
+  ASSERT_EQ(zelPixels_Kept(), pixelBlockBytes(81 * kMiB));
+  unsigned char* nine = zelPixels_New(8 * kMiB + kMiB / 2);
+  EXPECT_EQ(nine, blocks[2]) << "the newest that fits";
+  unsigned char* fresh = zelPixels_New(20 * kMiB);
+  ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(zelPixels_Kept(), 0u);
-  for (unsigned char* canvas : canvases) zelPixels_Free(canvas);
-  // Every block keeps its whole size; of the five the oldest freed (9 MiB)
-  // leaves.
-  EXPECT_EQ(zelPixels_Kept(), 4 * kMiB + 40 * kMiB + 64 * kMiB + 20 * kMiB);
-  // The 64 MiB block lent to a short canvas is whole again: all usable.
-  unsigned char* whole = zelPixels_NewCanvas(64 * kMiB);
-  EXPECT_EQ(whole, blocks[0]);
-  std::memset(whole, 0x33, 64 * kMiB);
-  zelPixels_Free(whole);
+  zelPixels_Free(nine);
+  zelPixels_Free(fresh);
+  EXPECT_EQ(zelPixels_Kept(), pixelBlockBytes(8 * kMiB) + pixelBlockBytes(20 * kMiB));
   zelPixels_Release();
 }
 
@@ -138,7 +115,7 @@ TEST(PixelStore, KeptBlocksHoldTheirCapsOldestLeavingFirst) {
       ASSERT_NE(blocks.back(), nullptr);
     }
     for (unsigned char* b : blocks) zelPixels_Free(b);
-    EXPECT_EQ(zelPixels_Kept(), c.keptBlocks * c.bytes);
+    EXPECT_EQ(zelPixels_Kept(), c.keptBlocks * pixelBlockBytes(c.bytes));
     std::vector<unsigned char*> again;
     for (size_t i = 0; i < c.keptBlocks; ++i) {
       again.push_back(zelPixels_New(c.bytes));
@@ -149,44 +126,26 @@ TEST(PixelStore, KeptBlocksHoldTheirCapsOldestLeavingFirst) {
   zelPixels_Release();
 }
 
-// A kept block other than the newest, and a canvas's block past its own
-// size and the slack, hold no memory the kernel cannot take back: their
-// pages are freed lazily, so the process's pinned memory falls by about
-// their size. All of the block stays usable.
-TEST(PixelStore, KeptPagesGoBackLazily) {
-  if (pinnedKiB() < 0) GTEST_SKIP() << "no /proc/self/smaps_rollup";
+// A kept block holds no memory the kernel must first take back: freeing a
+// block that was written all over lowers the resident memory by about its
+// size, also when it is the only one kept, and all of it stays usable.
+TEST(PixelStore, KeptBlocksHoldNoResidentMemory) {
+  if (residentKiB() < 0) GTEST_SKIP() << "no /proc/self/smaps_rollup";
   constexpr size_t kBlock = 64 * kMiB;
-  struct Case {
-    const char* what;
-    bool canvas;     // lend the block to a short canvas, else free a newer block
-    size_t release;  // bytes that go back
-  } cases[] = {
-      {"a newer block freed after it", false, kBlock},
-      {"lent to a canvas of 4 MiB", true, kBlock - 4 * kMiB - kCanvasSlack},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    zelPixels_Release();
+  zelPixels_Release();
+  for (const char* when : {"the only one kept", "beside another"}) {
+    SCOPED_TRACE(when);
     unsigned char* block = zelPixels_New(kBlock);
     ASSERT_NE(block, nullptr);
     std::memset(block, 0x5A, kBlock);
+    const long before = residentKiB();
     zelPixels_Free(block);
-    const long before = pinnedKiB();
-    unsigned char* other = c.canvas ? zelPixels_NewCanvas(4 * kMiB) : zelPixels_New(3 * kMiB);
-    ASSERT_NE(other, nullptr);
-    if (c.canvas) {
-      EXPECT_EQ(other, block);
-    } else {
-      zelPixels_Free(other);
-    }
-    const long after = pinnedKiB();
-    EXPECT_GE(before - after, static_cast<long>(c.release / 1024 * 3 / 4)) << before << " KiB before, " << after;
-    if (c.canvas) zelPixels_Free(other);
-    unsigned char* again = zelPixels_NewCanvas(kBlock);
-    EXPECT_EQ(again, block);
-    std::memset(again, 0x33, kBlock);
-    zelPixels_Free(again);
+    const long after = residentKiB();
+    EXPECT_GE(before - after, static_cast<long>(kBlock / 1024 * 3 / 4)) << before << " KiB before, " << after;
   }
+  unsigned char* again = zelPixels_New(kBlock);
+  std::memset(again, 0x33, kBlock);
+  zelPixels_Free(again);
   zelPixels_Release();
 }
 
@@ -198,7 +157,7 @@ TEST(PixelStore, SmallAndForeignBlocksAreFreedNotKept) {
   auto* foreign = new unsigned char[8 * kMiB];
   zelPixels_Free(foreign);
   zelPixels_Free(nullptr);
-  EXPECT_EQ(zelPixels_Kept(), 3 * kMiB);
+  EXPECT_EQ(zelPixels_Kept(), pixelBlockBytes(3 * kMiB));
   zelPixels_Release();
 }
 
@@ -278,7 +237,7 @@ TEST(PixelStore, BitmapReturnsItsRows) {
   unsigned char* rows = zelPixels_New(size_t{w} * h * 4);
   EXPECT_EQ(zelPixels_Kept(), 0u);
   delete new UserBitmap(w, h, 0x1000000, rows, nullptr);
-  EXPECT_EQ(zelPixels_Kept(), size_t{w} * h * 4);
+  EXPECT_EQ(zelPixels_Kept(), pixelBlockBytes(size_t{w} * h * 4));
   WinObj::ReleaseObjMan();
 }
 

@@ -1,0 +1,59 @@
+#include "browser/view/CanvasCharge.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "document/page/PageMemory.h"
+
+size_t canvasBytes(const zelRect& part) {
+  const int64_t w = static_cast<int64_t>(part.right()) - part.left() + 1;
+  const int64_t h = static_cast<int64_t>(part.bottom()) - part.top() + 1;
+  return w > 0 && h > 0 ? static_cast<size_t>(w) * static_cast<size_t>(h) * sizeof(uint32_t) : 0;
+}
+
+namespace {
+
+std::atomic<size_t> g_held{0};
+
+// Twice the canvas is taken and half given back: a page's canvas may
+// always give way to a canvas of its visible part, its pictures cannot.
+bool leavesAsMuchAgain(PageMemory& record, size_t bytes) {
+  if (!record.take(2 * bytes)) return false;
+  record.giveBack(bytes);
+  return true;
+}
+
+}  // namespace
+
+zelRect CanvasCharge::charge(const std::shared_ptr<PageMemory>& record, long pageWidth, long pageHeight,
+                             const zelRect& visible) {
+  release();
+  m_pRecord = record;
+  zelRect part(0, 0, static_cast<int32_t>(pageWidth - 1), static_cast<int32_t>(pageHeight - 1));
+  const bool withinCap = pageWidth > 0 && pageHeight <= kMaxPaintPixels / pageWidth;
+  if (withinCap && (!record || leavesAsMuchAgain(*record, canvasBytes(part)))) {
+    m_nBytes = record ? canvasBytes(part) : 0;
+  } else {
+    m_fPartial = true;
+    const int32_t left = std::max<int32_t>(visible.left(), 0), top = std::max<int32_t>(visible.top(), 0);
+    part = zelRect(left, top, left + (visible.right() - visible.left()), top + (visible.bottom() - visible.top()));
+    // The visible part is what the view needs to show anything, and is no
+    // bigger than the screen: it is made whether the record has room or not.
+    if (record && record->take(canvasBytes(part))) m_nBytes = canvasBytes(part);
+  }
+  m_nHeld = canvasBytes(part);
+  g_held += m_nHeld;
+  return part;
+}
+
+void CanvasCharge::release() {
+  if (m_pRecord && m_nBytes) m_pRecord->giveBack(m_nBytes);
+  m_pRecord.reset();
+  g_held -= m_nHeld;
+  m_nHeld = 0;
+  m_nBytes = 0;
+  m_fPartial = false;
+}
+
+size_t CanvasCharge::heldByAll() { return g_held.load(); }

@@ -1,0 +1,219 @@
+"""The memory pages take in the real qjnbox at 1280x720: the canvases the
+views of one page paint into stay within the page's memory bound (inline
+frames and frames of long pages are shown through canvases of their visible
+parts), such pages peak under 330 MB, and seven documentation pages opened
+one after the other fit a memory cgroup of 300 MB."""
+import os
+import re
+import shutil
+import time
+from pathlib import Path
+
+import pytest
+
+from conftest import BUILD_DIR, SIGNAGE_SCREEN, Running, wait_until
+from test_page_road import browser_box, end, open_page, web_server
+
+F1 = "sym 0xF012"
+DOCS = Path("/usr/share/doc/python3.11/html/library")
+PAGE_BOUND = 160 << 20
+SCREEN = 1280 * 720 * 4
+TALL = "<html><body><div style='height:52000px'>tall</div></body></html>\n"
+DOC_NAMES = ["stdtypes", "os", "functions", "re", "ctypes", "asyncio-eventloop", "pickle", "datetime"]
+
+
+def sanitized():
+    cache = BUILD_DIR / "CMakeCache.txt"
+    return cache.exists() and "QJN_SANITIZE:BOOL=ON" in cache.read_text()
+
+
+def frames_page(sources):
+    return "<html><body>" + "".join(f"<iframe src={s}></iframe>" for s in sources) + "</body></html>\n"
+
+
+FRAMESET = ("<html><frameset rows='50%,50%'><frameset cols='50%,50%'><frame src=tall.htm?0><frame src=tall.htm?1>"
+            "</frameset><frameset cols='50%,50%'><frame src=tall.htm?2><frame src=tall.htm?3></frameset>"
+            "</frameset></html>\n")
+PAGES = [
+    # (name, {file: text}, views); the box opens p.htm
+    ("eight inline frames of a tall page", {"p.htm": frames_page(f"tall.htm?{i}" for i in range(8)), "tall.htm": TALL},
+     9),
+    ("a frameset of four tall pages", {"p.htm": FRAMESET, "tall.htm": TALL}, 5),
+    ("eight inline frames of documentation pages", {"p.htm": frames_page(f"{n}.htm" for n in DOC_NAMES)}, 9),
+]
+
+
+def serve(signage, files):
+    web = web_server(signage)
+    for name, text in files.items():
+        web.put(name, text)
+    for name in DOC_NAMES:
+        # Served as .htm, which the test server gives as text/html.
+        web.put(f"{name}.htm", (DOCS / f"{name}.html").read_bytes())
+    web.start()
+    return web
+
+
+def settled(run, quiet=3.0, timeout=240):
+    """Waits until the page's loads are done and no line came for `quiet`
+    seconds."""
+    run.wait_for(r"^trace pending 0$", timeout=timeout)
+    seen = [len(run.lines), time.monotonic()]
+
+    def still():
+        if len(run.lines) != seen[0]:
+            seen[:] = [len(run.lines), time.monotonic()]
+        return time.monotonic() - seen[1] >= quiet
+    assert wait_until(still, timeout, step=0.2), "the page kept printing"
+
+
+def need_docs():
+    if not all((DOCS / f"{n}.html").exists() for n in DOC_NAMES):
+        pytest.skip("no documentation pages: scripts/install-deps.sh --test installs python3.11-doc")
+
+
+@pytest.mark.parametrize("name,files,views", PAGES, ids=[p[0] for p in PAGES])
+def test_the_canvases_of_a_page_stay_within_its_bound(signage, name, files, views):
+    need_docs()
+    browser_box(signage)
+    web = serve(signage, files)
+    run = open_page(signage, web.url("p.htm"))
+    settled(run)
+    held = [int(l.split()[3]) for l in run.lines if re.match(r"^trace \d+ canvases \d+$", l)]
+    assert held, name
+    # Whole-page canvases within the page's bound; each view's canvas of its
+    # visible part, at most a screen, made even when the bound is reached.
+    assert max(held) <= PAGE_BOUND + views * SCREEN, (name, max(held))
+    end(signage, run)
+
+
+def peak_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        return next(int(l.split()[1]) for l in status if l.startswith("VmHWM:"))
+
+
+@pytest.mark.parametrize("name,files,views", PAGES, ids=[p[0] for p in PAGES])
+def test_pages_of_many_frames_peak_under_330_mb(signage, name, files, views):
+    if sanitized():
+        pytest.skip("the test build is sanitized: its resident memory is the sanitizers'; run this with "
+                    "QJN_BUILD_DIR naming an optimised build")
+    need_docs()
+    browser_box(signage)
+    web = serve(signage, files)
+    run = open_page(signage, web.url("p.htm"))
+    settled(run)
+    peak = peak_kib(run.proc.pid)
+    print(f"{name}: peak resident {peak / 1024:.0f} MiB")
+    assert peak * 1024 < 330e6, (name, peak)
+    end(signage, run)
+
+
+class MemoryGroup:
+    """A memory cgroup of `limit` bytes made under this process's own (v1 or
+    v2), or None where there is no memory controller to make one."""
+
+    def __init__(self, path, v2):
+        self.path = path
+        self.v2 = v2
+
+    @classmethod
+    def make(cls, limit):
+        for line in Path("/proc/self/cgroup").read_text().splitlines():
+            _, controllers, own = line.split(":", 2)
+            v2 = controllers == ""
+            if not v2 and "memory" not in controllers.split(","):
+                continue
+            base = Path("/sys/fs/cgroup") if v2 else Path("/sys/fs/cgroup/memory")
+            if v2 and "memory" not in (base / "cgroup.controllers").read_text().split():
+                continue
+            parent = base / own.lstrip("/")
+            if v2 and "memory" not in (parent / "cgroup.subtree_control").read_text().split():
+                continue
+            path = parent / f"qjn-page-memory-{os.getpid()}-{time.monotonic_ns()}"
+            try:
+                path.mkdir()
+            except OSError:
+                continue
+            group = cls(path, v2)
+            group.write("memory.max" if v2 else "memory.limit_in_bytes", str(limit))
+            if v2 and (path / "memory.swap.max").exists():
+                group.write("memory.swap.max", "0")
+            return group
+        return None
+
+    def write(self, name, text):
+        (self.path / name).write_text(text)
+
+    def read(self, name):
+        return (self.path / name).read_text()
+
+    def prefix(self):
+        """Words before the box's command that put it into the group."""
+        return ["sh", "-c", 'echo $$ > "$0" && exec "$@"', str(self.path / "cgroup.procs")]
+
+    def usage(self):
+        return int(self.read("memory.current" if self.v2 else "memory.usage_in_bytes"))
+
+    def peak(self):
+        name = "memory.peak" if self.v2 else "memory.max_usage_in_bytes"
+        return int(self.read(name)) if (self.path / name).exists() else None
+
+    def oom_kills(self):
+        name = "memory.events" if self.v2 else "memory.oom_control"
+        for line in self.read(name).splitlines():
+            if line.startswith("oom_kill "):
+                return int(line.split()[1])
+        return 0
+
+    def remove(self):
+        # The box has ended; the kernel may take a moment to let the group go.
+        for _ in range(300):
+            try:
+                self.path.rmdir()
+                return
+            except OSError:
+                time.sleep(0.1)
+        # Not raised: it would hide why the test failed.
+        print(f"the memory cgroup {self.path} could not be removed")
+
+
+SEVEN = DOC_NAMES[:7]
+
+
+def test_seven_documentation_pages_in_a_row_fit_300_mb(signage):
+    if os.geteuid() != 0:
+        pytest.skip("a memory cgroup is made as root")
+    need_docs()
+    group = MemoryGroup.make(300 << 20)
+    if group is None:
+        pytest.skip("no memory controller to make a cgroup of 300 MB in")
+    try:
+        browser_box(signage)
+        web = serve(signage, {"small.htm": "<html><body><p>small</p></body></html>\n"})
+        urls = [web.url(f"{n}.htm") for n in SEVEN] + [web.url("small.htm")]
+        signage.box.prefix = group.prefix()
+        signage.box.write("config.ini", SIGNAGE_SCREEN)
+        run = Running(signage.box, "browser,invoke:" + " ".join(urls), config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
+        for n, url in enumerate(urls):
+            run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$", timeout=60)
+            settled(run, quiet=2.0)
+            assert run.proc.poll() is None, f"the box ended at {url}"
+            if n + 1 < len(urls):
+                signage.box.sendkey(F1)
+                run.wait_for(r"^testapp 1 invoke msg 20005 ", count=n + 1, timeout=60)
+        peak = group.peak() or peak_kib(run.proc.pid) * 1024
+        after = group.usage()
+        print(f"seven documentation pages: peak {peak >> 20} MiB, after a small page {after >> 20} MiB")
+        assert group.oom_kills() == 0
+        if sanitized():
+            # The sanitizers keep freed memory a while and add their own.
+            print("the test build is sanitized: its peak and settled memory are measured on an optimised build")
+        else:
+            # What the build before kept blocks needed: at most 215 MB at
+            # the peak (it fit 250 MB), about 92 MB after a small page.
+            assert peak < 250 << 20
+            assert after < 100 << 20
+        end(signage, run)
+    finally:
+        signage.close()
+        group.remove()
