@@ -21,13 +21,6 @@ namespace {
 thread_local long t_armAfter = -1;
 thread_local long t_failAfter = -1;
 
-void* allocate(size_t n) { return std::malloc(n ? n : 1); }
-
-void* allocateOrThrow(size_t n) {
-  if (t_failAfter >= 0 && t_failAfter-- == 0) throw std::bad_alloc();
-  return allocate(n);
-}
-
 void armOnFirstCopy(const _TagBeh*, const _TagBeh*) {
   if (t_armAfter < 0) return;
   t_failAfter = t_armAfter;
@@ -36,16 +29,9 @@ void armOnFirstCopy(const _TagBeh*, const _TagBeh*) {
 
 }  // namespace
 
-void* operator new(size_t n) { return allocateOrThrow(n); }
-void* operator new[](size_t n) { return allocateOrThrow(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+bool failThisAllocation(size_t) { return t_failAfter >= 0 && t_failAfter-- == 0; }
+
+#include "browser/tests/support/FailingNew.h"
 
 namespace {
 

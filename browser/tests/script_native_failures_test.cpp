@@ -21,29 +21,16 @@ namespace {
 thread_local size_t t_failSize = 0;
 thread_local bool t_failed = false;
 
-void* allocate(size_t n) { return std::malloc(n ? n : 1); }
-
-void* allocateOrThrow(size_t n) {
-  if (t_failSize != 0 && n == t_failSize) {
-    t_failSize = 0;
-    t_failed = true;
-    throw std::bad_alloc();
-  }
-  return allocate(n);
-}
-
 }  // namespace
 
-void* operator new(size_t n) { return allocateOrThrow(n); }
-void* operator new[](size_t n) { return allocateOrThrow(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+bool failThisAllocation(size_t n) {
+  if (t_failSize == 0 || n != t_failSize) return false;
+  t_failSize = 0;
+  t_failed = true;
+  return true;
+}
+
+#include "browser/tests/support/FailingNew.h"
 
 namespace {
 
