@@ -112,6 +112,34 @@ TEST(Port, TakesOrdinaryMessagesBeforePaintAndTimer) {
   EXPECT_EQ(got[2].msg(), zelMSG_TIMER);
 }
 
+// An application that is to end acts on its exit message before the page
+// messages posted ahead of it: each of those may cost a whole page's layout
+// and paint. Whatever else waits keeps its order.
+TEST(Port, TakesAWaitingExitMessageFirst) {
+  for (const bool peek : {false, true}) {
+    SCOPED_TRACE(peek ? "peeked" : "got");
+    RemoteDepute port;
+    for (int i = 0; i < 3; ++i) port.AddMessage(ev(30000, kPaneA, i));
+    port.AddMessage(ev(zelMSG_KEY, kPaneA, 7));
+    port.AddMessage(ev(zelMSG_EXIT, kPaneA));
+    port.AddMessage(ev(30001, kPaneA));
+    Event first;
+    if (peek) {
+      ASSERT_EQ(port.PeekMessage(first, 0), 1);
+      EXPECT_EQ(first.msg(), zelMSG_EXIT);
+      ASSERT_EQ(port.PeekMessage(first, 1), 1);
+    } else {
+      port.GetMessage(first);
+    }
+    EXPECT_EQ(first.msg(), zelMSG_EXIT);
+    const std::vector<Event> rest = drain(port);
+    ASSERT_EQ(rest.size(), 5u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rest[i][0], i);
+    EXPECT_EQ(rest[3].msg(), zelMSG_KEY);
+    EXPECT_EQ(rest[4].msg(), 30001);
+  }
+}
+
 TEST(Port, KeepsOneWaitingTimerPerPaneAndSlot) {
   RemoteDepute port;
   port.AddMessage(ev(zelMSG_TIMER, kPaneA, 1));

@@ -117,12 +117,27 @@ RemoteDepute::Merge RemoteDepute::AddMerged(const Event& e, int keep, Event* rep
   return AddOrdinary(e) ? kQueued : kDropped;
 }
 
+int RemoteDepute::NextOrdinary() {
+  for (int i = 0; i < m_Ordinary.m_nCount; ++i) {
+    if (m_Ordinary[i].msg() == zelMSG_EXIT) return i;
+  }
+  return 0;
+}
+
+Event RemoteDepute::TakeOrdinary() {
+  const int next = NextOrdinary();
+  if (next == 0) return m_Ordinary.get();
+  Event e = m_Ordinary[next];
+  m_Ordinary.removeAt(next);
+  return e;
+}
+
 void RemoteDepute::GetMessage(Event& out) {
   while (sem_wait(&m_Count) != 0 && errno == EINTR) {
   }
   _MutexHold hold(m_Lock);
   if (m_Ordinary.m_nCount > 0) {
-    out = m_Ordinary.get();
+    out = TakeOrdinary();
   } else if (m_PaintTimer.m_nCount > 0) {
     out = m_PaintTimer.get();
   }
@@ -140,13 +155,13 @@ int RemoteDepute::PeekMessage(Event& out, int remove) {
     return 0;
   }
   if (remove == 1) {
-    out = q->get();
+    out = q == &m_Ordinary ? TakeOrdinary() : q->get();
     m_Lock.signal();
     while (sem_wait(&m_Count) != 0 && errno == EINTR) {
     }
     return 1;
   }
-  out = (*q)[0];
+  out = (*q)[q == &m_Ordinary ? NextOrdinary() : 0];
   m_Lock.signal();
   return 1;
 }

@@ -1,5 +1,7 @@
 // An application's message port. Ordinary messages (256 places) are kept
-// apart from paint and timer messages (64 places) and are taken first. A
+// apart from paint and timer messages (64 places) and are taken first; a
+// waiting exit message is taken before the other ordinary ones (each page
+// message ahead of it may cost a whole layout and paint). A
 // paint rectangle merges with a queued one of the same pane by containment,
 // and a timer message waits at most once per pane and slot. A message that
 // finds its queue full is dropped.
@@ -58,6 +60,10 @@ class RemoteDepute : public Depute {
   void AddTimer(const Event& e);
   bool AddOrdinary(const Event& e);
   bool Append(_CyclicQueue<Event>& q, const Event& e);
+  // Under m_Lock, with ordinary messages waiting: the place of the one to
+  // take next, and taking it.
+  int NextOrdinary();
+  Event TakeOrdinary();
 
   std::unique_ptr<Event[]> m_pOrdinary;
   std::unique_ptr<Event[]> m_pPaint;
