@@ -12,6 +12,7 @@ import struct
 import subprocess
 import time
 import zlib
+from pathlib import Path
 from urllib.parse import urlsplit
 
 import pytest
@@ -336,3 +337,37 @@ def test_power_while_pictures_arrive_under_a_markup_loop_leaves_nothing_behind(s
     assert wait_until(lambda: len([r for r in web.requests() if "/slow/" in r[0]]) >= 10, 60, step=0.2)
     run.wait_for(r"^loadImgHTTPCallBac::get ", count=3, timeout=60)
     end(signage, run)
+
+
+DOCUMENTATION = Path("/usr/share/doc/python3.11/html")
+DOCUMENTATION_PAGES = ["library/stdtypes", "library/os", "library/functions", "library/re", "library/ctypes",
+                       "library/asyncio-eventloop", "library/pickle", "genindex-all"]
+
+
+@pytest.mark.skipif(not (DOCUMENTATION / "genindex-all.html").exists(), reason="python3.11-doc is not installed")
+def test_power_ends_a_page_of_documentation_frames_and_photos_at_once(signage):
+    """POWER while eight IFRAMEs of long documentation pages and twenty photos
+    are still arriving: each finished frame costs the browser a layout and a
+    paint of its whole page, and the exit message waits behind none of them."""
+    browser_box(signage)
+    web = web_server(signage, locations="location /slow/ { limit_rate 400k; }")
+    photos = [photo_jpeg(1280, 720, i) for i in range(4)]
+    for i in range(20):
+        web.put(f"slow/p{i}.jpg", photos[i % 4])
+    for name in DOCUMENTATION_PAGES:
+        web.put(f"slow/{name}.htm", (DOCUMENTATION / f"{name}.html").read_bytes())
+    frames = "".join(f"<iframe src=slow/{name}.htm width={1200 if i < 4 else 300} height={600 if i < 4 else 200}>"
+                     "</iframe>" for i, name in enumerate(DOCUMENTATION_PAGES))
+    pictures = "".join(f"<img src=slow/p{i}.jpg>" for i in range(20))
+    web.put("frames.htm", f"<p>frames</p>{frames}{pictures}")
+    web.start()
+    run = open_page(signage, web.url("frames.htm"))
+    assert wait_until(lambda: len([r for r in web.requests() if r[0].startswith("GET /slow/") and ".htm" in r[0]]) >= 3,
+                      60, step=0.1)
+    time.sleep(1)  # frames finish one after another
+    pressed = time.monotonic()
+    signage.box.sendkey("POWER")
+    run.wait_for(r"^quit browser$", timeout=60)
+    waited = time.monotonic() - pressed
+    assert run.finish(timeout=30) == 0
+    assert waited < 3, f"the exit message waited {waited:.1f} s"
