@@ -129,7 +129,8 @@ TEST_F(ScriptObjects, PostsOfALoopAreMergedAndKeysStillArrive) {
         others.push_back(posted.id);
       }
     }
-    EXPECT_EQ(others, (std::vector<long>{zelMSG_KEY, zelMSG_EXIT}));
+    // The exit message is taken before everything that waits ahead of it.
+    EXPECT_EQ(others, (std::vector<long>{zelMSG_EXIT, zelMSG_KEY}));
     ASSERT_EQ(same.size(), c.waiting);
     if (c.id != BROWSER_LOCATION_NOTIFY) EXPECT_EQ(same.back().p1, c.p1);
     EXPECT_EQ(same.back().text.rfind(c.url, 0), 0u) << same.back().text.substr(0, 40);
