@@ -86,6 +86,21 @@ TEST_F(Tree, MoveSkipsPositionedElementsAndOperationsWithoutPiecesAreNeutral) {
   EXPECT_EQ(span->hasData(), 0);
 }
 
+// A line lifts its pieces by the distance from its highest top to its base
+// line; on a page pushed far down that lift added to a piece's edges once
+// ran past 32 bits.
+TEST_F(Tree, ALineLiftFarDownThePageStaysInThePageRange) {
+  _TagBeh* span = build.open(TAG_SPAN, "", "aa");
+  doc.layoutPage(640);
+  constexpr int32_t kFar = 1 << 30;
+  span->move(Point(0, kFar));
+  ASSERT_EQ(span->getCurDataBottom(), kFar);
+  span->curDataMoveY(2L * kFar);
+  EXPECT_EQ(piecesOf(span), (std::vector<Box>{{0, kFar, 16, kFar}}));
+  span->curDataMoveY(-4L * kFar);
+  EXPECT_EQ(piecesOf(span), (std::vector<Box>{{0, -kFar, 16, -kFar}}));
+}
+
 TEST_F(Tree, SearchFocusRegion) {
   _TagBeh* span = build.open(TAG_SPAN, "", "aa");
   _TagBeh* hidden = build.open(TAG_SPAN, " style='display:none'", "aa");

@@ -170,8 +170,7 @@ long _TagBeh::getCurDataTop() const { return m_pCurData ? m_pCurData->top() : 0;
 
 void _TagBeh::curDataMoveY(long dy) {
   if (!m_pCurData) return;
-  m_pCurData->top() += static_cast<int32_t>(dy);
-  m_pCurData->bottom() += static_cast<int32_t>(dy);
+  static_cast<zelRect&>(*m_pCurData) = movedRect(*m_pCurData, 0, dy);
 }
 
 void _TagBeh::move(const Point& d) {
