@@ -135,12 +135,7 @@ void _TagBeh::movePosition(const Point& d) {
   void* pos = m_dataList.m_pFirst;
   while (pos) {
     auto* piece = static_cast<_TextObj*>(m_dataList.getNext(pos));
-    // Moves add up over nested boxes: held in the page range.
-    auto shift = [](int32_t& v, long by) { v = static_cast<int32_t>(clampPage(static_cast<long long>(v) + by)); };
-    shift(piece->left(), d.x);
-    shift(piece->right(), d.x);
-    shift(piece->top(), d.y);
-    shift(piece->bottom(), d.y);
+    static_cast<zelRect&>(*piece) = movedRect(*piece, d.x, d.y);
   }
 }
 
