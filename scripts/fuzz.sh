@@ -37,6 +37,18 @@ extra_args() {
   esac
 }
 
+# workers_of TARGET: how many processes share the target's runs. The tree
+# builder's inputs of any length make it several times slower than any other
+# target, so its runs are split over processes with their own seeds that share
+# one corpus (each takes in what the others find): the same number of runs,
+# finished while the others run instead of long after them.
+workers_of() {
+  case $1 in
+    builder_fuzz) echo 4 ;;
+    *) echo 1 ;;
+  esac
+}
+
 # run_one TARGET: one target's runs; its log is shown only when it fails.
 # A failing input (crash, leak or timeout) is kept in DIR as
 # NAME-crash-..., NAME-leak-... or NAME-timeout-....
@@ -52,14 +64,26 @@ run_one() {
   [ -d "$corpus" ] && args+=("$corpus")
   local extra
   read -r -a extra <<<"$(extra_args "$name")"
-  if "$t" -runs="$runs" -max_len=4096 -seed=1 -timeout="$timeout" -artifact_prefix="$dir/$name-" ${extra[@]+"${extra[@]}"} \
-    "${args[@]}" >"$dir/$name.log" 2>&1; then
+  local workers each w failed="" pids=()
+  workers=$(workers_of "$name")
+  each=$(((runs + workers - 1) / workers))
+  for ((w = 1; w <= workers; w++)); do
+    "$t" -runs="$each" -max_len=4096 -seed="$w" -timeout="$timeout" -artifact_prefix="$dir/$name-" ${extra[@]+"${extra[@]}"} \
+      "${args[@]}" >"$dir/$name.$w.log" 2>&1 &
+    pids+=($!)
+  done
+  for ((w = 1; w <= workers; w++)); do
+    wait "${pids[w - 1]}" || failed="$failed $w"
+  done
+  if [ -z "$failed" ]; then
     echo "fuzz: $name ($runs runs) passed"
   else
-    echo "fuzz: $name FAILED"; tail -n 40 "$dir/$name.log"; return 1
+    echo "fuzz: $name FAILED"
+    for w in $failed; do tail -n 40 "$dir/$name.$w.log"; done
+    return 1
   fi
 }
-export -f run_one extra_args
+export -f run_one extra_args workers_of
 export here dir runs timeout
 jobs=$(nproc 2>/dev/null || echo 2)
 if printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1"' _ {}; then
