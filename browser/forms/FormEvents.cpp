@@ -21,6 +21,7 @@
 #include "layout/setup/SetupBridge.h"
 #include "layout/tree/BrowserServices.h"
 #include "toolkit/widgets/WidgetApi.h"
+#include "webbase/text/StringBytes.h"
 #include "webbase/url/SchemePart.h"
 #include "webbase/url/URL.h"
 
@@ -29,8 +30,6 @@ namespace {
 constexpr int kFormFields = 2, kForms = 3;
 
 _BrowserWin* win() { return _BrowserApp::m_pBrowserWin; }
-
-std::string text(const String& s) { return s.data() ? std::string(s.data(), static_cast<size_t>(s.length())) : ""; }
 
 void stopCurrentLoads() {
   if (!win()) return;
@@ -49,9 +48,9 @@ _TagFORMFIELD* pageField(_HTMLPage* page, long element) {
 }  // namespace
 
 String submissionURLText(const String& action, const String& query) {
-  std::string out = text(action);
+  std::string out = stdString(action);
   out += out.find('?') == std::string::npos ? '?' : '&';
-  out += text(query);
+  out += stdString(query);
   return String(out.c_str());
 }
 

@@ -22,10 +22,9 @@
 #include "webbase/net/Loader.h"
 #include "webbase/image/DecodeBudget.h"
 #include "webbase/text/StdTool.h"
+#include "webbase/text/StringBytes.h"
 
 namespace {
-
-std::string text(const String& s) { return s.data() ? std::string(s.data(), static_cast<size_t>(s.length())) : ""; }
 
 long docKey(const _HTMLDocument* doc) { return reinterpret_cast<long>(doc); }
 
@@ -40,8 +39,8 @@ bool fillImageRes(_ImageResPara* para, const String& url, const unsigned char* d
     if (para->m_pMemory) para->m_pMemory->giveBack(budget.taken());
     // Told once: the page fetches a picture left out no more.
     const String& picture = para->m_pRes ? para->m_pRes->m_strURL : url;
-    if (budget.refused() && para->m_pMemory && para->m_pMemory->leaveOut(text(picture)))
-      reportPageMemoryBound("picture " + text(url));
+    if (budget.refused() && para->m_pMemory && para->m_pMemory->leaveOut(stdString(picture)))
+      reportPageMemoryBound("picture " + stdString(url));
     return false;
   }
   para->m_nCharged += budget.taken();
@@ -99,7 +98,7 @@ bool moveImgPage(_ImageResPara* para, _HTTPPackage* package) {
 
 void decodeAnswer(_ImageResPara* para, _HTTPPackage* package) {
   const long xct = package->m_lJobId;
-  std::printf("loadImgHTTPCallBac::get %s\n", text(package->m_URL).c_str());
+  std::printf("loadImgHTTPCallBac::get %s\n", stdString(package->m_URL).c_str());
   showLoadStatus("get ", package->m_URL);
   if (_BrowserApp::m_pLoader) _BrowserApp::m_pLoader->addCache(package);
   _HTMLDocument* doc = para->m_pDocument;
@@ -141,7 +140,7 @@ void loadImgHTTPCallBack(void* user, _HTTPPackage* package) {
         return;
       }
       _BrowserApp::showByteMessage(package->m_nBodyBuffer ? package->m_lReceived : package->m_lTotal,
-                                   text(url).c_str());
+                                   stdString(url).c_str());
       return;
     case HTTP_EVT_HEADERS:
       if (contentLengthOf(package->m_Headers.getAnyHeader(String("Content-Length"))) > kLoadSizeCap)
@@ -159,7 +158,7 @@ void loadImgHTTPCallBack(void* user, _HTTPPackage* package) {
       return;
     }
     case HTTP_EVT_FAILED:
-      std::printf("failed to connect %s\n", text(url).c_str());
+      std::printf("failed to connect %s\n", stdString(url).c_str());
       showLoadStatus("failed to connect ", url);
       failed(para, package->m_lJobId);
       delete para;

@@ -17,10 +17,9 @@
 #include "webbase/net/BrowserVersion.h"
 #include "webbase/net/HTTPPackage.h"
 #include "webbase/net/Loader.h"
+#include "webbase/text/StringBytes.h"
 
 namespace {
-
-std::string text(const String& s) { return s.data() ? std::string(s.data(), static_cast<size_t>(s.length())) : ""; }
 
 long currentXct() { return _BrowserApp::m_pBrowserWin ? _BrowserApp::m_pBrowserWin->getXctID() : 0; }
 
@@ -60,7 +59,7 @@ void headersParsed(_PageHTTPJob* job, _HTTPPackage* package) {
     job->stop();
     // A page load answered with a stream: the address is any server's,
     // which learns nothing of the box.
-    playMediaLink(text(package->m_URL).c_str(), 56, false);
+    playMediaLink(stdString(package->m_URL).c_str(), 56, false);
     settle(job, package->m_lJobId);
     return;
   }
@@ -80,7 +79,7 @@ void moveHTMLPage(_PageHTTPJob* job, _HTTPPackage* package) {
   // A server that keeps redirecting fails the load (the view shows the
   // error page); an address other than http: is refused and reads nothing.
   if (job->m_nHops >= kMaxLoadRedirects) {
-    std::printf("redirect refused: %s\n", text(location).c_str());
+    std::printf("redirect refused: %s\n", stdString(location).c_str());
     job->m_fSettled = true;
     post(job->m_hViewWindow, BROWSER_HTMLDOC_NOTIFY, 0, 1, package->m_lJobId);
     showLoadStatus("failed to connect... ", package->m_URL);
@@ -88,7 +87,7 @@ void moveHTMLPage(_PageHTTPJob* job, _HTTPPackage* package) {
   }
   if (next.getType() != URL_TYPE_HTTP || location.isEmpty() || !loader) {
     showLoadStatus("failed to load ", location);
-    std::printf("redirect refused: %s\n", text(location).c_str());
+    std::printf("redirect refused: %s\n", stdString(location).c_str());
     settle(job, package->m_lJobId);
     return;
   }
@@ -212,7 +211,7 @@ void getHTTPCallBack(void* user, _HTTPPackage* package) {
         return;
       }
       _BrowserApp::showByteMessage(package->m_nBodyBuffer ? package->m_lReceived : package->m_lTotal,
-                                   text(url).c_str());
+                                   stdString(url).c_str());
       return;
     case HTTP_EVT_HEADERS: headersParsed(job, package); return;
     case HTTP_EVT_DONE:
@@ -236,7 +235,7 @@ void getFileCallBack(void* viewWindow, _FilePackage* package) {
   }
   if (package->m_nStatus != 0) return;
   postLoad(viewWindow, BROWSER_PROGRESS_NOTIFY, 0, 0, 0, 0);
-  const std::string url = text(package->m_URL);
+  const std::string url = stdString(package->m_URL);
   const auto* data = reinterpret_cast<const unsigned char*>(package->m_pData);
   const size_t size = package->m_pData && package->m_lSize > 0 ? static_cast<size_t>(package->m_lSize) : 0;
   long message = readyMessageForFile(brGetFileType(url.c_str()), data, size);
@@ -299,4 +298,4 @@ void tracePending() {
   std::fflush(stdout);
 }
 
-void showLoadStatus(const char* prefix, const String& url) { _BrowserApp::showMessage(prefix, text(url).c_str()); }
+void showLoadStatus(const char* prefix, const String& url) { _BrowserApp::showMessage(prefix, stdString(url).c_str()); }

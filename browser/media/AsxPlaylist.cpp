@@ -19,6 +19,7 @@
 #include "webbase/net/BrowserVersion.h"
 #include "webbase/net/HTTPPackage.h"
 #include "webbase/net/Loader.h"
+#include "webbase/text/StringBytes.h"
 #include "webbase/url/SchemePart.h"
 
 namespace {
@@ -28,23 +29,21 @@ constexpr int kEntry = 101;
 constexpr int kRef = 102;
 constexpr int kTitle = 103;
 
-std::string text(const String& s) { return s.data() ? std::string(s.data(), static_cast<size_t>(s.length())) : ""; }
-
 // What the reference names, as the player takes it; code 0 when it cannot
 // play here.
 long choose(const _URL& ref, bool fileRefs, std::string& out) {
   const int scheme = ref.getType();
   if (const long code = mediaLinkCodeOf(scheme)) {
-    out = text(ref.getHref());
+    out = stdString(ref.getHref());
     return code;
   }
   if (scheme == URL_TYPE_HTTP) {
-    out = text(ref.getHref());
+    out = stdString(ref.getHref());
     return brIsWMPPlayerFileType(out.c_str(), static_cast<int>(out.size())) != 0 ? 56 : 0;
   }
   if (scheme == URL_TYPE_FILE && fileRefs) {
     const _FILESchemePart* part = ref.getFILEPart();
-    out = part ? text(part->getPath()) : "";
+    out = part ? stdString(part->getPath()) : "";
     return brIsWMPPlayerFileType(out.c_str(), static_cast<int>(out.size())) > 0 ? 55 : 0;
   }
   return 0;
@@ -70,7 +69,7 @@ void followRedirect(AsxHTTPJob* job, _HTTPPackage* package) {
   const _URL next(package->m_URL, location);
   _Loader* loader = _BrowserApp::m_pLoader;
   if (job->m_nHops >= kMaxLoadRedirects || location.isEmpty() || next.getType() != URL_TYPE_HTTP || !loader) {
-    std::printf("redirect refused: %s\n", text(location).c_str());
+    std::printf("redirect refused: %s\n", stdString(location).c_str());
     std::fflush(stdout);
     return;
   }
@@ -104,7 +103,7 @@ int parseAsxRef(const String& attr, const char* url, bool fileRefs, const AsxSin
   String value;
   _HTMLAttr::parseString(end, attr, value);
   const _URL ref(String(url ? url : ""), value);
-  if (href) *href = text(ref.getHref());
+  if (href) *href = stdString(ref.getHref());
   std::string out;
   const long code = choose(ref, fileRefs, out);
   if (code && !out.empty()) send(out.c_str(), code);
@@ -192,7 +191,7 @@ void getFile_ASX_CallBack(void* user, _FilePackage* package) {
   }
   // A file playlist is fetched only for a trusted page: its file
   // references may play.
-  parseAsx(user, String(package->m_pData), text(package->m_URL).c_str(), true);
+  parseAsx(user, String(package->m_pData), stdString(package->m_URL).c_str(), true);
 }
 
 void getHTTP_ASX_CallBack(void* user, _HTTPPackage* package) {
@@ -215,5 +214,5 @@ void getHTTP_ASX_CallBack(void* user, _HTTPPackage* package) {
   }
   const _Buffer* body = package->wholeBody();
   if (!body || !body->m_pData || body->m_lSize <= 0 || body->m_lSize > kLoadSizeCap) return;
-  parseAsx(job->m_hWindow, String(body->m_pData, 0, body->m_lSize), text(package->m_URL).c_str(), false);
+  parseAsx(job->m_hWindow, String(body->m_pData, 0, body->m_lSize), stdString(package->m_URL).c_str(), false);
 }

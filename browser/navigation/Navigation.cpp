@@ -26,14 +26,13 @@
 #include "layout/tree/BrowserServices.h"
 #include "webbase/net/Loader.h"
 #include "webbase/text/StdTool.h"
+#include "webbase/text/StringBytes.h"
 #include "webbase/url/SchemePart.h"
 
 namespace {
 
 constexpr char kGoHome[] = "file:///run.gohome";
 constexpr char kUpdate[] = "file:///run.update";
-
-std::string text(const String& s) { return s.data() ? std::string(s.data(), static_cast<size_t>(s.length())) : ""; }
 
 _BrowserWin* win() { return _BrowserApp::m_pBrowserWin; }
 
@@ -92,7 +91,7 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
   else
     url = requested;
   const String href = url.getHref();
-  std::printf("hyperLink %s\n", text(href).c_str());
+  std::printf("hyperLink %s\n", stdString(href).c_str());
   std::fflush(stdout);
   _Job* job = nullptr;
   const int scheme = url.getType();
@@ -103,7 +102,7 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
     const char* path = part && part->path() ? part->path() : "";
     // Only a configured media extension plays; a URL without one is a page.
     if (*path && brIsWMPPlayerFileType(path, -1) > 0) {
-      playMediaLink(text(href).c_str(), 56, trusted);
+      playMediaLink(stdString(href).c_str(), 56, trusted);
       return;
     }
     const String referer = m_strNextReferer.isEmpty() ? String(m_szURL.c_str()) : m_strNextReferer;
@@ -115,7 +114,7 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
     if (brIsWMPPlayerFileType(path, -1) > 0) {
       // The player takes the file's own path ("/media/a.ts"), not the
       // address's path part ("//media/a.ts").
-      playMediaLink(text(part->getPath()).c_str(), 55, trusted);
+      playMediaLink(stdString(part->getPath()).c_str(), 55, trusted);
       return;
     }
     if (_FileJob::size(url) > kLoadSizeCap) {
@@ -124,7 +123,7 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
     }
     job = newPageFileJob(xct, url, reinterpret_cast<void*>(m_hView), m_lClientTag);
   } else if (const long code = mediaLinkCodeOf(scheme)) {
-    playMediaLink(text(href).c_str(), code, trusted);
+    playMediaLink(stdString(href).c_str(), code, trusted);
     return;
   }
   if (!job) return;
@@ -141,7 +140,7 @@ bool _HtmlDocView::untrustedRefuses(const String& url) const {
   if (url.equals(String(kGoHome)) || url.equals(String(_BrowserConfig::m_szErrorPage))) return false;
   if (!isSettingAddress(url) && _URL(url).getType() != URL_TYPE_FILE) return false;
   showLoadStatus("failed to load ", url);
-  refuseOnUntrustedPage(text(url).c_str());
+  refuseOnUntrustedPage(stdString(url).c_str());
   return true;
 }
 
@@ -150,7 +149,7 @@ void _HtmlDocView::gotoHref(const String& url, const String& target) {
   if (!target.isEmpty()) {
     if (target.equalsIgnoreCase(String("_top")) || target.equalsIgnoreCase(String("_blank"))) {
       stopToolbar();
-      std::string copy = text(url);
+      std::string copy = stdString(url);
       if (win()) win()->go(newXct(), copy.data());
       return;
     }

@@ -24,11 +24,10 @@
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/markup/HTMLAttr.h"
 #include "webbase/net/Loader.h"
+#include "webbase/text/StringBytes.h"
 #include "webbase/url/SchemePart.h"
 
 namespace {
-
-std::string text(const String& s) { return s.data() ? std::string(s.data(), static_cast<size_t>(s.length())) : ""; }
 
 // Timer periods in 10 ms ticks: the wait for page loads re-checks every
 // 500 ms and gives up after 20 s; a job must report its start within 10 s.
@@ -153,7 +152,7 @@ void _WMPPlugView::post(const std::string& play, long code, bool sendLogin) {
 void _WMPPlugView::load(long xct) {
   _URL* url = WMPPlugin_getURL(m_pRecord);
   if (!url) return;
-  const std::string href = text(url->getHref());
+  const std::string href = stdString(url->getHref());
   const int scheme = url->getType();
   if (scheme == URL_TYPE_FILE && !trustedPage()) {
     showLoadStatus("failed to load ", String(href.c_str()));
@@ -175,7 +174,7 @@ void _WMPPlugView::load(long xct) {
     if (brIsWMPPlayerFileType(href.c_str(), static_cast<int>(href.size())) != 0) post(href, 56, trustedPage());
   } else if (scheme == URL_TYPE_FILE) {
     const _FILESchemePart* part = url->getFILEPart();
-    const std::string path = part ? text(part->getPath()) : "";
+    const std::string path = part ? stdString(part->getPath()) : "";
     if (brIsWMPPlayerFileType(path.c_str(), static_cast<int>(path.size())) > 0) post(path, 55, trustedPage());
   } else if (const long code = mediaLinkCodeOf(scheme)) {
     post(href, code, trustedPage());

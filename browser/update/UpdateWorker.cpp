@@ -11,6 +11,7 @@
 #include "toolkit/device/RemountGuard.h"
 #include "toolkit/device/Setup.h"
 #include "webbase/net/HTTPJob.h"
+#include "webbase/text/StringBytes.h"
 #include "webbase/url/URL.h"
 
 namespace update {
@@ -21,8 +22,6 @@ std::mutex& requestLock() {
   return *lock;
 }
 _HTTPJob* g_pRunningRequest = nullptr;
-
-std::string text(const String& s) { return s.data() ? std::string(s.data(), static_cast<size_t>(s.length())) : ""; }
 
 void append(zelHVIEWPORT vp, const char* s) { printUpdateLine(vp, s, -1, -1); }
 void newLine(zelHVIEWPORT vp, const char* s) { printUpdateLine(vp, s, 0, 0); }
@@ -55,7 +54,7 @@ _HTTPPackage* fetch(zelHVIEWPORT vp, _URL url, int state) {
     if (request.kept || !request.redirected || g_fUpdateCancel.load()) return request.kept;
     const _URL next(url.getHref(), request.location);
     if (hop + 1 > kMaxRedirects || request.location.isEmpty() || next.getType() != URL_TYPE_HTTP) {
-      std::printf("update: redirect refused: %s\n", text(request.location).c_str());
+      std::printf("update: redirect refused: %s\n", stdString(request.location).c_str());
       return nullptr;
     }
     url = next;
@@ -193,7 +192,7 @@ void updateHTTPCallBack(void* user, _HTTPPackage* package) {
       update::append(vp, "...connected failure");
       break;
     case HTTP_EVT_DONE: {
-      const std::string status = update::text(package->m_Status);
+      const std::string status = stdString(package->m_Status);
       if (status == "302" || status == "301") {
         area.seenData = 0;
         area.spinner = 0;
@@ -251,7 +250,7 @@ int runUpdate(zelHVIEWPORT vp, const char* versionUrl) {
   g_nUpdateState = kUpdateParsing;
   if (!package) return kUpdateNoResult;
   const _Buffer* body = bodyOf(package);
-  const std::string url = text(package->m_URL);
+  const std::string url = stdString(package->m_URL);
   const int r = parseUpdateScript(vp, body, body ? body->m_lSize : 0, url.c_str());
   newLine(vp, r == kUpdateOk ? "update success, please reboot box" : r == kUpdateFail ? "Fail to update"
                                                                                        : "break download file");

@@ -8,6 +8,7 @@
 #include "layout/tree/BrowserServices.h"
 #include "layout/tree/HtmlView.h"
 #include "layout/tree/ViewSlots.h"
+#include "webbase/text/StringBytes.h"
 #include "webbase/url/URL.h"
 
 std::atomic<long> _FrameInfo::ms_lSeqFrameNodeID{1};
@@ -15,7 +16,6 @@ std::atomic<long> _FrameInfo::ms_lSeqFrameNodeID{1};
 namespace {
 
 String toString(const FrameText& t) { return String(t ? t->c_str() : ""); }
-std::string toStd(const String& s) { return std::string(s.data() ? s.data() : "", static_cast<size_t>(s.length())); }
 
 }  // namespace
 
@@ -79,7 +79,7 @@ int _FrameInfo::create(long xct, void* parentWindow, const String& baseURL, _Htm
     return 1;
   }
   const String url = _URL(baseURL, toString(m_szSrc)).getHref();
-  m_szSrc = toStd(url);
+  m_szSrc = stdString(url);
   if (!m_pView) return 0;
   frameBrowserAddFrame(this);
   const int made = m_pView->create(parentWindow, parentView, toString(m_szName), toString(m_szTarget), m_lLeft,
@@ -279,7 +279,7 @@ int _FrameInfo::updateFrmNodeSRCByView(_HtmlView* view, const char* src) {
 
 int _FrameInfo::updateFrmNodeSRCByFrmID(long id, const String& src) {
   if (m_lFrameNodeID == id) {
-    m_szSrc = toStd(src);
+    m_szSrc = stdString(src);
     return 1;
   }
   if (m_pNext && m_pNext->updateFrmNodeSRCByFrmID(id, src)) return 1;

@@ -14,6 +14,7 @@
 #include "layout/tree/PageViews.h"
 #include "layout/tree/Tag.h"
 #include "webbase/markup/TagNames.h"
+#include "webbase/text/StringBytes.h"
 #include "webbase/url/URL.h"
 
 namespace {
@@ -23,12 +24,10 @@ _TagFrameSet* framesetOf(_Tag* n) {
 }
 _TagFrame* frameOf(_Tag* n) { return n && n->m_nID == TAG_FRAME ? dynamic_cast<_TagFrame*>(n->getFrameBeh()) : nullptr; }
 
-std::string std_of(const String& s) { return std::string(s.data() ? s.data() : "", static_cast<size_t>(s.length())); }
-
 void takeFrame(_FrameInfo* node, const _TagFrame& frame) {
-  if (!node->m_szSrc) node->m_szSrc = std_of(frame.getSRC());
-  if (!node->m_szName) node->m_szName = std_of(frame.getName());
-  if (!node->m_szTarget) node->m_szTarget = std_of(frame.getTarget());
+  if (!node->m_szSrc) node->m_szSrc = stdString(frame.getSRC());
+  if (!node->m_szName) node->m_szName = stdString(frame.getName());
+  if (!node->m_szTarget) node->m_szTarget = stdString(frame.getTarget());
   node->m_fBorder = frame.isFrameBorder();
   node->m_fScrolling = frame.isScrolling();
   node->m_fNoResize = frame.isNoResize();

@@ -16,6 +16,7 @@
 #include "webbase/net/BrowserVersion.h"
 #include "webbase/net/FileJob.h"
 #include "webbase/net/HTTPJob.h"
+#include "webbase/text/StringBytes.h"
 #include "webbase/url/SchemePart.h"
 #include "webbase/url/URL.h"
 
@@ -125,7 +126,7 @@ int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLo
   const int type = url.getType();
   if (type != URL_TYPE_HTTP && type != URL_TYPE_FILE) return 0;
   const String& href = res->m_strURL;
-  const std::string address(href.data() ? href.data() : "", static_cast<size_t>(href.length()));
+  const std::string address = stdString(href);
   if (type == URL_TYPE_FILE && !origin.trusted) {
     refuseOnUntrustedPage(address.c_str());
     return 0;

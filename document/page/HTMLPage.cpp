@@ -31,6 +31,7 @@
 #include "toolkit/draw/Bitmap.h"
 #include "webbase/markup/TagNames.h"
 #include "webbase/net/Loader.h"
+#include "webbase/text/StringBytes.h"
 
 namespace {
 
@@ -53,8 +54,6 @@ size_t nodeBytes(const _Tag& node) {
   }
   return bytes;
 }
-
-std::string urlText(const String& url) { return std::string(url.data() ? url.data() : "", url.length()); }
 
 }  // namespace
 
@@ -162,8 +161,8 @@ bool _HTMLPage::parseMayGoOn(bool inserted) {
   bool& reported = inserted ? m_fInsertCut : m_fParseCut;
   if (!reported) {
     reported = true;
-    reportPageMemoryBound(inserted ? "the rest of the markup a script inserted into " + urlText(m_strURL)
-                                   : "the rest of " + urlText(m_strURL));
+    reportPageMemoryBound(inserted ? "the rest of the markup a script inserted into " + stdString(m_strURL)
+                                   : "the rest of " + stdString(m_strURL));
   }
   return false;
 }
