@@ -64,4 +64,34 @@ TEST(BlockAlign, StyleTextAlignPlacesParagraphsAndHeadings) {
   }
 }
 
+// The same rules as authors often write them: blanks around the colon, a
+// blank before "}" and no ";", beside other properties written the same ways.
+TEST(BlockAlign, RulesWrittenWithBlanksAlignAsWritten) {
+  const char* sheet =
+      "<style>h1 { text-align: center } h2.r { color : red ; text-align : right ; }"
+      " p.c {text-align:center;} p.r { font-weight: bold; text-align: right }"
+      " div.c {\n  text-align: center\n}</style>";
+  const struct {
+    const char* body;
+    const char* text;
+    char align;
+  } rows[] = {
+      {"<h1>Title</h1>", "Title", 'c'},     {"<h2 class=r>Title</h2>", "Title", 'r'},
+      {"<p class=c>Middle</p>", "Middle", 'c'}, {"<p class=r>Right</p>", "Right", 'r'},
+      {"<div class=c>Middle</div>", "Middle", 'c'},
+      {"<p style=\"text-align : center ; \">Middle</p>", "Middle", 'c'},
+      {"<p style=\" text-align: right \">Right</p>", "Right", 'r'},
+  };
+  for (const auto& r : rows) {
+    MarkupPage p(std::string("<html><head>") + sheet + "</head><body>" + r.body + "</body></html>");
+    p.page.setWidth(kWidth);
+    p.page.layout();
+    const _TextObj* piece = pieceOf(p, r.text);
+    ASSERT_NE(piece, nullptr) << r.body;
+    const long width = piece->right() - piece->left();
+    const long want = r.align == 'r' ? kWidth - width : (kWidth - width) / 2;
+    EXPECT_EQ(piece->left(), want) << r.body;
+  }
+}
+
 }  // namespace

@@ -45,7 +45,9 @@ int scanToken(long& pos, long& end, const CSSBytes& b, const StdTool::Delimiters
 constexpr StdTool::Delimiters kDotStops(".#:{, \r\n\t", 9);
 
 // The value after a ":" up to ";" or the line end, as the alignment
-// properties read it (trailing blanks kept).
+// properties read it. Blanks before the ";" or the rule's "}" are no part of
+// the keyword: authors write "{ text-align: center }" as often as
+// "{text-align:center;}".
 bool alignValue(long& pos, const String& text, CSSBytes& value) {
   const long colon = text.indexOf(':', clampPos(pos, text.length()));
   if (colon < 0) return false;
@@ -54,7 +56,10 @@ bool alignValue(long& pos, const String& text, CSSBytes& value) {
     pos = end;
     return false;
   }
-  value = CSSBytes(text).part(start, end);
+  const CSSBytes bytes(text);
+  long last = end;
+  while (last > start && isSpaceOrTab(bytes[last - 1])) --last;
+  value = bytes.part(start, last);
   pos = end;
   return true;
 }

@@ -47,13 +47,22 @@ class PartList {
     while (pos < m_len && (m_bytes[pos] == ' ' || m_bytes[pos] == '\t' || (slash && m_bytes[pos] == '/')))
       ++pos;
     m_pos = pos;
-    if (pos >= m_len || m_bytes[pos] == ';') return finish(pos);
+    if (pos >= m_len || endsList(m_bytes[pos])) return finish(pos);
     start = pos;
     if (!_CSSParser::getPropertySubString(start, end, m_bytes, slash ? 1 : 0)) return finish(m_len);
+    // A value ends at its line's end, as every other property's does: the
+    // last word of a rule written over several lines without its ";" is a
+    // part of its own, and the next line is the next declaration.
+    for (long k = start; k < end; ++k) {
+      if (css_scan::isLineEnd(m_bytes[k])) {
+        end = k;
+        break;
+      }
+    }
     m_pos = m_lastEnd = end;
     long after = end;
     while (after < m_len && (m_bytes[after] == ' ' || m_bytes[after] == '\t')) ++after;
-    if (after >= m_len || m_bytes[after] == ';') {
+    if (after >= m_len || endsList(m_bytes[after])) {
       m_ended = true;
       m_endPos = after;
     }
@@ -65,6 +74,8 @@ class PartList {
   long resume() const { return m_ended ? m_endPos : m_lastEnd; }
 
  private:
+  static bool endsList(char c) { return c == ';' || css_scan::isLineEnd(c); }
+
   bool finish(long at) {
     m_ended = true;
     m_endPos = at;

@@ -113,8 +113,19 @@ const std::vector<DeclarationCase> kDeclarationRows = {
     {"font-size: x-large", "keyword levels", [](auto& s) { EXPECT_EQ(s.m_nFontSize, 6); }},
     {"font-size: 50%", "a percentage is read as pixels", [](auto& s) { EXPECT_EQ(s.m_nFontSize, 11); }},
     // Keywords.
-    {"text-align: center ;", "alignment keeps the trailing blank",
-     [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 0); }},
+    {"text-align: center ;", "blanks before the ';' are no part of the keyword",
+     [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 3); }},
+    {"vertical-align : bottom \t", "nor blanks at the end of the text",
+     [](auto& s) { EXPECT_EQ(s.m_nVerticalAlign, 1); }},
+    {"text-align: cent er", "blanks inside the value stay", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 0); }},
+    {"background: red url(a.gif) repeat-x\ncolor: blue", "a shorthand's value ends at its line's end",
+     [](auto& s) {
+       EXPECT_EQ(s.m_nBackgroundRepeat, 2);
+       EXPECT_EQ(s.m_dwBackgroundColor, kRed);
+       EXPECT_EQ(s.m_dwColor, kBlue);
+     }},
+    {"list-style: square inside\r\n", "and at a carriage return",
+     [](auto& s) { EXPECT_EQ(s.m_nListStylePosition, 12); }},
     {"text-align=center", "alignment looks only for ':'", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 0); }},
     {"text-align:center;", "text-align", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 3); }},
     {"text-align: justify", "only left, right and center", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 0); }},

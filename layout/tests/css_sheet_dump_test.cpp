@@ -142,7 +142,7 @@ const DumpCase kDumps[] = {
     {"TD { text-align: center ; vertical-align : middle; z-index: -3; "
      "word-spacing: 7px }",
      V{
-         "1/72///0/0 word-spacing=7 vertical-align=3 z-index=-1",
+         "1/72///0/0 word-spacing=7 text-align=3 vertical-align=3 z-index=-1",
      }},
     {"P { color: red",
      V{
@@ -236,6 +236,48 @@ const DumpCase kDumps[] = {
 
 TEST(SheetDumps, RulesMatchTheirDumps) {
   for (const DumpCase& c : kDumps) EXPECT_EQ(read(c.sheet), c.rules) << c.sheet;
+}
+
+// Authors write a declaration with or without blanks around its colon, with
+// or without its ";" and with a blank before "}": every property the reader
+// knows reads the same value in each of these ways.
+TEST(SheetDumps, EveryPropertyReadsTheSameWhateverBlanksSurroundIt) {
+  const struct {
+    const char* property;
+    const char* value;
+  } rows[] = {
+      {"text-align", "center"}, {"text-align", "right"}, {"vertical-align", "middle"},
+      {"color", "red"}, {"background-color", "#00f"}, {"border-color", "green"},
+      {"border-top-color", "red"}, {"font-size", "16px"}, {"font-size", "x-large"},
+      {"font-weight", "bold"}, {"font-style", "italic"}, {"font-variant", "small-caps"},
+      {"font-family", "monospace"}, {"text-decoration", "underline"}, {"text-transform", "uppercase"},
+      {"display", "none"}, {"float", "left"}, {"position", "absolute"}, {"overflow", "hidden"},
+      {"visibility", "hidden"}, {"direction", "rtl"}, {"width", "50%"}, {"height", "20px"},
+      {"left", "1px"}, {"top", "5%"}, {"z-index", "7"}, {"padding", "4px"}, {"padding-left", "3px"},
+      {"border-width", "thick"}, {"word-spacing", "7px"}, {"list-style-type", "square"},
+      {"list-style-position", "inside"}, {"background-repeat", "no-repeat"},
+      {"background-attachment", "fixed"}, {"background-position", "right bottom"},
+      {"background-image", "url(a.gif)"}, {"list-style-image", "url(l.gif)"},
+      {"background", "red url(bg.gif) repeat-x"}, {"font", "italic bold 12px serif"},
+      {"border", "1px solid #00f"}, {"border-top", "thick #f00"}, {"margin", "1px 2px"},
+      {"list-style", "square inside"},
+  };
+  const char* const forms[] = {"P { %p: %v }", "P {%p:%v;}", "P { %p : %v ; }", "P {\n\t%p: %v\n}",
+                               "P { %p:%v ; }", "P {%p:\t%v\t}"};
+  auto fill = [](std::string form, const char* property, const char* value) {
+    form.replace(form.find("%p"), 2, property);
+    form.replace(form.find("%v"), 2, value);
+    return form;
+  };
+  for (const auto& r : rows) {
+    const std::vector<std::string> plain = read(fill("P {%p:%v}", r.property, r.value).c_str());
+    ASSERT_EQ(plain.size(), 1u) << r.property;
+    ASSERT_NE(plain[0], "1/61///0/0") << r.property << " sets nothing";
+    for (const char* form : forms) {
+      const std::string sheet = fill(form, r.property, r.value);
+      EXPECT_EQ(read(sheet.c_str()), plain) << sheet;
+    }
+  }
 }
 
 // More selectors than the chain's first table holds: every later equal
