@@ -13,6 +13,7 @@
 #include "layout/views/XComboBox.h"
 #include "layout/views/XListBox.h"
 #include "toolkit/draw/Font.h"
+#include "toolkit/widgets/ComboBox.h"
 #include "toolkit/widgets/WidgetApi.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/markup/HTMLCDATA.h"
@@ -62,7 +63,10 @@ void _TagSELECT::parseAttribute() {
   zelWinSys_GetSystemFontSize(&cw, &ch);
   const long long xw = zelFont_GetTextWidth(nullptr, "X", 1, cw, ch, 0);
   const long long lh = zelFont_GetHeight(nullptr, cw, ch, 0);
-  m_lWidth = clampPage(xw * (m_lMaxText + 1) + 2LL * m_lCtrlInset);
+  // A drop-down's button stands inside its box: the text's room comes
+  // beside it, or a short value ("1", "A") would be hidden under it.
+  const long long button = isComboBox() ? ComboBox::kButtonSpan : 0;
+  m_lWidth = clampPage(xw * (m_lMaxText + 1) + 2LL * m_lCtrlInset + button);
   m_lHeight = clampPage(lh * m_lSize + 2LL * m_lCtrlInset);
   if (isComboBox())
     createControl(new _xComboBox, kWidgetComboBox, 0);

@@ -155,15 +155,17 @@ TEST_F(FormLists, OptionValuesAreEncodedInEveryForm) {
 
 TEST_F(FormLists, ControlsAndBoxSizes) {
   const long xw = tw("X");
+  // A drop-down holds its text beside its button.
+  const long button = ComboBox::kButtonSpan;
   const struct {
     const char* attr;
     const char* raw;
     int kind;
     long width, height;
   } rows[] = {
-      {"", "<option>Melon<option>Figs", 5, 6 * xw + 4, lh() + 4},
-      {"size=0", "<option>A", 5, 2 * xw + 4, lh() + 4},
-      {"size=-3", "", 5, xw + 4, lh() + 4},
+      {"", "<option>Melon<option>Figs", 5, 6 * xw + 4 + button, lh() + 4},
+      {"size=0", "<option>A", 5, 2 * xw + 4 + button, lh() + 4},
+      {"size=-3", "", 5, xw + 4 + button, lh() + 4},
       {"size=4", "<option>A", 4, 2 * xw + 4, 4 * lh() + 4},
       {"multiple size=1", "<option>A", 4, 2 * xw + 4, lh() + 4},
       {"multiple", "<option>A", 4, 2 * xw + 4, lh() + 4},

@@ -1,10 +1,12 @@
 """Pages laid out as the sample box's browser shows them at 1280x720, read
 off the screen: a clearing break between blocks goes below the picture, a
 table nested in a spanning cell keeps its words on one line, and a style
-sheet's text-align places headings and paragraphs."""
+sheet's text-align places headings and paragraphs (also when its rules are
+written with blanks around their values), and a drop-down of one-character
+options shows its value beside its button."""
 import subprocess
 
-from test_page_text import ink_lines, magick_width, shown_ink_lines
+from test_page_text import ink_lines, magick_width, shown_ink_lines, shown_page
 
 FACE = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 PAGE_START = "<html><head>{head}</head><body bgcolor=#FFFFFF text=#000000>"
@@ -59,3 +61,43 @@ def test_style_sheet_text_align_places_headings_and_paragraphs(signage):
     assert abs((h_left + h_right) // 2 - 640) <= 8, lines
     assert r_right >= 1280 - 8 and r_left > 1000, lines
     assert l_left < 8, lines
+
+
+def test_style_sheet_rules_written_with_blanks_align_as_written(signage):
+    """The same alignments written as authors often write them, with blanks
+    around the value and without the last ";", beside other properties
+    written the same ways."""
+    head = ("<style>h1 { text-align: center } p.r { color : #000000 ; text-align : right ; }"
+            " p.c {text-align:center;}</style>")
+    lines = lines_of(signage, "<h1>Centred</h1><p class=r>Right</p><p class=c>Middle</p>", head=head)
+    assert len(lines) == 3, lines
+    (h_left, _, h_right, _, _), (r_left, _, r_right, _, _), (c_left, _, c_right, _, _) = lines
+    assert abs((h_left + h_right) // 2 - 640) <= 8, lines
+    assert r_right >= 1280 - 8 and r_left > 1000, lines
+    assert abs((c_left + c_right) // 2 - 640) <= 8, lines
+
+
+def test_a_drop_down_of_one_character_options_shows_its_value(signage):
+    """Two drop-downs of the same options, one showing "2" and one "3", below
+    a link that takes the focus: the value stands left of the arrow button,
+    so the two boxes differ there; were the button over the text, they would
+    be the same pixels."""
+    body = ("<a href=x.htm>link</a><br>"
+            "<select name=a><option>1<option selected>2<option>3</select><br><br>"
+            "<select name=b><option>1<option>2<option selected>3</select>")
+    width, height, rgba = shown_page(signage, PAGE_START.format(head="") + body + PAGE_END)
+    # The two boxes are the last two bands of dark ink (the blue link is none).
+    boxes = ink_lines((width, height, rgba))[-2:]
+    assert len(boxes) == 2, boxes
+    (left, top, right, bottom, _), (left2, top2, right2, bottom2, _) = boxes
+    assert (left, right, bottom - top) == (left2, right2, bottom2 - top2), boxes
+
+    def row(y, x0, x1):
+        return rgba[4 * (width * y + x0):4 * (width * y + x1)]
+
+    # The button takes the box's right 18 columns; the value is left of it.
+    text_right = right - 18
+    assert text_right > left + 4, boxes
+    differ = [y for y in range(bottom - top + 1)
+              if row(top + y, left, text_right) != row(top2 + y, left, text_right)]
+    assert differ, (boxes, "the value is not seen beside the button")

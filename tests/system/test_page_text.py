@@ -58,6 +58,12 @@ def ink_lines(shot, rows=400):
 
 def shown_ink_lines(signage, page):
     """The ink lines of the page as the sample box's browser shows it."""
+    return ink_lines(shown_page(signage, page))
+
+
+def shown_page(signage, page):
+    """The screen (width, height, RGBA bytes) once the sample box's browser
+    has shown the page."""
     signage.settings(boot_program="1")
     signage.browser_files()
     path = signage.box.host("/setup/text.htm")
@@ -69,12 +75,12 @@ def shown_ink_lines(signage, page):
         run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
         run.wait_for(r"^trace \d+ blit \d+$", timeout=20)
         run.wait_for(r"^trace pending 0$", timeout=20)
-        lines = ink_lines(signage.box.screenshot(osd=False))
+        shot = signage.box.screenshot(osd=False)
     finally:
         signage.box.sendkey("POWER")
         run.wait_for(r"^quit browser$", timeout=20)
         assert run.finish(timeout=20) == 0
-    return lines
+    return shot
 
 
 @pytest.fixture

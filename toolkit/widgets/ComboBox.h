@@ -16,6 +16,9 @@ class ComboBox : public Widget {
   static constexpr int kValueCount = 11;
   static constexpr int kValueSelection = 12;
   static constexpr int kHeight = 20;
+  // The columns at the box's right edge that its drop-down button and the
+  // frame beside it cover: the selected text needs room left of them.
+  static constexpr int kButtonSpan = 18;
 
   ComboBox(const zelRect& rect, intptr_t id, int glyphW, int glyphH, const char* fontName);
   ~ComboBox() override;
