@@ -16,6 +16,7 @@
 #include "layout/views/XFileField.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/draw/ViewPort.h"
+#include "toolkit/widgets/ComboBox.h"
 
 namespace {
 
@@ -103,9 +104,9 @@ TEST_F(FormPicture, EveryControl) {
     EXPECT_EQ(screen(x + 1, y), 0xAAAAAAu);
     EXPECT_EQ(screen(static_cast<int>(in->m_lX + in->m_lWidth - 1), y), 0x000000u);
   }
-  // "Melon" and "Figs": six "X" wide and the inset 2 on both sides, the
-  // combo box inside the grey ring.
-  EXPECT_EQ(fruit->m_lWidth, 6 * tw("X") + 4);
+  // "Melon" and "Figs": six "X" wide beside the drop-down button and the
+  // inset 2 on both sides, the combo box inside the grey ring.
+  EXPECT_EQ(fruit->m_lWidth, 6 * tw("X") + ComboBox::kButtonSpan + 4);
   {
     const int x = static_cast<int>(fruit->m_lX), y = static_cast<int>(fruit->m_lY + fruit->m_lHeight / 2);
     EXPECT_EQ(screen(x, y), 0x000000u);
