@@ -27,15 +27,33 @@ const _TextObj* pieceOf(MarkupPage& p, const char* text) {
   return found;
 }
 
+struct AlignRow {
+  const char* body;
+  const char* text;
+  char align;  // l, c or r across the page
+};
+
+// Each row's body laid out under the sheet: its text piece stands where its
+// alignment puts it.
+template <size_t N>
+void expectAligned(const char* sheet, const AlignRow (&rows)[N]) {
+  for (const auto& r : rows) {
+    MarkupPage p(std::string("<html><head>") + sheet + "</head><body>" + r.body + "</body></html>");
+    p.page.setWidth(kWidth);
+    p.page.layout();
+    const _TextObj* piece = pieceOf(p, r.text);
+    ASSERT_NE(piece, nullptr) << r.body;
+    const long width = piece->right() - piece->left();
+    const long want = r.align == 'l' ? 0 : r.align == 'r' ? kWidth - width : (kWidth - width) / 2;
+    EXPECT_EQ(piece->left(), want) << r.body;
+  }
+}
+
 TEST(BlockAlign, StyleTextAlignPlacesParagraphsAndHeadings) {
   const char* sheet =
       "<style>h1 {text-align:center} h2.r {text-align:right} p.c {text-align:center} p.r {text-align:right}"
       "</style>";
-  const struct {
-    const char* body;
-    const char* text;
-    char align;  // l, c or r across the page
-  } rows[] = {
+  const AlignRow rows[] = {
       {"<h1>Title</h1>", "Title", 'c'},
       {"<h2 class=r>Title</h2>", "Title", 'r'},
       {"<p class=c>Middle</p>", "Middle", 'c'},
@@ -52,16 +70,7 @@ TEST(BlockAlign, StyleTextAlignPlacesParagraphsAndHeadings) {
       {"<h1>Title</h1><p>Left</p>", "Left", 'l'},
       {"<center><p class=r>Right</p></center>", "Right", 'r'},
   };
-  for (const auto& r : rows) {
-    MarkupPage p(std::string("<html><head>") + sheet + "</head><body>" + r.body + "</body></html>");
-    p.page.setWidth(kWidth);
-    p.page.layout();
-    const _TextObj* piece = pieceOf(p, r.text);
-    ASSERT_NE(piece, nullptr) << r.body;
-    const long width = piece->right() - piece->left();
-    const long want = r.align == 'l' ? 0 : r.align == 'r' ? kWidth - width : (kWidth - width) / 2;
-    EXPECT_EQ(piece->left(), want) << r.body;
-  }
+  expectAligned(sheet, rows);
 }
 
 // The same rules as authors often write them: blanks around the colon, a
@@ -71,27 +80,14 @@ TEST(BlockAlign, RulesWrittenWithBlanksAlignAsWritten) {
       "<style>h1 { text-align: center } h2.r { color : red ; text-align : right ; }"
       " p.c {text-align:center;} p.r { font-weight: bold; text-align: right }"
       " div.c {\n  text-align: center\n}</style>";
-  const struct {
-    const char* body;
-    const char* text;
-    char align;
-  } rows[] = {
+  const AlignRow rows[] = {
       {"<h1>Title</h1>", "Title", 'c'},     {"<h2 class=r>Title</h2>", "Title", 'r'},
       {"<p class=c>Middle</p>", "Middle", 'c'}, {"<p class=r>Right</p>", "Right", 'r'},
       {"<div class=c>Middle</div>", "Middle", 'c'},
       {"<p style=\"text-align : center ; \">Middle</p>", "Middle", 'c'},
       {"<p style=\" text-align: right \">Right</p>", "Right", 'r'},
   };
-  for (const auto& r : rows) {
-    MarkupPage p(std::string("<html><head>") + sheet + "</head><body>" + r.body + "</body></html>");
-    p.page.setWidth(kWidth);
-    p.page.layout();
-    const _TextObj* piece = pieceOf(p, r.text);
-    ASSERT_NE(piece, nullptr) << r.body;
-    const long width = piece->right() - piece->left();
-    const long want = r.align == 'r' ? kWidth - width : (kWidth - width) / 2;
-    EXPECT_EQ(piece->left(), want) << r.body;
-  }
+  expectAligned(sheet, rows);
 }
 
 }  // namespace
