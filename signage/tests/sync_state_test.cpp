@@ -40,6 +40,11 @@ TEST(SyncStateTest, DataPortsStayInTheirRange) {
   setSyncPausesForTest(-1);
 }
 
+void logIn(_ftpClient& client, FakeFtpServer& server) {
+  ASSERT_EQ(client.ftp("127.0.0.1", std::to_string(server.port()).c_str()), 1);
+  ASSERT_EQ(client.login("u", "p", ""), 1);
+}
+
 // The pauses before another try at a data connection that was not opened,
 // or at a transfer the server failed for now (a transient reply), grow from
 // 1 s to 64 s, then the transfer fails; any other failure is not retried.
@@ -77,8 +82,7 @@ TEST(SyncStateTest, DataConnectionPausesGrowThenGiveUp) {
     server.replies = c.replies;
     server.start();
     _ftpClient client;
-    ASSERT_EQ(client.ftp("127.0.0.1", std::to_string(server.port()).c_str()), 1);
-    ASSERT_EQ(client.login("u", "p", ""), 1);
+    logIn(client, server);
     std::vector<int> waited;
     DataConnectionRetry retry([&](int halfSeconds) {
       waited.push_back(halfSeconds);
@@ -97,11 +101,38 @@ TEST(SyncStateTest, DataConnectionPausesGrowThenGiveUp) {
   server.replies["PORT"] = {"425 Can't open data connection.\r\n"};
   server.start();
   _ftpClient client;
-  ASSERT_EQ(client.ftp("127.0.0.1", std::to_string(server.port()).c_str()), 1);
-  ASSERT_EQ(client.login("u", "p", ""), 1);
+  logIn(client, server);
   ASSERT_EQ(client.port(freePort()), 0);
   DataConnectionRetry broken([](int) { return false; });
   EXPECT_FALSE(broken.pauseBeforeRetry(client, "/a"));
+}
+
+// A transfer that gets a little further every time starts again from the
+// short pause, but only within the window after its first failure: then it
+// fails, however much it still progresses.
+TEST(SyncStateTest, RetriesOfATransferThatKeepsProgressingEndWithTheWindow) {
+  setenv("QJNBOX_IP", "127.0.0.1", 1);
+  FakeFtpServer server;
+  server.replies["RETR"] = {"426 Connection closed; transfer aborted.\r\n"};
+  server.start();
+  _ftpClient client;
+  logIn(client, server);
+  uint64_t now = 5000;
+  std::vector<int> waited;
+  DataConnectionRetry retry(
+      [&](int halfSeconds) {
+        waited.push_back(halfSeconds);
+        now += static_cast<uint64_t>(halfSeconds) * 500;
+        return true;
+      },
+      [&] { return now; }, 180 * 1000);
+  ASSERT_EQ(client.retr("/a"), 0);
+  for (int tries = 0; tries < 1000; ++tries) {
+    retry.progressed();
+    if (!retry.pauseBeforeRetry(client, "/a")) break;
+  }
+  // 1 s each: 180 of them, then the window has passed.
+  EXPECT_EQ(waited, std::vector<int>(180, 2));
 }
 
 std::string read(const std::string& path) {
