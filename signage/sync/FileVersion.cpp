@@ -35,18 +35,18 @@ bool isModifiedTime(const std::string& text) {
   return text[kTimeDigits] == '.' && text.size() < 32 && digitsOnly(text, kTimeDigits + 1, text.size());
 }
 
-std::optional<FileVersion> versionOf(const std::string& size, const std::string& modified) {
+}  // namespace
+
+std::optional<FileVersion> fileVersionOf(const std::string& size, const std::string& modified) {
   const std::optional<int64_t> bytes = sizeOf(size);
   if (!bytes || !isModifiedTime(modified)) return std::nullopt;
   return FileVersion{*bytes, modified};
 }
 
-}  // namespace
-
 std::optional<FileVersion> askFileVersion(_ftpClient& c, const std::string& remotePath) {
   std::string size, modified;
   if (!c.size(remotePath, &size) || !c.mdtm(remotePath, &modified)) return std::nullopt;
-  return versionOf(size, modified);
+  return fileVersionOf(size, modified);
 }
 
 std::string versionFilePath(const std::string& stagingPath) { return stagingPath + kVersionSuffix; }
@@ -62,7 +62,7 @@ std::optional<FileVersion> keptFileVersion(const std::string& stagingPath) {
   // "<size> <time>\n", nothing else.
   const size_t blank = text.find(' ');
   if (blank == std::string::npos || text.back() != '\n') return std::nullopt;
-  return versionOf(text.substr(0, blank), text.substr(blank + 1, text.size() - blank - 2));
+  return fileVersionOf(text.substr(0, blank), text.substr(blank + 1, text.size() - blank - 2));
 }
 
 void restartStaging(const std::string& stagingPath, const std::optional<FileVersion>& version) {

@@ -23,6 +23,11 @@ struct FileVersion {
 // both commands with a value of their form.
 std::optional<FileVersion> askFileVersion(_ftpClient& c, const std::string& remotePath);
 
+// The version the values of SIZE and MDTM name; none when either is not of
+// its form (a size of at most 18 digits, a time of 14 digits and perhaps a
+// fraction).
+std::optional<FileVersion> fileVersionOf(const std::string& size, const std::string& modified);
+
 // Where the version of the staging file `stagingPath` is kept: its name
 // and ".ver" (as the staging file's, a name no listed entry can have).
 std::string versionFilePath(const std::string& stagingPath);

@@ -190,15 +190,21 @@ off_t stagedBytes(const std::string& path) {
 }
 
 // How the next transfer of a download starts: from the staged bytes only
-// while they belong to the version the server has now; else from the
-// file's start, with the staging file emptied and the new version kept.
+// while they belong to the version the server has now; else (and always
+// for a small file) from the file's start, with the staging file emptied
+// and the new version kept.
 struct TransferStart {
   bool resume = false;
   bool whole = false;  // the staged bytes are the whole version: nothing to fetch
 };
 
 TransferStart startTransfer(_ftpClient& c, const std::string& remotePath, const std::string& stagingPath,
-                            bool resume, std::optional<FileVersion>* version) {
+                            bool resume, int64_t listedSize, std::optional<FileVersion>* version) {
+  if (listedSize <= kResumeMin) {
+    version->reset();
+    restartStaging(stagingPath, std::nullopt);
+    return {};
+  }
   *version = askFileVersion(c, remotePath);
   const off_t staged = stagedBytes(stagingPath);
   if (resume && *version && staged > 0 && keptFileVersion(stagingPath) == *version) {
@@ -222,7 +228,7 @@ bool restIgnored(const Download& d, const std::optional<FileVersion>& version) {
 
 }  // namespace
 
-int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) {
+int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume, int64_t listedSize) {
   MediaSyncState& st = syncState();
   Download d;
   d.stagingPath = stagingPath;
@@ -234,7 +240,8 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
   while (!st.breakFlag) {
     _ftpClient* c = currentClient();
     if (!c) return 0;
-    const TransferStart start = startTransfer(*c, remotePath, stagingPath, resume && restTrusted, &version);
+    const TransferStart start =
+        startTransfer(*c, remotePath, stagingPath, resume && restTrusted, listedSize, &version);
     if (st.breakFlag) return 0;
     if (start.whole) return 1;
     if (!openDataPort(*c)) {

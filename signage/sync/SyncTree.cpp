@@ -177,7 +177,7 @@ int fileFetch(const _SyncData& entry, const std::string& remoteDir, const std::s
   // A staging file that looks whole is handed over too: the download step
   // takes it as it is only while it is still the server's version.
   const bool resume = resumeSize > 0 && resumeSize <= entry.size;
-  int ok = actions.fetch(remote, staging, resume);
+  int ok = actions.fetch(remote, staging, resume, entry.size);
   // Also after a failure, so that the next attempt resumes.
   if (lstat(staging.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) setTimes(staging, target);
   if (ok < 0) {

@@ -614,10 +614,9 @@ TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
 // the staging file is found again as after a restart): the staged bytes are
 // resumed only while SIZE and MDTM still name the version they came from,
 // so what is published is the new file whole or nothing, never the old
-// file's front glued to the new one's rest. A server that names no version
-// gets every retry from the start.
+// file's front glued to the new one's rest. A server that names no version,
+// and a file of 64 KiB or less, get every retry from the start.
 TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions) {
-  const std::string old = randomBytes(204800, 21);
   const std::string cut = "426 Connection closed; transfer aborted.\r\n";
   const std::string closing = "421 Service closing.\r\n";
   const struct {
@@ -626,6 +625,7 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
     std::string cutReply;
     bool noVersions;
     int rests;  // the REST commands sent
+    size_t oldSize = 204800;
   } cases[] = {
       {"same size, within the run", 204800, cut, false, 0},
       {"bigger, within the run", 300000, cut, false, 0},
@@ -633,6 +633,8 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
       {"bigger, across attempts", 300000, closing, false, 0},
       {"same size, no SIZE or MDTM", 204800, cut, true, 0},
       {"not replaced, no SIZE or MDTM", 0, cut, true, 0},
+      {"small, same size, within the run", 60000, cut, false, 0, 60000},
+      {"small, not replaced", 0, cut, false, 0, 60000},
   };
   const std::string listed = "-rw-r--r-- 1 u g %zu Dec 13 07:55 big.ts\r\n";
   auto listing = [&](size_t size) {
@@ -642,12 +644,13 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string old = randomBytes(c.oldSize, 21);
     const std::string fresh = c.newSize ? randomBytes(c.newSize, 22) : old;
     FakeFtpServer server;
     server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
     server.listings["/videos"] = listing(old.size());
     server.files["/videos/big.ts"] = old;
-    server.cutAfter["/videos/big.ts"] = 100000;
+    server.cutAfter["/videos/big.ts"] = c.oldSize / 2;
     server.cutReply = c.cutReply;
     server.noVersions = c.noVersions;
     server.afterCut = [&](FakeFtpServer& s) {
@@ -674,6 +677,7 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
     EXPECT_FALSE(fs::exists(versionFilePath(stagingPath(published))));
     server.stop();
     EXPECT_EQ(count(server.commands(), "REST "), c.rests) << out;
+    if (c.oldSize <= static_cast<size_t>(kResumeMin)) EXPECT_EQ(count(server.commands(), "SIZE "), 0);
   }
 }
 
@@ -734,7 +738,7 @@ TEST_F(MediaSyncTest, AServerCuttingEveryFewBytesIsFollowedOnlyWithinTheRetryWin
   setSyncRetryWindowForTest(2500);
   ASSERT_EQ(connectSyncClient(), 1);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(fetch("/videos/big.ts", staging, false), 0);
+  EXPECT_EQ(fetch("/videos/big.ts", staging, false, 204800), 0);
   const std::string out = testing::internal::GetCapturedStdout();
   const int retrs = count(server.commands(), "RETR ");
   // Pauses of 1 s at least: a few tries within the window, however busy the
@@ -747,7 +751,7 @@ TEST_F(MediaSyncTest, AServerCuttingEveryFewBytesIsFollowedOnlyWithinTheRetryWin
   EXPECT_EQ(static_cast<size_t>(sb.st_size), 1000u * static_cast<size_t>(retrs));
   // The next try resumes where the last one stopped.
   server.cutEveryDownload = false;
-  EXPECT_EQ(fetch("/videos/big.ts", staging, true), 1);
+  EXPECT_EQ(fetch("/videos/big.ts", staging, true, 204800), 1);
   EXPECT_EQ(count(server.commands(), "REST " + std::to_string(sb.st_size)), 1);
   EXPECT_TRUE(readFile(staging) == bytes);
   dropSyncClient();

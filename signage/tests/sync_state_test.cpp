@@ -3,15 +3,18 @@
 #include "signage/sync/SyncState.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/TempBoxRoot.h"
 #include "signage/sync/DataRetry.h"
+#include "signage/sync/FileVersion.h"
 #include "signage/tests/support/FakeFtpServer.h"
 
 namespace fs = std::filesystem;
@@ -133,6 +136,31 @@ TEST(SyncStateTest, RetriesOfATransferThatKeepsProgressingEndWithTheWindow) {
   }
   // 1 s each: 180 of them, then the window has passed.
   EXPECT_EQ(waited, std::vector<int>(180, 2));
+}
+
+// The version kept beside a staging file reads back as kept; a kept text
+// that is not one (cut short, changed, too long) is no version, and a
+// staging file started afresh loses the old one before its bytes go.
+TEST(SyncStateTest, AKeptFileVersionReadsBackOnlyWhole) {
+  char tmpl[] = "/tmp/fileversion-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string staging = dir + "/big.ts\\tmp";
+  std::ofstream(staging) << "old bytes";
+  const FileVersion v{204800, "20261213075531.123"};
+  restartStaging(staging, v);
+  EXPECT_FALSE(std::ifstream(staging).good());
+  EXPECT_EQ(keptFileVersion(staging), std::optional<FileVersion>(v));
+  EXPECT_EQ(fileVersionOf("204800", "20261213075531.123"), std::optional<FileVersion>(v));
+  for (const char* kept : {"204800 20261213075531", "204800 2026121307553\n", "2048x0 20261213075531\n",
+                           "204800\n", "", "1234567890123456789 20261213075531\n"}) {
+    std::ofstream(versionFilePath(staging), std::ios::trunc) << kept;
+    EXPECT_EQ(keptFileVersion(staging), std::nullopt) << kept;
+  }
+  restartStaging(staging, std::nullopt);
+  EXPECT_EQ(keptFileVersion(staging), std::nullopt);
+  EXPECT_FALSE(std::ifstream(versionFilePath(staging)).good());
+  removeStaging(staging);
+  rmdir(dir.c_str());
 }
 
 std::string read(const std::string& path) {

@@ -150,7 +150,7 @@ class RecordingActions : public SyncActions {
   std::map<std::string, int> answers;
   // Remote paths whose staging file is whole and of the server's version.
   std::set<std::string> whole;
-  int fetch(const std::string& remote, const std::string& staging, bool resume) override {
+  int fetch(const std::string& remote, const std::string& staging, bool resume, int64_t) override {
     fetched.push_back(remote + (resume ? " resume" : ""));
     if (failAt == static_cast<int>(fetched.size())) return 0;
     if (resume && whole.count(remote)) return 1;
