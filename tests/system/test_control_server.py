@@ -633,6 +633,7 @@ def test_a_row_named_like_a_command_and_cut_or_long_is_never_that_command(box):
             assert conn.receive_until_nul() == login_line(), name
             assert settings.read_bytes() == stored, name
         assert stat(conn, run, "2016,1,1,0,0,0,") == login_line()
+        received(run, "STAT")  # the box's output may come after its answer
         assert set(received_words(run)) == {"SAVE_MACID_SETTING", "unknown", "STAT"}, received_words(run)
         assert "call reboot" not in run.lines and "reboot" not in commands(box)
         assert not any("RETR_OK" in line for line in run.lines)
