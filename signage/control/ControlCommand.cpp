@@ -94,10 +94,12 @@ Framed frameText(const std::string& pending, size_t from) {
   return {MessageEnd::kAtPause, pending.size()};
 }
 
-// Whether a command word begins at `at`: its length, or `more` when the
-// bytes there are the start of one and the rest has not come.
+// Whether a command word begins at `at`: the characters that recognise it
+// and its whole word, or `more` when the bytes there are the start of one
+// and the rest has not come.
 struct WordAt {
   size_t length = 0;
+  const char* word = nullptr;
   bool more = false;
 };
 WordAt commandWordAt(const std::string& block, size_t at) {
@@ -106,7 +108,7 @@ WordAt commandWordAt(const std::string& block, size_t at) {
   for (const CommandPrefix& k : kCommands) {
     const size_t n = std::strlen(k.prefix);
     if (block.compare(at, std::min(n, left), k.prefix, std::min(n, left)) != 0) continue;
-    if (n <= left) return {n, false};
+    if (n <= left) return {n, wholeWord(k.command), false};
     w.more = true;
   }
   return w;
@@ -137,22 +139,31 @@ size_t TextEndScan::find(const std::string& block) {
           break;
         }
         lineAt_ = at_;
+        word_ = word.word;
         at_ += word.length;
         state_ = State::kWord;
         break;
       }
       case State::kWord:
+        // Only the word itself is a command: any further name character
+        // ("RESTART_AT", "QUERYLOG") makes the line a settings row, however
+        // it ends.
+        if (c == '=' || (isNameCharacter(c) && !continuesWord(c))) {
+          state_ = State::kLine;
+          break;
+        }
+        if (!isBlank(c) && !isNameCharacter(c)) return lineAt_;  // a line end or a NUL
+        if (isBlank(c)) state_ = State::kBlanks;
+        ++at_;
+        break;
       case State::kBlanks:
         if (c == '=') {
           state_ = State::kLine;  // a settings row
           break;
         }
-        if (isBlank(c)) {
-          state_ = State::kBlanks;
-        } else if (state_ == State::kBlanks || !isNameCharacter(c)) {
-          return lineAt_;
-        }
-        if (++at_ - lineAt_ >= kIniLineMax) return lineAt_;
+        if (!isBlank(c)) return lineAt_;
+        // No command pads its word this far: the settings reader's line.
+        if (++at_ - lineAt_ >= kIniLineMax) state_ = State::kLine;
         break;
       case State::kLine:
         if (c == '\0') return at_;
@@ -162,6 +173,11 @@ size_t TextEndScan::find(const std::string& block) {
     }
   }
   return std::string::npos;
+}
+
+bool TextEndScan::continuesWord(char c) const {
+  const size_t n = at_ - lineAt_;
+  return n < std::strlen(word_) && word_[n] == c;
 }
 
 size_t TextEndScan::atPause() const {

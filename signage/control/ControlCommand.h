@@ -47,15 +47,15 @@ void dropSeparators(std::string* pending);
 
 // Where a text that runs until the server's pause (a settings save, an
 // unknown text) ends before it, found as its bytes arrive: at its first NUL,
-// or where a line begins with a command word and is no settings row. Rows
-// may begin with one ("RESTART_AT=", "STATUS_URL=", "RETRIES="), so such a
-// line is told apart once its name has come: a name, blanks or none, then
-// "=" is a row; anything else (a blank and more, a line end, a NUL) makes
-// the line a command, and so does a line whose first 255 characters (all a
-// settings line is read for) hold no "=". Each `find` looks only at the
-// bytes that came since the last one, and again at most at the line start
-// it could not tell yet, so a text that comes a byte at a time costs what
-// one sent whole does.
+// or where a line is a command. Rows may begin with a command word
+// ("RESTART_AT=", "STATUS_URL=", "RETRIES="), so a line is a command only
+// when it is the word itself ("RELOAD" or "RELOA"), then a line end, a NUL,
+// or blanks and a non-blank that is no "=" (the time of a "STAT"); a word
+// that runs on into a longer name, or whose blanks reach "=" or the 255
+// characters a settings line is read for, begins a line of the text,
+// however that line ends. Each `find` looks only at the bytes that came
+// since the last one, and again at most at the line start it could not tell
+// yet, so a text that comes a byte at a time costs what one sent whole does.
 class TextEndScan {
  public:
   // `from` is where the text's own lines begin (for a save, after the word
@@ -67,8 +67,10 @@ class TextEndScan {
   // its end, or loses the front `dropFront` was told of.
   size_t find(const std::string& block);
   // Where the text ends now that nothing more comes (the server paused or
-  // closed), after `find` found no end: at a last line that began with a
-  // command word and holds no "=" yet; npos when it runs to its last byte.
+  // closed), after `find` found no end: at a last line that is a command
+  // word with nothing but blanks after it; npos when the text runs to its
+  // last byte (a name cut short, "RESTART_A", is the text's, never a
+  // command).
   size_t atPause() const;
   // The bytes before this are never looked at again.
   size_t keepFrom() const;
@@ -77,9 +79,14 @@ class TextEndScan {
 
  private:
   enum class State { kSeparator, kLineStart, kWord, kBlanks, kLine };
+  // In kWord: whether `c` is the next character of the whole word ("D"
+  // after "RELOA").
+  bool continuesWord(char c) const;
+
   State state_;
   size_t at_;           // the next byte to look at
   size_t lineAt_ = 0;   // in kWord and kBlanks: where the line began
+  const char* word_ = "";  // in kWord and kBlanks: the whole word begun there
 };
 
 // The end `TextEndScan::find` gives `block` whole.

@@ -1,14 +1,16 @@
 // The control server's blocks over arbitrary bytes: the command and its
 // argument, the time of "STAT", the "QUERY" answer and where a text that
 // runs until the server's pause ends before it. A time that is taken must be
-// the one the fields name; a text's end is its first NUL or a command at the
-// start of a line, never earlier.
+// the one the fields name; a text's end is its first NUL or a line that is
+// a command word itself (never a longer name that begins with one), never
+// earlier.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -48,11 +50,26 @@ bool isRow(const std::string& line) {
   return eq != std::string::npos && eq < 255 && nameEnd > 0 && line.find_first_not_of(" \t", nameEnd) == eq;
 }
 
-// Where a line that may still turn out a command begins.
+// The length of the command word `line` begins with, the longest of them
+// ("RELOAD" before "RELOA"); 0 for none.
+size_t commandWordLength(const std::string& line) {
+  size_t longest = 0;
+  for (const char* word : {"STAT", "QUERY", "SAVE_MACID_SETTING", "RETR", "RELOAD", "RELOA", "REST", "QUIT"}) {
+    const size_t n = std::strlen(word);
+    if (line.compare(0, n, word) == 0) longest = std::max(longest, n);
+  }
+  return longest;
+}
+
+// Where a line that is a command begins: the word itself, then no more of
+// a name (a blank, a line end, a NUL, or nothing more).
 void checkLineOfACommand(const std::string& bytes, size_t from, size_t at) {
   require(at >= from && at < bytes.size());
   require(at == from || bytes[at - 1] == '\n' || bytes[at - 1] == '\r');
   require(control::recogniseCommand(bytes.substr(at)).command != control::Command::kUnknown);
+  const size_t word = commandWordLength(bytes.substr(at));
+  require(word > 0);
+  require(at + word == bytes.size() || std::strchr(" \t\r\n", bytes[at + word]) != nullptr);
 }
 
 // A text's end: its first NUL, or the start of a line that is a command
@@ -85,10 +102,11 @@ void checkTextEnd(const std::string& bytes) {
     }
     require(step == end);
     if (end == std::string::npos && bytewise.atPause() != std::string::npos) {
-      // Nothing more comes: a last line of a command word and no "=".
+      // Nothing more comes: a last line of a command word and blanks only.
       const size_t pause = bytewise.atPause();
       checkLineOfACommand(bytes, from, pause);
-      require(bytes.find_first_of(std::string("=\r\n\0", 4), pause) == std::string::npos);
+      require(bytes.find_first_not_of(" \t", pause + commandWordLength(bytes.substr(pause))) == std::string::npos);
+      require(bytes.size() - pause < 255);
     }
     control::TextEndScan dropping(from);
     std::string kept;

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/Clock.h"
 #include "signage/sync/FtpClient.h"
+#include "signage/sync/SyncPauses.h"
 #include "signage/sync/SyncState.h"
 
 namespace {
@@ -30,11 +32,26 @@ bool transferFailedForNow(const _ftpClient& c) {
 
 DataConnectionRetry::DataConnectionRetry() : DataConnectionRetry(syncWait) {}
 
-DataConnectionRetry::DataConnectionRetry(Wait wait) : m_wait(std::move(wait)) {}
+DataConnectionRetry::DataConnectionRetry(Wait wait)
+    : DataConnectionRetry(std::move(wait), platform::monotonicMs, syncRetryWindowMs()) {}
+
+DataConnectionRetry::DataConnectionRetry(Wait wait, Clock clock, uint64_t windowMs)
+    : m_wait(std::move(wait)), m_clock(std::move(clock)), m_windowMs(windowMs) {}
 
 bool DataConnectionRetry::pauseBeforeRetry(const _ftpClient& c, const std::string& what) {
   const bool notOpened = dataConnectionFailed(c);
   if (!notOpened && !transferFailedForNow(c)) return false;
+  const uint64_t now = m_clock();
+  if (!m_failed) {
+    m_failed = true;
+    m_firstFailureMs = now;
+  }
+  if (now - m_firstFailureMs >= m_windowMs) {
+    printf("transfer of %s still failing %llu s after its first failure: giving up\n", what.c_str(),
+           static_cast<unsigned long long>((now - m_firstFailureMs) / 1000));
+    fflush(stdout);
+    return false;
+  }
   if (m_pauses >= kMaxPauses) {
     printf(notOpened ? "data connection for %s not opened after %d tries: giving up\n"
                      : "transfer of %s failed %d times running: giving up\n",

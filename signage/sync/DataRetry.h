@@ -7,8 +7,12 @@
 // the other transient replies of RFC 959). Such a transfer is tried again on
 // the same session after a pause that grows from 1 s, doubling up to 64 s
 // (about two minutes in all), before it fails; a download resumes where it
-// was cut.
+// was cut, and one that got further starts again from the short pause. A
+// server that keeps cutting a transfer a little further each time is not
+// followed for ever: three minutes after its first failure the transfer
+// fails (the next attempt resumes it).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -31,10 +35,14 @@ class DataConnectionRetry {
   // Sleeps up to the given number of half seconds; false when a break
   // ended the wait.
   using Wait = std::function<bool(int halfSeconds)>;
+  // Milliseconds of a monotonic clock.
+  using Clock = std::function<uint64_t()>;
 
-  // The sync's own wait by default (ended by the break flag).
+  // The sync's own wait, the box's monotonic clock and the sync's window
+  // by default (the wait ended by the break flag).
   DataConnectionRetry();
   explicit DataConnectionRetry(Wait wait);
+  DataConnectionRetry(Wait wait, Clock clock, uint64_t windowMs);
 
   // After a failed transfer step on `c` (`what` names it): true when the
   // failure was one of those above and the pause before the next try has
@@ -49,5 +57,9 @@ class DataConnectionRetry {
 
  private:
   Wait m_wait;
+  Clock m_clock;
+  uint64_t m_windowMs;
   int m_pauses = 0;
+  bool m_failed = false;
+  uint64_t m_firstFailureMs = 0;
 };

@@ -403,6 +403,18 @@ int _ftpClient::rest(const std::string& /*path*/, const char* offset) {
   return code == 350 ? 1 : 0;
 }
 
+int _ftpClient::valueCommand(const std::string& line, std::string* value) {
+  const int code = command(9513, line);
+  if (code != 213) return 0;
+  const size_t end = m_lastReplyText.find_first_of("\r\n");
+  *value = m_lastReplyText.substr(4, end == std::string::npos ? std::string::npos : end - 4);
+  return 1;
+}
+
+int _ftpClient::size(const std::string& path, std::string* value) { return valueCommand("SIZE " + path, value); }
+
+int _ftpClient::mdtm(const std::string& path, std::string* value) { return valueCommand("MDTM " + path, value); }
+
 int _ftpClient::recieveData() {
   setStatus(9007);
   if (m_dataMode == 1) {

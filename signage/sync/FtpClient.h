@@ -1,5 +1,5 @@
 // A small synchronous FTP client (a subset of RFC 959): log-in, CWD, PWD,
-// TYPE, REST, LIST, RETR, active mode (PORT) with a change to passive mode
+// TYPE, REST, SIZE, MDTM, LIST, RETR, active mode (PORT) with a change to passive mode
 // (PASV) when the server refuses PORT, and QUIT. Each operation returns 1 or
 // 0; the reason of a 0 is lastErrorCode() (8007: a reply above 64 KiB,
 // 8008: a collected listing above 16 MiB, 6001: the passive-mode data
@@ -27,6 +27,10 @@ class _ftpClient {
   int port(long dataPort);
   int pasv();
   int rest(const std::string& path, const char* offset);
+  // SIZE and MDTM (RFC 3659): 1 when the server answered 213, its value
+  // (the size in bytes, the time as "YYYYMMDDhhmmss") in `*value`.
+  int size(const std::string& path, std::string* value);
+  int mdtm(const std::string& path, std::string* value);
   int list(const std::string& path);
   int retr(const std::string& path);
   int quit();
@@ -64,6 +68,8 @@ class _ftpClient {
   int unexpected(long code);
   int finishTransfer();
   int dataCommand(long status, const std::string& line, bool isRetr);
+  // A command answered by 213 and a value: the value's text.
+  int valueCommand(const std::string& line, std::string* value);
   bool abortedCheck();
 
   _FTPTCPSocket m_control;

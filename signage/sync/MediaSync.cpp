@@ -26,8 +26,9 @@ constexpr int kThreadEndWaitMs = 10000;
 // The queue, the download step and the break flag of the sync state.
 class StateActions : public SyncActions {
  public:
-  int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) override {
-    return ::fetch(remotePath, stagingPath, resume);
+  int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume,
+            int64_t listedSize) override {
+    return ::fetch(remotePath, stagingPath, resume, listedSize);
   }
   void queue(char kind, const std::string& path, const std::string& second) override {
     appendUpdate(kind, path, second);

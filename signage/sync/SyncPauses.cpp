@@ -6,6 +6,8 @@
 
 namespace {
 std::atomic<int> g_pausesForTest{-1};
+constexpr uint64_t kRetryWindowMs = 180 * 1000;
+std::atomic<int64_t> g_retryWindowForTest{-1};
 }  // namespace
 
 bool syncPausesEnabled() {
@@ -16,3 +18,10 @@ bool syncPausesEnabled() {
 }
 
 void setSyncPausesForTest(int enabled) { g_pausesForTest = enabled; }
+
+uint64_t syncRetryWindowMs() {
+  const int64_t forced = g_retryWindowForTest.load();
+  return forced >= 0 ? static_cast<uint64_t>(forced) : kRetryWindowMs;
+}
+
+void setSyncRetryWindowForTest(int64_t ms) { g_retryWindowForTest = ms; }

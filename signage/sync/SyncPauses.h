@@ -3,6 +3,13 @@
 // its load on the box. They are on unless the environment sets
 // QJNBOX_FTP_PAUSES=0 or a test switches them off.
 #pragma once
+#include <cstdint>
 
 bool syncPausesEnabled();
 void setSyncPausesForTest(int enabled);  // 1 on, 0 off, -1 the environment
+
+// How long after a transfer's first failure it is still tried again:
+// three minutes, or what a test set (ms; a negative value restores the
+// three minutes).
+uint64_t syncRetryWindowMs();
+void setSyncRetryWindowForTest(int64_t ms);

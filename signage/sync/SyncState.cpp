@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "platform/BoxRoot.h"
 #include "platform/CommandRunner.h"
 #include "signage/sync/DataRetry.h"
+#include "signage/sync/FileVersion.h"
 #include "signage/sync/SyncTree.h"
 #include "toolkit/device/Setup.h"
 
@@ -187,17 +189,61 @@ off_t stagedBytes(const std::string& path) {
   return lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : 0;
 }
 
+// How the next transfer of a download starts: from the staged bytes only
+// while they belong to the version the server has now; else (and always
+// for a small file) from the file's start, with the staging file emptied
+// and the new version kept.
+struct TransferStart {
+  bool resume = false;
+  bool whole = false;  // the staged bytes are the whole version: nothing to fetch
+};
+
+TransferStart startTransfer(_ftpClient& c, const std::string& remotePath, const std::string& stagingPath,
+                            bool resume, int64_t listedSize, std::optional<FileVersion>* version) {
+  if (listedSize <= kResumeMin) {
+    version->reset();
+    restartStaging(stagingPath, std::nullopt);
+    return {};
+  }
+  *version = askFileVersion(c, remotePath);
+  const off_t staged = stagedBytes(stagingPath);
+  if (resume && *version && staged > 0 && keptFileVersion(stagingPath) == *version) {
+    if (staged == (*version)->size) return {true, true};
+    if (staged < (*version)->size) return {true, false};
+  }
+  if (resume && staged > 0) {
+    printf("%s is not the version staged (or the server names none): fetched from its start\n",
+           remotePath.c_str());
+    fflush(stdout);
+  }
+  restartStaging(stagingPath, *version);
+  return {};
+}
+
+// A resumed transfer that left more bytes than the file has: the server
+// took the REST (350) and sent the file from its start all the same.
+bool restIgnored(const Download& d, const std::optional<FileVersion>& version) {
+  return d.resume && d.opened && version && stagedBytes(d.stagingPath) > version->size;
+}
+
 }  // namespace
 
-int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) {
+int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume, int64_t listedSize) {
   MediaSyncState& st = syncState();
   Download d;
   d.stagingPath = stagingPath;
   DataConnectionRetry retry;
-  off_t staged = resume ? stagedBytes(stagingPath) : 0;
+  // The most this file's staging held: only getting further is progress.
+  off_t furthest = resume ? stagedBytes(stagingPath) : 0;
+  bool restTrusted = true;
+  std::optional<FileVersion> version;
   while (!st.breakFlag) {
     _ftpClient* c = currentClient();
     if (!c) return 0;
+    const TransferStart start =
+        startTransfer(*c, remotePath, stagingPath, resume && restTrusted, listedSize, &version);
+    if (st.breakFlag) return 0;
+    if (start.whole) return 1;
     if (!openDataPort(*c)) {
       if (retry.pauseBeforeRetry(*c, remotePath)) continue;
       printf("bad ftp port - %s\n", remotePath.c_str());
@@ -207,22 +253,23 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
     c->setCollect(false);
     c->setCallback(fileWriter, &d);
     c->setQuiet(false);
-    d.resume = resume;
+    d.resume = start.resume;
     d.dataTimeout = false;
     d.opened = false;
-    if (d.resume) {
-      struct stat sb;
-      if (lstat(stagingPath.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size <= 0) {
-        d.resume = false;
-      } else if (!c->rest(remotePath, std::to_string(sb.st_size).c_str())) {
-        d.resume = false;
-      }
-    }
+    if (d.resume && !c->rest(remotePath, std::to_string(stagedBytes(stagingPath)).c_str())) d.resume = false;
     int ok = c->retr(remotePath);
     c->setQuiet(true);
     c->setCallback(nullptr, nullptr);
     closeDownload(d, 9009);
     if (d.diskFull) return kFetchDiskFull;
+    if (restIgnored(d, version)) {
+      // Fetched again from the start, without REST: not a failed try.
+      printf("server sent %s from its start after REST: fetched again from its start\n", remotePath.c_str());
+      fflush(stdout);
+      restTrusted = false;
+      resume = false;
+      continue;
+    }
     if (ok) return 1;
     printf("bad ftp retr - %s\n", remotePath.c_str());
     fflush(stdout);
@@ -232,8 +279,8 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
     // rather than skip a file the server has.
     if (dataConnectionFailed(*c) || transferFailedForNow(*c)) {
       const off_t now = stagedBytes(stagingPath);
-      if (now > staged) retry.progressed();
-      staged = now;
+      if (now > furthest) retry.progressed();
+      furthest = std::max(furthest, now);
       // A staging file this transfer never opened may be an older one.
       if (d.opened) resume = true;
       if (retry.pauseBeforeRetry(*c, remotePath)) continue;
@@ -296,6 +343,8 @@ void qjnbox_ftp_write_disk() {
         // until its new version is in place.
         printf("rename %s %s \n", path, u.second.c_str());
         if (rename(path, u.second.c_str()) != 0) printf("rename %s %s error\n", path, u.second.c_str());
+        // The kept version of a staging file is of no more use.
+        unlink(versionFilePath(u.path).c_str());
       }
     }
     queue.clear();

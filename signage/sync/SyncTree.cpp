@@ -17,6 +17,7 @@
 
 #include "platform/BoxRoot.h"
 #include "platform/Clock.h"
+#include "signage/sync/FileVersion.h"
 
 namespace {
 
@@ -171,22 +172,24 @@ int fileFetch(const _SyncData& entry, const std::string& remoteDir, const std::s
     resumeSize = sb.st_size;
   if (resumeSize == entry.size) {
     printf("%s is exist\n", staging.c_str());
-  } else {
-    bool resume = resumeSize > 0 && resumeSize < entry.size;
-    int ok = actions.fetch(remote, staging, resume);
-    // Also after a failure, so that the next attempt resumes.
-    if (lstat(staging.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) setTimes(staging, target);
-    if (ok < 0) {
-      // What was staged goes: on a full disk it frees room for the rest.
-      unlink(staging.c_str());
-      return skipEntry(remote, ok == kFetchDiskFull ? "the disk is full" : "refused by the server");
-    }
-    if (!ok) return 0;
-    if (lstat(staging.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size != entry.size) {
-      printf("%s has not the listed size, removed\n", staging.c_str());
-      unlink(staging.c_str());
-      return skipEntry(remote, "not of its listed size");
-    }
+    fflush(stdout);
+  }
+  // A staging file that looks whole is handed over too: the download step
+  // takes it as it is only while it is still the server's version.
+  const bool resume = resumeSize > 0 && resumeSize <= entry.size;
+  int ok = actions.fetch(remote, staging, resume, entry.size);
+  // Also after a failure, so that the next attempt resumes.
+  if (lstat(staging.c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) setTimes(staging, target);
+  if (ok < 0) {
+    // What was staged goes: on a full disk it frees room for the rest.
+    removeStaging(staging);
+    return skipEntry(remote, ok == kFetchDiskFull ? "the disk is full" : "refused by the server");
+  }
+  if (!ok) return 0;
+  if (lstat(staging.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size != entry.size) {
+    printf("%s has not the listed size, removed\n", staging.c_str());
+    removeStaging(staging);
+    return skipEntry(remote, "not of its listed size");
   }
   actions.queue('r', staging, join(localDir, entry.name));
   return 1;

@@ -61,8 +61,9 @@ class SyncActions {
   virtual ~SyncActions() = default;
   // 1 fetched; 0 failed (the attempt fails); -1 the server refused this
   // entry, kFetchDiskFull the disk is full (either way it is skipped, the
-  // rest goes on).
-  virtual int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume) = 0;
+  // rest goes on). `listedSize` is the size the listing gave.
+  virtual int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume,
+                    int64_t listedSize) = 0;
   virtual void queue(char kind, const std::string& path, const std::string& second) = 0;
   virtual bool breakRequested() = 0;
 };

@@ -1,7 +1,9 @@
 // Which command a received block is, and the argument it carries.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "signage/control/ControlCommand.h"
 
@@ -163,7 +165,7 @@ TEST(ControlCommand, RowsWhoseNamesBeginWithACommandWordAreSettingsText) {
     const std::string text = save + row;
     EXPECT_EQ(control::textEnd(text, control::kSaveTextStart), npos) << row;
     EXPECT_EQ(control::textEnd(text + '\0' + "REST", control::kSaveTextStart), text.size()) << row;
-    for (const char* next : {"REST\n", "RETR\r\n", "STAT 2012,1,1,0,0,0,", "QUERYQUIT\n", "REST x=1\n"})
+    for (const char* next : {"REST\n", "RETR\r\n", "STAT 2012,1,1,0,0,0,", "QUERY\n", "REST x=1\n"})
       EXPECT_EQ(control::textEnd(text + next, control::kSaveTextStart), text.size()) << row << next;
   }
 }
@@ -204,7 +206,7 @@ TEST(ControlCommand, AtThePauseALastLineOfACommandWordIsThatCommand) {
     size_t end;
   } cases[] = {
       {save + "RELOA", 29}, {save + "RELOAD", 29}, {"HELLO there\rQUERY", 12}, {save + "REST", 29},
-      {save + "QUERYQUIT", 29}, {save + "RES", npos}, {save + "x=1\n", npos}, {save + "RESTART_AT=\"0", npos},
+      {save + "QUERY \t", 29}, {save + "QUERYQUIT", npos}, {save + "RES", npos}, {save + "x=1\n", npos}, {save + "RESTART_AT=\"0", npos},
       {save + "netmode=\"3\"", npos},
   };
   for (const auto& c : cases) {
@@ -213,6 +215,39 @@ TEST(ControlCommand, AtThePauseALastLineOfACommandWordIsThatCommand) {
     EXPECT_EQ(scan.find(c.block), npos) << c.block;
     EXPECT_EQ(scan.atPause(), c.end) << c.block;
   }
+}
+
+// A line that begins with a command word and runs on into a longer name
+// is a line of the text however it ends (a pause, a close, a NUL, a line
+// end, an "=" 300 characters on): never a command, so nothing of the text
+// is run, and a text cut inside such a name is unfinished.
+TEST(ControlCommand, ALineThatRunsOnPastACommandWordIsNeverACommand) {
+  const size_t npos = std::string::npos;
+  const std::string save = "SAVE_MACID_SETTING " + storedRows() + "[update]\n";
+  std::vector<std::string> names = {"RESTART_A", "RETRIES", "QUERYLOG", "STATUS_U", "QUIT_K", "RELOADx",
+                                    "RELOAx", "SAVE_MACID_SETTINGS"};
+  for (const char* word : {"STAT", "QUERY", "SAVE_MACID_SETTING", "RETR", "RELOAD", "REST", "QUIT"})
+    for (size_t length : {254, 255, 300}) names.push_back(word + std::string(length - std::strlen(word), 'X'));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 24) + " of " + std::to_string(name.size()));
+    const std::string text = save + name;
+    control::TextEndScan scan(control::kSaveTextStart);
+    EXPECT_EQ(scan.find(text), npos);
+    EXPECT_EQ(scan.atPause(), npos);
+    for (const char* rest : {"\n", "\r\n", "=\"1\"\n", " = \"1\"\n", " \n", "\tx\n"}) {
+      const std::string whole = text + rest + "updateurl=\"http://u/\"\n";
+      EXPECT_EQ(control::textEnd(whole, control::kSaveTextStart), npos) << rest;
+      EXPECT_EQ(control::textEnd(whole + '\0' + "REST", control::kSaveTextStart), whole.size()) << rest;
+      EXPECT_EQ(control::textEnd(whole + "QUIT\n", control::kSaveTextStart), whole.size()) << rest;
+    }
+    EXPECT_EQ(control::textEnd(text + '\0', control::kSaveTextStart), text.size());
+  }
+  // A word padded with blanks past a settings line's length is no command.
+  const std::string padded = save + "STAT" + std::string(300, ' ');
+  control::TextEndScan scan(control::kSaveTextStart);
+  EXPECT_EQ(scan.find(padded), npos);
+  EXPECT_EQ(scan.atPause(), npos);
+  EXPECT_EQ(control::textEnd(save + "REST" + std::string(250, ' ') + "\n", control::kSaveTextStart), save.size());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/TempBoxRoot.h"
+#include "signage/sync/FileVersion.h"
 #include "signage/sync/MediaSync.h"
 #include "signage/sync/SyncState.h"
 #include "signage/sync/SyncTree.h"
@@ -135,6 +136,16 @@ class MediaSyncTest : public ::testing::Test {
   int sync() {
     syncState().breakFlag = false;
     return runSyncOnce();
+  }
+  // A sync against the scripted server from an empty mirror, its output in
+  // `*out`.
+  int freshSync(const FakeFtpServer& server, std::string* out) {
+    useServer(server.port(), "pw");
+    fs::remove_all(local);
+    testing::internal::CaptureStdout();
+    const int result = sync();
+    *out = testing::internal::GetCapturedStdout();
+    return result;
   }
   bool sameTrees(const std::string& a, const std::string& b) {
     return system(("diff -r '" + a + "' '" + b + "' >/dev/null").c_str()) == 0;
@@ -501,11 +512,8 @@ TEST_F(MediaSyncTest, DataConnectionsNotOpenedAreRetriedInTheRun) {
     server.files["/pictures/a.jpg"] = "aaaa";
     server.files["/pictures/b.jpg"] = "bbbb";
     server.start();
-    useServer(server.port(), "pw");
-    fs::remove_all(local);
-    testing::internal::CaptureStdout();
-    const int result = sync();
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    const int result = freshSync(server, &out);
     EXPECT_EQ(result, 1) << out;
     qjnbox_ftp_write_disk();
     EXPECT_EQ(treeFiles(local), (std::map<std::string, std::string>{{"pictures/a.jpg", "aaaa"}, {"pictures/b.jpg", "bbbb"}}));
@@ -599,6 +607,155 @@ TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
     EXPECT_EQ(count(cmds, "REST "), *c.rest ? 1 : 0);
     if (*c.rest) EXPECT_EQ(count(cmds, c.rest), 1);
   }
+}
+
+// The server's file replaced by another version after a download was cut
+// (same size or bigger; within the run, or across the run's attempts, where
+// the staging file is found again as after a restart): the staged bytes are
+// resumed only while SIZE and MDTM still name the version they came from,
+// so what is published is the new file whole or nothing, never the old
+// file's front glued to the new one's rest. A server that names no version,
+// and a file of 64 KiB or less, get every retry from the start.
+TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions) {
+  const std::string cut = "426 Connection closed; transfer aborted.\r\n";
+  const std::string closing = "421 Service closing.\r\n";
+  const struct {
+    const char* what;
+    size_t newSize;  // 0: the file is not replaced
+    std::string cutReply;
+    bool noVersions;
+    int rests;  // the REST commands sent
+    size_t oldSize = 204800;
+  } cases[] = {
+      {"same size, within the run", 204800, cut, false, 0},
+      {"bigger, within the run", 300000, cut, false, 0},
+      {"same size, across attempts", 204800, closing, false, 0},
+      {"bigger, across attempts", 300000, closing, false, 0},
+      {"same size, no SIZE or MDTM", 204800, cut, true, 0},
+      {"not replaced, no SIZE or MDTM", 0, cut, true, 0},
+      {"small, same size, within the run", 60000, cut, false, 0, 60000},
+      {"small, not replaced", 0, cut, false, 0, 60000},
+  };
+  const std::string listed = "-rw-r--r-- 1 u g %zu Dec 13 07:55 big.ts\r\n";
+  auto listing = [&](size_t size) {
+    char line[128];
+    snprintf(line, sizeof line, listed.c_str(), size);
+    return std::string(line);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string old = randomBytes(c.oldSize, 21);
+    const std::string fresh = c.newSize ? randomBytes(c.newSize, 22) : old;
+    FakeFtpServer server;
+    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
+    server.listings["/videos"] = listing(old.size());
+    server.files["/videos/big.ts"] = old;
+    server.cutAfter["/videos/big.ts"] = c.oldSize / 2;
+    server.cutReply = c.cutReply;
+    server.noVersions = c.noVersions;
+    server.afterCut = [&](FakeFtpServer& s) {
+      if (!c.newSize) return;
+      s.files["/videos/big.ts"] = fresh;
+      s.modified["/videos/big.ts"] = "20261213075531";  // the same listed minute
+      s.listings["/videos"] = listing(fresh.size());
+    };
+    server.start();
+    std::string out;
+    const int result = freshSync(server, &out);
+    EXPECT_EQ(result, 1) << out;
+    qjnbox_ftp_write_disk();
+    const std::string published = local + "/videos/big.ts";
+    // Within the run a bigger file is not of its listed size: skipped, and
+    // the next run fetches it whole.
+    if (!fs::exists(published) && c.newSize > old.size()) {
+      EXPECT_EQ(occurrences(out, "not of its listed size"), 1) << out;
+      ASSERT_EQ(sync(), 1) << out;
+      qjnbox_ftp_write_disk();
+    }
+    EXPECT_TRUE(readFile(published) == fresh);
+    EXPECT_TRUE(stagingFiles().empty());
+    EXPECT_FALSE(fs::exists(versionFilePath(stagingPath(published))));
+    server.stop();
+    EXPECT_EQ(count(server.commands(), "REST "), c.rests) << out;
+    if (c.oldSize <= static_cast<size_t>(kResumeMin)) EXPECT_EQ(count(server.commands(), "SIZE "), 0);
+  }
+}
+
+// A server that sends the whole file and then answers 426: the staged file
+// is whole and of the server's version, so it is published as it is, with
+// no REST for the bytes after its end. A server that takes a REST (350) and
+// then sends the file from its start: found by the staged bytes passing the
+// file's size, and the file fetched again from its start without REST.
+TEST_F(MediaSyncTest, AWholeStagedFileIsPublishedAndAnIgnoredRestIsFetchedAgain) {
+  const std::string bytes = randomBytes(204800, 23);
+  const struct {
+    const char* what;
+    size_t cutAt;
+    bool every;
+    bool ignoreRest;
+    int retrs, rests;
+  } cases[] = {
+      {"every download whole, then 426", 204800, true, false, 1, 0},
+      {"REST taken and ignored", 100000, false, true, 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
+    server.listings["/videos"] = "-rw-r--r-- 1 u g 204800 Dec 13 07:55 big.ts\r\n";
+    server.files["/videos/big.ts"] = bytes;
+    server.cutAfter["/videos/big.ts"] = c.cutAt;
+    server.cutEveryDownload = c.every;
+    server.ignoreRest = c.ignoreRest;
+    server.start();
+    std::string out;
+    const int result = freshSync(server, &out);
+    EXPECT_EQ(result, 1) << out;
+    EXPECT_EQ(occurrences(out, "sync skips"), 0) << out;
+    qjnbox_ftp_write_disk();
+    EXPECT_TRUE(readFile(local + "/videos/big.ts") == bytes);
+    server.stop();
+    const std::vector<std::string> cmds = server.commands();
+    EXPECT_EQ(count(cmds, "RETR "), c.retrs);
+    EXPECT_EQ(count(cmds, "REST "), c.rests);
+  }
+}
+
+// A server that cuts a download after every 1,000 bytes: each retry gets
+// further, but the file's retries end once the retry window has passed since
+// its first failure (three minutes; a few seconds here), with the staged
+// bytes kept, and the next try resumes from them.
+TEST_F(MediaSyncTest, AServerCuttingEveryFewBytesIsFollowedOnlyWithinTheRetryWindow) {
+  const std::string bytes = randomBytes(204800, 24);
+  FakeFtpServer server;
+  server.files["/videos/big.ts"] = bytes;
+  server.cutAfter["/videos/big.ts"] = 1000;
+  server.cutEveryDownload = true;
+  server.start();
+  useServer(server.port(), "pw");
+  fs::create_directories(local + "/videos");
+  const std::string staging = stagingPath(local + "/videos/big.ts");
+  setSyncRetryWindowForTest(2500);
+  ASSERT_EQ(connectSyncClient(), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(fetch("/videos/big.ts", staging, false, 204800), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const int retrs = count(server.commands(), "RETR ");
+  // Pauses of 1 s at least: a few tries within the window, however busy the
+  // machine.
+  EXPECT_GE(retrs, 2);
+  EXPECT_LE(retrs, 5);
+  EXPECT_EQ(occurrences(out, "giving up"), 1) << out;
+  struct stat sb;
+  ASSERT_EQ(stat(staging.c_str(), &sb), 0);
+  EXPECT_EQ(static_cast<size_t>(sb.st_size), 1000u * static_cast<size_t>(retrs));
+  // The next try resumes where the last one stopped.
+  server.cutEveryDownload = false;
+  EXPECT_EQ(fetch("/videos/big.ts", staging, true, 204800), 1);
+  EXPECT_EQ(count(server.commands(), "REST " + std::to_string(sb.st_size)), 1);
+  EXPECT_TRUE(readFile(staging) == bytes);
+  dropSyncClient();
+  setSyncRetryWindowForTest(-1);
 }
 
 // Debian's pyftpdlib breaking off a download with its own 426 (a read error

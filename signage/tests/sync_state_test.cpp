@@ -3,15 +3,18 @@
 #include "signage/sync/SyncState.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/TempBoxRoot.h"
 #include "signage/sync/DataRetry.h"
+#include "signage/sync/FileVersion.h"
 #include "signage/tests/support/FakeFtpServer.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +41,11 @@ TEST(SyncStateTest, DataPortsStayInTheirRange) {
     }
   }
   setSyncPausesForTest(-1);
+}
+
+void logIn(_ftpClient& client, FakeFtpServer& server) {
+  ASSERT_EQ(client.ftp("127.0.0.1", std::to_string(server.port()).c_str()), 1);
+  ASSERT_EQ(client.login("u", "p", ""), 1);
 }
 
 // The pauses before another try at a data connection that was not opened,
@@ -77,8 +85,7 @@ TEST(SyncStateTest, DataConnectionPausesGrowThenGiveUp) {
     server.replies = c.replies;
     server.start();
     _ftpClient client;
-    ASSERT_EQ(client.ftp("127.0.0.1", std::to_string(server.port()).c_str()), 1);
-    ASSERT_EQ(client.login("u", "p", ""), 1);
+    logIn(client, server);
     std::vector<int> waited;
     DataConnectionRetry retry([&](int halfSeconds) {
       waited.push_back(halfSeconds);
@@ -97,11 +104,63 @@ TEST(SyncStateTest, DataConnectionPausesGrowThenGiveUp) {
   server.replies["PORT"] = {"425 Can't open data connection.\r\n"};
   server.start();
   _ftpClient client;
-  ASSERT_EQ(client.ftp("127.0.0.1", std::to_string(server.port()).c_str()), 1);
-  ASSERT_EQ(client.login("u", "p", ""), 1);
+  logIn(client, server);
   ASSERT_EQ(client.port(freePort()), 0);
   DataConnectionRetry broken([](int) { return false; });
   EXPECT_FALSE(broken.pauseBeforeRetry(client, "/a"));
+}
+
+// A transfer that gets a little further every time starts again from the
+// short pause, but only within the window after its first failure: then it
+// fails, however much it still progresses.
+TEST(SyncStateTest, RetriesOfATransferThatKeepsProgressingEndWithTheWindow) {
+  setenv("QJNBOX_IP", "127.0.0.1", 1);
+  FakeFtpServer server;
+  server.replies["RETR"] = {"426 Connection closed; transfer aborted.\r\n"};
+  server.start();
+  _ftpClient client;
+  logIn(client, server);
+  uint64_t now = 5000;
+  std::vector<int> waited;
+  DataConnectionRetry retry(
+      [&](int halfSeconds) {
+        waited.push_back(halfSeconds);
+        now += static_cast<uint64_t>(halfSeconds) * 500;
+        return true;
+      },
+      [&] { return now; }, 180 * 1000);
+  ASSERT_EQ(client.retr("/a"), 0);
+  for (int tries = 0; tries < 1000; ++tries) {
+    retry.progressed();
+    if (!retry.pauseBeforeRetry(client, "/a")) break;
+  }
+  // 1 s each: 180 of them, then the window has passed.
+  EXPECT_EQ(waited, std::vector<int>(180, 2));
+}
+
+// The version kept beside a staging file reads back as kept; a kept text
+// that is not one (cut short, changed, too long) is no version, and a
+// staging file started afresh loses the old one before its bytes go.
+TEST(SyncStateTest, AKeptFileVersionReadsBackOnlyWhole) {
+  char tmpl[] = "/tmp/fileversion-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string staging = dir + "/big.ts\\tmp";
+  std::ofstream(staging) << "old bytes";
+  const FileVersion v{204800, "20261213075531.123"};
+  restartStaging(staging, v);
+  EXPECT_FALSE(std::ifstream(staging).good());
+  EXPECT_EQ(keptFileVersion(staging), std::optional<FileVersion>(v));
+  EXPECT_EQ(fileVersionOf("204800", "20261213075531.123"), std::optional<FileVersion>(v));
+  for (const char* kept : {"204800 20261213075531", "204800 2026121307553\n", "2048x0 20261213075531\n",
+                           "204800\n", "", "1234567890123456789 20261213075531\n"}) {
+    std::ofstream(versionFilePath(staging), std::ios::trunc) << kept;
+    EXPECT_EQ(keptFileVersion(staging), std::nullopt) << kept;
+  }
+  restartStaging(staging, std::nullopt);
+  EXPECT_EQ(keptFileVersion(staging), std::nullopt);
+  EXPECT_FALSE(std::ifstream(versionFilePath(staging)).good());
+  removeStaging(staging);
+  rmdir(dir.c_str());
 }
 
 std::string read(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,9 +148,12 @@ class RecordingActions : public SyncActions {
   int failAt = -1;
   // Remote path -> what fetch answers for it, after writing a part.
   std::map<std::string, int> answers;
-  int fetch(const std::string& remote, const std::string& staging, bool resume) override {
+  // Remote paths whose staging file is whole and of the server's version.
+  std::set<std::string> whole;
+  int fetch(const std::string& remote, const std::string& staging, bool resume, int64_t) override {
     fetched.push_back(remote + (resume ? " resume" : ""));
     if (failAt == static_cast<int>(fetched.size())) return 0;
+    if (resume && whole.count(remote)) return 1;
     auto answer = answers.find(remote);
     if (answer != answers.end()) {
       std::ofstream(staging) << "part";
@@ -252,13 +256,16 @@ TEST_F(SyncCompareTest, StagingFilesResumeOrCountAsDone) {
   write("dir/keep", "1");  // makes the local list non-empty
   RecordingActions a;
   a.content = "yz";
+  a.whole = {"/srv/done"};
   ASSERT_EQ(compare("-rw-r--r-- 1 u g 3 Dec 13 07:55 done\n"
                     "-rw-r--r-- 1 u g 3 Dec 13 07:55 part\n"
                     "-rw-r--r-- 1 u g 2 Dec 13 07:55 stale\n"
                     "-rw-r--r-- 1 u g 0 Dec 13 07:55 empty\n", a), 1);
   // The empty remote file is fetched (writing 2 bytes, which then fails the
   // size check: skipped, the rest goes on).
-  EXPECT_EQ(a.fetched, (std::vector<std::string>{"/srv/part resume", "/srv/stale", "/srv/empty"}));
+  // The whole one is handed over too, for its version to be checked.
+  EXPECT_EQ(a.fetched,
+            (std::vector<std::string>{"/srv/done resume", "/srv/part resume", "/srv/stale", "/srv/empty"}));
   EXPECT_FALSE(fs::exists(staged(local + "/empty")));  // wrong size: removed, not queued
   EXPECT_EQ(a.queued[0], "r " + staged(local + "/done") + " " + local + "/done");
   EXPECT_EQ(a.queued[1], "r " + staged(local + "/part") + " " + local + "/part");

@@ -579,6 +579,70 @@ def test_rows_named_like_commands_are_settings_however_the_text_is_split(box):
         server.stop()
 
 
+def test_a_row_named_like_a_command_and_cut_or_long_is_never_that_command(box):
+    """A settings text cut inside a row's name that begins with a command
+    word ("RESTART_A" of "RESTART_AT") by the server's pause, by its close,
+    or ended there by a NUL, and rows of such names of 254 to 300
+    characters: the file is untouched (the text refused) or the whole text
+    stored, success is answered only for what was stored, and no command is
+    run."""
+    port = free_port()
+    server = FakeControlServer(port)
+    server.start()
+    run = start_box(box, port)
+    settings = box.work / "setup_value.ini"
+    word = "SAVE_MACID_SETTING "
+    ok, failed = b"Update Setting Successfully", b"Failed to Update Setting"
+    names = ["RESTART_A", "RETRIES", "QUERYLOG", "STATUS_U", "QUIT_K"]
+    long_rows = [w + "X" * (n - len(w)) for w in ("STAT", "QUERY", "SAVE_MACID_SETTING", "RETR", "RELOAD",
+                                                  "REST", "QUIT") for n in (254, 255, 300)]
+    front = settings_text(port) + "[update]\n"
+    unknown = 0
+    try:
+        conn = server.connection()
+        assert conn.receive_until_nul() == login_line()
+        stored = settings.read_bytes()
+        # Ended by a NUL: the whole text, as sent, is stored.
+        for name in names:
+            conn.send(word + front + name + "\0")
+            assert conn.receive(len(ok)) == ok, name
+            assert settings.read_bytes() == (front + name).encode(), name
+        for row in long_rows:
+            text = front + row + '="1"\nupdateurl="http://u/"\n'
+            conn.send(word + text + "\0")
+            assert conn.receive(len(ok)) == ok, row[:20]
+            assert settings.read_bytes() == text.encode(), row[:20]
+        settings.write_bytes(stored)
+        # Cut by a pause past the rest window: refused, the file untouched;
+        # the rest, arriving later, is no command.
+        for name in names:
+            conn.send(word + front + name)
+            assert conn.receive(len(failed), timeout=30) == failed, name
+            assert settings.read_bytes() == stored, name
+            conn.send('T="03:00"\n\0')
+            unknown += 1
+            received(run, "unknown", count=unknown)
+        # Cut by the server's close: refused, and the box logs in again.
+        for name in names[:3]:
+            conn.send(word + front + name)
+            conn.sock.shutdown(socket.SHUT_WR)
+            assert conn.receive(len(failed)) == failed, name
+            assert conn.closed_by_box(), name
+            conn.close()
+            conn = server.connection(timeout=30)
+            assert conn.receive_until_nul() == login_line(), name
+            assert settings.read_bytes() == stored, name
+        assert stat(conn, run, "2016,1,1,0,0,0,") == login_line()
+        received(run, "STAT")  # the box's output may come after its answer
+        assert set(received_words(run)) == {"SAVE_MACID_SETTING", "unknown", "STAT"}, received_words(run)
+        assert "call reboot" not in run.lines and "reboot" not in commands(box)
+        assert not any("RETR_OK" in line for line in run.lines)
+    finally:
+        run.proc.send_signal(signal.SIGTERM)
+        run.finish()
+        server.stop()
+
+
 def test_a_settings_text_over_the_limit_is_refused_at_once_and_the_next_command_served(box):
     """A settings text holds at most 65,516 bytes. A longer one is refused
     as soon as it passes that, the file untouched; its rest is dropped up to

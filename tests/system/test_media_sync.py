@@ -7,6 +7,7 @@ prints the FTP password."""
 import fcntl
 import hashlib
 import os
+import re
 import secrets
 import shutil
 import signal
@@ -55,7 +56,7 @@ def ensure_user():
 class Vsftpd:
     """vsftpd with a generated configuration in its own temporary folder."""
 
-    def __init__(self):
+    def __init__(self, extra=""):
         self.dir = Path(tempfile.mkdtemp(prefix="qjn-vsftpd-"))
         self.dir.chmod(0o755)  # the FTP user reads the served tree
         self.tree = self.dir / "srv"
@@ -71,7 +72,7 @@ class Vsftpd:
             f"pasv_min_port={pasv}\npasv_max_port={pasv + 20}\n"
             "connect_from_port_20=NO\nseccomp_sandbox=NO\npam_service_name=vsftpd\n"
             "log_ftp_protocol=YES\nxferlog_enable=YES\nxferlog_std_format=NO\n"
-            f"vsftpd_log_file={self.dir}/vsftpd.log\n")
+            f"vsftpd_log_file={self.dir}/vsftpd.log\n" + extra)
         self.proc = None
 
     def put(self, rel, data):
@@ -270,4 +271,42 @@ def test_download_broken_off_mid_file_is_resumed_in_the_run(box):
         assert sum(1 for c in ftp.commands() if c.startswith("USER ")) == 1
     finally:
         stop_box(run)
+        ftp.stop()
+
+
+def test_a_download_killed_mid_file_then_replaced_is_staged_whole(box):
+    """The box killed (-9) in the middle of a download, and the server's
+    file replaced meanwhile by another of the same size and listed minute:
+    started again, the box stages the new file whole, never the old file's
+    front glued to the new one's rest."""
+    ftp = Vsftpd("local_max_rate=1000000\n")
+    first, second = os.urandom(3 * 1024 * 1024), os.urandom(3 * 1024 * 1024)
+    ftp.put("videos/big.ts", first)
+    served = ftp.tree / "videos/big.ts"
+    minute = time.mktime((2026, 12, 13, 7, 55, 0, 0, 0, -1))
+    os.utime(served, (minute + 10, minute + 10))
+    ftp.start()
+    box.write("setup_value.ini", settings(ftp.port, ftp.password, "1"))
+    staging = staged(box.host("/media/disk") / "videos/big.ts")
+    try:
+        run = start_box(box, ftp, QJNBOX_FTP_PAUSES="0")
+        try:
+            run.wait_for(r"^create .*big\.ts\\tmp file$", timeout=60)
+            deadline = time.monotonic() + 60
+            while not (staging.exists() and staging.stat().st_size >= 1024 * 1024):
+                assert time.monotonic() < deadline, "the download did not get under way"
+                time.sleep(0.05)
+        finally:
+            run.proc.kill()
+            run.finish()
+        assert 0 < staging.stat().st_size < len(first)
+        served.write_bytes(second)
+        os.utime(served, (minute + 40, minute + 40))
+        run = start_box(box, ftp, QJNBOX_FTP_PAUSES="0")
+        try:
+            run.wait_for(r"^testapp 0 signage_player msg 10004 p1 0$", timeout=60)
+        finally:
+            stop_box(run)
+        assert staging.read_bytes() == second
+    finally:
         ftp.stop()

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,6 +43,18 @@ class FakeFtpServer {
   // transfer broke off.
   std::map<std::string, size_t> cutAfter;
   std::string cutReply = "426 Connection closed; transfer aborted.\r\n";
+  // Every download is cut, not only the first.
+  bool cutEveryDownload = false;
+  // Called on the server's thread after each cut download (it may replace
+  // files, their times and listings: the test waits meanwhile).
+  std::function<void(FakeFtpServer&)> afterCut;
+  // RETR argument -> MDTM's time; files not named here have kModified.
+  std::map<std::string, std::string> modified;
+  static constexpr const char* kModified = "20261213075500";
+  // SIZE and MDTM are answered 502, as by servers that have neither.
+  bool noVersions = false;
+  // REST is answered 350 and then ignored: RETR sends from the start.
+  bool ignoreRest = false;
   // PASV answers with this address text instead of 127,0,0,1.
   std::string pasvAddress = "127,0,0,1";
   // A LIST or RETR waits this long before it sends its data.
@@ -224,8 +237,13 @@ class FakeFtpServer {
         if (r.compare(0, 3, "250") == 0) cwd = folder;
         sendAll(fd, r);
       }
-      else if (verb == "REST") {
-        offset = strtoul(arg.c_str(), nullptr, 10);
+      else if ((verb == "SIZE" || verb == "MDTM") && !noVersions) {
+        auto it = files.find(arg);
+        std::string value = verb == "SIZE" ? (it == files.end() ? "" : std::to_string(it->second.size()))
+                                           : (modified.count(arg) ? modified[arg] : kModified);
+        sendAll(fd, reply(verb, it == files.end() ? "550 no such file\r\n" : "213 " + value + "\r\n"));
+      } else if (verb == "REST") {
+        offset = ignoreRest ? 0 : strtoul(arg.c_str(), nullptr, 10);
         sendAll(fd, reply(verb, "350 restarting\r\n"));
       } else if (verb == "PORT") {
         std::string r = reply(verb, "200 port ok\r\n");
@@ -257,8 +275,10 @@ class FakeFtpServer {
         std::string r = reply(verb, "");
         if (!r.empty()) sendAll(fd, r);
         else if (it == files.end()) sendAll(fd, "550 no such file\r\n");
-        else if (cutAfter.count(arg) && !cut_[arg]++)
+        else if (cutAfter.count(arg) && (!cut_[arg]++ || cutEveryDownload)) {
           transfer(fd, it->second.substr(std::min(offset, it->second.size()), cutAfter[arg]), 0, cutReply);
+          if (afterCut) afterCut(*this);
+        }
         else transfer(fd, it->second.substr(std::min(offset, it->second.size())));
         offset = 0;
       } else if (verb == "QUIT") {
