@@ -1,9 +1,13 @@
 // The canvas a view paints its page into: charged to the page's memory
-// record while it lives; a canvas of the whole page when it fits with as
-// much again left, else a canvas of the visible part, painted again as the
-// view scrolls, which shows what the whole page's canvas shows there.
+// record while it lives; a canvas of the whole page when it is no taller
+// than a band of a few views and fits with as much again left, else of a
+// band around the view, painted again only when the view scrolls past it,
+// else of the visible part, painted again as the view scrolls; each shows
+// what the whole page's canvas shows there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,11 +20,11 @@ namespace {
 
 constexpr long kViewWidth = 1280, kViewHeight = 720;
 
-// Text, coloured blocks and a coloured table down a page of some 4,000
-// rows, and a line of text at its very end.
-std::string tallPage() {
+// Text, coloured blocks and a coloured table down a page of some 45 rows
+// per block (about 4,000 rows for 90), and a line of text at its very end.
+std::string tallPage(int blocks = 90) {
   std::string page = "<body bgcolor=#f0f0e0>";
-  for (int i = 0; i < 90; ++i) {
+  for (int i = 0; i < blocks; ++i) {
     page += "<p>Line " + std::to_string(i) + " of the page, with <a href=l" + std::to_string(i) + ">a link</a></p>";
     page += "<div style='background-color:#" + std::string(i % 2 ? "c04020" : "2040c0") +
             ";width:" + std::to_string(200 + 11 * i) + "px;height:37px'>block</div>";
@@ -34,6 +38,24 @@ class ViewCanvas : public ScriptPageKit {
   size_t pageWidth() const { return static_cast<size_t>(std::max(kViewWidth, page()->m_lLayoutWidth)); }
   size_t pageHeight() const { return static_cast<size_t>(std::max(kViewHeight, page()->m_lLayoutHeight)); }
   PaintPort* canvas() const { return view->m_pPaintPort; }
+  size_t bandBytes() const { return kViewWidth * kBandScreens * kViewHeight * 4; }
+  // Pixels of the view's place on its canvas that differ from `reference`,
+  // a canvas of the whole page.
+  long differsFrom(const PaintPort& reference) const {
+    const Point at = canvas()->origin();
+    const long w = canvas()->Width();
+    long differ = 0;
+    for (long y = view->m_rcPage.top(); y <= view->m_rcPage.bottom() && y < static_cast<long>(pageHeight()); ++y)
+      for (long x = view->m_rcPage.left(); x <= view->m_rcPage.right(); ++x)
+        differ += canvas()->pixels()[(y - at.y) * w + x - at.x] != reference.pixels()[y * reference.Width() + x];
+    return differ;
+  }
+  // What the whole page looks like, painted into a canvas of its own.
+  std::unique_ptr<PaintPort> wholePage() const {
+    auto reference = std::make_unique<PaintPort>(static_cast<int>(pageWidth()), static_cast<int>(pageHeight()));
+    page()->drawPaintport(reference.get(), reference->Width(), reference->Height());
+    return reference;
+  }
   // The page laid out at the view's width, as a page the view shows.
   void show(const std::string& markup) {
     load(markup);
@@ -43,7 +65,9 @@ class ViewCanvas : public ScriptPageKit {
 };
 
 TEST_F(ViewCanvas, AWholePageCanvasIsChargedToItsPageWhileItLives) {
-  show(tallPage());
+  show(tallPage(50));
+  ASSERT_GT(pageHeight(), 2 * static_cast<size_t>(kViewHeight));
+  ASSERT_LE(pageHeight(), static_cast<size_t>(kBandScreens * kViewHeight));
   const std::shared_ptr<PageMemory> record = page()->memory();
   const size_t before = record->used();
   view->OnDraw(nullptr);
@@ -63,20 +87,64 @@ TEST_F(ViewCanvas, AWholePageCanvasIsChargedToItsPageWhileItLives) {
   EXPECT_EQ(record->used(), 0u) << "the page and its canvas gave all back";
 }
 
-// With the record short of room for the whole page's canvas and as much
-// again, the view paints its visible part only, charged, and shows there
-// what the whole page's canvas would: at the top, after paging down and up,
-// and at the end of the page.
+// A page taller than the band is painted into a band around the view: a
+// page step within the band shows the band's rows without painting them
+// again (a mark made on the canvas stays), one past it paints a band around
+// the new place, reaching further the way the view moves; each shows what
+// the whole page's canvas shows there.
+TEST_F(ViewCanvas, ATallPageIsShownThroughABandThatStepsWithinRepaintNothing) {
+  show(tallPage());
+  const std::shared_ptr<PageMemory> record = page()->memory();
+  ASSERT_GT(pageHeight(), static_cast<size_t>(kBandScreens * kViewHeight));
+  const auto reference = wholePage();
+  const size_t before = record->used();
+  constexpr uint32_t kMark = 0x12345678;
+  struct Step {
+    int down;    // page steps of 300 rows from the top
+    bool painted;
+    long top;    // the band's first row, held within the page
+  } steps[] = {
+      {0, true, 0},
+      {1, false, 0},         // rows 300 to 1019
+      {7, false, 0},         // 2100 to 2819
+      {8, true, 2400 - 720}, // 2400 to 3119: past the band, a view above it
+      {7, false, 1680},      // moving back within it
+      {2, true, 0},          // 600 to 1319: two views above it, from row 600
+      {100, true, LONG_MAX}, // the end
+  };
+  int at = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.down);
+    if (step.down == 100) EXPECT_EQ(view->mfx_PageMoveEnd(), 1);
+    for (; at < step.down && step.down != 100; ++at) EXPECT_EQ(view->mfx_PageMoveDown(300), 1);
+    for (; at > step.down; --at) EXPECT_EQ(view->mfx_PageMoveUp(300), 1);
+    view->OnDraw(nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    ASSERT_EQ(canvas()->Width(), kViewWidth);
+    ASSERT_EQ(canvas()->Height(), kBandScreens * kViewHeight);
+    EXPECT_EQ(record->used(), before + bandBytes()) << "the band is charged once";
+    EXPECT_EQ(canvas()->pixels()[0] != kMark, step.painted);
+    EXPECT_EQ(canvas()->origin().y, std::min(step.top, static_cast<long>(pageHeight()) - kBandScreens * kViewHeight));
+    EXPECT_EQ(canvas()->origin().x, 0);
+    EXPECT_EQ(differsFrom(*reference), 0) << "at row " << view->m_rcPage.top();
+    canvas()->pixels()[0] = kMark;
+  }
+  EXPECT_EQ(view->m_rcPage.bottom(), page()->m_lLayoutHeight - 1) << "paging reaches the page's last row";
+  view->destoryDocument();
+  EXPECT_EQ(record->used(), 0u) << "the page and its band gave all back";
+}
+
+// With the record short of room for a band and as much again, the view
+// paints its visible part only, charged, and shows there what the whole
+// page's canvas would: at the top, after paging down and up, and at the end
+// of the page.
 TEST_F(ViewCanvas, APageWhoseCanvasDoesNotFitIsShownThroughItsVisiblePart) {
   show(tallPage());
   const std::shared_ptr<PageMemory> record = page()->memory();
-  const size_t whole = pageWidth() * pageHeight() * 4;
   ASSERT_GT(pageHeight(), 3 * static_cast<size_t>(kViewHeight));
-  // What the whole page looks like, painted into a canvas of its own.
-  PaintPort reference(static_cast<int>(pageWidth()), static_cast<int>(pageHeight()));
-  page()->drawPaintport(&reference, reference.Width(), reference.Height());
-  ASSERT_GT(record->limit() - record->used(), 2 * whole);
-  const size_t busy = record->limit() - record->used() - 2 * whole + 4096;
+  const auto reference = wholePage();
+  ASSERT_GT(record->limit() - record->used(), 2 * bandBytes());
+  const size_t busy = record->limit() - record->used() - 2 * bandBytes() + 4096;
   ASSERT_TRUE(record->take(busy));
   const size_t before = record->used();
   enum Move { kNone, kDown, kUp, kEnd } moves[] = {kNone, kDown, kDown, kUp, kEnd};
@@ -93,13 +161,7 @@ TEST_F(ViewCanvas, APageWhoseCanvasDoesNotFitIsShownThroughItsVisiblePart) {
     const Point at = canvas()->origin();
     EXPECT_EQ(at.x, view->m_rcPage.left());
     EXPECT_EQ(at.y, view->m_rcPage.top());
-    const uint32_t* shown = canvas()->pixels();
-    const uint32_t* want = reference.pixels();
-    long differ = 0;
-    for (long y = 0; y < kViewHeight && y + at.y < static_cast<long>(pageHeight()); ++y)
-      for (long x = 0; x < kViewWidth; ++x)
-        differ += shown[y * kViewWidth + x] != want[(y + at.y) * static_cast<long>(pageWidth()) + x + at.x];
-    EXPECT_EQ(differ, 0) << "at row " << at.y;
+    EXPECT_EQ(differsFrom(*reference), 0) << "at row " << at.y;
   }
   EXPECT_EQ(view->m_rcPage.bottom(), page()->m_lLayoutHeight - 1) << "paging reaches the page's last row";
   view->destoryDocument();
@@ -107,39 +169,45 @@ TEST_F(ViewCanvas, APageWhoseCanvasDoesNotFitIsShownThroughItsVisiblePart) {
 }
 
 // A page larger than a whole canvas may be (32 Mpixel) is shown through a
-// canvas of its visible part, and paging reaches its end.
+// band, and paging reaches its end.
 TEST_F(ViewCanvas, APagePastThePixelCapPagesToItsEnd) {
   show("<body><div style='height:52000px'>top</div><p>the end</p></body>");
   view->OnDraw(nullptr);
   ASSERT_NE(canvas(), nullptr);
-  EXPECT_EQ(canvas()->Height(), kViewHeight);
+  EXPECT_EQ(canvas()->Height(), kBandScreens * kViewHeight);
   EXPECT_EQ(view->mfx_PageMoveEnd(), 1);
   EXPECT_GT(page()->m_lLayoutHeight, 52000);
   EXPECT_EQ(view->m_rcPage.bottom(), page()->m_lLayoutHeight - 1);
   view->OnDraw(nullptr);
-  EXPECT_EQ(canvas()->origin().y, view->m_rcPage.top());
+  EXPECT_EQ(canvas()->origin().y + canvas()->Height(), page()->m_lLayoutHeight);
 }
 
-// A marquee that reaches past a canvas of the visible part when it is
-// first drawn: the page under it is taken again with each such canvas, so
-// its steps give back the page's own colour once the view has paged down
-// to it, never what lay outside the first canvas.
-TEST_F(ViewCanvas, AMarqueeOnAVisiblePartCanvasGivesBackThePageUnderIt) {
-  show("<body bgcolor=#f0f0e0><div style='height:690px'>top</div><marquee height=300 scrollamount=40>"
-       "<img width=200 height=60></marquee><div style='height:52000px'>tall</div></body>");
+// A marquee that reaches past a band when it is first drawn: the page under
+// it is taken again with each band, so its steps give back the page's own
+// colour once the view has paged down to it, never what lay outside the
+// first band.
+TEST_F(ViewCanvas, AMarqueeOnABandGivesBackThePageUnderIt) {
+  const long edge = kBandScreens * kViewHeight - 30;
+  show("<body bgcolor=#f0f0e0><div style='height:" + std::to_string(edge) +
+       "px'>top</div><marquee height=300 scrollamount=40><img width=200 height=60></marquee>"
+       "<div style='height:52000px'>tall</div></body>");
   view->OnDraw(nullptr);
   ASSERT_NE(canvas(), nullptr);
-  ASSERT_EQ(canvas()->Height(), kViewHeight) << "a canvas of the visible part";
-  EXPECT_EQ(view->mfx_PageMoveDown(300), 1);
-  view->OnDraw(nullptr);
+  ASSERT_EQ(canvas()->origin().y, 0);
+  ASSERT_LT(canvas()->Height(), edge + 300) << "the band ends inside the marquee";
+  while (canvas()->origin().y == 0) {
+    ASSERT_EQ(view->mfx_PageMoveDown(300), 1);
+    view->OnDraw(nullptr);
+  }
   for (int tick = 0; tick < 20; ++tick) {
     advance(100);
     page()->drawMarquee(view->m_rcPage, view->m_hView, true);
   }
   const Point at = canvas()->origin();
+  ASSERT_LE(at.y, edge);
   const uint32_t* shown = canvas()->pixels();
   long black = 0;
-  for (long y = 690; y < 990; ++y)
+  for (long y = edge; y < edge + 300; ++y)
     for (long x = 0; x < kViewWidth; ++x) black += shown[(y - at.y) * kViewWidth + x] == 0;
   EXPECT_EQ(black, 0);
 }
