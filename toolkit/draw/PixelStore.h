@@ -23,10 +23,11 @@ inline constexpr size_t kPixelStoreFrom = size_t{2} << 20;
 inline constexpr size_t kPixelKeptBlocks = 4;
 inline constexpr size_t kPixelKeptBytes = size_t{256} << 20;
 
-// The bytes of the kept blocks' pages that stay in place: two canvases of
-// a band of a 1280x720 page, or a canvas and a few full-screen pictures.
-// Whatever else is kept goes back to the kernel, newest kept first in place.
-inline constexpr size_t kPixelKeptResident = size_t{32} << 20;
+// The bytes of the kept blocks' pages that stay in place: the canvas of a
+// band of a long 1280x720 page beside that of a shorter page, or beside a
+// 1920x1080 picture; or a few full-screen pictures of a slide show. What
+// else is kept gives its pages back to the kernel, the oldest first.
+inline constexpr size_t kPixelKeptResident = size_t{24} << 20;
 
 // The size of a fresh big block for a request of `asked` bytes: a
 // sixteenth more, so that the next canvas or picture a little bigger (pages

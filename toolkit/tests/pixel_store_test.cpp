@@ -142,7 +142,7 @@ TEST(PixelStore, KeptBlocksHoldTheirCapsOldestLeavingFirst) {
 TEST(PixelStore, AKeptBlockComesBackWithItsPagesInPlace) {
   if (residentKiB() < 0) GTEST_SKIP() << "no /proc/self/smaps_rollup";
   const size_t picture720 = size_t{1280} * 721 * 4, picture1080 = size_t{1920} * 1081 * 4;
-  const size_t band = size_t{1280} * 2880 * 4, portal = size_t{1280} * 1900 * 4;
+  const size_t band = size_t{1280} * 2880 * 4, portal = size_t{1280} * 1500 * 4;
   const std::vector<std::vector<size_t>> shows = {
       {picture720, picture720, picture720},
       {picture1080, picture1080, picture1080},
