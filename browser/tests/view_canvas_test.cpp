@@ -39,14 +39,14 @@ class ViewCanvas : public ScriptPageKit {
   size_t pageHeight() const { return static_cast<size_t>(std::max(kViewHeight, page()->m_lLayoutHeight)); }
   PaintPort* canvas() const { return view->m_pPaintPort; }
   size_t bandBytes() const { return kViewWidth * kBandScreens * kViewHeight * 4; }
-  // Pixels of the view's place on its canvas that differ from `reference`,
-  // a canvas of the whole page.
+  // Pixels of the canvas that differ from `reference`, a canvas of the
+  // whole page.
   long differsFrom(const PaintPort& reference) const {
     const Point at = canvas()->origin();
     const long w = canvas()->Width();
     long differ = 0;
-    for (long y = view->m_rcPage.top(); y <= view->m_rcPage.bottom() && y < static_cast<long>(pageHeight()); ++y)
-      for (long x = view->m_rcPage.left(); x <= view->m_rcPage.right(); ++x)
+    for (long y = at.y; y < at.y + canvas()->Height() && y < static_cast<long>(pageHeight()); ++y)
+      for (long x = at.x; x < at.x + w; ++x)
         differ += canvas()->pixels()[(y - at.y) * w + x - at.x] != reference.pixels()[y * reference.Width() + x];
     return differ;
   }
@@ -89,9 +89,10 @@ TEST_F(ViewCanvas, AWholePageCanvasIsChargedToItsPageWhileItLives) {
 
 // A page taller than the band is painted into a band around the view: a
 // page step within the band shows the band's rows without painting them
-// again (a mark made on the canvas stays), one past it paints a band around
-// the new place, reaching further the way the view moves; each shows what
-// the whole page's canvas shows there.
+// again (a mark made on the canvas stays), one past it moves the band
+// around the new place, reaching further the way the view moves (the rows
+// it still holds move, the new ones are painted); each band holds what the
+// whole page's canvas holds there.
 TEST_F(ViewCanvas, ATallPageIsShownThroughABandThatStepsWithinRepaintNothing) {
   show(tallPage());
   const std::shared_ptr<PageMemory> record = page()->memory();
@@ -100,21 +101,28 @@ TEST_F(ViewCanvas, ATallPageIsShownThroughABandThatStepsWithinRepaintNothing) {
   const size_t before = record->used();
   constexpr uint32_t kMark = 0x12345678;
   struct Step {
-    int down;    // page steps of 300 rows from the top
-    bool painted;
-    long top;    // the band's first row, held within the page
+    int down;     // page steps of 300 rows from the top
+    bool moved;   // the band moved, before the view was shown or after
+    long top;     // the band's first row, held within the page
   } steps[] = {
       {0, true, 0},
       {1, false, 0},         // rows 300 to 1019
-      {7, false, 0},         // 2100 to 2819
-      {8, true, 2400 - 720}, // 2400 to 3119: past the band, a view above it
-      {7, false, 1680},      // moving back within it
-      {2, true, 0},          // 600 to 1319: two views above it, from row 600
+      {4, false, 0},         // 1200 to 1919
+      {5, true, 1500 - 720}, // 1500 to 2219: within a view of the band's end,
+                             // the band moves on ahead once the view is shown
+      {7, false, 780},       // 2100 to 2819
+      {8, true, 2400 - 720}, // 2400 to 3119
+      {7, false, 1680},      // moving back
+      {3, true, 0},          // 900 to 1619: past the band, moved before it is
+                             // shown, two views above it from row 900
       {100, true, LONG_MAX}, // the end
   };
   int at = 0;
+  uint32_t under = 0;  // what the mark covers
   for (const Step& step : steps) {
     SCOPED_TRACE(step.down);
+    // A band that moves takes the mark along: it goes before.
+    if (canvas() && step.moved) canvas()->pixels()[0] = under;
     if (step.down == 100) EXPECT_EQ(view->mfx_PageMoveEnd(), 1);
     for (; at < step.down && step.down != 100; ++at) EXPECT_EQ(view->mfx_PageMoveDown(300), 1);
     for (; at > step.down; --at) EXPECT_EQ(view->mfx_PageMoveUp(300), 1);
@@ -123,10 +131,14 @@ TEST_F(ViewCanvas, ATallPageIsShownThroughABandThatStepsWithinRepaintNothing) {
     ASSERT_EQ(canvas()->Width(), kViewWidth);
     ASSERT_EQ(canvas()->Height(), kBandScreens * kViewHeight);
     EXPECT_EQ(record->used(), before + bandBytes()) << "the band is charged once";
-    EXPECT_EQ(canvas()->pixels()[0] != kMark, step.painted);
+    if (!step.moved) {
+      EXPECT_EQ(canvas()->pixels()[0], kMark) << "a step within the band painted it again";
+      canvas()->pixels()[0] = under;
+    }
     EXPECT_EQ(canvas()->origin().y, std::min(step.top, static_cast<long>(pageHeight()) - kBandScreens * kViewHeight));
     EXPECT_EQ(canvas()->origin().x, 0);
-    EXPECT_EQ(differsFrom(*reference), 0) << "at row " << view->m_rcPage.top();
+    EXPECT_EQ(differsFrom(*reference), 0) << "at row " << view->m_rcPage.top() << " of " << pageHeight();
+    under = canvas()->pixels()[0];
     canvas()->pixels()[0] = kMark;
   }
   EXPECT_EQ(view->m_rcPage.bottom(), page()->m_lLayoutHeight - 1) << "paging reaches the page's last row";

@@ -55,6 +55,7 @@ zelRect CanvasCharge::charge(const std::shared_ptr<PageMemory>& record, long pag
     part = bandAround(visible, pageHeight, bandRows, visible.top() < m_lLastTop);
     if (bandPixels <= kMaxPaintPixels && !wholeWithinBand && fitsTwice(part)) {
       m_nBytes = record ? canvasBytes(part) : 0;
+      m_lBandRows = bandRows;
     } else {
       const int32_t left = std::max<int32_t>(visible.left(), 0), top = std::max<int32_t>(visible.top(), 0);
       part = zelRect(left, top, left + (visible.right() - visible.left()), top + (visible.bottom() - visible.top()));
@@ -69,6 +70,20 @@ zelRect CanvasCharge::charge(const std::shared_ptr<PageMemory>& record, long pag
   return part;
 }
 
+zelRect CanvasCharge::moveBand(const zelRect& visible, long pageHeight) {
+  const zelRect part = bandAround(visible, std::max(pageHeight, m_lBandRows), m_lBandRows, visible.top() < m_lLastTop);
+  m_lLastTop = visible.top();
+  return part;
+}
+
+bool CanvasCharge::nearEnd(const zelRect& visible, const zelRect& held, long pageHeight) const {
+  if (!band()) return false;
+  const long viewHeight = visible.bottom() - visible.top() + 1;
+  if (visible.top() > m_lLastTop) return held.bottom() < pageHeight - 1 && visible.bottom() + viewHeight > held.bottom();
+  if (visible.top() < m_lLastTop) return held.top() > 0 && visible.top() - viewHeight < held.top();
+  return false;
+}
+
 void CanvasCharge::release() {
   if (m_pRecord && m_nBytes) m_pRecord->giveBack(m_nBytes);
   m_pRecord.reset();
@@ -76,6 +91,7 @@ void CanvasCharge::release() {
   m_nHeld = 0;
   m_nBytes = 0;
   m_fPartial = false;
+  m_lBandRows = 0;
 }
 
 size_t CanvasCharge::heldByAll() { return g_held.load(); }

@@ -41,6 +41,13 @@ class CanvasCharge {
   // its page either way. A band reaches further the way the view was last
   // moving. What was charged before is given back first.
   zelRect charge(const std::shared_ptr<PageMemory>& record, long pageWidth, long pageHeight, const zelRect& visible);
+  // Where a band goes for the view at `visible`, of the same size as before
+  // and with the same charge: on along the page the way the view moved.
+  zelRect moveBand(const zelRect& visible, long pageHeight);
+  // Whether the band `held` should move on now: the view at `visible` is
+  // within a view's height of the band's end on the side it is moving to,
+  // and the page goes on past that end.
+  bool nearEnd(const zelRect& visible, const zelRect& held, long pageHeight) const;
   // Gives the share back.
   void release();
 
@@ -48,6 +55,8 @@ class CanvasCharge {
   size_t bytes() const { return m_nBytes; }
   // Whether the canvas holds only a part of its page.
   bool partial() const { return m_fPartial; }
+  // Whether the canvas holds a band around the view.
+  bool band() const { return m_lBandRows > 0; }
   // The bytes of the canvases of every view, charged or not.
   static size_t heldByAll();
 
@@ -56,6 +65,8 @@ class CanvasCharge {
   size_t m_nBytes = 0;
   size_t m_nHeld = 0;
   bool m_fPartial = false;
+  // The rows of a band (0: the canvas is no band).
+  long m_lBandRows = 0;
   // The top of the visible part at the last charge: which way the view moves.
   long m_lLastTop = 0;
 };
