@@ -105,7 +105,11 @@ void _HtmlDocView::loadImgNotify(void* request, long xct) {
   }
   if (m_lCurLoadImg != 0) return;
   std::printf("loadImgNotify refresh\n");
-  traceLoadPhase(xct, "images", traceClock() - m_llLoadStart);
+  const long long lastIn = traceClock();
+  traceLoadPhase(xct, "images", lastIn - m_llLoadStart);
+  // The moment itself, as "shown" gives a blit's: a page's last picture may
+  // land below the view, with no blit after it.
+  traceLoadPhase(xct, "pictured", lastIn);
   std::fflush(stdout);
   _DocumentTable* table = _BrowserApp::m_pDocTable;
   if (table && table->getTotalCount() > 0) {
