@@ -39,7 +39,7 @@ zelRect bandAround(const zelRect& visible, long pageHeight, long rows, bool movi
 }  // namespace
 
 zelRect CanvasCharge::charge(const std::shared_ptr<PageMemory>& record, long pageWidth, long pageHeight,
-                             const zelRect& visible) {
+                             const zelRect& visible, bool mayBand) {
   release();
   m_pRecord = record;
   const auto fitsTwice = [&](const zelRect& part) { return !record || leavesAsMuchAgain(*record, canvasBytes(part)); };
@@ -53,7 +53,7 @@ zelRect CanvasCharge::charge(const std::shared_ptr<PageMemory>& record, long pag
   } else {
     m_fPartial = true;
     part = bandAround(visible, pageHeight, bandRows, visible.top() < m_lLastTop);
-    if (bandPixels <= kMaxPaintPixels && !wholeWithinBand && fitsTwice(part)) {
+    if (mayBand && bandPixels <= kMaxPaintPixels && !wholeWithinBand && fitsTwice(part)) {
       m_nBytes = record ? canvasBytes(part) : 0;
       m_lBandRows = bandRows;
     } else {

@@ -2,10 +2,11 @@
 // paints its page into a canvas that scrolling and focus moves copy from:
 // of the whole page when the page is no bigger than a band of a few screens
 // (kBandScreens views high) and fits the page's record with as much again
-// left for the page's pictures; else of such a band around the visible
-// part, painted again only when the view scrolls past it; and when the
-// band does not fit either, of the visible part alone, painted again as
-// the view scrolls. The share is given back when the canvas goes, to the
+// left for the page's pictures; else, for the browser's main view, of such
+// a band around the visible part, moved along as the view scrolls past it;
+// and for a frame's view, or when the band does not fit either, of the
+// visible part alone, painted again as the view scrolls (a page of many
+// frames would hold a band for each). The share is given back when the canvas goes, to the
 // record it was taken from (which may outlive the page that lent it).
 #pragma once
 
@@ -38,9 +39,11 @@ class CanvasCharge {
   // nothing is charged): the whole page or a band around `visible` when
   // it fits as said above, else the size of `visible` at its place (held
   // to the page's top left corner), charged when it fits; the view shows
-  // its page either way. A band reaches further the way the view was last
-  // moving. What was charged before is given back first.
-  zelRect charge(const std::shared_ptr<PageMemory>& record, long pageWidth, long pageHeight, const zelRect& visible);
+  // its page either way; a band only when `mayBand`. A band reaches further
+  // the way the view was last moving. What was charged before is given
+  // back first.
+  zelRect charge(const std::shared_ptr<PageMemory>& record, long pageWidth, long pageHeight, const zelRect& visible,
+                 bool mayBand);
   // Where a band goes for the view at `visible`, of the same size as before
   // and with the same charge: on along the page the way the view moved.
   zelRect moveBand(const zelRect& visible, long pageHeight);

@@ -105,7 +105,7 @@ void _HtmlDocView::paintCanvas() {
   const long w = std::max<long>(width(), m_pDocument->m_lLayoutWidth);
   const long h = std::max<long>(height(), m_pDocument->m_lLayoutHeight);
   const long long paintStart = traceClock();
-  const zelRect part = m_canvasCharge.charge(m_pDocument->memory(), w, h, m_rcPage);
+  const zelRect part = m_canvasCharge.charge(m_pDocument->memory(), w, h, m_rcPage, m_nViewKind == kHtmlViewMain);
   const int pw = part.right() - part.left() + 1, ph = part.bottom() - part.top() + 1;
   // The page's paint fills the background of every row: the canvas is
   // cleared only where that fill leaves holes.
