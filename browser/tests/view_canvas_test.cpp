@@ -146,38 +146,45 @@ TEST_F(ViewCanvas, ATallPageIsShownThroughABandThatStepsWithinRepaintNothing) {
   EXPECT_EQ(record->used(), 0u) << "the page and its band gave all back";
 }
 
-// With the record short of room for a band and as much again, the view
-// paints its visible part only, charged, and shows there what the whole
-// page's canvas would: at the top, after paging down and up, and at the end
-// of the page.
-TEST_F(ViewCanvas, APageWhoseCanvasDoesNotFitIsShownThroughItsVisiblePart) {
-  show(tallPage());
-  const std::shared_ptr<PageMemory> record = page()->memory();
-  ASSERT_GT(pageHeight(), 3 * static_cast<size_t>(kViewHeight));
-  const auto reference = wholePage();
-  ASSERT_GT(record->limit() - record->used(), 2 * bandBytes());
-  const size_t busy = record->limit() - record->used() - 2 * bandBytes() + 4096;
-  ASSERT_TRUE(record->take(busy));
-  const size_t before = record->used();
-  enum Move { kNone, kDown, kUp, kEnd } moves[] = {kNone, kDown, kDown, kUp, kEnd};
-  for (Move move : moves) {
-    SCOPED_TRACE(move);
-    if (move == kDown) EXPECT_EQ(view->mfx_PageMoveDown(300), 1);
-    if (move == kUp) EXPECT_EQ(view->mfx_PageMoveUp(300), 1);
-    if (move == kEnd) EXPECT_EQ(view->mfx_PageMoveEnd(), 1);
-    view->OnDraw(nullptr);
-    ASSERT_NE(canvas(), nullptr);
-    ASSERT_EQ(canvas()->Width(), kViewWidth);
-    ASSERT_EQ(canvas()->Height(), kViewHeight);
-    EXPECT_EQ(record->used(), before + kViewWidth * kViewHeight * 4);
-    const Point at = canvas()->origin();
-    EXPECT_EQ(at.x, view->m_rcPage.left());
-    EXPECT_EQ(at.y, view->m_rcPage.top());
-    EXPECT_EQ(differsFrom(*reference), 0) << "at row " << at.y;
+// With the record short of room for a band and as much again, or in a
+// frame's view (a page of many frames would hold a band for each), the
+// view paints its visible part only, charged, and shows there what the
+// whole page's canvas would: at the top, after paging down and up, and at
+// the end of the page.
+TEST_F(ViewCanvas, APageWhoseBandDoesNotFitOrAFramesPageIsShownThroughItsVisiblePart) {
+  for (const long kind : {kHtmlViewMain, kHtmlViewFrame}) {
+    SCOPED_TRACE(kind);
+    show(tallPage());
+    view->m_nViewKind = kind;
+    const std::shared_ptr<PageMemory> record = page()->memory();
+    ASSERT_GT(pageHeight(), static_cast<size_t>(kBandScreens * kViewHeight));
+    const auto reference = wholePage();
+    ASSERT_GT(record->limit() - record->used(), 2 * bandBytes());
+    const size_t busy = kind == kHtmlViewMain ? record->limit() - record->used() - 2 * bandBytes() + 4096 : 0;
+    ASSERT_TRUE(record->take(busy));
+    const size_t before = record->used();
+    enum Move { kNone, kDown, kUp, kEnd } moves[] = {kNone, kDown, kDown, kUp, kEnd};
+    for (Move move : moves) {
+      SCOPED_TRACE(move);
+      if (move == kDown) EXPECT_EQ(view->mfx_PageMoveDown(300), 1);
+      if (move == kUp) EXPECT_EQ(view->mfx_PageMoveUp(300), 1);
+      if (move == kEnd) EXPECT_EQ(view->mfx_PageMoveEnd(), 1);
+      view->OnDraw(nullptr);
+      ASSERT_NE(canvas(), nullptr);
+      ASSERT_EQ(canvas()->Width(), kViewWidth);
+      ASSERT_EQ(canvas()->Height(), kViewHeight);
+      EXPECT_EQ(record->used(), before + kViewWidth * kViewHeight * 4);
+      const Point at = canvas()->origin();
+      EXPECT_EQ(at.x, view->m_rcPage.left());
+      EXPECT_EQ(at.y, view->m_rcPage.top());
+      EXPECT_EQ(differsFrom(*reference), 0) << "at row " << at.y;
+    }
+    EXPECT_EQ(view->m_rcPage.bottom(), page()->m_lLayoutHeight - 1) << "paging reaches the page's last row";
+    view->destoryDocument();
+    EXPECT_EQ(record->used(), busy) << "the page and its canvas gave all back";
+    view->m_rcPage = zelRect(0, 0, kViewWidth - 1, kViewHeight - 1);
+    view->m_nViewKind = kHtmlViewMain;
   }
-  EXPECT_EQ(view->m_rcPage.bottom(), page()->m_lLayoutHeight - 1) << "paging reaches the page's last row";
-  view->destoryDocument();
-  EXPECT_EQ(record->used(), busy) << "the page and its canvas gave all back";
 }
 
 // A page larger than a whole canvas may be (32 Mpixel) is shown through a
