@@ -150,8 +150,7 @@ void _HtmlDocView::showPart(const zelRect& part) {
   // The canvas in page coordinates (it may hold only a part of the page),
   // on the view where it shows.
   const Point at = m_pPaintPort->origin();
-  const zelRect canvas(at.x, at.y, at.x + m_pPaintPort->Width() - 1, at.y + m_pPaintPort->Height() - 1);
-  const zelRect shownPart = raster::intersect(raster::intersect(part, m_rcPage), canvas);
+  const zelRect shownPart = raster::intersect(raster::intersect(part, m_rcPage), canvasOnPage());
   if (!shownPart.valid()) return;
   zelHVIEWPORT vp = zelViewPort_Create(m_hView);
   if (!vp) return;
