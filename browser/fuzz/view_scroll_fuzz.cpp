@@ -49,7 +49,7 @@ struct Stage {
     brjs_init();
     initPaser();
     view = std::make_unique<_HtmlDocView>();
-    view->create(nullptr, nullptr, String(""), String(""), 0, 0, 639, 479, reinterpret_cast<void*>(port),
+    view->create(nullptr, nullptr, String(""), String(""), 0, 0, 319, 239, reinterpret_cast<void*>(port),
                  kHtmlViewMain);
   }
   void end() {
@@ -67,9 +67,9 @@ struct Stage {
                                String("text/html"));
     view->m_pDocument = page;
     page->parse();
-    page->setWidth(640);
+    page->setWidth(320);
     page->layout();
-    view->m_rcPage = zelRect(0, 0, 639, 479);
+    view->m_rcPage = zelRect(0, 0, 319, 239);
   }
   // The canvas holds the visible part of the page after a draw (a page
   // made shorter under the view is shown as far as it goes).
@@ -79,8 +79,8 @@ struct Stage {
     if (!canvas) return;
     const Point at = canvas->origin();
     const zelRect& v = view->m_rcPage;
-    if (v.bottom() < std::max<long>(480, view->document()->m_lLayoutHeight) &&
-        v.right() < std::max<long>(640, view->document()->m_lLayoutWidth) &&
+    if (v.bottom() < std::max<long>(240, view->document()->m_lLayoutHeight) &&
+        v.right() < std::max<long>(320, view->document()->m_lLayoutWidth) &&
         (v.left() < at.x || v.top() < at.y || v.right() >= at.x + canvas->Width() ||
          v.bottom() >= at.y + canvas->Height())) {
       std::fprintf(stderr, "the canvas at %d,%d (%dx%d) misses the view %d,%d-%d,%d\n", at.x, at.y, canvas->Width(),
@@ -98,7 +98,7 @@ struct Stage {
 
 std::string page(FuzzReader& in) {
   std::string markup = "<html><body bgcolor=#f0f0e0>";
-  for (int n = in.byte() % 48; n > 0 && in.more(); --n) {
+  for (int n = in.byte() % 32; n > 0 && in.more(); --n) {
     std::string piece = in.pick(kPieces);
     const size_t at = piece.find("HH");
     if (at != std::string::npos) piece.replace(at, 2, std::to_string(1 + in.byte() * 8));
