@@ -6,7 +6,9 @@ ImageMagick here) opened in the browser of a headless qjnbox at 1280x720, as
 the signage player opens a page (message 20008), again and again.
 
 For each page it prints the box's time from the 20008 to the last pixel (the
-last "trace <xct> blit" of the load), both ends read from the box's own clock
+last "trace <xct> blit" of the load, or the last picture in, "trace <xct>
+pictured", when that comes later: the peers decode every picture of the
+page, also those below the view), both ends read from the box's own clock
 on its lines, and its split by the trace lines
 (QJNBOX_TRACE=1: fetch, parse, layout, paint, blit, images), beside the same
 steps done by peers in one process on the same bytes from the same nginx
@@ -204,6 +206,7 @@ def one_load(box, url, cursor, pictures):
     end = box.settle(sent, xct, pictures)
     phases = dict.fromkeys(PHASES, 0)
     shown_at = None
+    pictured_at = None
     for i in range(sent, end):
         parts = box.lines[i][1].split()
         if len(parts) == 4 and parts[0] == "trace" and parts[1] == xct:
@@ -211,9 +214,18 @@ def one_load(box, url, cursor, pictures):
                 phases[parts[2]] += int(parts[3])
             elif parts[2] == "shown":
                 shown_at = int(parts[3])
+            elif parts[2] == "pictured":
+                pictured_at = int(parts[3])
     if shown_at is None:
         sys.exit(f"no 'trace {xct} shown' line: the box in the build folder is older than this script")
-    total_ms = (shown_at - sent_at) / 1e3
+    if pictures and pictured_at is None and phases["images"]:
+        # A box older than this script: its last picture is known only by
+        # the length of the images phase, from its view's load start, a
+        # moment after the message was sent (so its time is a little short).
+        pictured_at = sent_at + phases["images"]
+    # The peers decode every picture of the page: so is ours timed to its
+    # last picture, wherever on the page it lands.
+    total_ms = (max(shown_at, pictured_at or 0) - sent_at) / 1e3
     return total_ms, phases, end
 
 
@@ -406,7 +418,7 @@ def spread(values):
 
 def print_figures(loads, peers, chromium):
     print("\npage road, warm (the rounds after the first, box and peers in turn); whole times min / median in ms,"
-          " ours from 20008 to the last blit, the peers' from the first byte asked for to the last blit")
+          " ours from 20008 to the last blit or picture, the peers' from the first byte asked for to the last blit")
     for name, _, _, _ in PAGES:
         warm = loads[name][1:] or loads[name]
         ours = [t for t, _ in warm]

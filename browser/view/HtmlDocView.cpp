@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -23,6 +24,7 @@
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/MarqueeTimer.h"
 #include "layout/elements/TagA.h"
+#include "layout/paint/PagePaint.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
 #include "toolkit/draw/PaintPort.h"
@@ -103,7 +105,7 @@ void _HtmlDocView::paintCanvas() {
   const long w = std::max<long>(width(), m_pDocument->m_lLayoutWidth);
   const long h = std::max<long>(height(), m_pDocument->m_lLayoutHeight);
   const long long paintStart = traceClock();
-  const zelRect part = m_canvasCharge.charge(m_pDocument->memory(), w, h, m_rcPage);
+  const zelRect part = m_canvasCharge.charge(m_pDocument->memory(), w, h, m_rcPage, m_nViewKind == kHtmlViewMain);
   const int pw = part.right() - part.left() + 1, ph = part.bottom() - part.top() + 1;
   // The page's paint fills the background of every row: the canvas is
   // cleared only where that fill leaves holes.
@@ -130,6 +132,44 @@ bool _HtmlDocView::canvasHoldsView() const {
   return m_rcPage.left() >= at.x && m_rcPage.top() >= at.y &&
          m_rcPage.right() - at.x < static_cast<long>(m_pPaintPort->Width()) &&
          m_rcPage.bottom() - at.y < static_cast<long>(m_pPaintPort->Height());
+}
+
+// The rows the band still holds move within it and only the rows new to it
+// are painted: scrolling paints each row of a long page about once, as a
+// canvas of the whole page would.
+zelRect _HtmlDocView::canvasOnPage() const {
+  const Point at = m_pPaintPort->origin();
+  return zelRect(at.x, at.y, at.x + m_pPaintPort->Width() - 1, at.y + m_pPaintPort->Height() - 1);
+}
+
+bool _HtmlDocView::moveBand() {
+  if (!m_canvasCharge.band() || !m_pPaintPort->Data()) return false;
+  const long long paintStart = traceClock();
+  const Point at = m_pPaintPort->origin();
+  const long rows = m_pPaintPort->Height();
+  const zelRect part = m_canvasCharge.moveBand(m_rcPage, std::max<long>(height(), m_pDocument->m_lLayoutHeight));
+  const long shift = part.top() - at.y;
+  if (part.left() != at.x || shift == 0 || std::labs(shift) >= rows) return false;
+  const size_t rowPixels = static_cast<size_t>(m_pPaintPort->Width());
+  const size_t kept = static_cast<size_t>(rows - std::labs(shift)) * rowPixels;
+  uint32_t* pixels = m_pPaintPort->pixels();
+  const size_t by = static_cast<size_t>(std::labs(shift)) * rowPixels;
+  if (shift > 0)
+    std::memmove(pixels, pixels + by, kept * sizeof(uint32_t));
+  else
+    std::memmove(pixels + by, pixels, kept * sizeof(uint32_t));
+  m_pPaintPort->setOrigin(Point(part.left(), part.top()));
+  const zelRect fresh = shift > 0 ? zelRect(part.left(), at.y + rows, part.right(), part.bottom())
+                                  : zelRect(part.left(), part.top(), part.right(), at.y - 1);
+  // A marquee in the new rows takes the page under it from a whole paint;
+  // the others take it again from the rows the band holds now.
+  if (!repaintPagePart(m_pDocument, m_pDocument->m_pRootTag, m_pPaintPort, fresh)) {
+    destroyPaintPort();  // moved in part
+    return false;
+  }
+  forgetMarqueeBackgrounds(m_pDocument);
+  traceLoadPhase(m_pDocument->getXctID(), "paint", traceClock() - paintStart);
+  return true;
 }
 
 void _HtmlDocView::setDisplay(bool on) {
@@ -320,9 +360,9 @@ void _HtmlDocView::OnDraw(tagMessage*) {
     zelViewPort_FillBackground(vp, static_cast<int>(_BrowserConfig::dwDefauleBkColor));
     zelViewPort_Flush(vp);
   } else {
-    // A canvas of the visible part is painted again once the view has
-    // scrolled past it.
-    if (m_pPaintPort && !canvasHoldsView()) destroyPaintPort();
+    // A canvas of a part of the page moves or is painted again once the
+    // view has scrolled past it.
+    if (m_pPaintPort && !canvasHoldsView() && !moveBand()) destroyPaintPort();
     if (!m_pPaintPort) paintCanvas();
     if (m_pPaintPort) {
       const long long blitStart = traceClock();
@@ -344,6 +384,11 @@ void _HtmlDocView::OnDraw(tagMessage*) {
   if (m_pDocument && !m_fBuilding && m_fActive && bodyPage() && m_pPaintPort)
     m_pDocument->FocusCurClickRegion(m_rcPage, vp, m_pPaintPort, 5);
   zelViewPort_Destroy(vp);
+  // With the view on the screen, the band moves on ahead of it, so that
+  // the next steps that way find their rows painted.
+  if (m_pPaintPort && m_pDocument && !m_fBuilding && bodyPage() &&
+      m_canvasCharge.nearEnd(m_rcPage, canvasOnPage(), std::max<long>(height(), m_pDocument->m_lLayoutHeight)))
+    moveBand();
 }
 
 void _HtmlDocView::reDraw() {

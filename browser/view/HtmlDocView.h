@@ -169,10 +169,16 @@ class _HtmlDocView : public _HtmlView {
   void destroyPaintPort();
   // Puts the canvas's part on the view where it shows (page coordinates).
   void showPart(const zelRect& part);
-  // Paints the canvas: of the whole page, or of its visible part.
+  // Paints the canvas: of the whole page, of a band around the view, or of
+  // its visible part.
   void paintCanvas();
   // Whether the canvas holds the visible part of the page.
   bool canvasHoldsView() const;
+  // Moves a band along the page around the view; false when it must be
+  // painted anew (a band that could not be moved whole is gone).
+  bool moveBand();
+  // The canvas's part of the page.
+  zelRect canvasOnPage() const;
   void moveControls();
   // The pane's display switch (off: not painted, moves repaint nothing).
   void setDisplay(bool on);

@@ -105,7 +105,11 @@ void _HtmlDocView::loadImgNotify(void* request, long xct) {
   }
   if (m_lCurLoadImg != 0) return;
   std::printf("loadImgNotify refresh\n");
-  traceLoadPhase(xct, "images", traceClock() - m_llLoadStart);
+  const long long lastIn = traceClock();
+  traceLoadPhase(xct, "images", lastIn - m_llLoadStart);
+  // The moment itself, as "shown" gives a blit's: a page's last picture may
+  // land below the view, with no blit after it.
+  traceLoadPhase(xct, "pictured", lastIn);
   std::fflush(stdout);
   _DocumentTable* table = _BrowserApp::m_pDocTable;
   if (table && table->getTotalCount() > 0) {
@@ -146,8 +150,7 @@ void _HtmlDocView::showPart(const zelRect& part) {
   // The canvas in page coordinates (it may hold only a part of the page),
   // on the view where it shows.
   const Point at = m_pPaintPort->origin();
-  const zelRect canvas(at.x, at.y, at.x + m_pPaintPort->Width() - 1, at.y + m_pPaintPort->Height() - 1);
-  const zelRect shownPart = raster::intersect(raster::intersect(part, m_rcPage), canvas);
+  const zelRect shownPart = raster::intersect(raster::intersect(part, m_rcPage), canvasOnPage());
   if (!shownPart.valid()) return;
   zelHVIEWPORT vp = zelViewPort_Create(m_hView);
   if (!vp) return;

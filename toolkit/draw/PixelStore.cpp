@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -17,24 +18,28 @@ namespace {
 struct Shelved {
   std::unique_ptr<unsigned char[]> block;
   size_t bytes;
+  // The bytes from the block's start whose pages may still be in place.
+  size_t resident;
 };
 
 // Freed blocks waiting for a request they fit, oldest first, within a cap
-// of bytes and of blocks.
+// of bytes, of blocks and of bytes whose pages stay in place.
 struct Shelf {
   std::vector<Shelved> blocks;
   size_t bytes = 0;
+  size_t resident = 0;
   size_t capBytes;
   size_t capBlocks;
+  size_t capResident;
 };
 
 // Blocks handed out (by address, with their size), the big blocks kept and
-// the shelf of smaller ones.
+// the shelf of smaller ones (all of whose pages stay, within its bytes).
 struct Store {
   std::mutex lock;
   std::unordered_map<unsigned char*, size_t> lent;
-  Shelf kept{{}, 0, kPixelKeptBytes, kPixelKeptBlocks};
-  Shelf shelf{{}, 0, kPixelShelfBytes, std::numeric_limits<size_t>::max()};
+  Shelf kept{{}, 0, 0, kPixelKeptBytes, kPixelKeptBlocks, kPixelKeptResident};
+  Shelf shelf{{}, 0, 0, kPixelShelfBytes, std::numeric_limits<size_t>::max(), kPixelShelfBytes};
 };
 
 Store& store() {
@@ -64,13 +69,29 @@ void preferHugePages(unsigned char* block, size_t bytes) {
 #endif
 }
 
-// A kept block's pages go back to the kernel at once: a block kept for
-// later holds address space only, and a page written again is cleared by
-// the kernel like a fresh one. What a page held is lost; the store never
-// promises it.
-void giveBackPages(unsigned char* block, size_t bytes) {
+// The pages of a kept block from `keep` bytes on go back to the kernel at
+// once: that part holds address space only, and a page of it written again
+// is cleared by the kernel like a fresh one. What a page held is lost; the
+// store never promises it.
+void giveBackPages(unsigned char* block, size_t bytes, size_t keep) {
   uintptr_t from = 0, to = 0;
-  if (wholePages(block, bytes, from, to)) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  if (wholePages(block + keep, bytes - keep, from, to))
+    (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// Brings the pages a shelf keeps in place within its cap (the lock held, so
+// that no block is lent while its pages go): the oldest blocks give theirs
+// back first, each from its end, so the newest block, the likeliest to be
+// asked for again, keeps its pages, or as many from its start as the cap
+// allows.
+void keepPagesWithinCap(Shelf& shelf) {
+  for (Shelved& b : shelf.blocks) {
+    if (shelf.resident <= shelf.capResident) return;
+    const size_t keep = b.resident - std::min(b.resident, shelf.resident - shelf.capResident);
+    giveBackPages(b.block.get(), b.bytes, keep);
+    shelf.resident -= b.resident - keep;
+    b.resident = keep;
+  }
 }
 
 // A fresh block of `bytes`, recorded as lent; null when memory runs out.
@@ -93,6 +114,7 @@ unsigned char* lendShelved(Store& s, Shelf& shelf, size_t bytes) {
     unsigned char* block = it->block.release();
     s.lent[block] = it->bytes;
     shelf.bytes -= it->bytes;
+    shelf.resident -= it->resident;
     shelf.blocks.erase(it);
     return block;
   }
@@ -108,15 +130,22 @@ unsigned char* shelfOrFresh(Store& s, size_t bytes) {
   return lendFresh(s, bytes, false);
 }
 
-// A kept block that fits `bytes`; else every kept block goes back before a
-// fresh one, a little bigger than asked, is taken.
+// A kept block that fits `bytes`; else every kept block that holds no pages
+// goes back before a fresh one, a little bigger than asked, is taken. Those
+// that keep pages stay (within their cap) for the next request of their
+// size: pages of two sizes that alternate each keep theirs.
 unsigned char* keptOrFresh(Store& s, size_t bytes) {
   std::vector<Shelved> leaving;
   {
     std::lock_guard<std::mutex> hold(s.lock);
     if (unsigned char* block = lendShelved(s, s.kept, bytes)) return block;
-    leaving.swap(s.kept.blocks);
-    s.kept.bytes = 0;
+    auto& kept = s.kept.blocks;
+    const auto empty = std::stable_partition(kept.begin(), kept.end(), [](const Shelved& b) { return b.resident > 0; });
+    for (auto it = empty; it != kept.end(); ++it) {
+      s.kept.bytes -= it->bytes;
+      leaving.push_back(std::move(*it));
+    }
+    kept.erase(empty, kept.end());
   }
   leaving.clear();
   const size_t room = pixelBlockBytes(bytes);
@@ -126,16 +155,19 @@ unsigned char* keptOrFresh(Store& s, size_t bytes) {
 // Puts a freed block on a shelf (the lock held); the oldest blocks that
 // must make room go to `dropped`, to be freed outside the lock.
 void shelve(Shelf& shelf, std::unique_ptr<unsigned char[]> block, size_t bytes, std::vector<Shelved>& dropped) {
-  shelf.blocks.push_back(Shelved{std::move(block), bytes});
+  shelf.blocks.push_back(Shelved{std::move(block), bytes, bytes});
   shelf.bytes += bytes;
+  shelf.resident += bytes;
   size_t over = 0;
   while ((shelf.bytes > shelf.capBytes || shelf.blocks.size() - over > shelf.capBlocks) &&
          over < shelf.blocks.size()) {
     shelf.bytes -= shelf.blocks[over].bytes;
+    shelf.resident -= shelf.blocks[over].resident;
     dropped.push_back(std::move(shelf.blocks[over]));
     ++over;
   }
   shelf.blocks.erase(shelf.blocks.begin(), shelf.blocks.begin() + static_cast<std::ptrdiff_t>(over));
+  keepPagesWithinCap(shelf);
 }
 
 size_t shelfBytes(Shelf Store::*which) {
@@ -157,27 +189,23 @@ void zelPixels_Free(unsigned char* block) {
   Store& s = store();
   std::unique_ptr<unsigned char[]> freed(block);
   std::vector<Shelved> leaving;  // freed after the lock
-  size_t bytes = 0;
-  {
-    std::lock_guard<std::mutex> hold(s.lock);
-    auto it = s.lent.find(block);
-    if (it == s.lent.end()) return;
-    bytes = it->second;
-    s.lent.erase(it);
-    if (bytes < kPixelStoreFrom) {
-      shelve(s.shelf, std::move(freed), bytes, leaving);
-      return;
-    }
-  }
-  // No one may write the block now: its pages go before it is kept.
-  giveBackPages(block, bytes);
   std::lock_guard<std::mutex> hold(s.lock);
-  shelve(s.kept, std::move(freed), bytes, leaving);
+  auto it = s.lent.find(block);
+  if (it == s.lent.end()) return;
+  const size_t bytes = it->second;
+  s.lent.erase(it);
+  shelve(bytes < kPixelStoreFrom ? s.shelf : s.kept, std::move(freed), bytes, leaving);
 }
 
 size_t zelPixels_Kept() { return shelfBytes(&Store::kept); }
 
 size_t zelPixels_Shelved() { return shelfBytes(&Store::shelf); }
+
+size_t zelPixels_KeptResident() {
+  Store& s = store();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.kept.resident;
+}
 
 void zelPixels_Release() {
   Store& s = store();
@@ -187,5 +215,6 @@ void zelPixels_Release() {
     for (Shelved& b : shelf->blocks) leaving.push_back(std::move(b));
     shelf->blocks.clear();
     shelf->bytes = 0;
+    shelf->resident = 0;
   }
 }

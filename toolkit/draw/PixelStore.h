@@ -4,9 +4,12 @@
 // that arrives and at every page change; a frameset draws several at once.
 // Freed big blocks are kept, a few of them, for the next picture or canvas
 // of about their size, whose decoder or paint writes every byte it shows.
-// A kept block holds no memory: its pages go back to the kernel as it is
-// kept, so keeping it never raises what the box needs, and a block taken
-// fresh first gives every kept block back.
+// The newest kept blocks keep their pages, within a small bound, so that the
+// next picture of a slide show or the next page's canvas is written where
+// the last one was, with no fault and no page for the kernel to clear; what
+// is kept past that bound holds address space only (its pages go back to
+// the kernel as it is kept), and a block taken fresh first gives back every
+// kept block that holds no pages.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +22,12 @@ inline constexpr size_t kPixelStoreFrom = size_t{2} << 20;
 // first): the canvases of a frameset of four pages, two of them long.
 inline constexpr size_t kPixelKeptBlocks = 4;
 inline constexpr size_t kPixelKeptBytes = size_t{256} << 20;
+
+// The bytes of the kept blocks' pages that stay in place: the canvas of a
+// band of a long 1280x720 page beside that of a shorter page, or beside a
+// 1920x1080 picture; or a few full-screen pictures of a slide show. What
+// else is kept gives its pages back to the kernel, the oldest first.
+inline constexpr size_t kPixelKeptResident = size_t{24} << 20;
 
 // The size of a fresh big block for a request of `asked` bytes: a
 // sixteenth more, so that the next canvas or picture a little bigger (pages
@@ -34,9 +43,10 @@ constexpr size_t pixelBlockBytes(size_t asked) { return asked + asked / 16; }
 inline constexpr size_t kPixelShelfFrom = size_t{128} << 10;
 inline constexpr size_t kPixelShelfBytes = size_t{12} << 20;
 
-// A block of at least `bytes` (not cleared), or null when memory runs out:
-// the newest kept or shelved block from `bytes` to a quarter more, or a
-// fresh one. Free it with zelPixels_Free.
+// A block of at least `bytes` (not cleared: it may hold what its last user
+// wrote), or null when memory runs out: the newest kept or shelved block
+// from `bytes` to a quarter more, or a fresh one. Free it with
+// zelPixels_Free.
 unsigned char* zelPixels_New(size_t bytes);
 
 // Frees a block from zelPixels_New, or any array from new[] (null does
@@ -46,6 +56,10 @@ void zelPixels_Free(unsigned char* block);
 
 // Bytes of the big blocks kept (at most kPixelKeptBytes), as address space.
 size_t zelPixels_Kept();
+
+// Bytes of the kept blocks whose pages stay in place (at most
+// kPixelKeptResident): memory the box holds for speed.
+size_t zelPixels_KeptResident();
 
 // Bytes on the shelf (at most kPixelShelfBytes).
 size_t zelPixels_Shelved();

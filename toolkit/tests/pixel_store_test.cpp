@@ -45,7 +45,7 @@ long residentKiB() {
 
 // A kept block goes to the next picture or canvas of about its size, also
 // a little bigger (pages a few rows apart); one it does not fit takes a
-// fresh block, and the kept ones are given back first.
+// fresh block.
 TEST(PixelStore, KeptBlockGoesToTheNextRequestOfAboutItsSize) {
   constexpr size_t kKiB = 1024;
   struct Case {
@@ -67,31 +67,38 @@ TEST(PixelStore, KeptBlockGoesToTheNextRequestOfAboutItsSize) {
     unsigned char* block = zelPixels_New(c.asked);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block == kept, c.reused);
-    EXPECT_EQ(zelPixels_Kept(), 0u) << "lent, or given back before the fresh block";
+    // One that does not fit keeps its pages for a request of its own size.
+    EXPECT_EQ(zelPixels_Kept(), c.reused ? 0u : pixelBlockBytes(c.kept));
     std::memset(block, 0x33, c.asked);  // the whole request is usable
     zelPixels_Free(block);
-    EXPECT_EQ(zelPixels_Kept(), pixelBlockBytes(c.reused ? c.kept : c.asked));
+    EXPECT_EQ(zelPixels_Kept(), pixelBlockBytes(c.kept) + (c.reused ? 0u : pixelBlockBytes(c.asked)));
   }
   zelPixels_Release();
 }
 
 // With several kept, a request takes the newest it fits; one that fits none
-// gives them all back before its fresh block.
-TEST(PixelStore, AFreshBlockGivesEveryKeptBlockBackFirst) {
+// gives back the kept blocks that hold no pages before its fresh block.
+// Those that keep pages stay for the next request of their size.
+TEST(PixelStore, AFreshBlockGivesTheKeptBlocksWithoutPagesBackFirst) {
   zelPixels_Release();
-  const size_t sizes[] = {64 * kMiB, 9 * kMiB, 8 * kMiB};  // freed oldest first
+  const size_t sizes[] = {64 * kMiB, 40 * kMiB, 9 * kMiB};  // freed oldest first
   unsigned char* blocks[3];
   for (int i = 0; i < 3; ++i) blocks[i] = zelPixels_New(sizes[i]);
-  for (unsigned char* b : blocks) zelPixels_Free(b);
-  ASSERT_EQ(zelPixels_Kept(), pixelBlockBytes(81 * kMiB));
+  for (int i = 0; i < 3; ++i) {
+    std::memset(blocks[i], 0x5A, sizes[i]);
+    zelPixels_Free(blocks[i]);
+  }
+  ASSERT_EQ(zelPixels_Kept(), pixelBlockBytes(113 * kMiB));
+  EXPECT_EQ(zelPixels_KeptResident(), kPixelKeptResident) << "the oldest gave their pages back";
   unsigned char* nine = zelPixels_New(8 * kMiB + kMiB / 2);
   EXPECT_EQ(nine, blocks[2]) << "the newest that fits";
   unsigned char* fresh = zelPixels_New(20 * kMiB);
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(zelPixels_Kept(), 0u);
+  EXPECT_EQ(zelPixels_Kept(), pixelBlockBytes(40 * kMiB)) << "the block without pages went";
   zelPixels_Free(nine);
   zelPixels_Free(fresh);
-  EXPECT_EQ(zelPixels_Kept(), pixelBlockBytes(8 * kMiB) + pixelBlockBytes(20 * kMiB));
+  EXPECT_EQ(zelPixels_Kept(), pixelBlockBytes(69 * kMiB));
+  EXPECT_LE(zelPixels_KeptResident(), kPixelKeptResident);
   zelPixels_Release();
 }
 
@@ -126,10 +133,51 @@ TEST(PixelStore, KeptBlocksHoldTheirCapsOldestLeavingFirst) {
   zelPixels_Release();
 }
 
-// A kept block holds no memory the kernel must first take back: freeing a
-// block that was written all over lowers the resident memory by about its
-// size, also when it is the only one kept, and all of it stays usable.
-TEST(PixelStore, KeptBlocksHoldNoResidentMemory) {
+// The next picture of a slide show, or the next canvas of a page of about
+// the same size, takes the last one's block with its pages in place: the
+// kernel has nothing to clear (what the block held is still there) and the
+// box's resident memory does not fall and rise again. Pictures and canvases
+// of two sizes that alternate each keep their own block. Memory kept so is
+// counted and within its bound.
+TEST(PixelStore, AKeptBlockComesBackWithItsPagesInPlace) {
+  if (residentKiB() < 0) GTEST_SKIP() << "no /proc/self/smaps_rollup";
+  const size_t picture720 = size_t{1280} * 721 * 4, picture1080 = size_t{1920} * 1081 * 4;
+  const size_t band = size_t{1280} * 2880 * 4, portal = size_t{1280} * 1500 * 4;
+  const std::vector<std::vector<size_t>> shows = {
+      {picture720, picture720, picture720},
+      {picture1080, picture1080, picture1080},
+      {band, portal, band, portal, band},
+  };
+  for (const auto& sizes : shows) {
+    SCOPED_TRACE(sizes.front());
+    zelPixels_Release();
+    std::vector<unsigned char*> first;  // each size's first block
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      unsigned char* block = zelPixels_New(sizes[i]);
+      ASSERT_NE(block, nullptr);
+      if (i >= 2 || (i == 1 && sizes[1] == sizes[0])) {
+        EXPECT_EQ(block, first[sizes[i] == sizes[0] ? 0 : 1]) << i;
+        EXPECT_EQ(block[0], 0x5A) << i << ": the block came back cleared";
+        EXPECT_EQ(block[sizes[i] - 1], 0x5A) << i;
+      } else {
+        first.push_back(block);
+      }
+      std::memset(block, 0x5A, sizes[i]);
+      const long before = residentKiB();
+      zelPixels_Free(block);
+      EXPECT_LT(before - residentKiB(), 1024) << i << ": the freed block's pages went back";
+      EXPECT_LE(zelPixels_KeptResident(), kPixelKeptResident);
+      EXPECT_GE(zelPixels_KeptResident(), sizes[i]);
+    }
+  }
+  zelPixels_Release();
+}
+
+// What is kept past the bound holds no memory the kernel must first take
+// back: freeing a block bigger than the bound, written all over, lowers the
+// resident memory by about what it holds past the bound; blocks kept
+// before it give their pages back first, and all of it stays usable.
+TEST(PixelStore, KeptBlocksHoldNoResidentMemoryPastTheirBound) {
   if (residentKiB() < 0) GTEST_SKIP() << "no /proc/self/smaps_rollup";
   constexpr size_t kBlock = 64 * kMiB;
   zelPixels_Release();
@@ -141,12 +189,15 @@ TEST(PixelStore, KeptBlocksHoldNoResidentMemory) {
     const long before = residentKiB();
     zelPixels_Free(block);
     const long after = residentKiB();
-    EXPECT_GE(before - after, static_cast<long>(kBlock / 1024 * 3 / 4)) << before << " KiB before, " << after;
+    EXPECT_GE(before - after, static_cast<long>((kBlock - kPixelKeptResident) / 1024 * 3 / 4))
+        << before << " KiB before, " << after;
+    EXPECT_EQ(zelPixels_KeptResident(), kPixelKeptResident);
   }
   unsigned char* again = zelPixels_New(kBlock);
   std::memset(again, 0x33, kBlock);
   zelPixels_Free(again);
   zelPixels_Release();
+  EXPECT_EQ(zelPixels_KeptResident(), 0u);
 }
 
 TEST(PixelStore, SmallAndForeignBlocksAreFreedNotKept) {

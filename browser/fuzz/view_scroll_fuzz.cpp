@@ -1,0 +1,161 @@
+// A document view scrolled at random over pages made of random pieces (tall
+// and short blocks, text, tables, marquees, pictures without data, floats):
+// page steps of any size both ways, top and end, relayouts and marquee
+// ticks between them. Each draw must leave a canvas that holds the view,
+// whether a whole page, a band moved along it or its visible part.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/script/ScriptEngine.h"
+#include "browser/view/HtmlDocView.h"
+#include "document/page/HTMLPage.h"
+#include "layout/fuzz/FuzzReader.h"
+#include "toolkit/draw/PaintPort.h"
+#include "toolkit/winsys/Desktop.h"
+#include "toolkit/winsys/Shell.h"
+#include "toolkit/winsys/ViewApi.h"
+#include "toolkit/winsys/WinSys.h"
+#include "webbase/markup/TagNames.h"
+
+namespace {
+
+const char* const kPieces[] = {
+    "<div style='height:HHpx;background-color:#c04020'>block</div>",
+    "<p>some words of text, <a href=x.htm>a link</a> and more words</p>",
+    "<table border=1 width=70%><tr><td>cell</td><td height=HH>tall cell</td></tr></table>",
+    "<marquee height=HH scrollamount=40>moving <b>text</b></marquee>",
+    "<img src=p.png width=120 height=HH>",
+    "<div style='float:left;width:200px;height:HHpx;background-color:#2040c0'>float</div>",
+    "<pre>one\ntwo\nthree</pre>",
+    "<br clear=all>",
+    "<h1>heading</h1>",
+    "<div style='height:HH0px'>very tall</div>",
+};
+
+struct Stage {
+  Stage() {
+    winSys = std::make_unique<WinSys>(WinSys::kCoreOnly);
+    shell = std::make_unique<Shell>();
+    desktop = std::make_unique<Desktop>(shell.get());
+    port = zelMsgPort_Create();
+    brjs_init();
+    initPaser();
+    view = std::make_unique<_HtmlDocView>();
+    view->create(nullptr, nullptr, String(""), String(""), 0, 0, 319, 239, reinterpret_cast<void*>(port),
+                 kHtmlViewMain);
+  }
+  void end() {
+    view.reset();
+    brjs_uninit();
+    zelMsgPort_Destroy(port);
+    desktop.reset();
+    shell.reset();
+    winSys.reset();
+  }
+  void load(const std::string& markup) {
+    view->destoryDocument();
+    view->m_szURL = "http://127.0.0.1/page.htm";
+    auto* page = new _HTMLPage(view.get(), String(markup.c_str()), String("http://127.0.0.1/page.htm"),
+                               String("text/html"));
+    view->m_pDocument = page;
+    page->parse();
+    page->setWidth(320);
+    page->layout();
+    view->m_rcPage = zelRect(0, 0, 319, 239);
+  }
+  // The canvas holds the visible part of the page after a draw (a page
+  // made shorter under the view is shown as far as it goes).
+  void draw() {
+    view->OnDraw(nullptr);
+    PaintPort* canvas = view->m_pPaintPort;
+    if (!canvas) return;
+    const Point at = canvas->origin();
+    const zelRect& v = view->m_rcPage;
+    if (v.bottom() < std::max<long>(240, view->document()->m_lLayoutHeight) &&
+        v.right() < std::max<long>(320, view->document()->m_lLayoutWidth) &&
+        (v.left() < at.x || v.top() < at.y || v.right() >= at.x + canvas->Width() ||
+         v.bottom() >= at.y + canvas->Height())) {
+      std::fprintf(stderr, "the canvas at %d,%d (%dx%d) misses the view %d,%d-%d,%d\n", at.x, at.y, canvas->Width(),
+                   canvas->Height(), v.left(), v.top(), v.right(), v.bottom());
+      abort();
+    }
+  }
+
+  std::unique_ptr<WinSys> winSys;
+  std::unique_ptr<Shell> shell;
+  std::unique_ptr<Desktop> desktop;
+  zelHPORT port = 0;
+  std::unique_ptr<_HtmlDocView> view;
+};
+
+std::string page(FuzzReader& in) {
+  std::string markup = "<html><body bgcolor=#f0f0e0>";
+  for (int n = in.byte() % 32; n > 0 && in.more(); --n) {
+    std::string piece = in.pick(kPieces);
+    const size_t at = piece.find("HH");
+    if (at != std::string::npos) piece.replace(at, 2, std::to_string(1 + in.byte() * 8));
+    markup += piece;
+  }
+  return markup + "</body></html>";
+}
+
+}  // namespace
+
+// Each page has a script context, whose engine frees what it collects when
+// it collects, not within the input: leaks are checked once, at exit, after
+// the engine is ended (as in script_fuzz).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args(*argv, *argv + *argc);
+  static char noLeakCheckPerInput[] = "-detect_leaks=0";
+  args.push_back(noLeakCheckPerInput);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Stage& stage = *[] {
+    static Stage made;
+    std::atexit([] { made.end(); });
+    return &made;
+  }();
+  FuzzReader in(data, size);
+  stage.load(page(in));
+  stage.draw();
+  while (in.more() && stage.view->document()) {
+    const long step = 1 + in.byte() * 16;
+    switch (in.byte() % 8) {
+      case 0:
+      case 1:
+      case 2:
+        stage.view->mfx_PageMoveDown(step);
+        break;
+      case 3:
+      case 4:
+        stage.view->mfx_PageMoveUp(step);
+        break;
+      case 5:
+        stage.view->mfx_PageMoveEnd();
+        break;
+      case 6:
+        stage.view->mfx_PageMoveTop();
+        break;
+      default:
+        // A picture or a script changed the page: laid out and painted anew.
+        stage.view->refresh();
+        break;
+    }
+    stage.draw();
+    stage.view->document()->drawMarquee(stage.view->m_rcPage, stage.view->m_hView, true);
+  }
+  return 0;
+}
