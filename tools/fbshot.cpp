@@ -10,8 +10,13 @@
 // alpha byte as it is (255 = opaque, 0 = the video layers show through).
 // When no box is running on the box root the picture is still written (the
 // last frame the box drew), but fbshot says so and exits with status 3.
+// The OSD's rows are those of one moment, read again until two reads agree.
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +55,44 @@ bool writePng(const char* path, const std::vector<unsigned char>& rgba, unsigned
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return std::fclose(out) == 0;
+}
+
+enum class Moment { kOne, kChanging, kShort };
+
+// The rows ry..ry+rh-1 of the frame buffer (xres pixels wide) in one read,
+// from the first pixel of the rectangle to its last.
+bool readSpan(int fd, unsigned xres, long rx, long ry, long rw, long rh, std::vector<uint32_t>& span) {
+  const size_t first = static_cast<size_t>(ry) * xres + static_cast<size_t>(rx);
+  span.resize(static_cast<size_t>(rh - 1) * xres + static_cast<size_t>(rw));
+  const size_t bytes = span.size() * sizeof(uint32_t);
+  auto* to = reinterpret_cast<char*>(span.data());
+  for (size_t done = 0; done < bytes;) {
+    const ssize_t n = pread(fd, to + done, bytes - done, static_cast<off_t>(first * sizeof(uint32_t) + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The rectangle as the screen held it at one moment. The box redraws while
+// it is read (a running text moves every few milliseconds): rows read across
+// one of its redraws would show it at two places, its letters slanted. The
+// rows are read in one go, and again until two reads agree.
+Moment readOneMoment(int fd, unsigned xres, long rx, long ry, long rw, long rh, std::vector<uint32_t>& words) {
+  constexpr int kReads = 50;
+  std::vector<uint32_t> last, now;
+  if (!readSpan(fd, xres, rx, ry, rw, rh, last)) return Moment::kShort;
+  bool agreed = false;
+  for (int i = 1; i < kReads && !agreed; ++i) {
+    if (!readSpan(fd, xres, rx, ry, rw, rh, now)) return Moment::kShort;
+    agreed = now == last;
+    last.swap(now);
+  }
+  words.resize(static_cast<size_t>(rw) * rh);
+  for (long y = 0; y < rh; ++y)
+    std::copy_n(last.begin() + y * static_cast<long>(xres), rw, words.begin() + y * rw);
+  return agreed ? Moment::kOne : Moment::kChanging;
 }
 
 // The video layers' pictures the box keeps now.
@@ -103,23 +146,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fbshot: the rectangle is not on the %ux%u screen\n", xres, yres);
     return 1;
   }
-  FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) {
+  const int in = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
     std::perror(file.c_str());
     return 1;
   }
-  std::vector<uint32_t> words(static_cast<size_t>(rw) * rh);
-  for (long y = 0; y < rh; ++y) {
-    const long offset = ((ry + y) * static_cast<long>(xres) + rx) * 4;
-    const size_t rowBytes = static_cast<size_t>(rw) * 4;
-    if (std::fseek(in, offset, SEEK_SET) != 0 ||
-        std::fread(words.data() + static_cast<size_t>(y) * rw, 1, rowBytes, in) != rowBytes) {
-      std::fprintf(stderr, "fbshot: %s is shorter than a %ux%u screen\n", file.c_str(), xres, yres);
-      std::fclose(in);
-      return 1;
-    }
+  std::vector<uint32_t> words;
+  const Moment got = readOneMoment(in, xres, rx, ry, rw, rh, words);
+  close(in);
+  if (got == Moment::kShort) {
+    std::fprintf(stderr, "fbshot: %s is shorter than a %ux%u screen\n", file.c_str(), xres, yres);
+    return 1;
   }
-  std::fclose(in);
+  if (got == Moment::kChanging)
+    std::fprintf(stderr, "fbshot: the screen kept changing while it was read; rows may be of two moments\n");
   if (!osdOnly)
     platform::composeScreen(words.data(), static_cast<unsigned>(rw), static_cast<unsigned>(rh), static_cast<int>(rx),
                             static_cast<int>(ry), videoLayers());

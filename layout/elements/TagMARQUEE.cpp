@@ -160,7 +160,7 @@ void _TagMARQUEE::layout(_LayoutStatus* s) {
   const bool across = m_nDirection == kMarqueeLeft || m_nDirection == kMarqueeRight;
   if (m_lSpecHeight == kBoxSizeUnset && across && m_lContentHeight < boxHeight())
     m_rcBox.bottom() = pageCoord(T + m_lContentHeight - 1);
-  startPosition();
+  resumeOrStart();
   _TagBeh::layout(s);
   s->m_lY = clampPage(static_cast<long long>(s->m_lY) + m_lVSpace);
   dropPorts();
@@ -188,6 +188,28 @@ void _TagMARQUEE::startPosition() {
     case kMarqueeUp: m_lOffsetX = 0, m_lOffsetY = H - ch; break;
     default: break;
   }
+}
+
+MarqueePlace _TagMARQUEE::place() const {
+  MarqueePlace p;
+  p.boxW = boxWidth();
+  p.boxH = boxHeight();
+  p.contentW = m_lContentWidth;
+  p.contentH = m_lContentHeight;
+  p.x = m_lOffsetX;
+  p.y = m_lOffsetY;
+  p.direction = m_nCurDirection;
+  return p;
+}
+
+void _TagMARQUEE::resumeOrStart() {
+  if (m_fShown && place().sameSizes(m_shown)) {
+    m_lOffsetX = m_shown.x;
+    m_lOffsetY = m_shown.y;
+    m_nCurDirection = m_shown.direction;
+    return;
+  }
+  startPosition();
 }
 
 long _TagMARQUEE::layoutContent(long& width, _LayoutStatus* s) {
@@ -265,19 +287,24 @@ bool _TagMARQUEE::makePorts(_DrawInfor* info) {
   return true;
 }
 
+void _TagMARQUEE::fillBand(_DrawInfor* info) {
+  const uint32_t bg = backgroundColour();
+  if (bg == kNoColour) return;
+  zelPaintPort_SetValue(info->m_hPaintPort, kPortFill, static_cast<long>(bg));
+  zelPaintPort_SetValue(info->m_hPaintPort, kPortFore, static_cast<long>(bg));
+  zelPaintPort_Rectangle(info->m_hPaintPort, pageCoord(info->m_lOffsetX + m_rcBox.left()),
+                         pageCoord(info->m_lOffsetY + m_rcBox.top()), pageCoord(info->m_lOffsetX + m_rcBox.right()),
+                         pageCoord(info->m_lOffsetY + m_rcBox.bottom()));
+}
+
 void _TagMARQUEE::draw(_DrawInfor* info) {
   if (!info || !m_fVisible || styleHidden() || !intersectsClipBox(m_rcBox, info->m_pClip)) return;
-  if (!m_pContentPort) {
-    const uint32_t bg = backgroundColour();
-    if (bg != kNoColour) {
-      zelPaintPort_SetValue(info->m_hPaintPort, kPortFill, static_cast<long>(bg));
-      zelPaintPort_SetValue(info->m_hPaintPort, kPortFore, static_cast<long>(bg));
-      zelPaintPort_Rectangle(info->m_hPaintPort, pageCoord(info->m_lOffsetX + m_rcBox.left()),
-                             pageCoord(info->m_lOffsetY + m_rcBox.top()), pageCoord(info->m_lOffsetX + m_rcBox.right()),
-                             pageCoord(info->m_lOffsetY + m_rcBox.bottom()));
-    }
-    if (!makePorts(info)) return;
-  }
+  // The band is part of the page: every paint of the page fills it, as the
+  // first one did before it saved the page under the box.
+  fillBand(info);
+  if (!m_pContentPort && !makePorts(info)) return;
+  m_shown = place();
+  m_fShown = true;
   stillDraw(info);
 }
 
@@ -411,4 +438,6 @@ void _TagMARQUEE::stepmove() {
     case kMarqueeSlide: stepSlide(a, W, H); break;
     default: break;
   }
+  m_shown = place();
+  m_fShown = true;
 }

@@ -34,6 +34,17 @@ struct MarqueeRect {
   int64_t height() const { return bottom - top + 1; }
 };
 
+// Where a marquee's content stood when it was last shown or stepped, and the
+// sizes of the box and content it moved in.
+struct MarqueePlace {
+  int64_t boxW = -1, boxH = -1, contentW = -1, contentH = -1;
+  int64_t x = 0, y = 0;
+  uint8_t direction = 0;
+  bool sameSizes(const MarqueePlace& o) const {
+    return boxW == o.boxW && boxH == o.boxH && contentW == o.contentW && contentH == o.contentH;
+  }
+};
+
 class _TagMARQUEE : public _TagBlockBeh {
  public:
   _TagMARQUEE(_Tag* tag, _HTMLDocument* doc);
@@ -94,12 +105,21 @@ class _TagMARQUEE : public _TagBlockBeh {
  private:
   MarqueeRect box() const;
   void startPosition();
+  // The sizes laid out now, with the current offsets.
+  MarqueePlace place() const;
+  // Puts the content back where it was last shown when the box and the
+  // content kept their sizes (a script that rewrites other text lays the
+  // page out again); otherwise it starts from its start position.
+  void resumeOrStart();
   // Counts a completed pass.
   void countPass();
   void stepScroll(int64_t a, int64_t W, int64_t H);
   void stepAlternate(int64_t a, int64_t W, int64_t H);
   void stepSlide(int64_t a, int64_t W, int64_t H);
   uint32_t backgroundColour() const;
+  // Fills the box with the background colour, when it has one, in the
+  // context's paint port.
+  void fillBand(_DrawInfor* info);
   // Makes the background and content ports when the document's marquees
   // stay within their pixel limit; false (no ports) otherwise.
   bool makePorts(_DrawInfor* info);
@@ -107,4 +127,8 @@ class _TagMARQUEE : public _TagBlockBeh {
   // port and then onto the view port.
   void restore(_DrawInfor* info, const MarqueeRect& r);
   size_t m_nPortPixels = 0;
+  // Set on the first show or step; a layout between two shows (a table's
+  // measuring pass) leaves it alone.
+  MarqueePlace m_shown;
+  bool m_fShown = false;
 };

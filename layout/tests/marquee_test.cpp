@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <ctime>
 #include <vector>
 
@@ -358,6 +360,102 @@ TEST_F(Marquees, RemovingARunningMarqueeTakesItOffTheTimer) {
   doc.drawPaintport(port, 640, 480);
   g_clock += 100;
   tick();
+}
+
+std::pair<int64_t, int64_t> offsets(const _TagMARQUEE* m) { return {m->m_lOffsetX, m->m_lOffsetY}; }
+
+// Where the content starts after a layout, by behaviour and direction.
+std::pair<int64_t, int64_t> startOffsets(const _TagMARQUEE* m) {
+  const int64_t W = m->boxWidth(), H = m->boxHeight(), cw = m->m_lContentWidth, ch = m->m_lContentHeight;
+  if (m->m_nBehavior == kMarqueeAlternate)
+    return {m->m_nDirection == kMarqueeLeft ? W - cw : 0, m->m_nDirection == kMarqueeUp ? H - ch : 0};
+  return {m->m_nDirection == kMarqueeLeft ? W : m->m_nDirection == kMarqueeRight ? -cw : 0,
+          m->m_nDirection == kMarqueeUp ? H : m->m_nDirection == kMarqueeDown ? -ch : 0};
+}
+
+// A script that rewrites other text lays the page out again: the marquee
+// goes on from where it was while its box and content keep their sizes
+// (the box may move), and starts again when either changes.
+TEST_F(Marquees, KeepsItsPlaceAcrossALayoutWhileItsSizesHold) {
+  const char* kinds[] = {"scrollamount=7",
+                         "direction=right scrollamount=7",
+                         "height=60 direction=up scrollamount=3",
+                         "height=60 direction=down scrollamount=3",
+                         "width=300 behavior=alternate scrollamount=40",
+                         "height=60 behavior=alternate direction=up scrollamount=3",
+                         "behavior=slide scrollamount=7",
+                         "width=300 behavior=slide direction=right scrollamount=100"};
+  for (const char* attr : kinds) {
+    SCOPED_TRACE(attr);
+    TestDocument page;
+    page.view.m_pPaintPort = port;
+    TreeBuilder build(&page, &page.root);
+    _TagBeh* before = build.open(TAG_DIV, "", "a line above");
+    build.close(TAG_DIV);
+    auto* m = static_cast<_TagMARQUEE*>(build.openContainer(TAG_MARQUEE, attr, ""));
+    _TagBeh* inner = build.open(TAG_SPAN, "", "ABCD");
+    build.close(TAG_SPAN, "EF");
+    build.close(TAG_MARQUEE);
+    build.finish();
+    page.layoutPage(kPageWidth);
+    page.drawPaintport(port, 640, 480);
+    EXPECT_EQ(offsets(m), startOffsets(m));
+    for (int i = 0; i < 6; ++i, g_clock += 100) drawMarquee(&page, zelRect(0, 0, 639, 479), 0);
+    const auto moved = offsets(m);
+    const uint8_t direction = m->m_nCurDirection;
+    EXPECT_NE(moved, startOffsets(m));
+
+    // Other text goes: the box moves up a line and keeps its sizes.
+    const long top = m->m_rcBox.top();
+    before->setInnerHTML(nullptr);
+    page.layoutPage(kPageWidth);
+    EXPECT_LT(m->m_rcBox.top(), top);
+    EXPECT_EQ(offsets(m), moved);
+    EXPECT_EQ(m->m_nCurDirection, direction);
+    // And steps on from there once shown.
+    page.drawPaintport(port, 640, 480);
+    for (int i = 0; i < 2; ++i, g_clock += 100) drawMarquee(&page, zelRect(0, 0, 639, 479), 0);
+    EXPECT_NE(offsets(m), startOffsets(m));
+
+    // A box of another width (a narrower page, where the width is not set)
+    // starts again from the start position.
+    if (!std::strstr(attr, "width=")) {
+      page.layoutPage(kPageWidth - 100);
+      EXPECT_EQ(m->boxWidth(), kPageWidth - 100);
+      EXPECT_EQ(offsets(m), startOffsets(m));
+      page.drawPaintport(port, 640, 480);
+      for (int i = 0; i < 3; ++i, g_clock += 100) drawMarquee(&page, zelRect(0, 0, 639, 479), 0);
+    }
+    // So does content of another width.
+    inner->setInnerHTML(nullptr);
+    page.layoutPage(kPageWidth);
+    EXPECT_EQ(m->m_lContentWidth, 2 * kCellW);
+    EXPECT_EQ(offsets(m), startOffsets(m));
+    page.view.m_pPaintPort = nullptr;
+  }
+}
+
+// The band of a marquee with a background colour is part of the page: each
+// whole paint of the page fills it across the box, not only the first.
+TEST_F(Marquees, TheBandIsColouredAcrossTheBoxAtEveryPaintOfThePage) {
+  _TagMARQUEE* m = marquee("width=300 bgcolor=#0000ff scrollamount=20");
+  show();
+  const uint32_t band = pixel(m->m_rcBox.left() + 150, m->m_rcBox.top());
+  ASSERT_NE(band, pixel(m->m_rcBox.right() + 20, m->m_rcBox.top()));
+  auto whole = [&](const char* when) {
+    for (long x = m->m_rcBox.left(); x <= m->m_rcBox.right(); ++x) {
+      const bool underContent = x >= m->m_rcBox.left() + m->m_lOffsetX &&
+                                x < m->m_rcBox.left() + m->m_lOffsetX + m->m_lContentWidth;
+      if (!underContent) ASSERT_EQ(pixel(x, m->m_rcBox.top()), band) << when << " at " << x;
+    }
+  };
+  whole("first paint");
+  for (int i = 0; i < 5; ++i, g_clock += 100) tick();
+  whole("steps");
+  doc.drawPaintport(port, 640, 480);
+  whole("second paint");
+  for (int i = 0; i < 5; ++i, g_clock += 100) tick();
+  whole("steps after it");
 }
 
 class MarqueeScreen : public SimScreen {

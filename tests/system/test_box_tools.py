@@ -101,3 +101,59 @@ def test_the_tools_load_only_the_libraries_they_use():
                                    timeout=30).stdout
         for heavy in ("libavcodec", "libavformat", "libdirectfb", "libfreetype"):
             assert heavy not in libraries, f"{tool} loads {heavy}"
+
+
+# A band of the screen that a writer redraws whole, a step about every
+# millisecond (a running text moves every 3 ms), from its first row to its
+# last; the red of every pixel is the step's number (mod 200).
+BAND_WRITER = """
+import mmap, sys, time
+path, top, rows, seconds = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
+with open(path, "r+b") as f:
+    screen = mmap.mmap(f.fileno(), 0)
+    start, size = top * 1280 * 4, rows * 1280 * 4
+    step, end = 0, time.monotonic() + seconds
+    print("writing", flush=True)
+    while time.monotonic() < end:
+        step += 1
+        screen[start:start + size] = bytes((40, 40, step % 200, 255)) * (size // 4)
+        time.sleep(0.001)
+"""
+
+
+def steps_read_older_later(rgba):
+    """Where a picture of the band holds a pixel of an older step after one
+    of a newer step, reading its pixels in the order the writer writes them:
+    rows read across one of its redraws. A writer held up midway leaves the
+    newer step above the older one, as the screen then shows it."""
+    steps = rgba[0::4]
+    return [i for i in range(1, len(steps)) if 0 < (steps[i] - steps[i - 1]) % 200 < 100]
+
+
+def test_fbshot_takes_the_rows_of_one_moment_while_the_screen_changes(tmp_path):
+    """Pictures of a band redrawn about every millisecond never hold rows
+    of an older step read before rows of a newer one. Before, fbshot read
+    the band a row at a time, and a read that crossed a redraw gave its
+    upper rows from the older step (a running text's letters then stood
+    slanted, their upper rows at the text's older place)."""
+    fb = tmp_path / "fb0"
+    fb.write_bytes(bytes(1280 * 720 * 4))
+    writer = subprocess.Popen(["/usr/bin/python3", "-c", BAND_WRITER, str(fb), "665", "50", "60"],
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        assert writer.stdout.readline().strip() == "writing"
+        mixed = []
+        for i in range(150):
+            png = tmp_path / "band.png"
+            subprocess.run([str(TOOLS / "fbshot"), "-s", "1280x720", "-r", "0,665,1280,50", "-f", str(fb), str(png)],
+                           check=True, timeout=30)
+            rgba = subprocess.run(["/usr/bin/convert-im6.q16", str(png), "-depth", "8", "rgba:-"], check=True,
+                                  capture_output=True, timeout=30).stdout
+            assert len(rgba) == 1280 * 50 * 4
+            later = steps_read_older_later(rgba)
+            if later:
+                mixed.append((i, later[0] // 1280))
+        assert not mixed, mixed
+    finally:
+        writer.kill()
+        writer.wait()

@@ -28,6 +28,8 @@ TODAY_POINT = (970, 370)
 SELECTED_ICON_POINT = (590, 300)
 LOGO_POINT = (65, 20)
 MARQUEE_BAND = (0, 660, 1280, 51)
+# Where the news line's letters stand in the band (its text 36 pixels high).
+TICKER_BAND = (0, 665, 1280, 50)
 NAME_WINDOW = (40, 580, 901, 51)
 
 INFO, LEFT, RIGHT = "sym 0xF014", "sym 0xF000", "sym 0xF001"
@@ -160,6 +162,91 @@ def test_info_names_the_hall_at_every_press_after_the_name_has_gone(box):
         ink = wait_until(f"the name after press {press + 1}", lambda: green_ink(Shot(box, NAME_WINDOW)), timeout=10)
         assert abs(ink[1] + 1 - ink[0] - hall) <= 8, (press, ink)
         wait_until("the name hidden", lambda: not green_ink(Shot(box, NAME_WINDOW)), timeout=15)
+    box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0
+
+
+def ticker_rows(box):
+    """The running text's ink in the ticker band, a row a number (bit x set
+    where the row's pixel x is the text's opaque yellow)."""
+    shot = Shot(box, TICKER_BAND)
+    rows = []
+    for y in range(shot.height):
+        row = shot.rgba[4 * y * shot.width:4 * (y + 1) * shot.width]
+        bits = 0
+        for x in range(shot.width):
+            if row[4 * x + 3] == 255 and row[4 * x] > 128 and row[4 * x + 1] > 128 and row[4 * x + 2] < 100:
+                bits |= 1 << x
+        rows.append(bits)
+    return shot.width, rows
+
+
+def moved(bits, d):
+    return bits << d if d >= 0 else bits >> -d
+
+
+def ones(bits):
+    return bin(bits).count("1")
+
+
+def row_shifts(width, a, b):
+    """Two pictures of the scrolling text: for each row, the shift that
+    carries it exactly onto the second picture where both windows see the
+    text (the one nearest the shift of the whole picture; None for a row
+    with too little ink). None when the pictures share too little."""
+    full = (1 << width) - 1
+    best, shift = 0, 0
+    for d in range(-width + 64, width - 64):
+        shared = sum(ones(moved(ra, d) & rb) for ra, rb in zip(a, b))
+        if shared > best:
+            best, shift = shared, d
+    ink = max(sum(ones(moved(ra, shift) & full) for ra in a), sum(ones(rb & moved(full, shift)) for rb in b))
+    # Across the end of a pass the pictures hold other parts of the text,
+    # which meet only by chance (a third of the ink or less); a picture with
+    # rows of two steps still shares more than four fifths.
+    if best < 300 or best < 0.6 * ink:
+        return None
+    shifts = []
+    for ra, rb in zip(a, b):
+        fits = [d for d in sorted(range(shift - 12, shift + 13), key=lambda d: abs(d - shift))
+                if ones(ra) >= 8 and moved(ra, d) & full == rb & moved(full, d)]
+        shifts.append(fits[0] if fits else None)
+    return shifts
+
+
+def split(shifts):
+    """The shift of a pair's top rows less that of its bottom rows."""
+    known = [d for d in (shifts or []) if d is not None]
+    return known[0] - known[-1] if known else 0
+
+
+def test_the_hall_ticker_is_upright_in_every_picture_of_it(box):
+    """Channel 2 with no key pressed but 2: the news line read from the
+    screen thirty times over about fifteen seconds. No picture holds its
+    upper rows at an older place of the text than its lower rows (letters
+    slanted forward: against the pictures before and after it, its top rows
+    stand apart from its bottom ones in opposite ways). Before, fbshot read
+    the band a row at a time while the text moved 2 pixels every 3 ms, and
+    on a busy machine a read held up midway gave rows of two steps."""
+    prepare(box)
+    run = SampleRun(box)
+    box.sendkey("2")
+    hall_points = (VIDEO_POINT, SLIDES_POINT, TODAY_POINT, (640, 360))
+    wait_until("the Hall's video", lambda: all(Shot(box).pixel(*p)[3] == 0 for p in hall_points), timeout=40)
+    pictures = []
+    for _ in range(30):
+        pictures.append(ticker_rows(box))
+        time.sleep(0.3)
+    pairs = [row_shifts(width, a, b) for (width, a), (_, b) in zip(pictures, pictures[1:])]
+    # The text crosses the screen in about 8 s: most pairs share it.
+    assert sum(1 for p in pairs if p is not None) >= 10, pairs
+    # The text moves left: a picture whose top rows were read before a step
+    # and its bottom rows after it has them further right, so its top rows
+    # moved further than its bottom ones from the picture before, and less
+    # to the picture after. (The box caught midway through a step shows the
+    # opposite, as the screen itself does then.)
+    slanted = [i for i in range(1, len(pairs)) if split(pairs[i - 1]) > 0 and split(pairs[i]) < 0]
+    assert not slanted, [(i, pairs[i - 1], pairs[i]) for i in slanted]
     box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
 
