@@ -131,3 +131,17 @@ def test_a_link_scrolled_to_at_the_bottom_shows_its_whole_outline(signage):
     rows = outline_rows(signage.box.screenshot(osd=False), (0, 0, 1280, 720))
     assert len(rows) == 6, rows
     end(signage, run)
+
+
+def test_the_end_of_a_page_with_a_top_margin_is_reached(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("blue.png", png(8, 8, (0, 0, 255)))
+    web.put("margin.htm", '<html><body topmargin=150><img src="blue.png" width=600 height=1500><br>'
+            '<font size=6 color="#00AA00">THE END</font></body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("margin.htm"))
+    run.wait_for(r"^loadImgNotify refresh$", timeout=20)
+    # The page holds its margin and all its content: its last line shows.
+    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN) > 50)
+    end(signage, run)
