@@ -189,6 +189,8 @@ int _HTMLPage::setWidth(long width) {
   return 1;
 }
 
+bool _HTMLPage::browserInBackground() const { return browserViewsInBackground(); }
+
 int _HTMLPage::getBodyDefaultFontSize() const {
   return m_pBody && m_pBody->m_pStyle ? m_pBody->m_pStyle->m_info.m_nFontSize : 0;
 }
