@@ -145,3 +145,29 @@ def test_the_end_of_a_page_with_a_top_margin_is_reached(signage):
     # The page holds its margin and all its content: its last line shows.
     assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN) > 50)
     end(signage, run)
+
+
+def test_page_keys_page_the_frame_that_holds_the_focus(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("f.htm", '<html><frameset cols="300,*"><frame src="l.htm" name="left">'
+            '<frame src="r.htm" name="right"></frameset></html>\n')
+    web.put("l.htm", '<html><body><a href="x.htm">only link</a></body></html>\n')
+    long_page(web, "r.htm", "", 900, 1500)
+    web.start()
+    run = open_page(signage, web.url("f.htm"))
+    run.wait_for(r"^trace pending 0$", timeout=20)
+    right = (300, 0, 1280, 700)
+    assert wait_until(lambda: shown(signage, (0, 0, 255), right) > 100000, 20, step=0.3)
+    # The left frame has the focus and nothing to page; RIGHT past its
+    # only link takes the focus to the right frame, whose page then pages.
+    signage.box.sendkey(PAGE_DOWN)
+    seen = len([l for l in list(run.lines) if l.startswith("_HtmlView::msgProc::Got VIEW_GOTFOCUS ")])
+    signage.box.sendkey("sym 0xF001")
+    run.wait_for(r"^_HtmlView::msgProc::Got VIEW_GOTFOCUS ", count=seen + 1, timeout=20)
+    assert shown(signage, RED, right) == 0
+    signage.box.sendkey(PAGE_DOWN)
+    assert wait_until(lambda: shown(signage, RED, right) > 50, 15, step=0.3)
+    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN, right) > 50)
+    assert not web.gets("/x.htm")
+    end(signage, run)
