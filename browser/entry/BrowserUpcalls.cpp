@@ -25,3 +25,5 @@ void browserWinSetShown(int shown) {
 
 intptr_t browserToolbarPanel() { return hbwsr_toolbarmgr.load(); }
 
+bool browserViewsInBackground() { return _BrowserApp::m_fHtmlViewBackground.load(); }
+

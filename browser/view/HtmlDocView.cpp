@@ -24,6 +24,7 @@
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/MarqueeTimer.h"
 #include "layout/elements/TagA.h"
+#include "layout/frames/TagIFRAME.h"
 #include "layout/paint/PagePaint.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
@@ -554,15 +555,22 @@ void _HtmlDocView::frameFocus(bool next) {
 void _HtmlDocView::OnKey(tagMessage* msg) {
   switch (msg->p1) {
     case 1:
+      // Past the first stop the view scrolls on; at its top the focus
+      // leaves it.
+      if (!focusBack(kStepUp) && !mfx_FocusMove(msg, kStepUp) && !scrollOn(kStepUp)) {
+        escapeToParent(msg);
+        frameFocus(false);
+      }
+      return;
     case 4:
-      if (!mfx_FocusMove(msg, msg->p1)) {
+      if (!mfx_FocusMove(msg, kStepLeft)) {
         escapeToParent(msg);
         frameFocus(false);
       }
       return;
     case 2:
       std::printf("onkey -KEY_DOWN\n");
-      if (!mfx_FocusMove(msg, kStepDown)) {
+      if (!focusBack(kStepDown) && !mfx_FocusMove(msg, kStepDown) && !scrollOn(kStepDown)) {
         escapeToParent(msg);
         frameFocus(true);
       }
@@ -575,13 +583,8 @@ void _HtmlDocView::OnKey(tagMessage* msg) {
       }
       return;
     case 6:
-      switch (msg->p2) {
-        case 71: mfx_PageMoveTop(); return;
-        case 73: mfx_PageMoveUp(300); return;
-        case 79: mfx_PageMoveEnd(); return;
-        case 81: mfx_PageMoveDown(300); return;
-        default: return;
-      }
+      pageKey(msg->p2);
+      return;
     case 9:
       if (!mfx_FocusMove(msg, kStepNext)) {
         mfx_FocusMove(msg, kStepNext);
@@ -611,12 +614,50 @@ void _HtmlDocView::OnKeyCtrl(tagMessage* msg) {
       if (!mfx_FocusMove(msg, msg->p1)) frameFocus(true);
       return;
     case 6:
-      if (msg->p2 == 71) mfx_PageMoveTop();
-      if (msg->p2 == 79) mfx_PageMoveEnd();
+      // The remote's page keys come as media keys.
+      pageKey(msg->p2);
       return;
     default:
       return;
   }
+}
+
+long _HtmlDocView::pageStep() const {
+  // A view lower than the step pages by its height, so that no rows are
+  // stepped over.
+  return std::max(1L, std::min<long>(kPageStep, height()));
+}
+
+bool _HtmlDocView::pageKey(long scan) {
+  // An inline frame that holds the page's focus pages first; at its edge
+  // the page does.
+  if (_HtmlDocView* inner = focusedFrameView(); inner && inner->pageKey(scan)) return true;
+  switch (scan) {
+    case kScanHome: return mfx_PageMoveTop() != 0;
+    case kScanPageUp: return mfx_PageMoveUp(pageStep()) != 0;
+    case kScanEnd: return mfx_PageMoveEnd() != 0;
+    case kScanPageDown: return mfx_PageMoveDown(pageStep()) != 0;
+    default: return false;
+  }
+}
+
+_HtmlDocView* _HtmlDocView::focusedFrameView() const {
+  if (!bodyPage()) return nullptr;
+  auto* frame = dynamic_cast<_TagIFRAME*>(m_pDocument->m_pCurFocus);
+  return frame ? dynamic_cast<_HtmlDocView*>(frame->m_pView) : nullptr;
+}
+
+bool _HtmlDocView::focusBack(long direction) {
+  if (!bodyPage() || !m_pDocument->m_pCurFocus) return false;
+  const zelRect& r = m_pDocument->m_rcFocus;
+  const bool behind = direction == kStepUp ? r.bottom() < m_rcPage.top() : r.top() > m_rcPage.bottom();
+  if (!behind || !m_pDocument->ChangeRcViewRegion(m_rcPage)) return false;
+  afterScroll(true);
+  return true;
+}
+
+bool _HtmlDocView::scrollOn(long direction) {
+  return direction == kStepUp ? mfx_PageMoveUp(pageStep()) != 0 : mfx_PageMoveDown(pageStep()) != 0;
 }
 
 void _HtmlDocView::OnKeyShift(tagMessage* msg) {

@@ -24,6 +24,11 @@ class _TimerInfo;
 constexpr long kHtmlViewMain = 0;
 constexpr long kHtmlViewFrame = 1;
 
+// Scan codes of the page keys (the PC keyboard's), and the rows they page
+// by.
+enum : long { kScanHome = 71, kScanPageUp = 73, kScanEnd = 79, kScanPageDown = 81 };
+constexpr long kPageStep = 300;
+
 // Focus steps of mfx_FocusMove.
 enum : long { kStepUp = 1, kStepDown = 2, kStepRight = 3, kStepLeft = 4, kStepNext = 5, kStepPrev = 6, kStepSet = 7 };
 
@@ -184,6 +189,20 @@ class _HtmlDocView : public _HtmlView {
   void setDisplay(bool on);
   void escapeToParent(tagMessage* msg);
   void frameFocus(bool next);
+  // The rows a page key or a scroll past the first or last focus stop
+  // moves the view by.
+  long pageStep() const;
+  // Top, page up, end and page down by their scan codes; whether a view
+  // moved.
+  bool pageKey(long scan);
+  // The view of the inline frame the page's focus is on; null for none.
+  _HtmlDocView* focusedFrameView() const;
+  // Up or down with no focus stop that way: the view scrolls on towards
+  // its edge; false when it is there.
+  bool scrollOn(long direction);
+  // Up or down towards a focus the view was scrolled away from: the view
+  // shows the focus again, so that no link is passed; false otherwise.
+  bool focusBack(long direction);
   void buildPage(const String& text, const String& contentType, long xct, int kind);
   void placePage();
   // A frameset page: the frame tree over the view, recorded sources while

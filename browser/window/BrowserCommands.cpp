@@ -39,6 +39,7 @@ int _BrowserWin::m_fxnBr_LinkURL(const char* url) {
   _BrwsrTlbrMgr* mgr = m_pTlbrMgr.load();
   if (!mgr || !mgr->m_hView || !url || !*url) return 0;
   mgr->m_fAddToHistory = true;
+  endHistoryWalk();
   const long id = stopAtOnce();
   if (m_pMainView) m_pMainView->link(id, String(url));
   return 1;

@@ -9,7 +9,9 @@
 #include "browser/toolbar/ToolbarManager.h"
 #include "browser/window/BrowserMessages.h"
 #include "browser/window/BrowserWin.h"
+#include "browser/window/Dlg.h"
 #include "browser/window/PluginServices.h"
+#include "browser/window/XPanel.h"
 #include "layout/tree/HtmlView.h"
 #include "layout/tree/BrowserConfig.h"
 #include "layout/tree/BrowserServices.h"
@@ -25,6 +27,12 @@ constexpr long kScanF1 = 59;
 constexpr long kScanF2 = 60;
 constexpr long kScanF8 = 66;
 constexpr long kEsc = 27;
+// The page keys' scan codes: home, page up, end, page down.
+constexpr long kScanHome = 71, kScanPageUp = 73, kScanEnd = 79, kScanPageDown = 81;
+
+bool isPageKey(intptr_t scan) {
+  return scan == kScanHome || scan == kScanPageUp || scan == kScanEnd || scan == kScanPageDown;
+}
 
 const char* functionKeyCommand(long scan) {
   static char* const commands[] = {_BrowserConfig::m_szFun2, _BrowserConfig::m_szFun3, _BrowserConfig::m_szFun4,
@@ -78,6 +86,7 @@ int _BrowserWin::onCommand(tagMessage* msg) {
     case kCmdLoadURL:
     case kCmdInputURL: {
       char* url = reinterpret_cast<char*>(msg->p3);
+      endHistoryWalk();
       stop();
       if (m_pMainView && url) m_pMainView->link(static_cast<long>(msg->p4), String(url));
       delete[] url;
@@ -125,6 +134,18 @@ int _BrowserWin::onLink(tagMessage* msg) {
   return 1;
 }
 
+void _BrowserWin::pageFocusedView(tagMessage* msg) {
+  if (!m_fVisible.load() || _BrowserApp::m_fHtmlViewBackground.load()) return;
+  // The key was sent to the focused window; a window that is no view (a
+  // widget) leaves it to the view that last took the focus.
+  auto* view = dynamic_cast<_HtmlView*>(browserObjectOf(msg->view));
+  if (!view) view = dynamic_cast<_HtmlView*>(browserObjectOf(m_hFocusView));
+  if (!view) return;
+  tagMessage key = *msg;
+  key.view = view->m_hView;
+  deliverToObject(view, &key);
+}
+
 void _BrowserWin::onExit() {
   showPanel(false);
   newXctID();
@@ -156,6 +177,10 @@ int _BrowserWin::msgProc(tagMessage* msg) {
       if (msg->p1 == kFunctionKey && msg->p2 == kScanF2) {
         puts("get SCAN_F2...call STOP");
         postToolbar(kCmdStop);
+        return 1;
+      }
+      if (msg->p1 == kFunctionKey && isPageKey(msg->p2)) {
+        pageFocusedView(msg);
         return 1;
       }
       return 0;

@@ -211,11 +211,13 @@ void _BrowserWin::forward(tagMessage* msg, long) {
     history->cmpFrmHistoryTreeToLink(static_cast<long>(msg->p4), m_pMainView);
 }
 
+void _BrowserWin::endHistoryWalk() {
+  m_fHistoryWalk = 0;
+  m_lHistoryDirection = 0;
+}
+
 void _BrowserWin::addToHistory(bool add) {
-  if (add) {
-    m_fHistoryWalk = 0;
-    m_lHistoryDirection = 0;
-  }
+  if (add) endHistoryWalk();
   if (_BrwsrTlbrMgr* mgr = m_pTlbrMgr.load()) mgr->m_fAddToHistory = add;
 }
 

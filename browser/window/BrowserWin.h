@@ -118,6 +118,12 @@ class _BrowserWin : public _Frame {
   int onKey(tagMessage* msg);
   int onCommand(tagMessage* msg);
   int onLink(tagMessage* msg);
+  // A page key (it comes as a media key) for the view that holds the
+  // focus: the page, a frame or an inline frame.
+  void pageFocusedView(tagMessage* msg);
+  // A page opened anew (not by back, forward or reload) takes its own focus,
+  // not one the history saved.
+  void endHistoryWalk();
   void onExit();
   void startToolbarThread();
   void stopToolbarThread();

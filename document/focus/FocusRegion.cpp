@@ -1,6 +1,7 @@
 // Focus regions: the anchor walk, the region of the focused element, saving
 // and restoring the focus, scrolling to it, the focus list's upkeep and the
 // pointer's hit test.
+#include <algorithm>
 #include <cstdio>
 
 #include "document/focus/FocusKinds.h"
@@ -9,6 +10,7 @@
 #include "layout/forms/TagINPUT.h"
 #include "layout/image/FocusChoice.h"
 #include "layout/image/TagIMG.h"
+#include "layout/tree/BrowserConfig.h"
 #include "webbase/markup/TagNames.h"
 
 using namespace focus;
@@ -139,7 +141,7 @@ long shiftToShow(long low, long high, long from, long to) {
 int _PageFocus::ChangeRcViewRegion(zelRect& visible) const {
   std::puts("call ChangeRcViewRegion");
   if (!isBodyPage()) return 0;
-  const zelRect& r = m_rcFocus;
+  const zelRect r = outlined(m_rcFocus, visible);
   const bool inside = r.left() >= visible.left() && r.right() <= visible.right() && r.top() >= visible.top() &&
                       r.bottom() <= visible.bottom();
   if (inside) return 0;
@@ -147,6 +149,17 @@ int _PageFocus::ChangeRcViewRegion(zelRect& visible) const {
   const long dx = shiftToShow(visible.left(), visible.right(), r.left(), r.right());
   visible = zelRect(visible.left() + dx, visible.top() + dy, visible.right() + dx, visible.bottom() + dy);
   return 1;
+}
+
+zelRect _PageFocus::outlined(const zelRect& region, const zelRect& visible) const {
+  // The outline lies up to the border size (and a row) outside the region;
+  // the page's edges (or the view's, for a page smaller than it) hold it.
+  const long n = _BrowserConfig::m_lFocusBorderSize + 1;
+  const long right = std::max<long>(focusPageWidth(), visible.right() - visible.left() + 1) - 1;
+  const long bottom = std::max<long>(focusPageHeight(), visible.bottom() - visible.top() + 1) - 1;
+  return zelRect(std::max<long>(0, region.left() - n), std::max<long>(0, region.top() - n),
+                 std::max<long>(region.right(), std::min<long>(right, region.right() + n)),
+                 std::max<long>(region.bottom(), std::min<long>(bottom, region.bottom() + n)));
 }
 
 void _PageFocus::delTagFocusFromTree(_TagBeh* element) {

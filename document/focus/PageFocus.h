@@ -67,6 +67,8 @@ class _PageFocus {
   // into out; false when it takes none.
   bool entryRegion(_TagBeh* e, long code, const zelRect& from, zelRect& out);
   bool firstFocus(long code);
+  // The region with the room its outline takes around it, within the page.
+  zelRect outlined(const zelRect& region, const zelRect& visible) const;
   _TagBeh* spatialMove(long code, const zelRect& from);
   // The visible rectangle cut to the page; false when empty.
   bool viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, zelRect& clip, _DrawInfor& info) const;

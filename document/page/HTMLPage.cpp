@@ -189,6 +189,8 @@ int _HTMLPage::setWidth(long width) {
   return 1;
 }
 
+bool _HTMLPage::browserInBackground() const { return browserViewsInBackground(); }
+
 int _HTMLPage::getBodyDefaultFontSize() const {
   return m_pBody && m_pBody->m_pStyle ? m_pBody->m_pStyle->m_info.m_nFontSize : 0;
 }
@@ -226,10 +228,12 @@ long _HTMLPage::layoutBody(long x, long y, long& width) {
   start.fontSize = getBodyDefaultFontSize();
   sortZindex();
   const _PageLayoutResult r = layoutPageRoot(this, m_pRootTag, start);
-  long height = r.floatBottom == -1 ? r.lineY - y : (r.floatBottom > r.lineY ? r.floatBottom : r.lineY) - y;
+  // The page reaches the content's bottom (the top margin above it
+  // included), so that its last rows can be scrolled to and painted.
+  long height = r.floatBottom == -1 ? r.lineY : (r.floatBottom > r.lineY ? r.floatBottom : r.lineY);
   if (r.floatBottom != -1)
     for (long bottom : r.frameBottoms)
-      if (bottom - y > height) height = bottom - y;
+      if (bottom > height) height = bottom;
   width = r.maxRight - x > m_lExtraRight ? r.maxRight - x : m_lExtraRight;
   return height > m_lExtraBottom ? height : m_lExtraBottom;
 }

@@ -163,6 +163,8 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   bool isBodyPage() const override { return m_nContentKind == kKindBody; }
   long focusPageWidth() const override { return m_lLayoutWidth; }
   long focusPageHeight() const override { return m_lLayoutHeight; }
+  // A modal box in front of the pages keeps the input focus.
+  bool browserInBackground() const override;
   _Tag*& foundTag() override { return m_pFoundTag; }
 
   // Fields. The base holds the rule chain (m_styleChain: head and tail are

@@ -294,16 +294,25 @@ TEST_F(FocusMoves, RestoreWithoutSavedFocusAndPastTheList) {
 }
 
 TEST_F(FocusMoves, ScrollingShowsTheFocusWithTheLeastShift) {
+  // The region is shown with room for its outline (the border size, 3,
+  // and a row: 4 pixels) round it, within the page of 1000 x 330.
+  _BrowserConfig::m_lFocusBorderSize = 3;
+  doc.pageWidth = 1000;
+  doc.pageHeight = 330;
   struct Case {
     const char* name;
     zelRect focus, visible, expected;
     int moved;
   } cases[] = {
-      {"inside: nothing moves", {10, 110, 50, 130}, {0, 100, 99, 199}, {0, 100, 99, 199}, 0},
-      {"above: the tops align", {10, 40, 50, 60}, {0, 100, 99, 199}, {0, 40, 99, 139}, 1},
-      {"below and taller: the tops align", {10, 300, 50, 500}, {0, 100, 99, 199}, {0, 300, 99, 399}, 1},
-      {"below and shorter: the bottoms align", {10, 300, 50, 320}, {0, 100, 99, 199}, {0, 221, 99, 320}, 1},
-      {"right of it: the rights align", {150, 110, 180, 130}, {0, 100, 99, 199}, {81, 100, 180, 199}, 1},
+      {"inside with its outline: nothing moves", {10, 110, 50, 130}, {0, 100, 99, 199}, {0, 100, 99, 199}, 0},
+      {"outline cut at the bottom: moves by what it needs", {10, 170, 50, 197}, {0, 100, 99, 199},
+       {0, 102, 99, 201}, 1},
+      {"above: the tops align", {10, 40, 50, 60}, {0, 100, 99, 199}, {0, 36, 99, 135}, 1},
+      {"below and taller: the tops align", {10, 200, 50, 320}, {0, 0, 99, 99}, {0, 196, 99, 295}, 1},
+      {"below and shorter: the bottoms align", {10, 250, 50, 270}, {0, 100, 99, 199}, {0, 175, 99, 274}, 1},
+      {"at the page's end: the page's last row", {10, 300, 50, 328}, {0, 100, 99, 199}, {0, 230, 99, 329}, 1},
+      {"at the page's top: row 0", {10, 2, 50, 20}, {0, 100, 99, 199}, {0, 0, 99, 99}, 1},
+      {"right of it: the rights align", {150, 110, 180, 130}, {0, 100, 99, 199}, {85, 100, 184, 199}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

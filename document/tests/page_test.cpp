@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/tests/doubles/PageServicesDouble.h"
+#include "document/tests/support/MarkupPage.h"
 #include "document/tests/support/PageTestKit.h"
 #include "toolkit/draw/PaintPort.h"
 #include "webbase/markup/TagNames.h"
@@ -104,6 +105,22 @@ TEST(Page, LayoutActsOnBodyPagesOnly) {
   long width = 640;
   EXPECT_EQ(page.layoutBody(0, 0, width), 0);
   EXPECT_EQ(width, 0);
+}
+
+// The page reaches its content's last row, the top margin above the
+// content counted: a page with a margin is taller by it, so that its end
+// can be scrolled to.
+TEST(Page, TheLaidOutHeightHoldsTheTopMarginAndAllTheContent) {
+  auto height = [](const char* margin) {
+    MarkupPage p(std::string("<html><body") + margin + "><img width=600 height=1500>x</body></html>");
+    p.page.setWidth(640);
+    p.page.layout();
+    return p.page.m_lLayoutHeight;
+  };
+  const long plain = height("");
+  EXPECT_GE(plain, 1500);
+  EXPECT_EQ(height(" topmargin=150"), plain + 150);
+  EXPECT_EQ(height(" marginheight=40"), plain + 40);
 }
 
 // A parser that records what reaches it.

@@ -53,6 +53,9 @@ int Update();
 intptr_t browserWinView();
 void browserWinSetShown(int shown);
 intptr_t browserToolbarPanel();
+// A modal box or screen (the address dialog, a message box, the update
+// screen) is up in front of the pages: they leave the input focus alone.
+bool browserViewsInBackground();
 // Takes the browser back to the previous page (BROWSER_COMMAND_NOTIFY with
 // p1 -1, p2 3 to the toolbar panel); nothing without a toolbar panel.
 void browserGoBack();

@@ -6,9 +6,12 @@ import re
 
 from conftest import SIGNAGE_SCREEN, Running, free_port, wait_until
 from test_browser_shell import browser_box
+from test_page_road import browser_box as page_road_box
+from test_page_road import end, open_page, web_server
 
 F2 = "sym 0xF01A"
 TAB = "sym 0x09"
+DOWN = "sym 0xF003"
 OK = "sym 0xF00B"
 # The sample box's focus_color "#FFFF80", the default focus colour (value
 # 0x80FFFF, blue in the high byte) as the screen shows it.
@@ -76,3 +79,31 @@ def test_power_while_the_address_dialog_is_open(signage):
     run.wait_for(r"^quit browser$", timeout=10)
     assert run.finish(timeout=10) == 0
     assert len([l for l in run.lines if l.startswith("hyperLink ") and "error.htm" not in l]) == links
+
+
+def test_the_address_dialog_keeps_the_keys_over_a_page_that_draws_itself(signage):
+    """A page whose text field has the input focus and whose script rewrites
+    it every 100 ms: the dialog opened over it keeps the keys (the page's
+    paints leave the input focus alone while the dialog is up), so the
+    arrows reach its CANCEL button and OK there closes it."""
+    page_road_box(signage)
+    web = web_server(signage)
+    web.put("f.htm", '<html><body><input name=a value="hello" size=30><div id=t>0</div>'
+            '<a href="x.htm">x</a><script>var n = 0; function tick() {'
+            ' document.getElementById("t").innerHTML = "" + (++n); setTimeout("tick()", 100); }'
+            ' tick();</script></body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("f.htm"))
+    run.wait_for(r"^WIDGET_GOTFOCUS ", timeout=20)
+    signage.box.sendkey(F2)
+    assert wait_until(lambda: len(focus_pixels(signage.box)) > 100, 20, step=0.3)
+    signage.box.sendkey(DOWN, DOWN)
+
+    def on_cancel():
+        frame = focus_pixels(signage.box)
+        return frame and min(x for x, _ in frame) > DIALOG[2] // 2 and min(y for _, y in frame) > DIALOG[3] // 3
+    assert wait_until(on_cancel, 20, step=0.3)
+    signage.box.sendkey(OK)
+    assert wait_until(lambda: not focus_pixels(signage.box), 20, step=0.3)
+    assert not web.gets("/x.htm")
+    end(signage, run)

@@ -220,3 +220,27 @@ def test_tab_passes_to_the_next_frame_over_a_nested_frameset(signage):
     assert gets(web, "/x.htm")[0][4].lower() == web.url("r1.htm")
     assert not gets(web, "/l2.htm") and not gets(web, "/y.htm")
     end(signage, run)
+
+
+def test_back_restores_the_focus_the_page_was_left_with(signage):
+    """Back to a page takes the focus it was left with: OK follows the
+    same link again; a page opened anew starts on its first link."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("links.htm", page("#FFFFFF", '<a href="a1.htm">one</a><br><a href="a2.htm">two</a><br>'
+                                         '<a href="a3.htm">three</a>'))
+    for i in (1, 2, 3):
+        web.put(f"a{i}.htm", page("#00FF00", str(i)))
+    web.start()
+    run = open_page(signage, web.url("links.htm"))
+    run.wait_for(r"^trace pending 0$")
+    signage.box.sendkey("sym 0xF003", "sym 0xF003")
+    signage.box.sendkey(OK)
+    assert wait_until(lambda: len(gets(web, "/a3.htm")) == 1 and shows_at(signage, 600, 300, GREEN), 20, step=0.3)
+    signage.box.sendkey(BACK)
+    assert wait_until(lambda: len(gets(web, "/links.htm")) == 2 and shows_at(signage, 600, 300, (255, 255, 255)),
+                      20, step=0.3)
+    signage.box.sendkey(OK)
+    assert wait_until(lambda: len(gets(web, "/a3.htm")) == 2, 20, step=0.3)
+    assert not gets(web, "/a1.htm") and not gets(web, "/a2.htm")
+    end(signage, run)

@@ -79,6 +79,54 @@ def test_setup_key_menu_portal_and_back_to_the_signage_screen(box):
     assert "Good-bye !" in run.lines
 
 
+DOWN = "sym 0xF003"
+BACK = "sym 0xF103"
+
+
+def hyperlinks(run, page):
+    return [l for l in list(run.lines) if re.match(rf"(?i)^hyperLink file://.*setup/{page}$", l)]
+
+
+def test_the_setup_menu_opens_on_its_own_focus_after_a_back_step(box):
+    """A back step in the browser, then MENU: the setup menu opened again
+    from the signage screen is a page opened anew, with its own first
+    focus (the server setup link), not the focus the history saved for the
+    page the back step reached; RIGHT and OK then open the portal."""
+    prepare(box)
+    run = SampleRun(box)
+    wait_until("the lobby's pictures", lambda: signage_screen(box), timeout=30)
+    box.sendkey(SETUP_KEY)
+    wait_until("setup menu", lambda: page_shown(box, MENU_BACKGROUND), timeout=20)
+    run.wait_for(r"^radio pszCurCheck is 16x9$")
+    box.sendkey(RIGHT)
+    box.sendkey("OK")
+    wait_until("demo portal", lambda: page_shown(box, PORTAL_BACKGROUND) and hyperlinks(run, "portal\\.htm"),
+               timeout=20)
+    # Three links down the portal, then to that link's page and back: the
+    # portal's entry keeps the focus on its fourth link.
+    box.sendkey(DOWN, DOWN, DOWN)
+    seen = len([l for l in list(run.lines) if l.startswith("hyperLink ")])
+    box.sendkey("OK")
+    run.wait_for(r"^hyperLink ", count=seen + 1, timeout=20)
+    box.sendkey(BACK)
+    wait_until("the portal again", lambda: len(hyperlinks(run, "portal\\.htm")) == 2
+               and page_shown(box, PORTAL_BACKGROUND), timeout=20)
+    box.sendkey(F1)
+    wait_until("signage screen back", lambda: signage_screen(box), timeout=30)
+    box.sendkey(SETUP_KEY)
+    wait_until("setup menu again", lambda: len(hyperlinks(run, "QJNBox_setup_menu\\.htm")) == 2
+               and page_shown(box, MENU_BACKGROUND), timeout=20)
+    run.wait_for(r"^radio pszCurCheck is 16x9$", count=2)
+    seen = len([l for l in list(run.lines) if l.startswith("hyperLink ")])
+    box.sendkey(RIGHT)
+    box.sendkey("OK")
+    run.wait_for(r"^hyperLink ", count=seen + 1, timeout=20)
+    opened = [l for l in list(run.lines) if l.startswith("hyperLink ")][seen]
+    assert re.match(r"(?i)^hyperLink file://.*setup/portal\.htm$", opened), opened
+    box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0
+
+
 def test_ten_page_changes_of_the_portal_end_clean(signage):
     """OK on the first link goes from the portal to its article and back;
     one change leaves the portal while its banner still comes. Under the

@@ -27,6 +27,7 @@ int Update() { return ++browserDouble().updates; }
 intptr_t browserWinView() { return browserDouble().winView; }
 void browserWinSetShown(int shown) { browserDouble().winShown = shown; }
 intptr_t browserToolbarPanel() { return browserDouble().toolbarPanel; }
+bool browserViewsInBackground() { return false; }
 
 namespace {
 

@@ -1,0 +1,173 @@
+"""The remote's page keys and the cursor at the ends of a page in the real
+qjnbox at 1280x720: CHANNEL_DOWN and CHANNEL_UP page the view that holds the
+focus (the page, or an inline frame), and the cursor goes on scrolling past
+the last link to the page's end, so that no part of a long page is out of
+reach; the outline of a link scrolled to at the bottom is shown whole."""
+from conftest import wait_until
+from test_inline_frames import FRAME_AREA
+from test_page_road import browser_box, count_colour, end, open_page, png, web_server
+
+PAGE_DOWN = "sym 0xF047"
+PAGE_UP = "sym 0xF046"
+DOWN = "sym 0xF003"
+UP = "sym 0xF002"
+RED = (255, 0, 0)
+GREEN = (0, 170, 0)
+OUTLINE = (0xFF, 0xFF, 0x80)
+# The page's view: the screen above the status line.
+VIEW = (0, 0, 1280, 700)
+# Enough presses for any of the pages below, whatever the step.
+PRESSES = 12
+
+
+def shown(signage, colour, area=VIEW):
+    return count_colour(signage.box.screenshot(osd=False), colour, area)
+
+
+def long_page(web, name, head, first, rest):
+    """A page whose red line lies below a first picture `first` pixels high
+    and whose green "THE END" below a second one of `rest` pixels."""
+    web.put("blue.png", png(8, 8, (0, 0, 255)))
+    web.put(name, f'<html><body>{head}<img src="blue.png" width=600 height={first}><br>'
+            '<font size=6 color="#FF0000">below the first screen</font><br>'
+            f'<img src="blue.png" width=600 height={rest}><br>'
+            '<font size=6 color="#00AA00">THE END</font></body></html>\n')
+
+
+def press_until(signage, key, check):
+    """Presses key one at a time until check() holds; bounded."""
+    for _ in range(PRESSES):
+        signage.box.sendkey(key)
+        if wait_until(check, 3, step=0.3):
+            return True
+    return False
+
+
+def test_page_keys_page_a_long_page_without_links(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    long_page(web, "tall.htm", '<marquee>news of the day</marquee>', 900, 2500)
+    web.start()
+    run = open_page(signage, web.url("tall.htm"))
+    run.wait_for(r"^loadImgNotify refresh$", timeout=20)
+    assert shown(signage, RED) == 0 and shown(signage, GREEN) == 0
+    # One page down shows the line that lay below the first screen.
+    signage.box.sendkey(PAGE_DOWN)
+    assert wait_until(lambda: shown(signage, RED) > 50, 15, step=0.3)
+    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN) > 50)
+    # Page up goes back to the top.
+    assert press_until(signage, PAGE_UP, lambda: shown(signage, GREEN) == 0 and shown(signage, RED) == 0)
+    end(signage, run)
+
+
+def test_page_keys_page_the_inline_frame_that_holds_the_focus(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("outer.htm", '<html><body>outer<br><iframe src="inner.htm" width=500 height=200></iframe>'
+            '</body></html>\n')
+    long_page(web, "inner.htm", "", 250, 1500)
+    web.start()
+    run = open_page(signage, web.url("outer.htm"))
+    run.wait_for(r"^trace pending 0$", timeout=20)
+    assert wait_until(lambda: shown(signage, (0, 0, 255), FRAME_AREA) > 50000, 20, step=0.3)
+    assert shown(signage, RED, FRAME_AREA) == 0
+    # The frame, the page's only focus stop, holds its focus: the frame's
+    # page pages in the frame's box.
+    signage.box.sendkey(PAGE_DOWN)
+    assert wait_until(lambda: shown(signage, RED, FRAME_AREA) > 50, 15, step=0.3)
+    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN, FRAME_AREA) > 50)
+    end(signage, run)
+
+
+def test_the_cursor_scrolls_past_the_last_link_to_the_end_and_back(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    long_page(web, "links.htm", '<a href="a1.htm">one</a> <a href="a2.htm">two</a><br>', 900, 1500)
+    for i in (1, 2):
+        web.put(f"a{i}.htm", f"<html><body>{i}</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("links.htm"))
+    run.wait_for(r"^loadImgNotify refresh$", timeout=20)
+    assert press_until(signage, DOWN, lambda: shown(signage, GREEN) > 50)
+    assert shown(signage, OUTLINE) == 0
+    # Back up, the focus shows again on its link before it steps on to the
+    # first one.
+    assert press_until(signage, UP, lambda: shown(signage, OUTLINE) > 0 and shown(signage, GREEN) == 0)
+    signage.box.sendkey(UP, UP)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: web.gets("/a1.htm"), 15)
+    assert not web.gets("/a2.htm")
+    end(signage, run)
+
+
+def outline_rows(shot, area):
+    """The rows of the area with a run of the outline's colour (its
+    horizontal lines)."""
+    width, _, rgba = shot
+    x0, y0, x1, y1 = area
+    rows = []
+    for y in range(y0, y1):
+        row = rgba[(y * width + x0) * 4:(y * width + x1) * 4]
+        hits = sum(1 for x in range(0, len(row), 4)
+                   if all(abs(row[x + i] - OUTLINE[i]) < 12 for i in range(3)))
+        if hits > 20:
+            rows.append(y)
+    return rows
+
+
+def test_a_link_scrolled_to_at_the_bottom_shows_its_whole_outline(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("blue.png", png(8, 8, (0, 0, 255)))
+    web.put("bottom.htm", '<html><body><img src="blue.png" width=10 height=1900><br>'
+            '<a href="far.htm">a link at the bottom</a><br>a line below it</body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("bottom.htm"))
+    run.wait_for(r"^loadImgNotify refresh$", timeout=20)
+    signage.box.sendkey(DOWN)
+    assert wait_until(lambda: shown(signage, OUTLINE) > 0, 15, step=0.3)
+    # Three lines above the link and three below it (the sample's focus
+    # size), none cut off at the bottom of the view.
+    rows = outline_rows(signage.box.screenshot(osd=False), (0, 0, 1280, 720))
+    assert len(rows) == 6, rows
+    end(signage, run)
+
+
+def test_the_end_of_a_page_with_a_top_margin_is_reached(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("blue.png", png(8, 8, (0, 0, 255)))
+    web.put("margin.htm", '<html><body topmargin=150><img src="blue.png" width=600 height=1500><br>'
+            '<font size=6 color="#00AA00">THE END</font></body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("margin.htm"))
+    run.wait_for(r"^loadImgNotify refresh$", timeout=20)
+    # The page holds its margin and all its content: its last line shows.
+    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN) > 50)
+    end(signage, run)
+
+
+def test_page_keys_page_the_frame_that_holds_the_focus(signage):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("f.htm", '<html><frameset cols="300,*"><frame src="l.htm" name="left">'
+            '<frame src="r.htm" name="right"></frameset></html>\n')
+    web.put("l.htm", '<html><body><a href="x.htm">only link</a></body></html>\n')
+    long_page(web, "r.htm", "", 900, 1500)
+    web.start()
+    run = open_page(signage, web.url("f.htm"))
+    run.wait_for(r"^trace pending 0$", timeout=20)
+    right = (300, 0, 1280, 700)
+    assert wait_until(lambda: shown(signage, (0, 0, 255), right) > 100000, 20, step=0.3)
+    # The left frame has the focus and nothing to page; RIGHT past its
+    # only link takes the focus to the right frame, whose page then pages.
+    signage.box.sendkey(PAGE_DOWN)
+    seen = len([l for l in list(run.lines) if l.startswith("_HtmlView::msgProc::Got VIEW_GOTFOCUS ")])
+    signage.box.sendkey("sym 0xF001")
+    run.wait_for(r"^_HtmlView::msgProc::Got VIEW_GOTFOCUS ", count=seen + 1, timeout=20)
+    assert shown(signage, RED, right) == 0
+    signage.box.sendkey(PAGE_DOWN)
+    assert wait_until(lambda: shown(signage, RED, right) > 50, 15, step=0.3)
+    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN, right) > 50)
+    assert not web.gets("/x.htm")
+    end(signage, run)
