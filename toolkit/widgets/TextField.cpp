@@ -384,7 +384,8 @@ void TextField::DrawRun(PaintPort& c, int from, int to) {
       c.MoveTo(std::max(pen.x, right + 2), pen.y);
       return;
     }
-    const int width = PieceWidth(at, n);
+    // Measured only while the pen is left of the field.
+    const int width = pen.x < -margin ? PieceWidth(at, n) : 0;
     if (pen.x + width < -margin)
       c.MoveTo(pen.x + width, pen.y);
     else
