@@ -183,7 +183,9 @@ bool setSrc(JSContext* cx, unsigned argc, JS::Value* vp) {
   if (!url) return false;
   _TagBeh* element = thisElement(cx, args);
   if (!element || element->tagID() != TAG_IMG) return true;
-  if (!pageKeeps(cx, element, url->size())) return false;
+  // The element keeps the address, and its picture's resource the address
+  // resolved.
+  if (!pageKeeps(cx, element, 2 * url->size())) return false;
   static_cast<_TagIMG*>(element)->setSrc(url->c_str());
   return true;
 }

@@ -109,7 +109,8 @@ TEST_F(ScriptCopies, WhatIsKeptCountsWithThePageAndItsBoundRefusesMore) {
   const size_t start = used();
   ASSERT_EQ(run("document.i.value = " + repeated(400000)), 1);
   ASSERT_EQ(run("document.pic.src = 'http://127.0.0.1/' + " + repeated(300000)), 1);
-  EXPECT_GE(used(), start + 700000);
+  // The picture's address counts twice: the element's and its resource's.
+  EXPECT_GE(used(), start + 1000000);
   ASSERT_EQ(run("document.i.value = 'short'; document.pic.src = 'b.png'"), 1);
   EXPECT_LT(used(), start + 1000);
   // A hidden field keeps nothing a script gives it.
