@@ -43,6 +43,8 @@ const char* const kMembers[] = {
     ".focus()", ".value", ".value = 'w'", ".src", ".src = 'q.png'", ".href", ".style.color = '#f00'",
     ".color = 'red'", ".backgroundImage = 'u'", ".style", "", ".document", ".location.href", ".reload",
     ".getElementById()", ".getElementById('d')", ".x = 1", ".write('x')",
+    ".value = 'x'.repeat(524288)", ".value = 'x'.repeat(524289)", ".src = 'x'.repeat(1048577)",
+    ".style.color = 'x'.repeat(65537)", "['x'.repeat(65537)]",
 };
 const char* const kStatements[] = {
     "kept = document.d", "kept = document.f.q", "kept = document.d.style", "kept = document.b",
@@ -51,6 +53,8 @@ const char* const kStatements[] = {
     "throw 1", "for (var i = 0; i < 100; ++i) s += i",
     "var s = ''", "zelTOOL.exec('true')", "kept && kept.focus && kept.focus.call(this)",
     "var a = Object.getOwnPropertyDescriptor(document.d, 'innerHTML'); a && a.get.call(location)", "qjn_Get_Directory_Info('/')", "new Array(1000).join('x')",
+    "t = setTimeout('//' + 'x'.repeat(2097150), 10)", "t = setTimeout('x'.repeat(2097153), 10)",
+    "location.href = 'x'.repeat(1048577)", "document.getElementById('x'.repeat(65537))",
 };
 
 struct Stage {

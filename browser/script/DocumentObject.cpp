@@ -78,7 +78,14 @@ bool getElementById(JSContext* cx, unsigned argc, JS::Value* vp) {
     args.rval().setUndefined();
     return true;
   }
-  const std::optional<std::string> id = valueBytes(cx, args[0]);
+  JS::RootedString text(cx, JS::ToString(cx, args[0]));
+  if (!text) return false;
+  // No element has an id that long: nothing to copy or look for.
+  if (JS_GetStringLength(text) > kShortTextLimit) {
+    args.rval().setNull();
+    return true;
+  }
+  const std::optional<std::string> id = stringBytes(cx, text);
   if (!id) return false;
   JSObject* found = findElement(cx, *id, Lookup::ById);
   if (found)
@@ -137,14 +144,25 @@ bool setInnerHTML(JSContext* cx, unsigned argc, JS::Value* vp) {
   // may remove it.
   JS::RootedString text(cx, JS::ToString(cx, args.get(0)));
   if (!text) return false;
-  const std::optional<std::string> markup = stringBytes(cx, text);
-  if (!markup) return false;
   _TagBeh* element = thisElement(cx, args);
   if (!element) return true;
+  // Markup past the bound on its own is never copied.
+  if (JS_GetStringLength(text) > kInsertedMarkupLimit) return endScript(kInsertedMarkupPassed);
+  const std::optional<std::string> markup = stringBytes(cx, text);
+  if (!markup) return false;
   if (!insertedMarkupFits(&args.thisv().toObject(), markup->size())) return endScript(kInsertedMarkupPassed);
   JS::SetReservedSlot(&args.thisv().toObject(), kElementInner, JS::StringValue(text));
   element->setInnerHTML(markup->c_str());
   return true;
+}
+
+// What the element keeps of a script's text counts with its page; false,
+// with the error the script may catch, when it does not fit.
+bool pageKeeps(JSContext* cx, _TagBeh* element, size_t bytes) {
+  auto* page = dynamic_cast<_HTMLPage*>(element->m_pDoc);
+  if (!page || page->chargeScriptCopy(element, bytes)) return true;
+  JS_ReportErrorASCII(cx, "%s", kPageMemoryRefused);
+  return false;
 }
 
 bool getSrc(JSContext* cx, unsigned argc, JS::Value* vp) {
@@ -161,10 +179,13 @@ bool getSrc(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool setSrc(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
-  const std::optional<std::string> url = valueBytes(cx, args.get(0));
+  const std::optional<std::string> url = valueBytes(cx, args.get(0), kAddressCopy);
   if (!url) return false;
   _TagBeh* element = thisElement(cx, args);
   if (!element || element->tagID() != TAG_IMG) return true;
+  // The element keeps the address, and its picture's resource the address
+  // resolved.
+  if (!pageKeeps(cx, element, 2 * url->size())) return false;
   static_cast<_TagIMG*>(element)->setSrc(url->c_str());
   return true;
 }
@@ -183,11 +204,13 @@ bool getValue(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool setValue(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
-  const std::optional<std::string> text = valueBytes(cx, args.get(0));
+  const std::optional<std::string> text = valueBytes(cx, args.get(0), kFieldValueCopy);
   if (!text) return false;
   _TagBeh* element = thisElement(cx, args);
   if (!element || element->tagID() != TAG_INPUT) return true;
-  static_cast<_TagINPUT*>(element)->setData(0, text->c_str());
+  auto* input = static_cast<_TagINPUT*>(element);
+  if (input->showsText() && !pageKeeps(cx, element, text->size())) return false;
+  input->setData(0, text->c_str());
   return true;
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/script/CopyBounds.h"
+
 class _HtmlView;
 class _HTMLDocument;
 class _HTMLPage;
@@ -79,18 +81,21 @@ JSContext* scriptContext();
 _JaData_HTMLDocument* currentRecord(JSContext* cx);
 
 // A value as page bytes: each UTF-16 unit one byte. Nothing when the value
-// cannot be converted (an exception is then pending). The conversion may
-// run the page's own toString or valueOf, which can remove any element:
-// natives convert first and look their element up afterwards.
-std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v);
+// cannot be converted, or when it is longer than the bound (then nothing is
+// copied and the script gets the error "<what> longer than <limit>
+// characters"); an exception is then pending. The conversion may run the
+// page's own toString or valueOf, which can remove any element: natives
+// convert first and look their element up afterwards.
+std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v, const CopyBound& bound);
 // A script string as page bytes, running no page code.
 std::optional<std::string> stringBytes(JSContext* cx, JS::HandleString text);
 // Page bytes as a script string (each byte one unit); null on failure.
 JSString* bytesString(JSContext* cx, const char* data, size_t n);
 bool returnBytes(JSContext* cx, JS::CallArgs& args, const std::string& bytes);
 
-// The name of a property id as bytes; nothing for symbols and indexes that
-// are no names.
+// The name of a property id as bytes; nothing for symbols, indexes that
+// are no names, and names longer than any id or name a page gives
+// (kShortTextLimit), which find nothing.
 std::optional<std::string> idBytes(JSContext* cx, JS::HandleId id);
 
 // Ends the running script for the reason why (a constant text, printed

@@ -9,6 +9,7 @@
 
 #include "browser/script/ScriptContext.h"
 #include "browser/view/HtmlDocView.h"
+#include "document/page/HTMLPage.h"
 #include "toolkit/core/Message.h"
 
 _TimerInfo::~_TimerInfo() { removeTimer(); }
@@ -72,6 +73,16 @@ void forgetFunction(JSContext* cx, long key) {
   if (kept && key) JS_DeleteProperty(cx, kept, functionName(key).c_str());
 }
 
+// The text's bytes taken from the running script's page memory bound;
+// null, with the error the script may catch, when they do not fit.
+std::unique_ptr<PageCharge> pageCharge(JSContext* cx, size_t bytes) {
+  _JaData_HTMLDocument* record = currentRecord(cx);
+  const std::shared_ptr<PageMemory> memory = record ? record->document->memory() : nullptr;
+  if (memory && memory->take(bytes)) return std::make_unique<PageCharge>(memory, bytes);
+  JS_ReportErrorASCII(cx, "%s", kPageMemoryRefused);
+  return nullptr;
+}
+
 }  // namespace
 
 bool callTimerFunction(JSContext* cx, long key, JS::MutableHandleValue result) {
@@ -92,7 +103,7 @@ bool scriptSetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
   const bool isFunction = args[0].isObject() && JS::IsCallable(&args[0].toObject());
   std::optional<std::string> text;
   if (!isFunction) {
-    text = valueBytes(cx, args[0]);
+    text = valueBytes(cx, args[0], kTimerTextCopy);
     if (!text) return false;
   }
   if (args.length() < 2) return true;
@@ -106,6 +117,7 @@ bool scriptSetTimeout(JSContext* cx, unsigned argc, JS::Value* vp) {
     timer->m_lFunction = keepFunction(cx, args[0]);
     if (!timer->m_lFunction) return false;
   } else {
+    if (!(timer->m_pCharge = pageCharge(cx, text->size()))) return false;
     timer->setSource(text->data(), static_cast<int>(text->size()));
   }
   const int id = timer->createTimer(reinterpret_cast<void*>(view->window()), timerTicks(delay));

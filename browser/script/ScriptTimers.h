@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "document/page/PageMemory.h"
 #include "webbase/text/ObList.h"
 
 class _TimerInfo : public _Object {
@@ -28,6 +29,8 @@ class _TimerInfo : public _Object {
   // The key of the function the document's global keeps for this timer; 0
   // when the text runs.
   long m_lFunction = 0;
+  // What the text holds of its page's memory bound, given back with it.
+  std::unique_ptr<PageCharge> m_pCharge;
 };
 
 // The ticks of a delay in milliseconds: delay / 10, at least one.

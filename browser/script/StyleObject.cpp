@@ -17,7 +17,7 @@ constexpr unsigned kResolving = JSPROP_ENUMERATE | JSPROP_RESOLVING;
 bool setColor(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
-  const std::optional<std::string> color = valueBytes(cx, args.get(0));
+  const std::optional<std::string> color = valueBytes(cx, args.get(0), kColourCopy);
   if (!color) return false;
   _TagBeh* element = args.thisv().isObject() ? objectElement(&args.thisv().toObject()) : nullptr;
   _JaData_HTMLDocument* record = currentRecord(cx);

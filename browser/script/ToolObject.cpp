@@ -24,7 +24,7 @@ bool exec(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
   if (args.length() == 0) return true;
-  const std::optional<std::string> command = valueBytes(cx, args[0]);
+  const std::optional<std::string> command = valueBytes(cx, args[0], kCommandCopy);
   if (!command) return false;
   int status = 0;
   {
@@ -39,12 +39,12 @@ bool execRequest(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
   if (args.length() < 2) return true;
-  const std::optional<std::string> mode = valueBytes(cx, args[0]);
-  const std::optional<std::string> application = mode ? valueBytes(cx, args[1]) : std::nullopt;
+  const std::optional<std::string> mode = valueBytes(cx, args[0], kRequestCopy);
+  const std::optional<std::string> application = mode ? valueBytes(cx, args[1], kRequestCopy) : std::nullopt;
   if (!application) return false;
   std::vector<std::optional<std::string>> texts;
   for (unsigned i = 2; i < args.length() && texts.size() < kExecTexts; ++i) {
-    std::optional<std::string> text = valueBytes(cx, args[i]);
+    std::optional<std::string> text = valueBytes(cx, args[i], kRequestCopy);
     if (!text) return false;
     texts.push_back(std::move(text));
   }
@@ -68,9 +68,10 @@ const JSFunctionSpec kToolFunctions[] = {
 const JSClass kToolClass = {"zelTOOL", 0, nullptr, nullptr, nullptr, nullptr};
 
 // An optional text argument: its bytes, or nothing when it is missing.
-bool optionalText(JSContext* cx, const JS::CallArgs& args, unsigned i, std::optional<std::string>& out) {
+bool optionalText(JSContext* cx, const JS::CallArgs& args, unsigned i, const CopyBound& bound,
+                  std::optional<std::string>& out) {
   if (i >= args.length()) return true;
-  out = valueBytes(cx, args[i]);
+  out = valueBytes(cx, args[i], bound);
   return out.has_value();
 }
 
@@ -109,7 +110,7 @@ bool scriptAlert(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
   std::optional<std::string> text;
-  if (!optionalText(cx, args, 0, text)) return false;
+  if (!optionalText(cx, args, 0, kMessageCopy, text)) return false;
   {
     ScriptClockPause pause;
     brjs_alertBox(text ? *text : std::string(" "));
@@ -120,7 +121,7 @@ bool scriptAlert(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool scriptConfirm(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   std::optional<std::string> text;
-  if (!optionalText(cx, args, 0, text)) return false;
+  if (!optionalText(cx, args, 0, kMessageCopy, text)) return false;
   bool ok = false;
   {
     ScriptClockPause pause;
@@ -134,7 +135,8 @@ bool scriptConfirm(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool scriptPrompt(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   std::optional<std::string> text, defaultText;
-  if (!optionalText(cx, args, 0, text) || !optionalText(cx, args, 1, defaultText)) return false;
+  if (!optionalText(cx, args, 0, kMessageCopy, text) || !optionalText(cx, args, 1, kFieldValueCopy, defaultText))
+    return false;
   std::string answer;
   {
     ScriptClockPause pause;
@@ -151,7 +153,7 @@ bool scriptDirectoryInfo(JSContext* cx, unsigned argc, JS::Value* vp) {
   _JaData_HTMLDocument* record = currentRecord(cx);
   // Reached through a kept reference after the page lost its trust.
   if (!record || !record->trusted) return true;
-  const std::optional<std::string> path = valueBytes(cx, args[0]);
+  const std::optional<std::string> path = valueBytes(cx, args[0], kPathCopy);
   if (!path) return false;
   const std::vector<std::string> listing = brjs_directoryListing(*path);
   JS::RootedObject array(cx, JS::NewArrayObject(cx, 0));

@@ -1,7 +1,7 @@
 // The global of a document's realm, "window" and "location": the window's
 // functions and the document and location getters on both the global and
 // the window.
-#include <js/CharacterEncoding.h>
+#include <js/String.h>
 #include <js/GlobalObject.h>
 #include <js/PropertyAndElement.h>
 #include <js/PropertySpec.h>
@@ -87,7 +87,7 @@ bool setHref(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   _HtmlView* view = viewOrFail(cx);
   if (!view) return false;
-  const std::optional<std::string> url = valueBytes(cx, args.get(0));
+  const std::optional<std::string> url = valueBytes(cx, args.get(0), kAddressCopy);
   if (!url) return false;
   args.rval().setUndefined();
   // The view follows it as a link.
@@ -192,16 +192,21 @@ JSObject* locationObject(JSContext* cx) {
   return location;
 }
 
-std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v) {
+std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v, const CopyBound& bound) {
   JS::RootedString text(cx, JS::ToString(cx, v));
   if (!text) return std::nullopt;
+  if (JS_GetStringLength(text) > bound.limit) {
+    JS_ReportErrorASCII(cx, "%s longer than %zu characters", bound.what, bound.limit);
+    return std::nullopt;
+  }
   return stringBytes(cx, text);
 }
 
 std::optional<std::string> stringBytes(JSContext* cx, JS::HandleString text) {
-  JS::UniqueChars bytes = JS_EncodeStringToLatin1(cx, text);
-  if (!bytes) return std::nullopt;
-  return std::string(bytes.get(), JS_GetStringLength(text));
+  // Straight into the bytes returned: the one copy of the text.
+  std::string bytes(JS_GetStringLength(text), '\0');
+  if (!JS_EncodeStringToBuffer(cx, text, bytes.data(), bytes.size())) return std::nullopt;
+  return bytes;
 }
 
 JSString* bytesString(JSContext* cx, const char* data, size_t n) { return JS_NewStringCopyN(cx, data ? data : "", n); }
@@ -216,10 +221,8 @@ bool returnBytes(JSContext* cx, JS::CallArgs& args, const std::string& bytes) {
 std::optional<std::string> idBytes(JSContext* cx, JS::HandleId id) {
   if (!id.get().isString()) return std::nullopt;
   JS::RootedString text(cx, id.get().toString());
-  JS::UniqueChars bytes = JS_EncodeStringToLatin1(cx, text);
-  if (!bytes) {
-    JS_ClearPendingException(cx);
-    return std::nullopt;
-  }
-  return std::string(bytes.get(), JS_GetStringLength(text));
+  if (JS_GetStringLength(text) > kShortTextLimit) return std::nullopt;
+  std::optional<std::string> bytes = stringBytes(cx, text);
+  if (!bytes) JS_ClearPendingException(cx);
+  return bytes;
 }

@@ -274,7 +274,7 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
         auto image = std::make_unique<_Image>();
         const DecodeBudgetScope budget(m_pDocument->memory().get());
         if (image->create(reinterpret_cast<const unsigned char*>(r.body.data()), static_cast<long>(r.body.size()))) {
-          res->adoptImage(std::move(image), std::make_unique<PictureCharge>(m_pDocument->memory(), budget.taken()));
+          res->adoptImage(std::move(image), std::make_unique<PageCharge>(m_pDocument->memory(), budget.taken()));
           m_pDocument->m_fNeedLayout = 1;
           refresh();
         } else {

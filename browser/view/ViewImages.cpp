@@ -97,7 +97,7 @@ void _HtmlDocView::loadImgNotify(void* request, long xct) {
   if (para && para->m_pImage && para->m_pDocument == m_pDocument && holdsResource(m_pDocument, para->m_pRes)) {
     _ImageRes* res = para->m_pRes;
     if (!(res->m_pImage && res->m_pImage->isValid())) {
-      res->adoptImage(std::move(para->m_pImage), std::make_unique<PictureCharge>(para->m_pMemory, para->m_nCharged));
+      res->adoptImage(std::move(para->m_pImage), std::make_unique<PageCharge>(para->m_pMemory, para->m_nCharged));
       para->m_nCharged = 0;
       if (res->m_fWaitSize) m_pDocument->m_fNeedLayout = 1;
       drawDocImage(res);

@@ -40,14 +40,15 @@ void* g_hImageLogo = nullptr;
 
 bool isFormField(int id) { return id == TAG_INPUT || id == TAG_SELECT || id == TAG_TEXTAREA; }
 
-// The heap a node keeps: the node, its element with its style, its
-// attribute and text bytes, each allocation with the allocator's header.
+// The heap a node keeps: the node, its element with its style and what it
+// keeps of a script's text, its attribute and text bytes, each allocation
+// with the allocator's header.
 size_t nodeBytes(const _Tag& node) {
   constexpr size_t kHeader = 16;
   size_t bytes = sizeof(_Tag) + kHeader + static_cast<size_t>(node.m_strAttr.length()) +
                  static_cast<size_t>(node.m_text.length());
   if (const _TagBeh* element = node.getBeh()) {
-    bytes += sizeof(_TagBeh) + kHeader;
+    bytes += sizeof(_TagBeh) + kHeader + element->m_nScriptBytes;
     if (element->m_pStyle) bytes += sizeof(_Style) + kHeader;
   } else if (node.getObject()) {
     bytes += sizeof(_TagBeh) + kHeader;
@@ -143,6 +144,17 @@ void _HTMLPage::countNode(_Tag* node) {
   m_nTreeBytes -= std::min<size_t>(node->m_nCounted, m_nTreeBytes);
   node->m_nCounted = static_cast<uint32_t>(std::min<size_t>(bytes, UINT32_MAX));
   m_nTreeBytes += node->m_nCounted;
+}
+
+bool _HTMLPage::chargeScriptCopy(_TagBeh* element, size_t bytes) {
+  if (!element || !element->m_pTag || bytes > UINT32_MAX) return false;
+  chargeCounted();
+  const size_t before = element->m_nScriptBytes;
+  if (bytes > before && !m_pMemory->fits(bytes - before)) return false;
+  element->m_nScriptBytes = static_cast<uint32_t>(bytes);
+  countNode(element->m_pTag);
+  chargeCounted();
+  return true;
 }
 
 void _HTMLPage::chargeCounted() {

@@ -95,6 +95,11 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   // element, attributes and text count with the page from now on (what
   // changed since it was last counted).
   void countNode(_Tag* node);
+  // What a script gave one of this page's elements to keep (a field's
+  // value, a picture's address): bytes count with its node from now on, in
+  // place of an earlier one's. False, nothing counted, when that would pass
+  // the memory bound (the element is then to keep nothing new).
+  bool chargeScriptCopy(_TagBeh* element, size_t bytes);
   // Asked by a running parse of this page every few hundred tokens: what
   // was counted is charged to the memory bound, and false (once with the
   // line that says so) stops the parse, the page keeping what was read.

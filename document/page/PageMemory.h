@@ -46,16 +46,16 @@ class PageMemory : public DecodeBudget {
   std::unordered_set<std::string> m_leftOut;
 };
 
-// What a decoded picture holds of the bound, given back when the picture
-// goes (its resource keeps it).
-class PictureCharge : public _Object {
+// What a decoded picture (its resource keeps it) or a script timer's text
+// holds of the bound, given back when it goes.
+class PageCharge : public _Object {
  public:
-  PictureCharge(std::shared_ptr<PageMemory> memory, size_t bytes) : m_pMemory(std::move(memory)), m_nBytes(bytes) {}
-  ~PictureCharge() override {
+  PageCharge(std::shared_ptr<PageMemory> memory, size_t bytes) : m_pMemory(std::move(memory)), m_nBytes(bytes) {}
+  ~PageCharge() override {
     if (m_pMemory) m_pMemory->giveBack(m_nBytes);
   }
-  PictureCharge(const PictureCharge&) = delete;
-  PictureCharge& operator=(const PictureCharge&) = delete;
+  PageCharge(const PageCharge&) = delete;
+  PageCharge& operator=(const PageCharge&) = delete;
 
  private:
   std::shared_ptr<PageMemory> m_pMemory;

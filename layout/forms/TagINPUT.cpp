@@ -186,9 +186,7 @@ void _TagINPUT::init() {
 }
 
 void _TagINPUT::setData(int kind, const void* text) {
-  if (kind != 0 || !m_pCtrl) return;
-  if (m_nType == kInputText || m_nType == kInputPassword)
-    zelWidget_SetText(ctrlHandle(), static_cast<const char*>(text));
+  if (kind == 0 && showsText()) zelWidget_SetText(ctrlHandle(), static_cast<const char*>(text));
 }
 
 void _TagINPUT::takeImageSize(long width, long height) {

@@ -42,6 +42,9 @@ class _TagINPUT : public _TagFORMFIELD, public _ImageSizeUser {
   // The script "value" setter (kind 0): the text of a text or password
   // field; a file input's name is never set by a script.
   void setData(int kind, const void* text);
+  // A text or password field with its control: the field the script
+  // "value" setter puts its text in (and the field keeps it).
+  bool showsText() const { return m_pCtrl && (m_nType == kInputText || m_nType == kInputPassword); }
   // The decoded picture's size, taken once while the box still waits for it.
   void takeImageSize(long width, long height);
   void setSizeFromImage(long width, long height) override { takeImageSize(width, height); }

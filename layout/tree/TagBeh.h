@@ -143,6 +143,9 @@ class _TagBeh : public _Object {
   uint8_t m_fVisible = 1;
   _HTMLFont m_font;
   void* m_pJSObject = nullptr;
+  // What the element keeps of a script's text (a field's value, a
+  // picture's address), counted with its node.
+  uint32_t m_nScriptBytes = 0;
   // A number no other element of this run has had: messages that wait in a
   // queue name the element by it (its widget id, a script's focus), since a
   // later page's element may take a removed one's address.

@@ -4,21 +4,25 @@ in a loop lay out (F1 gives the screen back), a script held in a loop of
 message boxes ends on F1 or the exit message, scripts past their memory
 bounds stop with a line that says which, deep JSON is refused at once,
 pictures and frames past the page's memory bound are left out with a line
-each, and a page that posts to its view in a loop leaves F1 and the exit
-message their place; each time the box goes on taking keys and POWER ends
-it in its usual time."""
+each, a page that posts to its view in a loop leaves F1 and the exit
+message their place, and texts a script hands the box that are longer than
+any page needs (a field's value, an address, a timer's text) are refused
+with an error the script catches, in a page and in its frame, as are
+fields past the page's memory bound; each time the box goes on taking keys
+and POWER ends it in its usual time."""
 import re
 import struct
 import subprocess
 import time
 import zlib
 from pathlib import Path
-from urllib.parse import urlsplit
+from urllib.parse import unquote, urlsplit
 
 import pytest
 
 from conftest import wait_until
 from test_frames_history import gets, gets_prefix
+from test_page_memory import peak_kib, sanitized
 from test_page_road import browser_box, count_colour, end, open_page, web_server
 from test_page_scripts import LINKS, OUTLINE, RIGHT, box_shown, script_page
 
@@ -223,6 +227,81 @@ def test_deep_json_is_refused_at_once(signage):
     assert keys_answer(signage)
     end(signage, run)
     assert not [l for l in run.lines if l.startswith("script stopped")]
+
+
+COPIES = [
+    # (what the script tries, the error it catches)
+    ("document.getElementById('i').value = 'x'.repeat(8 << 20)", "field value longer than 524288 characters"),
+    ("document.getElementById('m').src = 'http://127.0.0.1:9/' + 's'.repeat(2e7)",
+     "address longer than 1048576 characters"),
+    ("var t = 'x'.repeat(4e7); for (var k = 0; k < 15; ++k) setTimeout(t + k, 100)",
+     "timer text longer than 2097152 characters"),
+    ("location.href = 'http://127.0.0.1:9/' + 's'.repeat(2e7)", "address longer than 1048576 characters"),
+    ("alert('x'.repeat(8 << 20))", "message longer than 65536 characters"),
+    ("document.getElementById('i').style.color = 'x'.repeat(4e7)", "colour longer than 65536 characters"),
+]
+
+
+def copies_page(sent, body=""):
+    """A page that tries each copy, catching what it is told, and sends the
+    messages to `sent` as a picture's address (the page stays, and so do
+    its frames)."""
+    tries = "".join(f"try {{ {statement}; got.push('none'); }} catch (e) {{ got.push(e.message); }}\n"
+                    for statement, _ in COPIES)
+    script = f"var got = [];\n{tries}document.getElementById('r').src = '{sent}?' + escape(got.join('|'));"
+    return script_page(script, f"{LINKS}<input id=i value=kept><img id=m src=none.png><img id=r src=none.png>{body}")
+
+
+def sent_messages(web, path):
+    found = gets_prefix(web, path)
+    return unquote(urlsplit(found[0][0].split()[1]).query).split("|") if found else None
+
+
+def test_long_texts_a_script_hands_the_box_are_refused_with_an_error_it_catches(signage):
+    """Each copy is refused before the box makes it, in the page and in its
+    inline frame: the box stays near its size, F1 gives the screen back at
+    once and POWER ends it in its usual time."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("copies.htm", copies_page("sent.png", "<iframe src=frame.htm width=300 height=100></iframe>"))
+    web.put("frame.htm", copies_page("framesent.png"))
+    web.start()
+    run = open_page(signage, web.url("copies.htm"))
+    assert wait_until(lambda: sent_messages(web, "/sent.png") and sent_messages(web, "/framesent.png"), 60, step=0.3)
+    expected = [message for _, message in COPIES]
+    assert sent_messages(web, "/sent.png") == expected
+    assert sent_messages(web, "/framesent.png") == expected
+    if not sanitized():
+        # The page alone holds about 55 MiB; the copies took 150 to 1000 MB.
+        peak = peak_kib(run.proc.pid)
+        assert peak < 100 << 10, f"peak {peak >> 10} MiB"
+    signage.box.sendkey(F1)
+    run.wait_for(r"^testapp 1 invoke msg 20005 0 0 0 0$", timeout=20)
+    end(signage, run)
+    assert not [l for l in run.lines if l.startswith("script stopped")]
+
+
+def test_field_values_past_the_page_memory_bound_are_refused(signage):
+    """Values of 512 KiB for 400 fields: what the fields keep counts with the
+    page, and once its 160 MiB are reached the next value is refused with an
+    error the script catches; the fields before it keep theirs whole."""
+    browser_box(signage)
+    web = web_server(signage)
+    script = ("var v = 'x'.repeat(1 << 19), n = 0, why = 'none';"
+              " try { for (; n < 400; ++n) document.getElementById('f' + n).value = v; } catch (e) { why = e.message; }"
+              " var whole = document.getElementById('f0').value.length == v.length"
+              " && (n == 0 || document.getElementById('f' + (n - 1)).value.length == v.length);"
+              " location.href = 'sent.htm?' + escape([n, whole, why].join('|'));")
+    web.put("fields.htm", script_page(script, LINKS + "".join(f"<input id=f{i}>" for i in range(400))))
+    web.put("sent.htm", f"<html><body>{LINKS}</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("fields.htm"))
+    assert wait_until(lambda: sent_messages(web, "/sent.htm"), 120, step=0.3)
+    count, whole, why = sent_messages(web, "/sent.htm")
+    assert why == "page memory bound reached"
+    assert 250 <= int(count) <= 320 and whole == "true", (count, whole)
+    assert keys_answer(signage)
+    end(signage, run)
 
 
 def png_of(width, height):

@@ -613,6 +613,82 @@ TEST_F(FontWidgets, MaskedFieldMeasuresTheMask) {
   EXPECT_EQ(field->CalcPosition(8 * star + 5, 0), 8);
 }
 
+namespace {
+
+// A font engine over a real one that counts the bytes it is asked to draw.
+struct CountingEngine {
+  _zelcorefont* real;
+  long drawn = 0;
+};
+
+int countedWidth(void* priv, const char* text, int length, int w, int h, unsigned long style) {
+  _zelcorefont* real = static_cast<CountingEngine*>(priv)->real;
+  return real->ops->textWidth(real->priv, text, length, w, h, style);
+}
+
+int countedHeight(void* priv, int w, int h, unsigned long style) {
+  _zelcorefont* real = static_cast<CountingEngine*>(priv)->real;
+  return real->ops->height(real->priv, w, h, style);
+}
+
+int countedDraw(void* priv, zelTYPE_DISPLAYINFOR* info, int x, int y, int w, int h, const char* text, int length,
+                unsigned long style) {
+  auto* counting = static_cast<CountingEngine*>(priv);
+  counting->drawn += length;
+  return counting->real->ops->draw(counting->real->priv, info, x, y, w, h, text, length, style);
+}
+
+const zelFontOps kCountingOps = {nullptr, nullptr, nullptr, countedWidth, countedHeight, countedDraw};
+
+// A one-line field painted into a canvas of its size.
+struct PaintedField : TextField {
+  using TextField::TextField;
+  std::vector<long> Paint() {
+    PaintPort canvas(W(), H());
+    DrawPaint(canvas);
+    std::vector<long> pixels;
+    for (int y = 0; y < H(); ++y)
+      for (int x = 0; x < W(); ++x) pixels.push_back(canvas.GetInfo(x, y));
+    return pixels;
+  }
+};
+
+}  // namespace
+
+// A field holding a long text paints what shows of it, scrolled to its
+// start or to its end, and hands the font only about that much.
+TEST_F(FontWidgets, LongTextPaintsOnlyWhatShows) {
+  // The registry keeps the engine until the fixture's end.
+  static CountingEngine counting{nullptr};
+  static _zelcorefont engine{&kCountingOps, &counting, 16, 16};
+  counting.real = zeldrv_freetype_CreateFont("sans.ttf", 16, 16);
+  ASSERT_TRUE(zelGUI_AddFont(&engine, "counting"));
+  std::string text;
+  while (text.size() < 200000) text += "The quick brown fox jumps over the lazy dog. ";
+  const std::string head = text.substr(0, 120), tail = text.substr(text.size() - 120);
+  ASSERT_GT(Width(head.c_str()), 400);
+  for (const bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "at the end" : "at the start");
+    for (const int mask : {0, int{'*'}}) {
+      PaintedField whole(zelRect(0, 0, 199, 19), 1, false, 8, 16, "counting");
+      PaintedField shown(zelRect(0, 0, 199, 19), 2, false, 8, 16, "counting");
+      whole.Value(TextField::kValueMask, mask);
+      shown.Value(TextField::kValueMask, mask);
+      whole.SetText(text.c_str());
+      shown.SetText((atEnd ? tail : head).c_str());
+      if (atEnd) {
+        whole.KeyFunc(79);
+        shown.KeyFunc(79);
+      }
+      counting.drawn = 0;
+      const std::vector<long> pixels = whole.Paint();
+      EXPECT_LT(counting.drawn, 2000) << "mask " << mask;
+      EXPECT_EQ(pixels, shown.Paint()) << "mask " << mask;
+    }
+  }
+  counting.real->ops->destroy(counting.real);
+}
+
 TEST_F(FontWidgets, MultiLineFieldWrapsWords) {
   // Wide enough for "abc " but not for "abc def".
   const int avail = Width("abc ") + 2;

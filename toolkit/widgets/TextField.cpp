@@ -352,13 +352,44 @@ void TextField::Draw(ViewPort& vp) {
   vp.Draw(canvas);
 }
 
+int TextField::PieceWidth(int from, int n) const {
+  if (m_cMask) return TextWidth(n);
+  return VRQ_FontAPI_GetTextWidth(m_pFont, static_cast<const char*>(m_Text) + from, n, m_nGlyphW, m_nGlyphH, 0);
+}
+
+void TextField::DrawPiece(PaintPort& c, int from, int n) {
+  if (m_cMask) {
+    const std::string masked(static_cast<size_t>(n), static_cast<char>(m_cMask));
+    c.SizeDrawString(masked.c_str(), n, m_nGlyphW, m_nGlyphH, m_pFont);
+  } else {
+    c.SizeDrawString(static_cast<const char*>(m_Text) + from, n, m_nGlyphW, m_nGlyphH, m_pFont);
+  }
+}
+
 void TextField::DrawRun(PaintPort& c, int from, int to) {
   if (to <= from || c.CurrentPoint().x > W() - 1) return;
-  if (m_cMask) {
-    std::string masked(static_cast<size_t>(to - from), static_cast<char>(m_cMask));
-    c.SizeDrawString(masked.c_str(), to - from, m_nGlyphW, m_nGlyphH, m_pFont);
-  } else {
-    c.SizeDrawString(static_cast<const char*>(m_Text) + from, to - from, m_nGlyphW, m_nGlyphH, m_pFont);
+  // A long text is drawn piece by piece: a piece wholly left of the field
+  // only moves the pen, and drawing stops past its right edge, so a paint
+  // costs what shows of the text, not the whole of it. Pieces keep an even
+  // length, so a two-byte code is never split; a glyph may reach a little
+  // beyond its advance, hence the margin on the left.
+  constexpr int kPiece = 256;
+  const int right = W() - 1, margin = 2 * m_nGlyphH + 2;
+  for (int at = from; at < to; at += kPiece) {
+    const int n = std::min(kPiece, to - at);
+    const Point pen = c.CurrentPoint();
+    if (pen.x > right) {
+      // The rest lies beyond the edge: the pen ends past it, as after
+      // drawing it.
+      c.MoveTo(std::max(pen.x, right + 2), pen.y);
+      return;
+    }
+    // Measured only while the pen is left of the field.
+    const int width = pen.x < -margin ? PieceWidth(at, n) : 0;
+    if (pen.x + width < -margin)
+      c.MoveTo(pen.x + width, pen.y);
+    else
+      DrawPiece(c, at, n);
   }
 }
 

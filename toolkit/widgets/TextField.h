@@ -59,6 +59,9 @@ class TextField : public Widget {
   int TextWidth(int n) const;
   void SetMarks(int m) { m_nMarkStart = m_nMarkEnd = m_nAnchor = m; }
   void DrawRun(PaintPort& canvas, int from, int to);
+  // The width of n bytes from `from`, and their drawing at the pen.
+  int PieceWidth(int from, int n) const;
+  void DrawPiece(PaintPort& canvas, int from, int n);
 
   int m_fPenDown = 0;
   ZEL_DRVFONT* m_pFont;
