@@ -17,17 +17,21 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptMemory.h"
 #include "browser/script/ScriptTimers.h"
 #include "browser/script/ScriptWatchdog.h"
+#include "browser/view/HtmlDocView.h"
 #include "document/page/HTMLPage.h"
 
 namespace {
 
-constexpr uint32_t kHeapLimit = 67108864;
+// The engine refuses its own heap past what all pages' scripts may hold,
+// so its refusal never comes before the meter ends the page that holds it.
+constexpr uint32_t kHeapLimit = kScriptMemoryTotal;
 constexpr size_t kStackQuota = 1024 * 1024;
 
 struct Engine {
@@ -40,6 +44,8 @@ struct Engine {
   // Cells of live elements, for the same reason.
   std::set<ElementCell*> cells;
   std::unique_ptr<ScriptMemoryMeter> meter;
+  // The documents of the runs in progress, the innermost last.
+  std::vector<_ZelBr_JSContext*> runs;
   // The watchdog's sample or an out-of-memory report asks the next
   // interrupt check to count the young objects' memory too.
   std::atomic<bool> youngDue{false};
@@ -65,18 +71,100 @@ bool initOnce() {
   return g_initialized;
 }
 
-// Whether the scripts' memory is within its bound. The engine's count is
-// read as it stands, first with any collection the engine asked for (a
-// young string or array that grew past its nursery's share is then moved
-// and counted); young tells to move every young object first. Past the
-// bound, garbage is collected before anything is refused: only what the
-// collection leaves counts.
-bool scriptMemoryFits(JSContext* cx, bool young) {
-  ScriptMemoryMeter& meter = *engine().meter;
+void reportStopped(const char* why) {
+  const std::string line = why ? std::string("script stopped: ") + why : std::string("script stopped");
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  _BrowserApp::setStatus(line.c_str());
+}
+
+void dropCell(ElementCell* cell) {
+  auto clear = [](JS::PersistentRootedObject* root) {
+    if (root && *root) JS::SetReservedSlot(*root, kElementTag, JS::UndefinedValue());
+  };
+  clear(cell->own.get());
+  for (auto& other : cell->others) clear(other.get());
+  cell->own.reset();
+  cell->others.clear();
+}
+
+bool cellInZone(const ElementCell* cell, JS::Zone* zone) {
+  const JS::PersistentRootedObject* root = cell->own ? cell->own.get() : nullptr;
+  if (!root && !cell->others.empty()) root = cell->others.front().get();
+  return root && *root && JS::GetObjectZone(*root) == zone;
+}
+
+// Lets the engine take back what a document's scripts hold: its global, the
+// objects of its elements and its waiting timers go (the page stays shown
+// and no script of it runs again), then every zone is collected and the
+// engine's empty blocks are given back.
+void dropScripts(_ZelBr_JSContext* c) {
+  Engine& e = engine();
+  if (c->global && *c->global) {
+    JS::Zone* zone = JS::GetObjectZone(*c->global);
+    for (ElementCell* cell : e.cells)
+      if (cellInZone(cell, zone)) dropCell(cell);
+    JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
+  }
+  c->global.reset();
+  c->counter.reset();
+  c->globalDue = false;
+  if (auto* view = dynamic_cast<_HtmlDocView*>(c->record->view)) view->clearJsTimers();
+  JS::PrepareForFullGC(e.cx);
+  JS::NonIncrementalGC(e.cx, JS::GCOptions::Shrink, JS::GCReason::API);
+}
+
+// Ends a document's scripts for the reason why: at once when none of them
+// runs, else as its innermost run stops (its runs stop at their next check).
+void endScripts(_ZelBr_JSContext* c, const char* why) {
+  if (c->ended) return;
+  c->ended = why;
+  if (c->running > 0) return;
+  reportStopped(why);
+  dropScripts(c);
+}
+
+size_t documentInUse(_ZelBr_JSContext* c) { return c->counter ? engine().meter->inUse(*c->counter) : 0; }
+
+// The document whose scripts hold the most.
+_ZelBr_JSContext* largestHolder() {
+  _ZelBr_JSContext* most = nullptr;
+  size_t held = 0;
+  for (_ZelBr_JSContext* c : engine().documents) {
+    const size_t mine = c->ended ? 0 : documentInUse(c);
+    if (mine <= held) continue;
+    most = c;
+    held = mine;
+  }
+  return most;
+}
+
+// Why the running document's scripts are to stop for memory, or null. Its
+// own zone's count is read as it stands, first with any collection the
+// engine asked for (a young string or array that grew past its nursery's
+// share is then moved and counted); young tells to move every young object
+// first. Past a bound, garbage is collected before anything is refused:
+// only what the collection leaves counts. Past the bound of all pages
+// together, the page whose scripts hold the most is ended, whichever runs.
+const char* memoryPassed(JSContext* cx, bool young) {
+  Engine& e = engine();
+  _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
+  if (!c) return nullptr;
+  if (c->ended) return c->ended;
   JS_MaybeGC(cx);
-  if ((young ? meter.inUseWithYoung() : meter.inUse()) <= kScriptMemoryLimit) return true;
+  if (young) e.meter->moveYoung();
+  if (documentInUse(c) > kScriptMemoryLimit) {
+    JS::PrepareZoneForGC(cx, JS::GetObjectZone(*c->global));
+    JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
+    if (documentInUse(c) > kScriptMemoryLimit) return kScriptMemoryPassed;
+  }
+  if (e.meter->inUse() <= kScriptMemoryTotal) return nullptr;
   JS_GC(cx);
-  return meter.inUse() <= kScriptMemoryLimit;
+  if (e.meter->inUse() <= kScriptMemoryTotal) return nullptr;
+  _ZelBr_JSContext* most = largestHolder();
+  if (!most || most == c) return kScriptTotalPassed;
+  endScripts(most, kScriptTotalPassed);
+  return nullptr;
 }
 
 // Each collection, each sample of the watchdog (every 50 ms of a run) and
@@ -100,31 +188,15 @@ void onOutOfMemory(JSContext* cx, void*) { sampleScriptMemory(cx); }
 bool onInterrupt(JSContext* cx) {
   Engine& e = engine();
   if (!e.watchdog) return true;
-  if (!scriptMemoryFits(cx, e.youngDue.exchange(false))) e.watchdog->stopRun(kScriptMemoryPassed);
+  if (const char* why = memoryPassed(cx, e.youngDue.exchange(false))) e.watchdog->stopRun(why);
   return !e.watchdog->expired();
-}
-
-void reportStopped(const char* why) {
-  const std::string line = why ? std::string("script stopped: ") + why : std::string("script stopped");
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-  _BrowserApp::setStatus(line.c_str());
-}
-
-void dropCell(ElementCell* cell) {
-  auto clear = [](JS::PersistentRootedObject* root) {
-    if (root && *root) JS::SetReservedSlot(*root, kElementTag, JS::UndefinedValue());
-  };
-  clear(cell->own.get());
-  for (auto& other : cell->others) clear(other.get());
-  cell->own.reset();
-  cell->others.clear();
 }
 
 void destroyDocument(_ZelBr_JSContext* c) {
   engine().documents.erase(c);
   if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
   c->global.reset();
+  c->counter.reset();
   delete c;
 }
 
@@ -135,12 +207,18 @@ bool haveGlobal(_ZelBr_JSContext* c) {
   c->globalDue = false;
   JSContext* cx = engine().cx;
   JS::RootedObject global(cx, newDocumentGlobal(cx, c->record.get()));
-  if (!global) {
+  JS::RootedObject counter(cx);
+  if (global) {
+    JSAutoRealm realm(cx, global);
+    counter = ScriptMemoryMeter::newZoneCounter(cx);
+  }
+  if (!counter) {
     JS_ClearPendingException(cx);
     return false;
   }
   c->cx = cx;
   c->global = std::make_unique<JS::PersistentRootedObject>(cx, global);
+  c->counter = std::make_unique<JS::PersistentRootedObject>(cx, counter);
   return true;
 }
 
@@ -151,11 +229,17 @@ class DocumentRun {
  public:
   explicit DocumentRun(_ZelBr_JSContext* c) : m_c(c) {
     ++c->running;
+    engine().runs.push_back(c);
     engine().watchdog->beginRun();
   }
   ~DocumentRun() {
     if (!m_ended) engine().watchdog->endRun();
-    if (--m_c->running == 0 && m_c->removed) destroyDocument(m_c);
+    engine().runs.pop_back();
+    if (--m_c->running > 0) return;
+    if (m_c->removed)
+      destroyDocument(m_c);
+    else if (m_c->ended)
+      dropScripts(m_c);
   }
   DocumentRun(const DocumentRun&) = delete;
   DocumentRun& operator=(const DocumentRun&) = delete;
@@ -175,7 +259,7 @@ template <class Body>
 int runInDocument(void* handle, Body body) {
   auto* c = static_cast<_ZelBr_JSContext*>(handle);
   Engine& e = engine();
-  if (!c || !(c->global || c->globalDue) || c->removed || !e.cx) return 0;
+  if (!c || !(c->global || c->globalDue) || c->removed || c->ended || !e.cx) return 0;
   if (std::this_thread::get_id() != e.owner) {
     std::printf("script refused off the browser thread\n");
     std::fflush(stdout);
@@ -191,14 +275,17 @@ int runInDocument(void* handle, Body body) {
     ok = body(cx, &result);
     if (ok && !result.isUndefined()) ok = JS::ToString(cx, result) != nullptr;
     JS_ClearPendingException(cx);
+    // A block made by the run's last step is counted before the run ends,
+    // so it never stays with the page.
+    if (const char* why = memoryPassed(cx, false)) e.watchdog->stopRun(why);
   }
   const char* why = nullptr;
   if (run.end(&why)) {
     ok = false;
     reportStopped(why);
-    // What the stopped run left is garbage now: the next run starts with
-    // the room that leaves.
-    if (why == kScriptMemoryPassed) JS_GC(cx);
+    // A page stopped for what its scripts hold keeps none of it: its
+    // scripts end and their memory goes as the run returns.
+    if (why == kScriptMemoryPassed || why == kScriptTotalPassed) c->ended = why;
   }
   return ok ? 1 : 0;
 }
@@ -210,12 +297,14 @@ JSContext* scriptContext() { return engine().cx; }
 void keepCell(ElementCell* cell) { engine().cells.insert(cell); }
 
 bool insertedMarkupFits(JSObject* element, size_t length) {
-  // What the live elements' objects hold as their last innerHTML, but the
-  // one being replaced.
+  // What the live elements' objects of the element's page hold as their
+  // last innerHTML, but the one being replaced (each page's objects are in
+  // a zone of their own).
   size_t held = 0;
+  JS::Zone* page = JS::GetObjectZone(element);
   auto add = [&](const std::unique_ptr<JS::PersistentRootedObject>& root) {
     JSObject* obj = root ? root->get() : nullptr;
-    if (!obj || obj == element || !isElementObject(obj)) return;
+    if (!obj || obj == element || !isElementObject(obj) || JS::GetObjectZone(obj) != page) return;
     const JS::Value inner = JS::GetReservedSlot(obj, kElementInner);
     if (inner.isString()) held += JS::GetStringLength(inner.toString());
   };
@@ -262,6 +351,7 @@ void brjs_uninit() {
     // only.
     if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
     c->global.reset();
+    c->counter.reset();
     c->cx = nullptr;
     c->globalDue = false;
   }
@@ -333,7 +423,10 @@ bool endScript(const char* why) {
   return false;
 }
 
-bool scriptMemoryChecked(JSContext* cx) { return scriptMemoryFits(cx, false) || endScript(kScriptMemoryPassed); }
+bool scriptMemoryChecked(JSContext* cx) {
+  const char* why = memoryPassed(cx, false);
+  return !why || endScript(why);
+}
 
 ScriptClockPause::ScriptClockPause() {
   if (engine().watchdog) engine().watchdog->pause();

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <js/ArrayBuffer.h>
+#include <js/PropertyAndElement.h>
+
+#include "browser/script/ScriptContext.h"
+#include "browser/script/ScriptMemory.h"
 #include "browser/tests/support/ScriptPageKit.h"
 
 namespace {
@@ -94,6 +99,20 @@ class ScriptMemoryBounds : public ScriptWatchdog {
     setenv("QJNBOX_SCRIPT_SECONDS", "120", 1);
     ASSERT_NO_FATAL_FAILURE(ScriptPageKit::SetUp());
   }
+  // "progress" on the page's global: a buffer of one number owned here,
+  // which the page's script writes as it goes and the test reads after the
+  // script's end, whatever became of its page's scripts.
+  void watchProgress() {
+    progress = 0;
+    ASSERT_EQ(run("1"), 1);  // the page's first run makes its global
+    JSContext* cx = scriptContext();
+    JS::RootedObject global(cx, *static_cast<_ZelBr_JSContext*>(page()->m_pJSContext)->global);
+    JSAutoRealm realm(cx, global);
+    JS::RootedObject buffer(cx, JS::NewArrayBufferWithUserOwnedContents(cx, sizeof progress, &progress));
+    ASSERT_TRUE(buffer && JS_DefineProperty(cx, global, "progress", buffer, 0));
+  }
+
+  alignas(8) double progress = 0;
 };
 
 TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
@@ -116,18 +135,18 @@ TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
       // What typed arrays and buffers made in pieces, a growing array of
       // numbers, a map and parsed JSON hold counts as it is made (1 MB, 8 MiB,
       // 8 B, about 100 B and about 8 MB a turn).
-      {"var n = 0; (function () { var k = []; for (; n < 400; ++n) k.push(new Uint8Array(1e6).fill(1)); })();"
+      {"var n = 0; (function () { var k = []; for (; n < 400; p[0] = ++n) k.push(new Uint8Array(1e6).fill(1)); })();"
        " location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 100},
-      {"var n = 0; (function () { var b = new ArrayBuffer(8 << 20), k = []; for (; n < 50; ++n) k.push(b.slice(0)); })();"
+      {"var n = 0; (function () { var b = new ArrayBuffer(8 << 20), k = []; for (; n < 50; p[0] = ++n) k.push(b.slice(0)); })();"
        " location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 12},
-      {"var n = 0; (function () { var k = []; for (; n < 5e7; ++n) k.push(n + 0.5); })(); location.href = 'all';",
+      {"var n = 0; (function () { var k = []; for (; n < 5e7; p[0] = ++n) k.push(n + 0.5); })(); location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 16e6},
-      {"var n = 0; (function () { var k = new Map(); for (; n < 1e7; ++n) k.set(n, {a: n}); })(); location.href = 'all';",
+      {"var n = 0; (function () { var k = new Map(); for (; n < 1e7; p[0] = ++n) k.set(n, {a: n}); })(); location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 2e6},
       {"var n = 0; (function () { var t = '[' + new Array(100000).join('{\"a\":[1,2,3]},') + '1]', k = [];"
-       " for (; n < 400; ++n) k.push(JSON.parse(t)); })(); location.href = 'all';",
+       " for (; n < 400; p[0] = ++n) k.push(JSON.parse(t)); })(); location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 12},
       // Near the bound: 60 MiB held, then 5 MiB more, and the script works
       // on (what young objects hold counts once they are moved, within
@@ -146,14 +165,20 @@ TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
   };
   for (const Case& c : cases) {
     load(kDivs);
+    ASSERT_NO_FATAL_FAILURE(watchProgress());
     drainPosted();
-    const auto [result, out] = runPrinted(c.script);
+    const auto [result, out] = runPrinted(std::string("var p = new Float64Array(progress); ") + c.script);
     EXPECT_EQ(out, c.printed) << c.script;
     EXPECT_EQ(result, *c.printed ? 0 : 1) << c.script;
     EXPECT_EQ(locations(drainPosted()).size(), *c.printed ? 0u : 1u) << c.script;
-    EXPECT_EQ(value("'next'"), "next") << c.script;
+    // A page stopped for what its scripts hold keeps none of it: no script
+    // of it runs again. The next page's do.
+    const bool ended = std::string(c.printed) == "script stopped: memory above 64 MiB\n";
+    EXPECT_EQ(value("'next'"), ended ? "<none>" : "next") << c.script;
     // Stopped near its bound, not hundreds of megabytes past it.
-    if (c.most > 0) EXPECT_LE(std::stod(value("n")), c.most) << c.script;
+    if (c.most > 0) EXPECT_LE(progress, c.most) << c.script;
+    load(kDivs);
+    EXPECT_EQ(value("'next'"), "next") << c.script;
   }
 }
 
@@ -227,4 +252,81 @@ TEST_F(ScriptMemoryBounds, DeepJsonIsRefusedAtOnce) {
       {"(function () { try { JSON.parse('[1,'); } catch (e) { return e.name; } })()", "SyntaxError"},
   };
   for (const Case& c : cases) EXPECT_EQ(value(c.expression), c.sent) << c.expression;
+}
+
+// Each page's scripts count what they hold on their own. A frame's page past
+// the bound is stopped and keeps nothing: its global and all it holds go,
+// its scripts run no more and the page stays; the page beside it goes on,
+// its timer chain included.
+class PagesBesideAFrame : public ScriptMemoryBounds {
+ protected:
+  void TearDown() override {
+    dropFrame();
+    meter.reset();
+    ScriptMemoryBounds::TearDown();
+  }
+  // A frame of the window with its own view and page.
+  void* loadFrame(const std::string& markup) {
+    dropFrame();
+    frameView = new _HtmlDocView;
+    frameView->create(reinterpret_cast<void*>(win->m_hView), nullptr, String(""), String(""), 0, 400, 399, 599,
+                      reinterpret_cast<void*>(win->m_hPort), kHtmlViewFrame);
+    frameView->m_szURL = "http://127.0.0.1/frame.htm";
+    auto* frame =
+        new _HTMLPage(frameView, String(markup.c_str()), String("http://127.0.0.1/frame.htm"), String("text/html"));
+    frameView->m_pDocument = frame;
+    frame->parse();
+    frame->layout();
+    frame->createHtmlOBJ();
+    return frame->m_pJSContext;
+  }
+  void dropFrame() {
+    delete frameView;
+    frameView = nullptr;
+  }
+  int runIn(void* handle, const std::string& script) {
+    return zel_jsProcess(handle, script.data(), static_cast<long>(script.size()));
+  }
+  // What the scripts of every page hold in the engine.
+  size_t engineHolds() {
+    if (!meter) meter = ScriptMemoryMeter::make(scriptContext());
+    return meter ? meter->inUse() : 0;
+  }
+
+  _HtmlDocView* frameView = nullptr;
+  std::unique_ptr<ScriptMemoryMeter> meter;
+};
+
+TEST_F(PagesBesideAFrame, OnlyThePageThatHoldsTheMemoryStops) {
+  const char* frameScripts[] = {
+      "var k = []; for (var i = 0; i < 400; ++i) k.push(new Uint8Array(1e6).fill(1));",
+      // Made in one block and never touched, by the script's last step.
+      "var b = new Uint8Array(4e8);",
+      "var s = '\\u0100'.repeat(1e8); s.indexOf('x');",
+      "var m = new Map(); for (var i = 0;; ++i) m.set(i, {a: i});",
+  };
+  for (const char* script : frameScripts) {
+    load(kPage);
+    drainPosted();
+    ASSERT_EQ(run("var ticks = 0; function tick() { ++ticks; document.getElementById('d').innerHTML = ticks;"
+                  " setTimeout(tick, 100); } tick();"),
+              1);
+    const size_t before = engineHolds();
+    void* frame = loadFrame("<html><body><div id=f>frame</div></body></html>");
+    ASSERT_EQ(runIn(frame, "setTimeout('location.href = \"frame timer\"', 200); var kept = 1;"), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runIn(frame, script), 0) << script;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "script stopped: memory above 64 MiB\n") << script;
+    // What the frame held went with its stop.
+    EXPECT_LT(engineHolds(), before + (16 << 20)) << script;
+    // The frame's scripts are over; the top page's chain ticks on and has
+    // the room it had.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runIn(frame, "location.href = 'frame after'"), 0) << script;
+    for (int i = 0; i < 5; ++i) advance(100);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << script;
+    EXPECT_EQ(value("ticks >= 5 && document.getElementById('d') != null"), "true") << script;
+    EXPECT_EQ(run("var t = new Uint8Array(48 << 20).fill(1); t = null; location.href = 'top';"), 1) << script;
+    EXPECT_EQ(locations(drainPosted()), std::vector<std::string>{"top"}) << script;
+  }
 }
