@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/script/CompiledCode.h"
+
 class _HtmlView;
 class _HTMLDocument;
 class _HTMLPage;
@@ -57,6 +59,9 @@ struct _ZelBr_JSContext {
   // What the engine counts of this document's own zone (its scripts'
   // memory); made with the global.
   std::unique_ptr<JS::PersistentRootedObject> counter;
+  // What the engine keeps of the code its scripts compiled; made with the
+  // global.
+  CompiledCodeRef code;
   // Why the document's scripts were ended (a bound of their memory), or
   // null: none of them runs again, and the global with what it holds goes
   // when the last run returns (the page stays shown).

@@ -6,6 +6,8 @@
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
 #include <js/MemoryCallbacks.h>
+#include <js/Principals.h>
+#include <js/ScriptPrivate.h>
 #include <js/SourceText.h>
 #include <js/Stack.h>
 #include <js/String.h>
@@ -108,6 +110,7 @@ void dropScripts(_ZelBr_JSContext* c) {
   }
   c->global.reset();
   c->counter.reset();
+  c->code.reset();
   c->globalDue = false;
   if (auto* view = dynamic_cast<_HtmlDocView*>(c->record->view)) view->clearJsTimers();
   JS::PrepareForFullGC(e.cx);
@@ -124,7 +127,27 @@ void endScripts(_ZelBr_JSContext* c, const char* why) {
   dropScripts(c);
 }
 
-size_t documentInUse(_ZelBr_JSContext* c) { return c->counter ? engine().meter->inUse(*c->counter) : 0; }
+// What a document's scripts hold: their zone and the code they compiled.
+size_t documentInUse(_ZelBr_JSContext* c) {
+  const size_t zone = c->counter ? engine().meter->inUse(*c->counter) : 0;
+  return zone + (c->code ? c->code->held() : 0);
+}
+
+// What the scripts of every page hold.
+size_t allInUse() {
+  size_t code = 0;
+  for (_ZelBr_JSContext* c : engine().documents) code += c->code ? c->code->held() : 0;
+  return engine().meter->inUse() + code;
+}
+
+// Whether a document's scripts stay within their bound with more bytes;
+// past it, what a collection of their zone leaves counts.
+bool documentFits(JSContext* cx, _ZelBr_JSContext* c, size_t more) {
+  if (documentInUse(c) + more <= kScriptMemoryLimit) return true;
+  JS::PrepareZoneForGC(cx, JS::GetObjectZone(*c->global));
+  JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
+  return documentInUse(c) + more <= kScriptMemoryLimit;
+}
 
 // The document whose scripts hold the most.
 _ZelBr_JSContext* largestHolder() {
@@ -153,19 +176,51 @@ const char* memoryPassed(JSContext* cx, bool young) {
   if (c->ended) return c->ended;
   JS_MaybeGC(cx);
   if (young) e.meter->moveYoung();
-  if (documentInUse(c) > kScriptMemoryLimit) {
-    JS::PrepareZoneForGC(cx, JS::GetObjectZone(*c->global));
-    JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
-    if (documentInUse(c) > kScriptMemoryLimit) return kScriptMemoryPassed;
-  }
-  if (e.meter->inUse() <= kScriptMemoryTotal) return nullptr;
+  if (!documentFits(cx, c, 0)) return kScriptMemoryPassed;
+  if (allInUse() <= kScriptMemoryTotal) return nullptr;
   JS_GC(cx);
-  if (e.meter->inUse() <= kScriptMemoryTotal) return nullptr;
+  if (allInUse() <= kScriptMemoryTotal) return nullptr;
   _ZelBr_JSContext* most = largestHolder();
   if (!most || most == c) return kScriptTotalPassed;
   endScripts(most, kScriptTotalPassed);
   return nullptr;
 }
+
+// What a compile of a text of length characters counts: two bytes a
+// character, about what the engine keeps of it (its text, and code for the
+// statements in it).
+size_t compiledBytes(size_t length) { return length * sizeof(char16_t); }
+
+// The record of the page a source belongs to (carried by the source).
+CompiledCode* codeOf(const JS::Value& owner) {
+  return owner.isUndefined() ? nullptr : static_cast<CompiledCode*>(owner.toPrivate());
+}
+
+void onSourceMade(const JS::Value& owner) {
+  if (CompiledCode* code = codeOf(owner)) code->sourceMade();
+}
+
+void onSourceGone(const JS::Value& owner) {
+  if (CompiledCode* code = codeOf(owner)) code->sourceGone();
+}
+
+// eval and new Function (and the generator and async kinds): the text is
+// counted for the page of the script that compiles it. A text that would
+// take the page past its bound is not compiled and its script ends.
+bool onRuntimeCode(JSContext* cx, JS::RuntimeCode kind, JS::HandleString text) {
+  CompiledCode* code = text ? codeOf(JS::GetScriptedCallerPrivate(cx)) : nullptr;
+  if (kind != JS::RuntimeCode::JS || !code) return true;
+  const size_t bytes = compiledBytes(JS::GetStringLength(text));
+  code->compiling(bytes);
+  Engine& e = engine();
+  _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
+  if (!c || c->code.get() != code || documentFits(cx, c, bytes)) return true;
+  e.watchdog->stopRun(kScriptMemoryPassed);
+  JS_RequestInterruptCallback(cx);
+  return false;
+}
+
+const JSSecurityCallbacks kRuntimeCodeCallbacks = {onRuntimeCode, nullptr};
 
 // Each collection, each sample of the watchdog (every 50 ms of a run) and
 // each out-of-memory report of the engine brings an interrupt check, where
@@ -197,6 +252,7 @@ void destroyDocument(_ZelBr_JSContext* c) {
   if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
   c->global.reset();
   c->counter.reset();
+  c->code.reset();
   delete c;
 }
 
@@ -219,6 +275,7 @@ bool haveGlobal(_ZelBr_JSContext* c) {
   c->cx = cx;
   c->global = std::make_unique<JS::PersistentRootedObject>(cx, global);
   c->counter = std::make_unique<JS::PersistentRootedObject>(cx, counter);
+  c->code.reset(CompiledCode::make());
   return true;
 }
 
@@ -323,6 +380,8 @@ int brjs_init() {
     JS_SetNativeStackQuota(cx, kStackQuota);
     JS_SetGCCallback(cx, onCollected, nullptr);
     JS::SetOutOfMemoryCallback(cx, onOutOfMemory, nullptr);
+    JS::SetScriptPrivateReferenceHooks(JS_GetRuntime(cx), onSourceMade, onSourceGone);
+    JS_SetSecurityCallbacks(cx, &kRuntimeCodeCallbacks);
     if (!JS::InitSelfHostedCode(cx) || !JS_AddInterruptCallback(cx, onInterrupt) ||
         !(e.meter = ScriptMemoryMeter::make(cx))) {
       JS_DestroyContext(cx);
@@ -352,6 +411,7 @@ void brjs_uninit() {
     if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
     c->global.reset();
     c->counter.reset();
+    c->code.reset();
     c->cx = nullptr;
     c->globalDue = false;
   }
@@ -399,7 +459,13 @@ int zel_jsProcess(void* handle, const char* text, long length) {
     JS::CompileOptions options(cx);
     options.setFileAndLine("page", 1);
     JS::RootedScript script(cx, JS::Compile(cx, options, source));
-    return script && JS_ExecuteScript(cx, script, result);
+    if (!script) return false;
+    // The script's source carries its page's record, and so do the sources
+    // it compiles.
+    auto* c = static_cast<_ZelBr_JSContext*>(handle);
+    c->code->compiling(compiledBytes(units.size()));
+    JS::SetScriptPrivate(script, JS::PrivateValue(c->code.get()));
+    return JS_ExecuteScript(cx, script, result);
   });
 }
 

@@ -182,6 +182,53 @@ TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
   }
 }
 
+// The code a page keeps, its texts included, counts against its bound as it
+// is compiled: functions made by new Function or eval and kept stop the
+// page near its bound; code compiled and dropped stops nothing.
+TEST_F(ScriptMemoryBounds, CodeThePageKeepsCounts) {
+  struct Case {
+    const char* script;
+    const char* printed;  // "" for a run to its end
+    double most;          // the most turns n a stopped script may have made (0: no count)
+  };
+  const Case cases[] = {
+      // 2 MB of text a turn (what the engine keeps of it, about its size,
+      // counts as twice that).
+      {"var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ return n;';"
+       " for (var n = 0; n < 100; p[0] = ++n) k.push(new Function(c + n)); location.href = 'all';",
+       "script stopped: memory above 64 MiB\n", 18},
+      {"var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ (function () { return n; })';"
+       " for (var n = 0; n < 100; p[0] = ++n) k.push(eval(c + '//' + n)); location.href = 'all';",
+       "script stopped: memory above 64 MiB\n", 18},
+      // 20,000 statements, 200 KB a turn, each function run (the engine
+      // keeps about 350 KB of each).
+      {"var k = [], b = 'var x = 0;' + 'x = x + 1;'.repeat(20000);"
+       " for (var n = 0; n < 400; p[0] = ++n) { var f = new Function(b + 'return ' + n); f(); k.push(f); }"
+       " location.href = 'all';",
+       "script stopped: memory above 64 MiB\n", 180},
+      // Caught or not, the run stops.
+      {"var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ return n;';"
+       " try { for (var n = 0; n < 100; p[0] = ++n) k.push(new Function(c + n)); } catch (e) {} location.href = 'all';",
+       "script stopped: memory above 64 MiB\n", 18},
+      // Compiled, run and dropped: 200 MB of text in all.
+      {"var c = '/*' + 'x'.repeat(2e6) + '*/ return n;';"
+       " for (var n = 0; n < 50; ++n) { new Function(c + n)(); eval(c.slice(0, -9) + n); } location.href = 'all';",
+       "", 0},
+  };
+  for (const Case& c : cases) {
+    load(kPage);
+    ASSERT_NO_FATAL_FAILURE(watchProgress());
+    drainPosted();
+    const auto [result, out] = runPrinted(std::string("var p = new Float64Array(progress); ") + c.script);
+    EXPECT_EQ(out, c.printed) << c.script;
+    EXPECT_EQ(result, *c.printed ? 0 : 1) << c.script;
+    EXPECT_EQ(locations(drainPosted()).size(), *c.printed ? 0u : 1u) << c.script;
+    if (c.most > 0) EXPECT_LE(progress, c.most) << c.script;
+    load(kPage);
+    EXPECT_EQ(value("'next'"), "next") << c.script;
+  }
+}
+
 // Memory a script held and dropped, or a page before it held, is no longer
 // counted: 40 MB held, then 24 MB asked for, runs to its end.
 TEST_F(ScriptMemoryBounds, MemoryNoLongerHeldLeavesItsRoom) {

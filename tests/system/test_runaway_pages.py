@@ -121,6 +121,15 @@ BOMBS = [
      "memory above 64 MiB"),
     ("1500 typed arrays of 1 MiB", "var k = []; for (var i = 0; i < 1500; ++i) k.push(new Uint8Array(1 << 20).fill(1));",
      "memory above 64 MiB"),
+    # The code a page keeps counts: its texts and what the engine compiled.
+    ("functions made by a timer", "var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ return k;';"
+     " function t() { k.push(new Function(c + k.length), new Function(c + ' ' + k.length)); setTimeout(t, 100); } t();",
+     "memory above 64 MiB"),
+    ("functions made by eval", "var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ (function () { return k; })';"
+     " for (var i = 0; ; ++i) k.push(eval(c + '//' + i));", "memory above 64 MiB"),
+    ("400 functions of 20,000 statements", "var k = [], b = 'var x = 0;' + 'x = x + 1;'.repeat(20000);"
+     " for (var i = 0; i < 400; ++i) { var f = new Function(b + 'return ' + i); f(); k.push(f); }",
+     "memory above 64 MiB"),
 ]
 
 
