@@ -168,8 +168,9 @@ _ZelBr_JSContext* largestHolder() {
 // share is then moved and counted); young tells to move every young object
 // first. Past a bound, garbage is collected before anything is refused:
 // only what the collection leaves counts. Past the bound of all pages
-// together, the page whose scripts hold the most is ended, whichever runs.
-const char* memoryPassed(JSContext* cx, bool young) {
+// together (looked at when all tells), the page whose scripts hold the most
+// is ended, whichever runs.
+const char* memoryPassed(JSContext* cx, bool young, bool all) {
   Engine& e = engine();
   _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
   if (!c) return nullptr;
@@ -177,7 +178,7 @@ const char* memoryPassed(JSContext* cx, bool young) {
   JS_MaybeGC(cx);
   if (young) e.meter->moveYoung();
   if (!documentFits(cx, c, 0)) return kScriptMemoryPassed;
-  if (allInUse() <= kScriptMemoryTotal) return nullptr;
+  if (!all || allInUse() <= kScriptMemoryTotal) return nullptr;
   JS_GC(cx);
   if (allInUse() <= kScriptMemoryTotal) return nullptr;
   _ZelBr_JSContext* most = largestHolder();
@@ -243,7 +244,7 @@ void onOutOfMemory(JSContext* cx, void*) { sampleScriptMemory(cx); }
 bool onInterrupt(JSContext* cx) {
   Engine& e = engine();
   if (!e.watchdog) return true;
-  if (const char* why = memoryPassed(cx, e.youngDue.exchange(false))) e.watchdog->stopRun(why);
+  if (const char* why = memoryPassed(cx, e.youngDue.exchange(false), true)) e.watchdog->stopRun(why);
   return !e.watchdog->expired();
 }
 
@@ -284,7 +285,7 @@ bool haveGlobal(_ZelBr_JSContext* c) {
 // allocation of the run's own work goes on to the caller).
 class DocumentRun {
  public:
-  explicit DocumentRun(_ZelBr_JSContext* c) : m_c(c) {
+  explicit DocumentRun(_ZelBr_JSContext* c) : m_c(c), m_collections(collections()) {
     ++c->running;
     engine().runs.push_back(c);
     engine().watchdog->beginRun();
@@ -307,8 +308,21 @@ class DocumentRun {
     return engine().watchdog->endRun(why);
   }
 
+  // Counts what the run's last steps made before the run returns, so a
+  // block they made never stays with the page: when the engine collected
+  // during the run or asks to now (what a large block does), the page's
+  // count is read.
+  void lastCheck(JSContext* cx) {
+    JS_MaybeGC(cx);
+    if (collections() == m_collections) return;
+    if (const char* why = memoryPassed(cx, false, false)) engine().watchdog->stopRun(why);
+  }
+
  private:
+  static uint32_t collections() { return JS_GetGCParameter(engine().cx, JSGC_NUMBER); }
+
   _ZelBr_JSContext* m_c;
+  const uint32_t m_collections;
   bool m_ended = false;
 };
 
@@ -332,9 +346,7 @@ int runInDocument(void* handle, Body body) {
     ok = body(cx, &result);
     if (ok && !result.isUndefined()) ok = JS::ToString(cx, result) != nullptr;
     JS_ClearPendingException(cx);
-    // A block made by the run's last step is counted before the run ends,
-    // so it never stays with the page.
-    if (const char* why = memoryPassed(cx, false)) e.watchdog->stopRun(why);
+    run.lastCheck(cx);
   }
   const char* why = nullptr;
   if (run.end(&why)) {
@@ -490,7 +502,9 @@ bool endScript(const char* why) {
 }
 
 bool scriptMemoryChecked(JSContext* cx) {
-  const char* why = memoryPassed(cx, false);
+  // The bound of all pages is left to the interrupt checks: a call reads
+  // its own page's count only.
+  const char* why = memoryPassed(cx, false, false);
   return !why || endScript(why);
 }
 

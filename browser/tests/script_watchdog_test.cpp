@@ -308,14 +308,19 @@ TEST_F(ScriptMemoryBounds, DeepJsonIsRefusedAtOnce) {
 class PagesBesideAFrame : public ScriptMemoryBounds {
  protected:
   void TearDown() override {
-    dropFrame();
+    dropFrames();
     meter.reset();
     ScriptMemoryBounds::TearDown();
   }
-  // A frame of the window with its own view and page.
+  // A frame of the window with its own view and page, the only one.
   void* loadFrame(const std::string& markup) {
-    dropFrame();
-    frameView = new _HtmlDocView;
+    dropFrames();
+    return addFrame(markup);
+  }
+  // One frame more.
+  void* addFrame(const std::string& markup) {
+    auto* frameView = new _HtmlDocView;
+    frameViews.push_back(frameView);
     frameView->create(reinterpret_cast<void*>(win->m_hView), nullptr, String(""), String(""), 0, 400, 399, 599,
                       reinterpret_cast<void*>(win->m_hPort), kHtmlViewFrame);
     frameView->m_szURL = "http://127.0.0.1/frame.htm";
@@ -327,9 +332,9 @@ class PagesBesideAFrame : public ScriptMemoryBounds {
     frame->createHtmlOBJ();
     return frame->m_pJSContext;
   }
-  void dropFrame() {
-    delete frameView;
-    frameView = nullptr;
+  void dropFrames() {
+    for (_HtmlDocView* frameView : frameViews) delete frameView;
+    frameViews.clear();
   }
   int runIn(void* handle, const std::string& script) {
     return zel_jsProcess(handle, script.data(), static_cast<long>(script.size()));
@@ -340,7 +345,7 @@ class PagesBesideAFrame : public ScriptMemoryBounds {
     return meter ? meter->inUse() : 0;
   }
 
-  _HtmlDocView* frameView = nullptr;
+  std::vector<_HtmlDocView*> frameViews;
   std::unique_ptr<ScriptMemoryMeter> meter;
 };
 
@@ -376,4 +381,26 @@ TEST_F(PagesBesideAFrame, OnlyThePageThatHoldsTheMemoryStops) {
     EXPECT_EQ(run("var t = new Uint8Array(48 << 20).fill(1); t = null; location.href = 'top';"), 1) << script;
     EXPECT_EQ(locations(drainPosted()), std::vector<std::string>{"top"}) << script;
   }
+}
+
+// All pages together stay within their bound: past it, the page that holds
+// the most is ended, though another runs; the running page goes on.
+TEST_F(PagesBesideAFrame, PastTheBoundOfAllPagesThePageThatHoldsTheMostEnds) {
+  load(kPage);
+  drainPosted();
+  ASSERT_EQ(run("var keep = new Uint8Array(40 << 20).fill(1);"), 1);
+  void* most = addFrame(kPage);
+  ASSERT_EQ(runIn(most, "var keep = new Uint8Array(60 << 20).fill(1);"), 1);
+  void* growing = addFrame(kPage);
+  testing::internal::CaptureStdout();
+  // The count of all pages is read at the run's next interrupt check
+  // (within 50 ms).
+  EXPECT_EQ(runIn(growing, "var keep = []; for (var i = 0; i < 40; ++i) keep.push(new Uint8Array(1 << 20).fill(1));"
+                           " for (var t = Date.now(); Date.now() - t < 500;); location.href = 'grown';"),
+            1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "script stopped: the pages' script memory above 128 MiB\n");
+  EXPECT_EQ(locations(drainPosted()), std::vector<std::string>{"grown"});
+  EXPECT_EQ(runIn(most, "location.href = 'most'"), 0);
+  EXPECT_EQ(value("keep.length"), "41943040");
+  EXPECT_LT(engineHolds(), size_t{100} << 20);
 }
