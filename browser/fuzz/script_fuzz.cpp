@@ -51,6 +51,10 @@ const char* const kStatements[] = {
     "throw 1", "for (var i = 0; i < 100; ++i) s += i",
     "var s = ''", "zelTOOL.exec('true')", "kept && kept.focus && kept.focus.call(this)",
     "var a = Object.getOwnPropertyDescriptor(document.d, 'innerHTML'); a && a.get.call(location)", "qjn_Get_Directory_Info('/')", "new Array(1000).join('x')",
+    // Code the page keeps, and a page stopped for its memory (its scripts
+    // end until the next page).
+    "kept = eval('(function () { return document.d; })')", "t = setTimeout(new Function('kept = document.b'), 0)",
+    "kept = [kept, new Uint8Array(70 << 20)]",
 };
 
 struct Stage {
