@@ -98,8 +98,9 @@ bool cellInZone(const ElementCell* cell, JS::Zone* zone) {
 
 // Lets the engine take back what a document's scripts hold: its global, the
 // objects of its elements and its waiting timers go (the page stays shown
-// and no script of it runs again), then every zone is collected and the
-// engine's empty blocks are given back.
+// and no script of it runs again), then every zone is collected; with no
+// script on the stack the collection also gives the engine's empty blocks
+// back at once (else its background work does, a little later).
 void dropScripts(_ZelBr_JSContext* c) {
   Engine& e = engine();
   if (c->global && *c->global) {
@@ -114,7 +115,7 @@ void dropScripts(_ZelBr_JSContext* c) {
   c->globalDue = false;
   if (auto* view = dynamic_cast<_HtmlDocView*>(c->record->view)) view->clearJsTimers();
   JS::PrepareForFullGC(e.cx);
-  JS::NonIncrementalGC(e.cx, JS::GCOptions::Shrink, JS::GCReason::API);
+  JS::NonIncrementalGC(e.cx, e.runs.empty() ? JS::GCOptions::Shrink : JS::GCOptions::Normal, JS::GCReason::API);
 }
 
 // Ends a document's scripts for the reason why: at once when none of them
