@@ -134,11 +134,17 @@ size_t documentInUse(_ZelBr_JSContext* c) {
   return zone + (c->code ? c->code->held() : 0);
 }
 
-// What the scripts of every page hold.
+// What the scripts of every page hold, but for pages whose scripts ended
+// and wait for their last run to return (what they hold goes then).
 size_t allInUse() {
   size_t code = 0;
-  for (_ZelBr_JSContext* c : engine().documents) code += c->code ? c->code->held() : 0;
-  return engine().meter->inUse() + code;
+  size_t going = 0;
+  for (_ZelBr_JSContext* c : engine().documents) {
+    code += c->code ? c->code->held() : 0;
+    if (c->ended) going += documentInUse(c);
+  }
+  const size_t all = engine().meter->inUse() + code;
+  return all > going ? all - going : 0;
 }
 
 // Whether a document's scripts stay within their bound with more bytes;
