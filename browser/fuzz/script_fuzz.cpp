@@ -55,6 +55,10 @@ const char* const kStatements[] = {
     "var a = Object.getOwnPropertyDescriptor(document.d, 'innerHTML'); a && a.get.call(location)", "qjn_Get_Directory_Info('/')", "new Array(1000).join('x')",
     "t = setTimeout('//' + 'x'.repeat(2097150), 10)", "t = setTimeout('x'.repeat(2097153), 10)",
     "location.href = 'x'.repeat(1048577)", "document.getElementById('x'.repeat(65537))",
+    // Code the page keeps, and a page stopped for its memory (its scripts
+    // end until the next page).
+    "kept = eval('(function () { return document.d; })')", "t = setTimeout(new Function('kept = document.b'), 0)",
+    "kept = [kept, new Uint8Array(70 << 20)]",
 };
 
 struct Stage {

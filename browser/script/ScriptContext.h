@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser/script/CopyBounds.h"
+#include "browser/script/CompiledCode.h"
 
 class _HtmlView;
 class _HTMLDocument;
@@ -56,6 +57,16 @@ struct _ZelBr_JSContext {
   // The document went while a run was in progress: the global goes when
   // the last run returns.
   bool removed = false;
+  // What the engine counts of this document's own zone (its scripts'
+  // memory); made with the global.
+  std::unique_ptr<JS::PersistentRootedObject> counter;
+  // What the engine keeps of the code its scripts compiled; made with the
+  // global.
+  CompiledCodeRef code;
+  // Why the document's scripts were ended (a bound of their memory), or
+  // null: none of them runs again, and the global with what it holds goes
+  // when the last run returns (the page stays shown).
+  const char* ended = nullptr;
 };
 
 // What an element's m_pJSObject points at: every script object made for the
@@ -104,7 +115,8 @@ std::optional<std::string> idBytes(JSContext* cx, JS::HandleId id);
 bool endScript(const char* why);
 
 // Before a script's call into the box: false, the running script ended,
-// when the scripts' memory is past its bound even after a collection.
+// when its page's scripts hold memory past their bound even after a
+// collection.
 bool scriptMemoryChecked(JSContext* cx);
 
 // Stops the running script's clock while the box (or the command) waits.

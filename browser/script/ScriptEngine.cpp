@@ -6,6 +6,8 @@
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
 #include <js/MemoryCallbacks.h>
+#include <js/Principals.h>
+#include <js/ScriptPrivate.h>
 #include <js/SourceText.h>
 #include <js/Stack.h>
 #include <js/String.h>
@@ -17,17 +19,21 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptMemory.h"
 #include "browser/script/ScriptTimers.h"
 #include "browser/script/ScriptWatchdog.h"
+#include "browser/view/HtmlDocView.h"
 #include "document/page/HTMLPage.h"
 
 namespace {
 
-constexpr uint32_t kHeapLimit = 67108864;
+// The engine refuses its own heap past what all pages' scripts may hold,
+// so its refusal never comes before the meter ends the page that holds it.
+constexpr uint32_t kHeapLimit = kScriptMemoryTotal;
 constexpr size_t kStackQuota = 1024 * 1024;
 
 struct Engine {
@@ -40,6 +46,8 @@ struct Engine {
   // Cells of live elements, for the same reason.
   std::set<ElementCell*> cells;
   std::unique_ptr<ScriptMemoryMeter> meter;
+  // The documents of the runs in progress, the innermost last.
+  std::vector<_ZelBr_JSContext*> runs;
   // The watchdog's sample or an out-of-memory report asks the next
   // interrupt check to count the young objects' memory too.
   std::atomic<bool> youngDue{false};
@@ -65,19 +73,162 @@ bool initOnce() {
   return g_initialized;
 }
 
-// Whether the scripts' memory is within its bound. The engine's count is
-// read as it stands, first with any collection the engine asked for (a
-// young string or array that grew past its nursery's share is then moved
-// and counted); young tells to move every young object first. Past the
-// bound, garbage is collected before anything is refused: only what the
-// collection leaves counts.
-bool scriptMemoryFits(JSContext* cx, bool young) {
-  ScriptMemoryMeter& meter = *engine().meter;
-  JS_MaybeGC(cx);
-  if ((young ? meter.inUseWithYoung() : meter.inUse()) <= kScriptMemoryLimit) return true;
-  JS_GC(cx);
-  return meter.inUse() <= kScriptMemoryLimit;
+void reportStopped(const char* why) {
+  const std::string line = why ? std::string("script stopped: ") + why : std::string("script stopped");
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  _BrowserApp::setStatus(line.c_str());
 }
+
+void dropCell(ElementCell* cell) {
+  auto clear = [](JS::PersistentRootedObject* root) {
+    if (root && *root) JS::SetReservedSlot(*root, kElementTag, JS::UndefinedValue());
+  };
+  clear(cell->own.get());
+  for (auto& other : cell->others) clear(other.get());
+  cell->own.reset();
+  cell->others.clear();
+}
+
+bool cellInZone(const ElementCell* cell, JS::Zone* zone) {
+  const JS::PersistentRootedObject* root = cell->own ? cell->own.get() : nullptr;
+  if (!root && !cell->others.empty()) root = cell->others.front().get();
+  return root && *root && JS::GetObjectZone(*root) == zone;
+}
+
+// Lets the engine take back what a document's scripts hold: its global, the
+// objects of its elements and its waiting timers go (the page stays shown
+// and no script of it runs again), then every zone is collected; with no
+// script on the stack the collection also gives the engine's empty blocks
+// back at once (else its background work does, a little later).
+void dropScripts(_ZelBr_JSContext* c) {
+  Engine& e = engine();
+  if (c->global && *c->global) {
+    JS::Zone* zone = JS::GetObjectZone(*c->global);
+    for (ElementCell* cell : e.cells)
+      if (cellInZone(cell, zone)) dropCell(cell);
+    JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
+  }
+  c->global.reset();
+  c->counter.reset();
+  c->code.reset();
+  c->globalDue = false;
+  if (auto* view = dynamic_cast<_HtmlDocView*>(c->record->view)) view->clearJsTimers();
+  JS::PrepareForFullGC(e.cx);
+  JS::NonIncrementalGC(e.cx, e.runs.empty() ? JS::GCOptions::Shrink : JS::GCOptions::Normal, JS::GCReason::API);
+}
+
+// Ends a document's scripts for the reason why: at once when none of them
+// runs, else as its innermost run stops (its runs stop at their next check).
+void endScripts(_ZelBr_JSContext* c, const char* why) {
+  if (c->ended) return;
+  c->ended = why;
+  if (c->running > 0) return;
+  reportStopped(why);
+  dropScripts(c);
+}
+
+// What a document's scripts hold: their zone and the code they compiled.
+size_t documentInUse(_ZelBr_JSContext* c) {
+  const size_t zone = c->counter ? engine().meter->inUse(*c->counter) : 0;
+  return zone + (c->code ? c->code->held() : 0);
+}
+
+// What the scripts of every page hold, but for pages whose scripts ended
+// and wait for their last run to return (what they hold goes then).
+size_t allInUse() {
+  size_t code = 0;
+  size_t going = 0;
+  for (_ZelBr_JSContext* c : engine().documents) {
+    code += c->code ? c->code->held() : 0;
+    if (c->ended) going += documentInUse(c);
+  }
+  const size_t all = engine().meter->inUse() + code;
+  return all > going ? all - going : 0;
+}
+
+// Whether a document's scripts stay within their bound with more bytes;
+// past it, what a collection of their zone leaves counts.
+bool documentFits(JSContext* cx, _ZelBr_JSContext* c, size_t more) {
+  if (documentInUse(c) + more <= kScriptMemoryLimit) return true;
+  JS::PrepareZoneForGC(cx, JS::GetObjectZone(*c->global));
+  JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
+  return documentInUse(c) + more <= kScriptMemoryLimit;
+}
+
+// The document whose scripts hold the most.
+_ZelBr_JSContext* largestHolder() {
+  _ZelBr_JSContext* most = nullptr;
+  size_t held = 0;
+  for (_ZelBr_JSContext* c : engine().documents) {
+    const size_t mine = c->ended ? 0 : documentInUse(c);
+    if (mine <= held) continue;
+    most = c;
+    held = mine;
+  }
+  return most;
+}
+
+// Why the running document's scripts are to stop for memory, or null. Its
+// own zone's count is read as it stands, first with any collection the
+// engine asked for (a young string or array that grew past its nursery's
+// share is then moved and counted); young tells to move every young object
+// first. Past a bound, garbage is collected before anything is refused:
+// only what the collection leaves counts. Past the bound of all pages
+// together (looked at when all tells), the page whose scripts hold the most
+// is ended, whichever runs.
+const char* memoryPassed(JSContext* cx, bool young, bool all) {
+  Engine& e = engine();
+  _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
+  if (!c) return nullptr;
+  if (c->ended) return c->ended;
+  JS_MaybeGC(cx);
+  if (young) e.meter->moveYoung();
+  if (!documentFits(cx, c, 0)) return kScriptMemoryPassed;
+  if (!all || allInUse() <= kScriptMemoryTotal) return nullptr;
+  JS_GC(cx);
+  if (allInUse() <= kScriptMemoryTotal) return nullptr;
+  _ZelBr_JSContext* most = largestHolder();
+  if (!most || most == c) return kScriptTotalPassed;
+  endScripts(most, kScriptTotalPassed);
+  return nullptr;
+}
+
+// What a compile of a text of length characters counts: two bytes a
+// character, about what the engine keeps of it (its text, and code for the
+// statements in it).
+size_t compiledBytes(size_t length) { return length * sizeof(char16_t); }
+
+// The record of the page a source belongs to (carried by the source).
+CompiledCode* codeOf(const JS::Value& owner) {
+  return owner.isUndefined() ? nullptr : static_cast<CompiledCode*>(owner.toPrivate());
+}
+
+void onSourceMade(const JS::Value& owner) {
+  if (CompiledCode* code = codeOf(owner)) code->sourceMade();
+}
+
+void onSourceGone(const JS::Value& owner) {
+  if (CompiledCode* code = codeOf(owner)) code->sourceGone();
+}
+
+// eval and new Function (and the generator and async kinds): the text is
+// counted for the page of the script that compiles it. A text that would
+// take the page past its bound is not compiled and its script ends.
+bool onRuntimeCode(JSContext* cx, JS::RuntimeCode kind, JS::HandleString text) {
+  CompiledCode* code = text ? codeOf(JS::GetScriptedCallerPrivate(cx)) : nullptr;
+  if (kind != JS::RuntimeCode::JS || !code) return true;
+  const size_t bytes = compiledBytes(JS::GetStringLength(text));
+  code->compiling(bytes);
+  Engine& e = engine();
+  _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
+  if (!c || c->code.get() != code || documentFits(cx, c, bytes)) return true;
+  e.watchdog->stopRun(kScriptMemoryPassed);
+  JS_RequestInterruptCallback(cx);
+  return false;
+}
+
+const JSSecurityCallbacks kRuntimeCodeCallbacks = {onRuntimeCode, nullptr};
 
 // Each collection, each sample of the watchdog (every 50 ms of a run) and
 // each out-of-memory report of the engine brings an interrupt check, where
@@ -100,31 +251,16 @@ void onOutOfMemory(JSContext* cx, void*) { sampleScriptMemory(cx); }
 bool onInterrupt(JSContext* cx) {
   Engine& e = engine();
   if (!e.watchdog) return true;
-  if (!scriptMemoryFits(cx, e.youngDue.exchange(false))) e.watchdog->stopRun(kScriptMemoryPassed);
+  if (const char* why = memoryPassed(cx, e.youngDue.exchange(false), true)) e.watchdog->stopRun(why);
   return !e.watchdog->expired();
-}
-
-void reportStopped(const char* why) {
-  const std::string line = why ? std::string("script stopped: ") + why : std::string("script stopped");
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-  _BrowserApp::setStatus(line.c_str());
-}
-
-void dropCell(ElementCell* cell) {
-  auto clear = [](JS::PersistentRootedObject* root) {
-    if (root && *root) JS::SetReservedSlot(*root, kElementTag, JS::UndefinedValue());
-  };
-  clear(cell->own.get());
-  for (auto& other : cell->others) clear(other.get());
-  cell->own.reset();
-  cell->others.clear();
 }
 
 void destroyDocument(_ZelBr_JSContext* c) {
   engine().documents.erase(c);
   if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
   c->global.reset();
+  c->counter.reset();
+  c->code.reset();
   delete c;
 }
 
@@ -135,12 +271,19 @@ bool haveGlobal(_ZelBr_JSContext* c) {
   c->globalDue = false;
   JSContext* cx = engine().cx;
   JS::RootedObject global(cx, newDocumentGlobal(cx, c->record.get()));
-  if (!global) {
+  JS::RootedObject counter(cx);
+  if (global) {
+    JSAutoRealm realm(cx, global);
+    counter = ScriptMemoryMeter::newZoneCounter(cx);
+  }
+  if (!counter) {
     JS_ClearPendingException(cx);
     return false;
   }
   c->cx = cx;
   c->global = std::make_unique<JS::PersistentRootedObject>(cx, global);
+  c->counter = std::make_unique<JS::PersistentRootedObject>(cx, counter);
+  c->code.reset(CompiledCode::make());
   return true;
 }
 
@@ -149,13 +292,19 @@ bool haveGlobal(_ZelBr_JSContext* c) {
 // allocation of the run's own work goes on to the caller).
 class DocumentRun {
  public:
-  explicit DocumentRun(_ZelBr_JSContext* c) : m_c(c) {
+  explicit DocumentRun(_ZelBr_JSContext* c) : m_c(c), m_collections(collections()) {
     ++c->running;
+    engine().runs.push_back(c);
     engine().watchdog->beginRun();
   }
   ~DocumentRun() {
     if (!m_ended) engine().watchdog->endRun();
-    if (--m_c->running == 0 && m_c->removed) destroyDocument(m_c);
+    engine().runs.pop_back();
+    if (--m_c->running > 0) return;
+    if (m_c->removed)
+      destroyDocument(m_c);
+    else if (m_c->ended)
+      dropScripts(m_c);
   }
   DocumentRun(const DocumentRun&) = delete;
   DocumentRun& operator=(const DocumentRun&) = delete;
@@ -166,8 +315,21 @@ class DocumentRun {
     return engine().watchdog->endRun(why);
   }
 
+  // Counts what the run's last steps made before the run returns, so a
+  // block they made never stays with the page: when the engine collected
+  // during the run or asks to now (what a large block does), the page's
+  // count is read.
+  void lastCheck(JSContext* cx) {
+    JS_MaybeGC(cx);
+    if (collections() == m_collections) return;
+    if (const char* why = memoryPassed(cx, false, false)) engine().watchdog->stopRun(why);
+  }
+
  private:
+  static uint32_t collections() { return JS_GetGCParameter(engine().cx, JSGC_NUMBER); }
+
   _ZelBr_JSContext* m_c;
+  const uint32_t m_collections;
   bool m_ended = false;
 };
 
@@ -175,7 +337,7 @@ template <class Body>
 int runInDocument(void* handle, Body body) {
   auto* c = static_cast<_ZelBr_JSContext*>(handle);
   Engine& e = engine();
-  if (!c || !(c->global || c->globalDue) || c->removed || !e.cx) return 0;
+  if (!c || !(c->global || c->globalDue) || c->removed || c->ended || !e.cx) return 0;
   if (std::this_thread::get_id() != e.owner) {
     std::printf("script refused off the browser thread\n");
     std::fflush(stdout);
@@ -191,14 +353,15 @@ int runInDocument(void* handle, Body body) {
     ok = body(cx, &result);
     if (ok && !result.isUndefined()) ok = JS::ToString(cx, result) != nullptr;
     JS_ClearPendingException(cx);
+    run.lastCheck(cx);
   }
   const char* why = nullptr;
   if (run.end(&why)) {
     ok = false;
     reportStopped(why);
-    // What the stopped run left is garbage now: the next run starts with
-    // the room that leaves.
-    if (why == kScriptMemoryPassed) JS_GC(cx);
+    // A page stopped for what its scripts hold keeps none of it: its
+    // scripts end and their memory goes as the run returns.
+    if (why == kScriptMemoryPassed || why == kScriptTotalPassed) c->ended = why;
   }
   return ok ? 1 : 0;
 }
@@ -210,12 +373,14 @@ JSContext* scriptContext() { return engine().cx; }
 void keepCell(ElementCell* cell) { engine().cells.insert(cell); }
 
 bool insertedMarkupFits(JSObject* element, size_t length) {
-  // What the live elements' objects hold as their last innerHTML, but the
-  // one being replaced.
+  // What the live elements' objects of the element's page hold as their
+  // last innerHTML, but the one being replaced (each page's objects are in
+  // a zone of their own).
   size_t held = 0;
+  JS::Zone* page = JS::GetObjectZone(element);
   auto add = [&](const std::unique_ptr<JS::PersistentRootedObject>& root) {
     JSObject* obj = root ? root->get() : nullptr;
-    if (!obj || obj == element || !isElementObject(obj)) return;
+    if (!obj || obj == element || !isElementObject(obj) || JS::GetObjectZone(obj) != page) return;
     const JS::Value inner = JS::GetReservedSlot(obj, kElementInner);
     if (inner.isString()) held += JS::GetStringLength(inner.toString());
   };
@@ -234,6 +399,8 @@ int brjs_init() {
     JS_SetNativeStackQuota(cx, kStackQuota);
     JS_SetGCCallback(cx, onCollected, nullptr);
     JS::SetOutOfMemoryCallback(cx, onOutOfMemory, nullptr);
+    JS::SetScriptPrivateReferenceHooks(JS_GetRuntime(cx), onSourceMade, onSourceGone);
+    JS_SetSecurityCallbacks(cx, &kRuntimeCodeCallbacks);
     if (!JS::InitSelfHostedCode(cx) || !JS_AddInterruptCallback(cx, onInterrupt) ||
         !(e.meter = ScriptMemoryMeter::make(cx))) {
       JS_DestroyContext(cx);
@@ -262,6 +429,8 @@ void brjs_uninit() {
     // only.
     if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
     c->global.reset();
+    c->counter.reset();
+    c->code.reset();
     c->cx = nullptr;
     c->globalDue = false;
   }
@@ -309,7 +478,13 @@ int zel_jsProcess(void* handle, const char* text, long length) {
     JS::CompileOptions options(cx);
     options.setFileAndLine("page", 1);
     JS::RootedScript script(cx, JS::Compile(cx, options, source));
-    return script && JS_ExecuteScript(cx, script, result);
+    if (!script) return false;
+    // The script's source carries its page's record, and so do the sources
+    // it compiles.
+    auto* c = static_cast<_ZelBr_JSContext*>(handle);
+    c->code->compiling(compiledBytes(units.size()));
+    JS::SetScriptPrivate(script, JS::PrivateValue(c->code.get()));
+    return JS_ExecuteScript(cx, script, result);
   });
 }
 
@@ -333,7 +508,12 @@ bool endScript(const char* why) {
   return false;
 }
 
-bool scriptMemoryChecked(JSContext* cx) { return scriptMemoryFits(cx, false) || endScript(kScriptMemoryPassed); }
+bool scriptMemoryChecked(JSContext* cx) {
+  // The bound of all pages is left to the interrupt checks: a call reads
+  // its own page's count only.
+  const char* why = memoryPassed(cx, false, false);
+  return !why || endScript(why);
+}
 
 ScriptClockPause::ScriptClockPause() {
   if (engine().watchdog) engine().watchdog->pause();

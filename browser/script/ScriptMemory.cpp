@@ -13,33 +13,52 @@ const JSClass kMeterGlobalClass = {"meter", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGl
 
 std::unique_ptr<ScriptMemoryMeter> ScriptMemoryMeter::make(JSContext* cx) {
   JS::RealmOptions options;
-  JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kMeterGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
+  JS::RootedObject global(cx,
+                          JS_NewGlobalObject(cx, &kMeterGlobalClass, nullptr, JS::DontFireOnNewGlobalHook, options));
   if (!global) return nullptr;
   JSAutoRealm realm(cx, global);
   JS::RootedObject info(cx, js::gc::NewMemoryInfoObject(cx));
   if (!info) return nullptr;
-  // The collection of one zone alone that inUseWithYoung asks for (the
-  // engine collects every zone each time otherwise).
+  // The collection of one zone alone that moveYoung and the pages' counts
+  // ask for (the engine collects every zone each time otherwise).
   JS_SetGCParameter(cx, JSGC_PER_ZONE_GC_ENABLED, 1);
   return std::unique_ptr<ScriptMemoryMeter>(new ScriptMemoryMeter(cx, info));
 }
 
+JSObject* ScriptMemoryMeter::newZoneCounter(JSContext* cx) {
+  // The engine's info object reads the zone of the realm its getters are
+  // called in: one made in the page's realm and read there counts that
+  // page's zone.
+  JS::RootedObject info(cx, js::gc::NewMemoryInfoObject(cx));
+  JS::RootedValue zone(cx);
+  if (!info || !JS_GetProperty(cx, info, "zone", &zone) || !zone.isObject()) return nullptr;
+  return &zone.toObject();
+}
+
 ScriptMemoryMeter::ScriptMemoryMeter(JSContext* cx, JSObject* info) : m_cx(cx), m_info(cx, info) {}
 
-size_t ScriptMemoryMeter::count(const char* name) {
+size_t ScriptMemoryMeter::count(JS::HandleObject info, const char* name) {
   JS::RootedValue bytes(m_cx);
-  if (!JS_GetProperty(m_cx, m_info, name, &bytes) || !bytes.isNumber()) return 0;
+  if (!JS_GetProperty(m_cx, info, name, &bytes) || !bytes.isNumber()) {
+    JS_ClearPendingException(m_cx);
+    return 0;
+  }
   return static_cast<size_t>(bytes.toNumber());
 }
 
 size_t ScriptMemoryMeter::inUse() {
   JSAutoRealm realm(m_cx, m_info);
   // The getters read the engine's counters of every zone.
-  return count("gcBytes") + count("mallocBytes");
+  return count(m_info, "gcBytes") + count(m_info, "mallocBytes");
 }
 
-size_t ScriptMemoryMeter::inUseWithYoung() {
+size_t ScriptMemoryMeter::inUse(JSObject* counter) {
+  JS::RootedObject zone(m_cx, counter);
+  JSAutoRealm realm(m_cx, zone);
+  return count(zone, "gcBytes") + count(zone, "mallocBytes");
+}
+
+void ScriptMemoryMeter::moveYoung() {
   JS::PrepareZoneForGC(m_cx, JS::GetObjectZone(m_info));
   JS::NonIncrementalGC(m_cx, JS::GCOptions::Normal, JS::GCReason::API);
-  return inUse();
 }

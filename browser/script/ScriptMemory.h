@@ -2,7 +2,7 @@
 // collected heap only; the arrays, strings, maps and array buffers of a
 // script hold most of their bytes beside it, and markup a script inserts
 // becomes elements of the page. Both are measured here against bounds of
-// their own.
+// their own, each page's scripts on their own.
 #pragma once
 
 #include <jsapi.h>
@@ -10,37 +10,48 @@
 #include <cstddef>
 #include <memory>
 
-// What the scripts of the browser's pages may hold together in the engine:
-// its collected heap and what its objects, strings and array buffers hold
-// beside it.
+// What the scripts of one page (a document: the top page, a frame's, an
+// inline frame's) may hold in the engine: its collected heap and what its
+// objects, strings and array buffers hold beside it.
 constexpr size_t kScriptMemoryLimit = size_t{64} << 20;
-// The markup the scripts may have put into their pages through innerHTML
-// and still show, in page bytes: as much as one page.
+// What the scripts of all the pages shown together may hold: past it, the
+// page whose scripts hold the most is ended.
+constexpr size_t kScriptMemoryTotal = size_t{128} << 20;
+// The markup the scripts of one page may have put into it through
+// innerHTML and still show, in page bytes: as much as one page.
 constexpr size_t kInsertedMarkupLimit = size_t{2} << 20;
 
 // The reasons printed after "script stopped: ".
 constexpr const char* kScriptMemoryPassed = "memory above 64 MiB";
+constexpr const char* kScriptTotalPassed = "the pages' script memory above 128 MiB";
 constexpr const char* kInsertedMarkupPassed = "inserted markup above 2 MiB";
 
 // The engine's own count of the scripts' memory: the bytes of its collected
 // heap and the bytes its cells hold beside it (array buffer contents, string
 // characters, object slots and elements, map tables), which a collection
-// gives back. Reading it is cheap; nothing is walked. Memory that young
-// objects (the nursery's) hold beside the heap counts once they are moved
-// out of the nursery.
+// gives back; for all its zones, or for one page's zone (each page's global
+// has a zone of its own). Reading it is cheap; nothing is walked. Memory
+// that young objects (the nursery's) hold beside the heap counts once they
+// are moved out of the nursery.
 class ScriptMemoryMeter {
  public:
   // Null when the engine cannot make it (no memory).
   static std::unique_ptr<ScriptMemoryMeter> make(JSContext* cx);
+  // The counter of the zone of the realm cx is in, for inUse below; null
+  // when the engine cannot make it.
+  static JSObject* newZoneCounter(JSContext* cx);
 
+  // Every zone.
   size_t inUse();
-  // After every young object is moved out of the nursery (a collection of
-  // the meter's own small zone, which does that first).
-  size_t inUseWithYoung();
+  // The zone of counter.
+  size_t inUse(JSObject* counter);
+  // Moves every young object out of the nursery first (a collection of the
+  // meter's own small zone, which does that first).
+  void moveYoung();
 
  private:
   ScriptMemoryMeter(JSContext* cx, JSObject* info);
-  size_t count(const char* name);
+  size_t count(JS::HandleObject info, const char* name);
 
   JSContext* m_cx;
   JS::PersistentRootedObject m_info;

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <js/ArrayBuffer.h>
+#include <js/PropertyAndElement.h>
+
+#include "browser/script/ScriptContext.h"
+#include "browser/script/ScriptMemory.h"
 #include "browser/tests/support/ScriptPageKit.h"
 
 namespace {
@@ -94,6 +99,20 @@ class ScriptMemoryBounds : public ScriptWatchdog {
     setenv("QJNBOX_SCRIPT_SECONDS", "120", 1);
     ASSERT_NO_FATAL_FAILURE(ScriptPageKit::SetUp());
   }
+  // "progress" on the page's global: a buffer of one number owned here,
+  // which the page's script writes as it goes and the test reads after the
+  // script's end, whatever became of its page's scripts.
+  void watchProgress() {
+    progress = 0;
+    ASSERT_EQ(run("1"), 1);  // the page's first run makes its global
+    JSContext* cx = scriptContext();
+    JS::RootedObject global(cx, *static_cast<_ZelBr_JSContext*>(page()->m_pJSContext)->global);
+    JSAutoRealm realm(cx, global);
+    JS::RootedObject buffer(cx, JS::NewArrayBufferWithUserOwnedContents(cx, sizeof progress, &progress));
+    ASSERT_TRUE(buffer && JS_DefineProperty(cx, global, "progress", buffer, 0));
+  }
+
+  alignas(8) double progress = 0;
 };
 
 TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
@@ -116,18 +135,18 @@ TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
       // What typed arrays and buffers made in pieces, a growing array of
       // numbers, a map and parsed JSON hold counts as it is made (1 MB, 8 MiB,
       // 8 B, about 100 B and about 8 MB a turn).
-      {"var n = 0; (function () { var k = []; for (; n < 400; ++n) k.push(new Uint8Array(1e6).fill(1)); })();"
+      {"var n = 0; (function () { var k = []; for (; n < 400; p[0] = ++n) k.push(new Uint8Array(1e6).fill(1)); })();"
        " location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 100},
-      {"var n = 0; (function () { var b = new ArrayBuffer(8 << 20), k = []; for (; n < 50; ++n) k.push(b.slice(0)); })();"
+      {"var n = 0; (function () { var b = new ArrayBuffer(8 << 20), k = []; for (; n < 50; p[0] = ++n) k.push(b.slice(0)); })();"
        " location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 12},
-      {"var n = 0; (function () { var k = []; for (; n < 5e7; ++n) k.push(n + 0.5); })(); location.href = 'all';",
+      {"var n = 0; (function () { var k = []; for (; n < 5e7; p[0] = ++n) k.push(n + 0.5); })(); location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 16e6},
-      {"var n = 0; (function () { var k = new Map(); for (; n < 1e7; ++n) k.set(n, {a: n}); })(); location.href = 'all';",
+      {"var n = 0; (function () { var k = new Map(); for (; n < 1e7; p[0] = ++n) k.set(n, {a: n}); })(); location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 2e6},
       {"var n = 0; (function () { var t = '[' + new Array(100000).join('{\"a\":[1,2,3]},') + '1]', k = [];"
-       " for (; n < 400; ++n) k.push(JSON.parse(t)); })(); location.href = 'all';",
+       " for (; n < 400; p[0] = ++n) k.push(JSON.parse(t)); })(); location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 12},
       // Near the bound: 60 MiB held, then 5 MiB more, and the script works
       // on (what young objects hold counts once they are moved, within
@@ -146,14 +165,67 @@ TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
   };
   for (const Case& c : cases) {
     load(kDivs);
+    ASSERT_NO_FATAL_FAILURE(watchProgress());
     drainPosted();
-    const auto [result, out] = runPrinted(c.script);
+    const auto [result, out] = runPrinted(std::string("var p = new Float64Array(progress); ") + c.script);
     EXPECT_EQ(out, c.printed) << c.script;
     EXPECT_EQ(result, *c.printed ? 0 : 1) << c.script;
     EXPECT_EQ(locations(drainPosted()).size(), *c.printed ? 0u : 1u) << c.script;
-    EXPECT_EQ(value("'next'"), "next") << c.script;
+    // A page stopped for what its scripts hold keeps none of it: no script
+    // of it runs again. The next page's do.
+    const bool ended = std::string(c.printed) == "script stopped: memory above 64 MiB\n";
+    EXPECT_EQ(value("'next'"), ended ? "<none>" : "next") << c.script;
     // Stopped near its bound, not hundreds of megabytes past it.
-    if (c.most > 0) EXPECT_LE(std::stod(value("n")), c.most) << c.script;
+    if (c.most > 0) EXPECT_LE(progress, c.most) << c.script;
+    load(kDivs);
+    EXPECT_EQ(value("'next'"), "next") << c.script;
+  }
+}
+
+// The code a page keeps, its texts included, counts against its bound as it
+// is compiled: functions made by new Function or eval and kept stop the
+// page near its bound; code compiled and dropped stops nothing.
+TEST_F(ScriptMemoryBounds, CodeThePageKeepsCounts) {
+  struct Case {
+    const char* script;
+    const char* printed;  // "" for a run to its end
+    double most;          // the most turns n a stopped script may have made (0: no count)
+  };
+  const Case cases[] = {
+      // 2 MB of text a turn (what the engine keeps of it, about its size,
+      // counts as twice that).
+      {"var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ return n;';"
+       " for (var n = 0; n < 100; p[0] = ++n) k.push(new Function(c + n)); location.href = 'all';",
+       "script stopped: memory above 64 MiB\n", 18},
+      {"var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ (function () { return n; })';"
+       " for (var n = 0; n < 100; p[0] = ++n) k.push(eval(c + '//' + n)); location.href = 'all';",
+       "script stopped: memory above 64 MiB\n", 18},
+      // 20,000 statements, 200 KB a turn, each function run (the engine
+      // keeps about 350 KB of each).
+      {"var k = [], b = 'var x = 0;' + 'x = x + 1;'.repeat(20000);"
+       " for (var n = 0; n < 400; p[0] = ++n) { var f = new Function(b + 'return ' + n); f(); k.push(f); }"
+       " location.href = 'all';",
+       "script stopped: memory above 64 MiB\n", 180},
+      // Caught or not, the run stops.
+      {"var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ return n;';"
+       " try { for (var n = 0; n < 100; p[0] = ++n) k.push(new Function(c + n)); } catch (e) {} location.href = 'all';",
+       "script stopped: memory above 64 MiB\n", 18},
+      // Compiled, run and dropped: 200 MB of text in all.
+      {"var c = '/*' + 'x'.repeat(2e6) + '*/ return n;';"
+       " for (var n = 0; n < 50; ++n) { new Function(c + n)(); eval(c.slice(0, -9) + n); } location.href = 'all';",
+       "", 0},
+  };
+  for (const Case& c : cases) {
+    load(kPage);
+    ASSERT_NO_FATAL_FAILURE(watchProgress());
+    drainPosted();
+    const auto [result, out] = runPrinted(std::string("var p = new Float64Array(progress); ") + c.script);
+    EXPECT_EQ(out, c.printed) << c.script;
+    EXPECT_EQ(result, *c.printed ? 0 : 1) << c.script;
+    EXPECT_EQ(locations(drainPosted()).size(), *c.printed ? 0u : 1u) << c.script;
+    if (c.most > 0) EXPECT_LE(progress, c.most) << c.script;
+    load(kPage);
+    EXPECT_EQ(value("'next'"), "next") << c.script;
   }
 }
 
@@ -227,4 +299,108 @@ TEST_F(ScriptMemoryBounds, DeepJsonIsRefusedAtOnce) {
       {"(function () { try { JSON.parse('[1,'); } catch (e) { return e.name; } })()", "SyntaxError"},
   };
   for (const Case& c : cases) EXPECT_EQ(value(c.expression), c.sent) << c.expression;
+}
+
+// Each page's scripts count what they hold on their own. A frame's page past
+// the bound is stopped and keeps nothing: its global and all it holds go,
+// its scripts run no more and the page stays; the page beside it goes on,
+// its timer chain included.
+class PagesBesideAFrame : public ScriptMemoryBounds {
+ protected:
+  void TearDown() override {
+    dropFrames();
+    meter.reset();
+    ScriptMemoryBounds::TearDown();
+  }
+  // A frame of the window with its own view and page, the only one.
+  void* loadFrame(const std::string& markup) {
+    dropFrames();
+    return addFrame(markup);
+  }
+  // One frame more.
+  void* addFrame(const std::string& markup) {
+    auto* frameView = new _HtmlDocView;
+    frameViews.push_back(frameView);
+    frameView->create(reinterpret_cast<void*>(win->m_hView), nullptr, String(""), String(""), 0, 400, 399, 599,
+                      reinterpret_cast<void*>(win->m_hPort), kHtmlViewFrame);
+    frameView->m_szURL = "http://127.0.0.1/frame.htm";
+    auto* frame =
+        new _HTMLPage(frameView, String(markup.c_str()), String("http://127.0.0.1/frame.htm"), String("text/html"));
+    frameView->m_pDocument = frame;
+    frame->parse();
+    frame->layout();
+    frame->createHtmlOBJ();
+    return frame->m_pJSContext;
+  }
+  void dropFrames() {
+    for (_HtmlDocView* frameView : frameViews) delete frameView;
+    frameViews.clear();
+  }
+  int runIn(void* handle, const std::string& script) {
+    return zel_jsProcess(handle, script.data(), static_cast<long>(script.size()));
+  }
+  // What the scripts of every page hold in the engine.
+  size_t engineHolds() {
+    if (!meter) meter = ScriptMemoryMeter::make(scriptContext());
+    return meter ? meter->inUse() : 0;
+  }
+
+  std::vector<_HtmlDocView*> frameViews;
+  std::unique_ptr<ScriptMemoryMeter> meter;
+};
+
+TEST_F(PagesBesideAFrame, OnlyThePageThatHoldsTheMemoryStops) {
+  const char* frameScripts[] = {
+      "var k = []; for (var i = 0; i < 400; ++i) k.push(new Uint8Array(1e6).fill(1));",
+      // Made in one block and never touched, by the script's last step.
+      "var b = new Uint8Array(4e8);",
+      "var s = '\\u0100'.repeat(1e8); s.indexOf('x');",
+      "var m = new Map(); for (var i = 0;; ++i) m.set(i, {a: i});",
+  };
+  for (const char* script : frameScripts) {
+    load(kPage);
+    drainPosted();
+    ASSERT_EQ(run("var ticks = 0; function tick() { ++ticks; document.getElementById('d').innerHTML = ticks;"
+                  " setTimeout(tick, 100); } tick();"),
+              1);
+    const size_t before = engineHolds();
+    void* frame = loadFrame("<html><body><div id=f>frame</div></body></html>");
+    ASSERT_EQ(runIn(frame, "setTimeout('location.href = \"frame timer\"', 200); var kept = 1;"), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runIn(frame, script), 0) << script;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "script stopped: memory above 64 MiB\n") << script;
+    // What the frame held went with its stop.
+    EXPECT_LT(engineHolds(), before + (16 << 20)) << script;
+    // The frame's scripts are over; the top page's chain ticks on and has
+    // the room it had.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runIn(frame, "location.href = 'frame after'"), 0) << script;
+    for (int i = 0; i < 5; ++i) advance(100);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << script;
+    EXPECT_EQ(value("ticks >= 5 && document.getElementById('d') != null"), "true") << script;
+    EXPECT_EQ(run("var t = new Uint8Array(48 << 20).fill(1); t = null; location.href = 'top';"), 1) << script;
+    EXPECT_EQ(locations(drainPosted()), std::vector<std::string>{"top"}) << script;
+  }
+}
+
+// All pages together stay within their bound: past it, the page that holds
+// the most is ended, though another runs; the running page goes on.
+TEST_F(PagesBesideAFrame, PastTheBoundOfAllPagesThePageThatHoldsTheMostEnds) {
+  load(kPage);
+  drainPosted();
+  ASSERT_EQ(run("var keep = new Uint8Array(40 << 20).fill(1);"), 1);
+  void* most = addFrame(kPage);
+  ASSERT_EQ(runIn(most, "var keep = new Uint8Array(60 << 20).fill(1);"), 1);
+  void* growing = addFrame(kPage);
+  testing::internal::CaptureStdout();
+  // The count of all pages is read at the run's next interrupt check
+  // (within 50 ms).
+  EXPECT_EQ(runIn(growing, "var keep = []; for (var i = 0; i < 40; ++i) keep.push(new Uint8Array(1 << 20).fill(1));"
+                           " for (var t = Date.now(); Date.now() - t < 500;); location.href = 'grown';"),
+            1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "script stopped: the pages' script memory above 128 MiB\n");
+  EXPECT_EQ(locations(drainPosted()), std::vector<std::string>{"grown"});
+  EXPECT_EQ(runIn(most, "location.href = 'most'"), 0);
+  EXPECT_EQ(value("keep.length"), "41943040");
+  EXPECT_LT(engineHolds(), size_t{100} << 20);
 }

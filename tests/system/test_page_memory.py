@@ -217,3 +217,49 @@ def test_seven_documentation_pages_in_a_row_fit_300_mb(signage):
     finally:
         signage.close()
         group.remove()
+
+
+# One line of script that makes a string of 120 MB in one block (60 M
+# characters of two bytes each; the engine takes an eighth more): what fits
+# beside the box in its 300 MB.
+ONE_LINE = "<script>var s = '\\u0100'.repeat(6e7); s.indexOf('x');</script>"
+STRING_BYTES = 120 << 20
+STRING_PAGES = [
+    # (name, {file: text}); the box opens p.htm
+    ("in the page", {"p.htm": f"<html><body><p>p</p>{ONE_LINE}</body></html>\n"}),
+    ("in an inline frame", {"p.htm": "<html><body><p>p</p><iframe src=f.htm></iframe></body></html>\n",
+                            "f.htm": f"<html><body>{ONE_LINE}</body></html>\n"}),
+]
+
+
+@pytest.mark.parametrize("name,files", STRING_PAGES, ids=[p[0] for p in STRING_PAGES])
+def test_a_script_stopped_for_memory_gives_it_back(signage, name, files):
+    """The page's scripts end with their stop and what they held goes: the
+    box is back near its size before the string within seconds, the page
+    stays and POWER ends the box in its usual time."""
+    if os.geteuid() != 0:
+        pytest.skip("a memory cgroup is made as root")
+    group = MemoryGroup.make(300 << 20)
+    if group is None:
+        pytest.skip("no memory controller to make a cgroup of 300 MB in")
+    try:
+        browser_box(signage)
+        web = web_server(signage)
+        for file, text in files.items():
+            web.put(file, text)
+        web.start()
+        signage.box.prefix = group.prefix()
+        # The sanitizers' quarantine would hold the freed string itself.
+        run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0")
+        run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=120)
+        peak = group.peak() or peak_kib(run.proc.pid) * 1024
+        assert wait_until(lambda: group.usage() < peak - STRING_BYTES * 3 // 4, 10, step=0.2), \
+            (name, peak >> 20, group.usage() >> 20)
+        print(f"{name}: peak {peak >> 20} MiB, after the stop {group.usage() >> 20} MiB")
+        assert group.oom_kills() == 0
+        signage.box.sendkey(F1)
+        run.wait_for(r"^testapp 1 invoke msg 20005 ", timeout=30)
+        end(signage, run)
+    finally:
+        signage.close()
+        group.remove()

@@ -125,6 +125,15 @@ BOMBS = [
      "memory above 64 MiB"),
     ("1500 typed arrays of 1 MiB", "var k = []; for (var i = 0; i < 1500; ++i) k.push(new Uint8Array(1 << 20).fill(1));",
      "memory above 64 MiB"),
+    # The code a page keeps counts: its texts and what the engine compiled.
+    ("functions made by a timer", "var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ return k;';"
+     " function t() { k.push(new Function(c + k.length), new Function(c + ' ' + k.length)); setTimeout(t, 100); } t();",
+     "memory above 64 MiB"),
+    ("functions made by eval", "var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ (function () { return k; })';"
+     " for (var i = 0; ; ++i) k.push(eval(c + '//' + i));", "memory above 64 MiB"),
+    ("400 functions of 20,000 statements", "var k = [], b = 'var x = 0;' + 'x = x + 1;'.repeat(20000);"
+     " for (var i = 0; i < 400; ++i) { var f = new Function(b + 'return ' + i); f(); k.push(f); }",
+     "memory above 64 MiB"),
 ]
 
 
@@ -185,6 +194,36 @@ def test_memory_no_longer_held_stops_no_script(signage, name, files):
     assert keys_answer(signage), name
     end(signage, run)
     assert not [l for l in run.lines if l.startswith("script stopped")], name
+
+
+FRAME_HOLDERS = [
+    # (name, script of the inline frame's go(), which keeps what it makes in
+    # its page's global)
+    ("400 typed arrays of 1 MB", "k = []; for (var i = 0; i < 400; ++i) k.push(new Uint8Array(1e6));"),
+    ("a 400 MB typed array never touched", "b = new Uint8Array(4e8);"),
+]
+
+
+@pytest.mark.parametrize("name,script", FRAME_HOLDERS, ids=[f[0] for f in FRAME_HOLDERS])
+def test_a_page_ticks_on_beside_an_inline_frame_stopped_for_memory(signage, name, script):
+    """Each page's scripts count what they hold: the inline frame past the
+    bound is stopped and keeps nothing, while the page's own timer chain
+    goes on writing markup and moves to the next page at its 30th tick."""
+    browser_box(signage)
+    web = web_server(signage)
+    chain = ("var n = 0; function tick() { document.getElementById('t').innerHTML = 'tick ' + (++n);"
+             " if (n == 30) location.href = 'next.htm'; else setTimeout(tick, 300); } tick();")
+    web.put("top.htm", script_page(chain, f"{LINKS}<div id=t>t</div><iframe src=frame.htm width=200 height=80></iframe>"))
+    web.put("frame.htm", script_page(script, "frame"))
+    web.put("next.htm", f"<html><body>{LINKS}</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("top.htm"))
+    run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=60)
+    assert not web.gets("/next.htm"), "the frame stopped after the chain ended: nothing shown"
+    assert wait_until(lambda: web.gets("/next.htm"), 60, step=0.3), name
+    assert keys_answer(signage)
+    end(signage, run)
+    assert len([l for l in run.lines if l.startswith("script stopped")]) == 1, name
 
 
 FLOODS = [
