@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/script/CopyBounds.h"
 #include "browser/script/CompiledCode.h"
+#include "browser/script/CopyBounds.h"
 
 class _HtmlView;
 class _HTMLDocument;
