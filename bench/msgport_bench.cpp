@@ -1,5 +1,6 @@
-// Message-port throughput (1 and 4 producer threads to one consumer) and the
-// cost of adding a paint while 64 paints wait.
+// Message-port throughput (1 and 4 producer threads to one consumer), the
+// cost of adding a paint while 64 paints wait and of a script loop's notice
+// while the port is full of other posts.
 #include <benchmark/benchmark.h>
 #include <semaphore.h>
 
@@ -87,5 +88,25 @@ void BM_PaintAddWith64Queued(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PaintAddWith64Queued);
+
+// A page script's loop posts the same notice on every turn while the
+// view's port holds other posts: the notice merges into the one waiting.
+void BM_LoopNoticeWithPostsWaiting(benchmark::State& state) {
+  RemoteDepute port;
+  for (int i = 0; i < RemoteDepute::kPostPlaces; ++i) {
+    Event e(30000, i, 0, 0, 0);
+    e.pane() = kPane;
+    port.AddMessage(e);
+  }
+  Event notice(30001, 0, 0, 0, 0);
+  notice.pane() = kPane;
+  Event replaced;
+  for (auto _ : state) {
+    notice[0] += 1;
+    benchmark::DoNotOptimize(port.AddMerged(notice, 1, &replaced));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LoopNoticeWithPostsWaiting);
 
 }  // namespace

@@ -48,14 +48,12 @@ bool fillImageRes(_ImageResPara* para, const String& url, const unsigned char* d
   return true;
 }
 
-// Tells the notify target that the load ended: with the request (which
-// goes with the message) or, failed, without; a request without target is
-// deleted.
+// Tells the request's notify target that the load ended: with the request
+// (which goes with the message) or, failed, without; a request without
+// target is deleted.
 void notifyEnd(_ImageResPara* para, long xct, bool withRequest) {
-  _ImageRes* res = para->m_pRes;
   para->m_fSettled = true;
-  if (res) res->m_fLoadStarted = 0;
-  const intptr_t target = res ? res->m_hNotify : -1;
+  const intptr_t target = para->m_pRes ? para->m_hNotify : -1;
   if (target == -1 || target == 0) {
     if (withRequest) delete para;
     return;

@@ -11,7 +11,7 @@
 #include "browser/toolbar/ProgressBar.h"
 #include "browser/view/MediaServices.h"
 #include "browser/window/Dlg.h"
-#include "toolkit/winsys/Pane.h"
+#include "toolkit/core/Message.h"
 #include "browser/window/BrowserWin.h"
 #include "document/page/RequestLines.h"
 #include "webbase/net/BrowserVersion.h"
@@ -250,12 +250,9 @@ void getFileCallBack(void* viewWindow, _FilePackage* package) {
 
 void postLoad(void* window, long id, long p1, long p2, long p3, long p4) {
   const tagMessage msg{reinterpret_cast<zelHVIEW>(window), static_cast<int>(id), p1, p2, p3, p4, 0};
-  // A result for a window that is gone would never be released.
-  if (!window || !Pane::IsPane(window)) {
-    releaseMessageLoad(msg);
-    return;
-  }
-  _BrowserApp::sendNotifyMessage(window, id, p1, p2, p3, p4);
+  // Every result waits, however many posts came before it; one that no
+  // window took would never be released.
+  if (!window || !zelMsgPort_SendMerged(&msg, 0, nullptr)) releaseMessageLoad(msg);
 }
 
 void finishPageLoad(long xct) {

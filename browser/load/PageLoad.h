@@ -46,8 +46,9 @@ _FileJob* newPageFileJob(long xct, _URL& url, void* viewWindow, long clientTag);
 void getHTTPCallBack(void* job, _HTTPPackage* package);
 void getFileCallBack(void* viewWindow, _FilePackage* package);
 
-// Posts a load's message to a view's window; a window that is gone gets
-// nothing and what the message carries is released.
+// Posts a load's message to a view's window as a page post (never dropped
+// for room); a window that is gone gets nothing and what the message
+// carries is released.
 void postLoad(void* window, long id, long p1, long p2, long p3, long p4);
 // Counts one page load of transaction xct as ended when xct is current.
 void finishPageLoad(long xct);

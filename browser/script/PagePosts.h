@@ -1,9 +1,11 @@
 // What page scripts post to their view's window. A script can post on every
-// call of a loop (focus(), a style change, location.href, reload()), so these
-// posts are merged in the view's port rather than queued one per call: they
-// never fill the port that also carries the remote's keys and the exit
-// message, and a URL copy whose message is merged or finds no place is freed
-// here instead of being lost.
+// call of a loop (focus(), a style change, location.href, reload(), an
+// element's markup), so these posts are merged in the view's port rather
+// than queued one per call. They are page posts: however many wait, the
+// page's next navigation, reload or focus still gets its place, and none
+// takes a place of the remote's keys or the exit message. A URL copy whose
+// message is merged or reaches no window is freed here instead of being
+// lost.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 
 #include "browser/tests/support/ScriptPageKit.h"
 #include "document/parser/HTMLTreeBuilder.h"
+#include "toolkit/winsys/View.h"
 #include "webbase/net/FileJob.h"
 
 // This program's allocations through new fail on demand: the one that
@@ -104,6 +105,42 @@ TEST_F(PageOutOfMemory, AFailedAllocationEndsThePageOnly) {
   }
   EXPECT_TRUE(sawWhole);
   EXPECT_GE(ended, 6);
+}
+
+// Form controls a script's markup makes: when an allocation fails part way
+// (in the builder, in an element, inside the window system as it attaches a
+// control), every control made is one its element holds, so emptying the
+// block again leaves the view's window as it was.
+TEST_F(PageOutOfMemory, AFailedMarkupSetLeavesNoControlInTheWindow) {
+  load("<html><body><div id=d>d</div></body></html>");
+  auto children = [&] { return reinterpret_cast<View*>(view->m_hView)->children().Count(); };
+  const int before = children();
+  const std::string set =
+      "try { document.getElementById('d').innerHTML = '<form><input name=a><input type=checkbox>"
+      "<input type=file name=f><select><option>1</select><textarea></textarea><input type=submit></form>'; }"
+      " catch (e) {}";
+  // The run's own copies, made before the engine starts, are not failed: the
+  // failure reaches the caller, which ends the page.
+  t_failAfter = 1000000;
+  run(std::string(set.size(), ' '));
+  const long own = 1000000 - t_failAfter;
+  int failed = 0;
+  for (long n = own; n < 100000; ++n) {
+    t_failAfter = n;
+    try {
+      run(set);
+    } catch (const std::bad_alloc&) {
+      break;  // past the markup: the run's own work after the engine
+    }
+    const bool whole = t_failAfter >= 0;
+    t_failAfter = -1;
+    run("document.getElementById('d').innerHTML = '';");
+    ASSERT_EQ(children(), before) << "after failing allocation " << n;
+    if (whole) break;
+    ++failed;
+  }
+  t_failAfter = -1;
+  EXPECT_GT(failed, 50);
 }
 
 }  // namespace

@@ -129,11 +129,42 @@ TEST_F(ScriptObjects, PostsOfALoopAreMergedAndKeysStillArrive) {
         others.push_back(posted.id);
       }
     }
-    // The exit message is taken before everything that waits ahead of it.
-    EXPECT_EQ(others, (std::vector<long>{zelMSG_EXIT, zelMSG_KEY}));
+    // The exit message goes ahead of the page's posts, not of the key
+    // pressed before it.
+    EXPECT_EQ(others, (std::vector<long>{zelMSG_KEY, zelMSG_EXIT}));
     ASSERT_EQ(same.size(), c.waiting);
     if (c.id != BROWSER_LOCATION_NOTIFY) EXPECT_EQ(same.back().p1, c.p1);
     EXPECT_EQ(same.back().text.rfind(c.url, 0), 0u) << same.back().text.substr(0, 40);
+  }
+}
+
+// Each markup set posts to the view (a layout, the page's new pictures):
+// after hundreds in one run, what the page asks next still reaches it, and
+// the sets' own posts wait once each.
+TEST_F(ScriptObjects, WhatAPageAsksAfterManyMarkupSetsReachesTheView) {
+  struct Case {
+    const char* ask;
+    long id;
+    const char* url;
+  } cases[] = {
+      {"location.href = 'http://127.0.0.1/next.htm';", BROWSER_LOCATION_NOTIFY, "http://127.0.0.1/next.htm"},
+      {"location.reload();", BROWSER_RELOAD_NOTIFY, ""},
+      {"document.i.focus();", BROWSER_FOCUSTAG_NOTIFY, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ask);
+    _HTMLPage* p = load(kFormPage);
+    drainPosted();
+    ASSERT_EQ(run(std::string("for (var i = 0; i < 1000; ++i) document.inner.innerHTML = '<b>' + i + '</b>';") +
+                  c.ask),
+              1);
+    std::vector<long> ids;
+    for (const scriptkit::Posted& posted : drainPosted()) {
+      ids.push_back(posted.id);
+      if (posted.id == BROWSER_FOCUSTAG_NOTIFY) EXPECT_EQ(posted.p1, p->getTagObjById("i")->m_nNumber);
+      if (posted.id == c.id) EXPECT_EQ(posted.text, c.url);
+    }
+    EXPECT_EQ(ids, (std::vector<long>{BROWSER_RELAYOUT_NOTIFY, BROWSER_LOADIMAGE_NOTIFY, c.id}));
   }
 }
 

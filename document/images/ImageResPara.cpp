@@ -1,11 +1,13 @@
 #include "document/images/ImageResPara.h"
 
-_ImageResPara::_ImageResPara(_HTMLDocument* document, _ImageRes* res) : m_pDocument(document), m_pRes(res) {
+_ImageResPara::_ImageResPara(_HTMLDocument* document, _ImageRes* res)
+    : m_pDocument(document), m_pRes(res), m_hNotify(res ? res->m_hNotify : -1) {
   if (m_pRes) m_pRes->retain();
 }
 
 _ImageResPara::~_ImageResPara() {
   if (m_pImage) m_pImage->remove();
   if (m_pMemory) m_pMemory->giveBack(m_nCharged);
+  if (m_pRes) m_pRes->m_fLoadStarted = 0;
   _ImageRes::release(m_pRes);
 }

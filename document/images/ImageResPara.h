@@ -1,8 +1,11 @@
-// The request record of one image load job: the page, the resource and the
-// picture the HTTP road decodes on the loader thread before handing it to
-// the page. The load's callback owns and deletes it; while it lives it holds
-// a reference to the resource, so the resource outlives a page that lost it
-// until the load ends.
+// The request record of one image load job: the page, the resource, the
+// view window to tell and the picture the HTTP road decodes on the loader
+// thread before handing it to the page. The load's callback owns and
+// deletes it, or the message that takes it to the page. While it lives it
+// holds a reference to the resource, so the resource outlives a page that
+// lost it until the load ends, and the resource's load counts as started:
+// no second load of the picture goes out while this one's may still be
+// taken by the page.
 #pragma once
 
 #include <memory>
@@ -23,6 +26,9 @@ class _ImageResPara : public _Object {
 
   _HTMLDocument* m_pDocument;
   _ImageRes* m_pRes;
+  // The resource's notify target when the load started: the loader threads
+  // read this copy, the browser thread alone the resource's own.
+  const intptr_t m_hNotify;
   std::unique_ptr<_Image> m_pImage;
   // The HTTP job now carrying the record (its size cap stops it) and the
   // redirects followed to get there.

@@ -42,8 +42,10 @@ class OptionReader {
   void optionTag(bool close, const String& attributes) {
     m_open = nullptr;
     if (close) return;
-    auto* option = new _TagOPTION(m_count++, m_owner, attributes);
+    auto made = std::make_unique<_TagOPTION>(m_count++, m_owner, attributes);
+    _TagOPTION* option = made.get();
     m_options.addTail(option);
+    made.release();
     m_open = option;
     if (option->m_fSelected) m_read.anySelected = true;
   }

@@ -24,13 +24,23 @@ namespace {
 constexpr int kKeySelCount = 7, kKeyListSel = 8, kKeyComboSel = 12;
 constexpr int kSelect = 2000, kDeselect = 2001;
 
+void deleteOptions(_ObList& options) {
+  while (_Object* o = options.removeHead()) delete o;
+}
+
 }  // namespace
 
-_TagSELECT::_TagSELECT(_Tag* tag, _HTMLDocument* doc) : _TagFIELDBOX(tag, doc) { parseAttribute(); }
-
-_TagSELECT::~_TagSELECT() {
-  while (_Object* o = m_optionList.removeHead()) delete o;
+_TagSELECT::_TagSELECT(_Tag* tag, _HTMLDocument* doc) : _TagFIELDBOX(tag, doc) {
+  try {
+    parseAttribute();
+  } catch (...) {
+    // No destructor runs for an element not made.
+    deleteOptions(m_optionList);
+    throw;
+  }
 }
+
+_TagSELECT::~_TagSELECT() { deleteOptions(m_optionList); }
 
 void _TagSELECT::parseAttribute() {
   walkAttributes(m_pTag, [&](const String& name, long& end, const String& attr) {
@@ -78,7 +88,7 @@ void _TagSELECT::parseAttribute() {
 }
 
 void _TagSELECT::parseOptions(const String& text) {
-  while (_Object* o = m_optionList.removeHead()) delete o;
+  deleteOptions(m_optionList);
   const bool rtl = (m_font.m_nFlags & kFontRightToLeft) != 0;
   const _OptionsRead read = readSelectOptions(text, rtl, this, m_optionList);
   m_lMaxText = read.maxText;

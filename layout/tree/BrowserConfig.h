@@ -94,12 +94,13 @@ class _ImageRes : public _Object {
   // advance it once.
   uint32_t m_dwAdvancedAt = 0;
   uint8_t m_fAdvanced = 0;
-  // 1 once a load job was handed to the loader; the load's end clears it
-  // again when no picture came.
+  // 1 once a load job was handed to the loader, until the job's request
+  // record goes (the page took the picture or let it go).
   std::atomic<int32_t> m_fLoadStarted{0};
   // The page that owns the resource; null once it is being deleted.
   std::atomic<_HTMLDocument*> m_pDocument{nullptr};
   // The view window told when the picture arrives; -1 until a load starts.
+  // Browser thread only: a load's request carries its own copy.
   intptr_t m_hNotify = -1;
 
  private:

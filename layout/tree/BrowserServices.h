@@ -23,6 +23,10 @@ enum : long {
 
 // Posts {handle, id, p1..p4} to a view's window; nothing for a null handle.
 void sendNotifyMessage(void* handle, long id, long p1, long p2, long p3, long p4);
+// Posts a page's own notice {handle, id, p1} that a script may cause on
+// every call of a loop: one waits per window and id (a later one takes its
+// p1), and it is never dropped for room. Nothing for a null handle.
+void postPageNotice(void* handle, long id, long p1);
 // The browser window's current page-load transaction id.
 long getXctID();
 // Compiles and runs text in a script context: 1 on success, else 0.

@@ -299,7 +299,7 @@ void _TagBeh::setInnerHTML(const char* markup) {
   }
   if (m_pDoc->m_fNeedLayout == 0) {
     m_pDoc->m_fNeedLayout = 1;
-    sendNotifyMessage(htmlViewWindow(m_pDoc->m_pView), BROWSER_RELAYOUT_NOTIFY, 0, 0, 0, 0);
+    postPageNotice(htmlViewWindow(m_pDoc->m_pView), BROWSER_RELAYOUT_NOTIFY, 0);
   }
-  sendNotifyMessage(htmlViewWindow(m_pDoc->m_pView), BROWSER_LOADIMAGE_NOTIFY, getXctID(), 0, 0, 0);
+  postPageNotice(htmlViewWindow(m_pDoc->m_pView), BROWSER_LOADIMAGE_NOTIFY, getXctID());
 }

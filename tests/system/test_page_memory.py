@@ -23,8 +23,16 @@ DOC_NAMES = ["stdtypes", "os", "functions", "re", "ctypes", "asyncio-eventloop",
 
 
 def sanitized():
+    """The box runs under a sanitizer: the test tree's (address and undefined
+    behaviour, also in a fuzzing tree) or one given by the compiler flags
+    (a ThreadSanitizer tree)."""
     cache = BUILD_DIR / "CMakeCache.txt"
-    return cache.exists() and "QJN_SANITIZE:BOOL=ON" in cache.read_text()
+    if not cache.exists():
+        return False
+    lines = cache.read_text().splitlines()
+    return any(line in ("QJN_SANITIZE:BOOL=ON", "QJN_FUZZ:BOOL=ON")
+               or (line.startswith(("CMAKE_C_FLAGS", "CMAKE_CXX_FLAGS", "CMAKE_EXE_LINKER_FLAGS"))
+                   and "-fsanitize=" in line) for line in lines)
 
 
 def frames_page(sources):

@@ -23,7 +23,7 @@ import pytest
 from conftest import wait_until
 from test_frames_history import gets, gets_prefix
 from test_page_memory import peak_kib, sanitized
-from test_page_road import browser_box, count_colour, end, open_page, web_server
+from test_page_road import browser_box, count_colour, end, open_page, png, web_server
 from test_page_scripts import LINKS, OUTLINE, RIGHT, box_shown, script_page
 
 F1 = "sym 0xF012"
@@ -251,6 +251,95 @@ def test_a_page_that_posts_in_a_loop_still_takes_f1_and_power(signage, name, scr
     signage.box.sendkey(F1)
     run.wait_for(r"^testapp 1 invoke msg 20005 0 0 0 0$", timeout=30)
     end(signage, run)
+
+
+# Each set of a block's markup posts to the view; what the page asks after
+# many of them in one run must still reach it.
+MARKUP_SETS = ("var d = document.getElementById('d');"
+               " for (var i = 0; i < 300; i++) d.innerHTML = '<b>step ' + i + '</b>';")
+# The page's first link has the focus when the page is shown; the script
+# moves it to a link some lines below.
+SETS_BODY = '<a href="a1.htm">one</a><div id=d>d</div>' + "<br>" * 8 + '<a id=a href="a3.htm">three</a>'
+FOCUS_AREA = (0, 60, 400, 400)
+AFTER_MARKUP_SETS = [
+    # (name, what the script asks after the sets)
+    ("location.href", "location.href = 'next.htm';"),
+    ("reload()", "location.reload();"),
+    ("focus()", "document.getElementById('a').focus();"),
+]
+
+
+@pytest.mark.parametrize("name,action", AFTER_MARKUP_SETS, ids=[a[0] for a in AFTER_MARKUP_SETS])
+def test_what_a_page_asks_after_300_markup_sets_happens(signage, name, action):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("next.htm", "<html><body>next</body></html>\n")
+    web.put("sets.htm", script_page(MARKUP_SETS + action, SETS_BODY))
+    web.start()
+    run = open_page(signage, web.url("sets.htm"))
+    if name == "location.href":
+        assert wait_until(lambda: web.gets("/next.htm"), 30, step=0.2)
+    elif name == "reload()":
+        # Each load sets the markup and reloads again.
+        assert wait_until(lambda: len(web.gets("/sets.htm")) >= 3, 60, step=0.2)
+    else:
+        assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), OUTLINE, FOCUS_AREA) > 0, 30,
+                          step=0.3)
+    end(signage, run)
+
+
+def test_slow_pictures_beside_markup_sets_in_a_timer_arrive_once_each(signage):
+    """Twenty pictures arrive while a timer sets a block's markup 300 times
+    and then keeps the browser busy: each is fetched once and counted in
+    (the page's load ends), and none is left behind at POWER (the leak
+    check at the end)."""
+    browser_box(signage)
+    # Past the first 16 KB a second, about 1.2 s a picture.
+    web = web_server(signage, locations="location /slow/ { limit_rate 16k; }")
+    for i in range(20):
+        web.put(f"slow/p{i}.png", png(100, 120, (200, 60, 60), noise=True))
+    pictures = "".join(f"<img src=slow/p{i}.png width=100 height=120>" for i in range(20))
+    script = ("var d = document.getElementById('d'), n = 0;"
+              " function f() { for (var i = 0; i < 300; i++) d.innerHTML = '<b>step ' + (n++) + '</b>';"
+              " var t = Date.now(); while (Date.now() - t < 300); if (n < 60000) setTimeout(f, 0); } f();")
+    web.put("busy.htm", script_page(script, f"{LINKS}<div id=d>d</div>{pictures}"))
+    web.start()
+    run = open_page(signage, web.url("busy.htm"))
+    run.wait_for(r"^loadImgNotify refresh$", timeout=60)
+    fetched = {i: len(gets(web, f"/slow/p{i}.png")) for i in range(20)}
+    assert all(n == 1 for n in fetched.values()), fetched
+    end(signage, run)
+
+
+def test_a_save_pressed_while_the_page_is_busy_is_kept_at_power(signage):
+    """OK on a setup page's "Save video" and then POWER, both while the
+    page's script holds the browser: the save is made before the browser
+    ends."""
+    browser_box(signage)
+    # The page's picture, fetched as its script begins to hold the browser.
+    web = web_server(signage)
+    web.put("busy.png", png(4, 4, (0, 0, 0)))
+    web.start()
+    busy = (f"document.getElementById('i').src = '{web.url('busy.png')}';"
+            " var t = Date.now(); while (Date.now() - t < 6000);")
+    path = signage.box.host("/setup/save.htm")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(f"<html><head><script>function busy() {{ {busy} }}</script></head>"
+                    "<body onload='setTimeout(busy, 3000)'><img id=i width=4 height=4>"
+                    '<form action="setup://"><input type=button value="Save video" onclick="save_video()">'
+                    "<input type=radio name=aspectratio value=16x9> 16:9"
+                    " <input type=radio name=aspectratio value=4x3> 4:3</form></body></html>\n")
+    run = open_page(signage, "file:///setup/save.htm")
+    run.wait_for(r"^trace \d+ shown ", timeout=20)
+    signage.box.sendkey("TAB")
+    run.wait_for(r"^WIDGET_GOTFOCUS ", timeout=20)
+    assert wait_until(lambda: web.gets("/busy.png"), 30, step=0.1)
+    signage.box.sendkey("OK")
+    signage.box.sendkey("POWER")
+    run.wait_for(r"^quit browser$", timeout=30)
+    assert run.finish(timeout=20) == 0
+    order = [l for l in run.lines if l in ("save file ok", "quit browser")]
+    assert order == ["save file ok", "quit browser"], order
 
 
 def test_deep_json_is_refused_at_once(signage):

@@ -73,12 +73,15 @@ void zelMsgPort_Get(zelHPORT port, tagMessage* msg);
 // acts on it at once); view 0 delivers to every live pane. A dead view or a
 // full queue drops the message without notice.
 void zelMsgPort_Send(const tagMessage* msg);
-// Posts like zelMsgPort_Send to one view, keeping at most `keep` messages of
-// that view and id waiting: beyond, the newest waiting one takes the new
-// values in place. 1: queued (what it carries is the receiver's); 2: merged,
-// the values it replaced are in *replaced and are the sender's again; 0: not
-// delivered (dead view, view 0, or no place), what it carries is still the
-// sender's. A message that posts on every call of a page script goes this way.
+// Posts a page's own message to one view (a load result, a script's
+// navigation or notice): it never loses its place to a full queue, and an
+// exit message may be taken ahead of it. With `keep` 1 or more at most that
+// many of that view and id wait: beyond, the newest waiting one takes the
+// new values in place; with 0 every one waits. 1: queued (what it carries is
+// the receiver's); 2: merged, the values it replaced are in *replaced and
+// are the sender's again; 0: not delivered (dead view, view 0, or no memory
+// for the queue to grow), what it carries is still the sender's. A message
+// a page script may post on every call of a loop merges (keep 1 or more).
 int zelMsgPort_SendMerged(const tagMessage* msg, int keep, tagMessage* replaced);
 // 1 and the oldest message (taken when remove is 1), or 0 when none waits.
 int zelMsgPort_Peek(zelHPORT port, tagMessage* msg, int remove);

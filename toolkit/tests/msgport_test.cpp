@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -112,31 +113,48 @@ TEST(Port, TakesOrdinaryMessagesBeforePaintAndTimer) {
   EXPECT_EQ(got[2].msg(), zelMSG_TIMER);
 }
 
+Event pagePost(intptr_t p1) { return ev(30000, kPaneA, p1); }
+
 // An application that is to end acts on its exit message before the page
-// messages posted ahead of it: each of those may cost a whole page's layout
-// and paint. Whatever else waits keeps its order.
-TEST(Port, TakesAWaitingExitMessageFirst) {
-  for (const bool peek : {false, true}) {
-    SCOPED_TRACE(peek ? "peeked" : "got");
-    RemoteDepute port;
-    for (int i = 0; i < 3; ++i) port.AddMessage(ev(30000, kPaneA, i));
-    port.AddMessage(ev(zelMSG_KEY, kPaneA, 7));
-    port.AddMessage(ev(zelMSG_EXIT, kPaneA));
-    port.AddMessage(ev(30001, kPaneA));
-    Event first;
-    if (peek) {
-      ASSERT_EQ(port.PeekMessage(first, 0), 1);
-      EXPECT_EQ(first.msg(), zelMSG_EXIT);
-      ASSERT_EQ(port.PeekMessage(first, 1), 1);
-    } else {
-      port.GetMessage(first);
+// posts ahead of it (each may cost a whole page's layout and paint), but
+// after everything else posted ahead of it: a key pressed before POWER (an
+// OK on a save) or another application's notice is still acted on.
+TEST(Port, TakesAWaitingExitMessageAheadOfPagePostsOnly) {
+  constexpr int kKey = zelMSG_KEY, kExit = zelMSG_EXIT, kNotice = 30001, kPage = 30000;
+  struct Case {
+    const char* name;
+    std::vector<int> posted;  // kPage is posted as a page post
+    std::vector<int> taken;
+  } cases[] = {
+      {"page posts", {kPage, kPage, kPage, kExit, kPage}, {kExit, kPage, kPage, kPage, kPage}},
+      {"a key before the exit", {kPage, kKey, kPage, kExit, kNotice}, {kPage, kKey, kExit, kPage, kNotice}},
+      {"a notice before the exit", {kNotice, kPage, kExit}, {kNotice, kExit, kPage}},
+      {"no exit", {kPage, kNotice, kKey, kPage}, {kPage, kNotice, kKey, kPage}},
+  };
+  for (const Case& c : cases) {
+    for (const bool peek : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (peek ? ", peeked" : ", got"));
+      RemoteDepute port;
+      for (int id : c.posted) {
+        if (id == kPage)
+          port.AddMerged(pagePost(0), 0, nullptr);
+        else
+          port.AddMessage(ev(id, kPaneA));
+      }
+      std::vector<int> taken;
+      Event e;
+      if (peek) {
+        ASSERT_EQ(port.PeekMessage(e, 0), 1);
+        const int first = e.msg();
+        ASSERT_EQ(port.PeekMessage(e, 1), 1);
+        EXPECT_EQ(e.msg(), first);
+      } else {
+        port.GetMessage(e);
+      }
+      taken.push_back(e.msg());
+      for (const Event& rest : drain(port)) taken.push_back(rest.msg());
+      EXPECT_EQ(taken, c.taken);
     }
-    EXPECT_EQ(first.msg(), zelMSG_EXIT);
-    const std::vector<Event> rest = drain(port);
-    ASSERT_EQ(rest.size(), 5u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(rest[i][0], i);
-    EXPECT_EQ(rest[3].msg(), zelMSG_KEY);
-    EXPECT_EQ(rest[4].msg(), 30001);
   }
 }
 
@@ -176,11 +194,15 @@ TEST(Port, KeysAndTheExitMessageOutlastAFloodOfPosts) {
       {"a page's flood, then keys and the exit", 1000, 8, 1, 8},
       {"a flood, then more keys than the queue holds", 1000, 40, 1, 15},
       {"keys fill the queue, then the exit takes the newest key's place", 0, 300, 2, 255},
+      {"a page posts in a loop, then keys and the exit", -1000, 8, 1, 8},
+      {"a page posts in a loop, then keys fill the queue and the exit comes", -1000, 300, 1, 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RemoteDepute port;
     for (int i = 0; i < c.posts; ++i) port.AddMessage(ev(30000, kPaneA, i));
+    // Page posts (negative counts) take no place of keys.
+    for (int i = 0; i < -c.posts; ++i) port.AddMerged(ev(30000, kPaneA, i), 0, nullptr);
     for (int i = 0; i < c.keys; ++i) port.AddMessage(ev(zelMSG_KEY, kPaneA, i));
     for (int i = 0; i < c.exits; ++i) port.AddMessage(ev(zelMSG_EXIT, kPaneA));
     std::vector<intptr_t> keys;
@@ -193,6 +215,42 @@ TEST(Port, KeysAndTheExitMessageOutlastAFloodOfPosts) {
     ASSERT_EQ(keys.size(), c.keysKept);
     // The keys kept are the first ones pressed, in order.
     for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], static_cast<intptr_t>(i));
+  }
+}
+
+// A page's own posts are never dropped for room: however many other posts
+// and page posts wait, each is queued, in order, and the storage they grew
+// goes once they are taken. Merged ones keep only `keep` waiting.
+TEST(Port, PagePostsFindAPlaceWhateverWaits) {
+  RemoteDepute port;
+  for (int i = 0; i < RemoteDepute::kOrdinaryPlaces; ++i) port.AddMessage(ev(30001, kPaneA, i));
+  ASSERT_EQ(port.OrdinaryCount(), RemoteDepute::kPostPlaces);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 3000; ++i) {
+      EXPECT_EQ(port.AddMerged(pagePost(i), 0, nullptr), RemoteDepute::kQueued);
+      // A notice a loop posts each time: one waits, the newest values in it.
+      Event old;
+      const RemoteDepute::Merge merged = port.AddMerged(ev(30002, kPaneA, i), 1, &old);
+      EXPECT_EQ(merged, i == 0 ? RemoteDepute::kQueued : RemoteDepute::kMerged);
+      if (i > 0) EXPECT_EQ(old[0], i - 1);
+    }
+    // Neither took a place of the other posts or of keys.
+    port.AddMessage(ev(30001, kPaneA, -1));
+    port.AddMessage(ev(zelMSG_KEY, kPaneA, 7));
+    const std::vector<Event> got = drain(port);
+    // Other posts: the first round's 240 (the 241st was dropped), the
+    // second round's 2.
+    const size_t others = round == 0 ? RemoteDepute::kPostPlaces : 2;
+    ASSERT_EQ(got.size(), others + 3000 + 1 + 1);
+    int page = 0;
+    for (const Event& e : got) {
+      if (e.msg() == 30000) EXPECT_EQ(e[0], page++);
+      if (e.msg() == 30002) EXPECT_EQ(e[0], 2999);
+    }
+    EXPECT_EQ(page, 3000);
+    EXPECT_EQ(got.back().msg(), zelMSG_KEY);
+    port.AddMessage(ev(30001, kPaneA, 0));
   }
 }
 
@@ -309,11 +367,12 @@ TEST_F(MessagePortFlat, MergedSendsKeepAFewWaitingAndHandBackWhatTheyReplace) {
   for (const Event& e : drain(port)) got.emplace_back(e.msg(), e[0]);
   EXPECT_EQ(got, (std::vector<std::pair<int, intptr_t>>{{30000, 1}, {30001, 9}, {30000, 4}}));
 
-  // No place left for posts, or a dead view: the sender keeps what it sent.
+  // No place left for other posts: a merged one still finds its place. A
+  // dead view: the sender keeps what it sent.
   for (int i = 0; i < RemoteDepute::kOrdinaryPlaces; ++i) port.AddMessage(ev(30002, view, i));
   const tagMessage late{handle, 30003, 1, 0, 0, 0, 0};
-  EXPECT_EQ(zelMsgPort_SendMerged(&late, 1, nullptr), 0);
-  EXPECT_EQ(port.OrdinaryCount(), RemoteDepute::kPostPlaces);
+  EXPECT_EQ(zelMsgPort_SendMerged(&late, 1, nullptr), 1);
+  EXPECT_EQ(port.OrdinaryCount(), RemoteDepute::kPostPlaces + 1);
   {
     WinSysLock lock;
     desktop_->DestroyChild(view);

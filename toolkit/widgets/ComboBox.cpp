@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "toolkit/draw/Colors.h"
 #include "toolkit/winsys/Desktop.h"
@@ -40,9 +41,10 @@ ComboBox::~ComboBox() {
 
 void ComboBox::AddText(const char* s) {
   if (!s) return;
-  char* copy = new char[strlen(s) + 1];
-  strcpy(copy, s);
-  m_Items.push_back(copy);
+  std::unique_ptr<char[]> copy(new char[strlen(s) + 1]);
+  strcpy(copy.get(), s);
+  m_Items.push_back(copy.get());
+  copy.release();
   ++m_nCount;
 }
 

@@ -1,5 +1,8 @@
 #include "toolkit/widgets/WidgetApi.h"
 
+#include <memory>
+#include <new>
+
 #include "toolkit/widgets/Button.h"
 #include "toolkit/widgets/Caption.h"
 #include "toolkit/widgets/ComboBox.h"
@@ -9,6 +12,7 @@
 #include "toolkit/widgets/MultiTextField.h"
 #include "toolkit/widgets/Scroll.h"
 #include "toolkit/widgets/TextField.h"
+#include "toolkit/winsys/WinObj.h"
 #include "toolkit/winsys/WinSys.h"
 
 namespace {
@@ -31,16 +35,16 @@ Widget* createWidget(int type, const zelRect& r, int style, intptr_t id, int gw,
     case 2:
       return new TextField(r, id, style == 1, gw, gh, font);
     case 3: {
-      auto* field = new MultiTextField(beside, id, style == 1, gw, gh, font);
+      auto field = std::make_unique<MultiTextField>(beside, id, style == 1, gw, gh, font);
       *bar = new Scroll(barRect, id);
       field->SetScroll(*bar);
-      return field;
+      return field.release();
     }
     case 4: {
-      auto* list = new ListBox(beside, id, style == 1, gw, gh, font);
+      auto list = std::make_unique<ListBox>(beside, id, style == 1, gw, gh, font);
       *bar = new Scroll(barRect, id);
       list->SetScroll(*bar);
-      return list;
+      return list.release();
     }
     case 5:
       return new ComboBox(r, id, gw, gh, font);
@@ -51,6 +55,20 @@ Widget* createWidget(int type, const zelRect& r, int style, intptr_t id, int gw,
     default:
       return nullptr;
   }
+}
+
+// Takes a widget whose making failed part way back out of `into` and
+// deletes it: its caller never got the handle, so nothing else would.
+void discard(Pane* into, Pane* widget) {
+  if (!widget) return;
+  auto* view = dynamic_cast<View*>(into);
+  try {
+    if (view && view->DestroyChild(widget)) return;
+  } catch (const std::bad_alloc&) {
+    return;  // out of the window and deleted; only the repaint of its place failed
+  }
+  if (WinObj::PaneManager) WinObj::PaneManager->remove(widget);
+  delete widget;
 }
 
 }  // namespace
@@ -65,9 +83,15 @@ zelHVIEW zelWidget_Create(int type, zelHVIEW parent, int left, int top, int righ
   Scroll* bar = nullptr;
   Widget* widget = createWidget(type, zelRect(left, top, right, bottom), style, id, glyphW, glyphH, fontName, &bar);
   if (!widget) return 0;
-  into->Add(widget);
-  if (bar) into->Add(bar);
-  widget->AutoRedraw();
+  try {
+    into->Add(widget);
+    if (bar) into->Add(bar);
+    widget->AutoRedraw();
+  } catch (...) {
+    discard(into, bar);
+    discard(into, widget);
+    throw;
+  }
   return reinterpret_cast<zelHVIEW>(widget);
 }
 

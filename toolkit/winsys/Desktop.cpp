@@ -1,5 +1,7 @@
 #include "toolkit/winsys/Desktop.h"
 
+#include <memory>
+
 #include "toolkit/winsys/Menu.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/winsys/Screen.h"
@@ -43,14 +45,15 @@ void Desktop::ClipChildren() {
   SysCursorLock cursor;
   m_pVisible->flush();
   m_pVisible->append(absRect());
-  auto* a = new zelRegion;
-  auto* b = new zelRegion;
+  // The walks swap a and b; both stay owned here, whatever fails.
+  const auto first = std::make_unique<zelRegion>();
+  const auto second = std::make_unique<zelRegion>();
+  zelRegion* a = first.get();
+  zelRegion* b = second.get();
   a->assign(*m_pVisible);
   ClipList(m_TopLayer, a, b);
   ClipList(m_Children, a, b);
   if (m_nFlags & kClipChildren) m_pVisible->assign(*a);
-  delete a;
-  delete b;
 }
 
 zelRegion* Desktop::ExposeRedraw(zelRegion* region) {

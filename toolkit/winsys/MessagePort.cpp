@@ -73,7 +73,7 @@ int zelMsgPort_SendMerged(const tagMessage* msg, int keep, tagMessage* replaced)
   }
   e.pane() = pane;
   Event old;
-  const RemoteDepute::Merge done = port->AddMerged(e, keep < 1 ? 1 : keep, &old);
+  const RemoteDepute::Merge done = port->AddMerged(e, keep < 0 ? 0 : keep, &old);
   if (done == RemoteDepute::kMerged && replaced) {
     // The user value is left out: fill() would take the lock held here.
     *replaced = tagMessage{msg->view, old.msg(), old[0], old[1], old[2], old[3], 0};

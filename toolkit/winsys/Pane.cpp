@@ -10,8 +10,15 @@
 
 Pane::Pane(const zelRect& rect, Depute* depute)
     : m_pDepute(depute), m_Rect(rect), m_pVisible(new zelRegion) {
-  if (WinObj::PaneManager) WinObj::PaneManager->add(this);
-  Pane::AdjustPosition();
+  try {
+    if (WinObj::PaneManager) WinObj::PaneManager->add(this);
+    Pane::AdjustPosition();
+  } catch (...) {
+    // No destructor runs for a pane not made: nothing may name it.
+    if (WinObj::PaneManager) WinObj::PaneManager->remove(this);
+    delete m_pVisible;
+    throw;
+  }
   if (m_pDepute) {
     Event e(zelMSG_CREATE, 0, 0, 0, 0);
     e.pane() = this;

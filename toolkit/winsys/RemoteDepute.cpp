@@ -1,6 +1,7 @@
 #include "toolkit/winsys/RemoteDepute.h"
 
 #include <cerrno>
+#include <new>
 
 #include "toolkit/core/Message.h"
 
@@ -16,7 +17,8 @@ bool isRemoteKey(int msg) {
   return msg == zelMSG_KEY || msg == zelMSG_KEYCTRL || msg == zelMSG_KEYSHIFT || msg == zelMSG_KEYOTHER;
 }
 
-void initQueue(_CyclicQueue<Event>& q, Event* storage, int capacity) {
+template <class T>
+void initQueue(_CyclicQueue<T>& q, T* storage, int capacity) {
   q.m_pData = storage;
   q.m_nRead = 0;
   q.m_nWrite = 0;
@@ -27,7 +29,7 @@ void initQueue(_CyclicQueue<Event>& q, Event* storage, int capacity) {
 }  // namespace
 
 RemoteDepute::RemoteDepute()
-    : m_pOrdinary(new Event[kOrdinaryPlaces]()), m_pPaint(new Event[kPaintPlaces]()) {
+    : m_pOrdinary(new Waiting[kOrdinaryPlaces]()), m_pPaint(new Event[kPaintPlaces]()) {
   initQueue(m_Ordinary, m_pOrdinary.get(), kOrdinaryPlaces);
   initQueue(m_PaintTimer, m_pPaint.get(), kPaintPlaces);
   sem_init(&m_Count, 0, 0);
@@ -35,26 +37,62 @@ RemoteDepute::RemoteDepute()
 
 RemoteDepute::~RemoteDepute() { sem_destroy(&m_Count); }
 
+RemoteDepute::Kind RemoteDepute::KindOf(const Event& e) {
+  if (isRemoteKey(e.msg())) return Kind::kKey;
+  return e.msg() == zelMSG_EXIT ? Kind::kExit : Kind::kPost;
+}
+
 bool RemoteDepute::Append(_CyclicQueue<Event>& q, const Event& e) {
   if (!q.add(e)) return false;
   sem_post(&m_Count);
   return true;
 }
 
-bool RemoteDepute::AddOrdinary(const Event& e) {
+bool RemoteDepute::ResizeOrdinary(int capacity) {
+  std::unique_ptr<Waiting[]> storage(new (std::nothrow) Waiting[capacity]);
+  if (!storage) return false;
   const int count = m_Ordinary.m_nCount;
-  if (e.msg() == zelMSG_EXIT && count == kOrdinaryPlaces) {
-    // Only keys and exit messages were taken into the last places, so the
-    // newest is one of them; a key is what gives way.
-    for (int i = 0; i < count; ++i) {
-      if (m_Ordinary[i].msg() == zelMSG_EXIT) return false;
-    }
-    m_Ordinary[count - 1] = e;
-    return true;
+  for (int i = 0; i < count; ++i) storage[i] = m_Ordinary[i];
+  initQueue(m_Ordinary, storage.get(), capacity);
+  m_Ordinary.m_nWrite = count == capacity ? 0 : count;
+  m_Ordinary.m_nCount = count;
+  m_pOrdinary = std::move(storage);
+  return true;
+}
+
+bool RemoteDepute::AppendOrdinary(const Event& e, Kind kind) {
+  if (m_Ordinary.m_nCount == m_Ordinary.m_nCapacity && !ResizeOrdinary(m_Ordinary.m_nCapacity * 2)) return false;
+  m_Ordinary.add(Waiting{e, kind});
+  if (kind == Kind::kPage) ++m_nPagePosts;
+  if (kind == Kind::kExit) ++m_nExits;
+  sem_post(&m_Count);
+  return true;
+}
+
+bool RemoteDepute::AddOrdinary(const Event& e, Kind kind) {
+  const int taken = PlacesTaken();
+  switch (kind) {
+    case Kind::kPage:
+      return AppendOrdinary(e, kind);
+    case Kind::kPost:
+      return taken < kPostPlaces && AppendOrdinary(e, kind);
+    case Kind::kKey:
+      return taken < kOrdinaryPlaces && AppendOrdinary(e, kind);
+    case Kind::kExit:
+      if (taken < kOrdinaryPlaces) return AppendOrdinary(e, kind);
+      if (m_nExits > 0) return false;  // one exit waiting is enough
+      // Only keys and exit messages take the last places: the newest key
+      // gives way.
+      for (int i = m_Ordinary.m_nCount - 1; i >= 0; --i) {
+        Waiting& w = m_Ordinary[i];
+        if (w.kind != Kind::kKey) continue;
+        w = Waiting{e, Kind::kExit};
+        ++m_nExits;
+        return true;
+      }
+      return false;
   }
-  const bool keyOrExit = isRemoteKey(e.msg()) || e.msg() == zelMSG_EXIT;
-  if (!keyOrExit && count >= kPostPlaces) return false;
-  return Append(m_Ordinary, e);
+  return false;
 }
 
 void RemoteDepute::AddPaint(const Event& e) {
@@ -89,7 +127,7 @@ void RemoteDepute::AddMessage(const Event& e) {
       AddTimer(e);
       break;
     default:
-      AddOrdinary(e);
+      AddOrdinary(e, KindOf(e));
       break;
   }
 }
@@ -100,36 +138,53 @@ RemoteDepute::Merge RemoteDepute::AddMerged(const Event& e, int keep, Event* rep
     return kQueued;
   }
   _MutexHold hold(m_Lock);
+  // From the newest back, until `keep` of the same pane and id are found:
+  // a loop's post finds the one it merges into near the end.
   int waiting = 0;
   int newest = -1;
-  for (int i = 0; i < m_Ordinary.m_nCount; ++i) {
-    const Event& q = m_Ordinary[i];
-    if (q.msg() != e.msg() || q.pane() != e.pane()) continue;
+  for (int i = m_Ordinary.m_nCount - 1; i >= 0 && waiting < keep; --i) {
+    const Waiting& q = m_Ordinary[i];
+    if (q.kind != Kind::kPage || q.e.msg() != e.msg() || q.e.pane() != e.pane()) continue;
+    if (newest < 0) newest = i;
     ++waiting;
-    newest = i;
   }
-  if (newest >= 0 && waiting >= keep) {
-    Event& q = m_Ordinary[newest];
+  if (keep > 0 && waiting >= keep) {
+    Event& q = m_Ordinary[newest].e;
     if (replaced) *replaced = q;
     q = e;
     return kMerged;
   }
-  return AddOrdinary(e) ? kQueued : kDropped;
+  return AppendOrdinary(e, Kind::kPage) ? kQueued : kDropped;
 }
 
 int RemoteDepute::NextOrdinary() {
+  if (m_nExits == 0) return 0;
   for (int i = 0; i < m_Ordinary.m_nCount; ++i) {
-    if (m_Ordinary[i].msg() == zelMSG_EXIT) return i;
+    const Kind kind = m_Ordinary[i].kind;
+    if (kind == Kind::kExit) return i;
+    if (kind != Kind::kPage) break;
   }
   return 0;
 }
 
+void RemoteDepute::Forget(Kind kind) {
+  if (kind == Kind::kPage) --m_nPagePosts;
+  if (kind == Kind::kExit) --m_nExits;
+}
+
 Event RemoteDepute::TakeOrdinary() {
   const int next = NextOrdinary();
-  if (next == 0) return m_Ordinary.get();
-  Event e = m_Ordinary[next];
-  m_Ordinary.removeAt(next);
-  return e;
+  Waiting w;
+  if (next == 0) {
+    w = m_Ordinary.get();
+  } else {
+    w = m_Ordinary[next];
+    m_Ordinary.removeAt(next);
+  }
+  Forget(w.kind);
+  // Storage grown for a burst of page posts goes once they are taken.
+  if (m_Ordinary.m_nCount == 0 && m_Ordinary.m_nCapacity > kOrdinaryPlaces) ResizeOrdinary(kOrdinaryPlaces);
+  return w.e;
 }
 
 void RemoteDepute::GetMessage(Event& out) {
@@ -144,25 +199,18 @@ void RemoteDepute::GetMessage(Event& out) {
 }
 
 int RemoteDepute::PeekMessage(Event& out, int remove) {
-  m_Lock.wait();
-  _CyclicQueue<Event>* q = nullptr;
-  if (m_Ordinary.m_nCount > 0) {
-    q = &m_Ordinary;
-  } else if (m_PaintTimer.m_nCount > 0) {
-    q = &m_PaintTimer;
-  } else {
-    m_Lock.signal();
-    return 0;
-  }
-  if (remove == 1) {
-    out = q == &m_Ordinary ? TakeOrdinary() : q->get();
-    m_Lock.signal();
-    while (sem_wait(&m_Count) != 0 && errno == EINTR) {
+  {
+    _MutexHold hold(m_Lock);
+    const bool ordinary = m_Ordinary.m_nCount > 0;
+    if (!ordinary && m_PaintTimer.m_nCount == 0) return 0;
+    if (remove != 1) {
+      out = ordinary ? m_Ordinary[NextOrdinary()].e : m_PaintTimer[0];
+      return 1;
     }
-    return 1;
+    out = ordinary ? TakeOrdinary() : m_PaintTimer.get();
   }
-  out = (*q)[q == &m_Ordinary ? NextOrdinary() : 0];
-  m_Lock.signal();
+  while (sem_wait(&m_Count) != 0 && errno == EINTR) {
+  }
   return 1;
 }
 
@@ -181,9 +229,11 @@ void RemoteDepute::RemoveMessage(const Event& e) {
     return;
   }
   for (int i = m_Ordinary.m_nCount - 1; i >= 0; --i) {
-    const Event& q = m_Ordinary[i];
+    const Waiting& w = m_Ordinary[i];
+    const Event& q = w.e;
     if (q.msg() == e.msg() && q[0] == e[0] && q[1] == e[1] && q[2] == e[2] && q[3] == e[3] &&
         (e.pane() == nullptr || q.pane() == e.pane())) {
+      Forget(w.kind);
       m_Ordinary.removeAt(i);
     }
   }

@@ -1,5 +1,6 @@
 #include "toolkit/winsys/View.h"
 
+#include <memory>
 #include <vector>
 
 #include "toolkit/winsys/Desktop.h"
@@ -48,13 +49,14 @@ void View::ClipList(TDList<Pane*>& list, zelRegion*& a, zelRegion*& b) {
 }
 
 void View::ClipChildren() {
-  auto* a = new zelRegion;
-  auto* b = new zelRegion;
+  // The walk swaps a and b; both stay owned here, whatever fails.
+  const auto first = std::make_unique<zelRegion>();
+  const auto second = std::make_unique<zelRegion>();
+  zelRegion* a = first.get();
+  zelRegion* b = second.get();
   a->assign(*m_pVisible);
   ClipList(m_Children, a, b);
   if (m_nFlags & kClipChildren) m_pVisible->assign(*a);
-  delete a;
-  delete b;
 }
 
 zelRegion* View::ExposeList(TDList<Pane*>& list, zelRegion* inside) {

@@ -1,5 +1,6 @@
 #include "webbase/markup/HTMLSourStream.h"
 
+#include <memory>
 #include <utility>
 
 #include "webbase/markup/TagNames.h"
@@ -46,7 +47,10 @@ int _HTMLSourStream::add(const String& text) {
     }
     return m_lsSource.m_nCount;
   }
-  return m_lsSource.addTail(new _HTMLSource(text, tagName2ID));
+  auto source = std::make_unique<_HTMLSource>(text, tagName2ID);
+  const int count = m_lsSource.addTail(source.get());
+  source.release();
+  return count;
 }
 
 // The tag src has just read: its attribute text, after the name up to ">".

@@ -1,5 +1,7 @@
 #include "document/tests/doubles/ImageServicesDouble.h"
 
+#include <memory>
+
 #include "document/images/ImageResPara.h"
 #include "layout/tree/ImageLoadServices.h"
 #include "webbase/net/FileJob.h"
@@ -12,6 +14,9 @@ namespace {
 std::mutex g_mutex;
 std::vector<Arrival> g_arrivals;
 std::vector<std::string> g_messages;
+// Requests that arrived, as the page holds them until it takes their
+// pictures: their resources' loads stay started.
+std::vector<std::unique_ptr<_ImageResPara>> g_requests;
 
 void arrived(void* user, bool file, int status, long size) {
   auto* para = static_cast<_ImageResPara*>(user);
@@ -25,8 +30,8 @@ void arrived(void* user, bool file, int status, long size) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_arrivals.push_back(a);
+    g_requests.emplace_back(para);
   }
-  delete para;
 }
 }  // namespace
 
@@ -39,9 +44,13 @@ std::vector<std::string> messages() {
   return g_messages;
 }
 void clear() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_arrivals.clear();
-  g_messages.clear();
+  std::vector<std::unique_ptr<_ImageResPara>> requests;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_arrivals.clear();
+    g_messages.clear();
+    requests.swap(g_requests);
+  }
 }
 }  // namespace image_double
 

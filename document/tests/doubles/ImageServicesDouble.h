@@ -1,6 +1,7 @@
 // Records the page's image-load calls for tests: the loader is the running
 // network loader application's (or none), the callbacks note what arrived
-// and on which thread, then delete the request record as the browser's do.
+// and on which thread and keep the request record, as a page does until it
+// takes the picture; clear() lets them go.
 #pragma once
 
 #include <atomic>

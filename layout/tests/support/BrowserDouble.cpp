@@ -9,6 +9,7 @@ void sendNotifyMessage(void* handle, long id, long p1, long p2, long p3, long p4
   if (!handle) return;
   browserDouble().posted.push_back({handle, id, p1, p2, p3, p4});
 }
+void postPageNotice(void* handle, long id, long p1) { sendNotifyMessage(handle, id, p1, 0, 0, 0); }
 long getXctID() { return browserDouble().xct; }
 int zel_jsProcess(void* context, const char* text, long length) {
   if (!context || !text || length <= 0) return 0;
