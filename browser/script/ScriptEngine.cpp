@@ -7,6 +7,7 @@
 #include <js/Interrupt.h>
 #include <js/MemoryCallbacks.h>
 #include <js/Principals.h>
+#include <js/Realm.h>
 #include <js/ScriptPrivate.h>
 #include <js/SourceText.h>
 #include <js/Stack.h>
@@ -48,6 +49,10 @@ struct Engine {
   std::unique_ptr<ScriptMemoryMeter> meter;
   // The documents of the runs in progress, the innermost last.
   std::vector<_ZelBr_JSContext*> runs;
+  // A global of a document that went waits for a collection: the engine
+  // collects a page's zone only when something allocates in it, which
+  // never happens again once its page went.
+  bool collectDue = false;
   // The watchdog's sample or an out-of-memory report asks the next
   // interrupt check to count the young objects' memory too.
   std::atomic<bool> youngDue{false};
@@ -257,11 +262,22 @@ bool onInterrupt(JSContext* cx) {
 
 void destroyDocument(_ZelBr_JSContext* c) {
   engine().documents.erase(c);
+  if (c->global) engine().collectDue = true;
   if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
   c->global.reset();
   c->counter.reset();
   c->code.reset();
   delete c;
+}
+
+// Gives the engine back what the globals of documents that went held, in
+// one collection once no script runs (a native that called into the box
+// may hold script objects a collection would move).
+void collectDroppedGlobals() {
+  Engine& e = engine();
+  if (!e.collectDue || !e.cx || JS::GetCurrentRealmOrNull(e.cx)) return;
+  e.collectDue = false;
+  JS_GC(e.cx);
 }
 
 // The document's global, made on its first use; false when there is none.
@@ -300,11 +316,13 @@ class DocumentRun {
   ~DocumentRun() {
     if (!m_ended) engine().watchdog->endRun();
     engine().runs.pop_back();
-    if (--m_c->running > 0) return;
-    if (m_c->removed)
-      destroyDocument(m_c);
-    else if (m_c->ended)
-      dropScripts(m_c);
+    if (--m_c->running == 0) {
+      if (m_c->removed)
+        destroyDocument(m_c);
+      else if (m_c->ended)
+        dropScripts(m_c);
+    }
+    collectDroppedGlobals();
   }
   DocumentRun(const DocumentRun&) = delete;
   DocumentRun& operator=(const DocumentRun&) = delete;
@@ -454,7 +472,14 @@ void* brjs_createDocumentObject(_HtmlView* view, _HTMLDocument* document) {
 
 void brjs_removeDocumentObject(void* handle) {
   auto* c = static_cast<_ZelBr_JSContext*>(handle);
-  if (!c) return;
+  if (!c) {
+    collectDroppedGlobals();
+    return;
+  }
+  // The frames of a page that goes go first: the page collects once for
+  // all of them.
+  const _HTMLPage* outer = c->record->document ? c->record->document->outerPage() : nullptr;
+  const bool insideGoingPage = outer && outer->m_fDying;
   c->record->document = nullptr;
   c->record->view = nullptr;
   if (c->running > 0) {
@@ -462,6 +487,7 @@ void brjs_removeDocumentObject(void* handle) {
     return;
   }
   destroyDocument(c);
+  if (!insideGoingPage) collectDroppedGlobals();
 }
 
 int zel_jsProcess(void* handle, const char* text, long length) {

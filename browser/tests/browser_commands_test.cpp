@@ -155,6 +155,30 @@ TEST_F(BrowserCommands, LinkAndInvokeThenF1HandsBack) {
   EXPECT_EQ(windowkit::appMessages(), std::vector<std::string>{"20005 0 0 0 0"});
 }
 
+TEST_F(BrowserCommands, F1LetsThePageGoAndAShowBringsItBack) {
+  startApp();
+  post(BROWSER_LINK_NOTIFY, reinterpret_cast<intptr_t>(urlArray("http://127.0.0.1/a.htm")), -1, 1, 1);
+  post(BROWSER_INVOKE_NOTIFY, windowkit::appView().load(), 0, 0, 0);
+  recorder::calls().clear();
+  post(zelMSG_KEY, 6, 59, 0, 0);  // F1
+  EXPECT_EQ(recorder::calls(), (std::vector<std::string>{"pause", "stopGO", "dropPage"}));
+  // Shown again with no page asked for: the page left, loaded anew.
+  post(BROWSER_SHOW_NOTIFY, 0, 0, 1279, 719);
+  ASSERT_EQ(links().size(), 1u);
+  EXPECT_EQ(links()[0], "link " + std::to_string(win->getXctID()) + " http://127.0.0.1/a.htm");
+  // Once: hidden and shown again, the page is still there.
+  post(BROWSER_HIDE_NOTIFY, 0, 0, 0, 0);
+  post(BROWSER_SHOW_NOTIFY, 0, 0, 1279, 719);
+  EXPECT_EQ(links().size(), 1u);
+  // A page asked for after F1 is what shows; the page left does not come
+  // back over it.
+  post(zelMSG_KEY, 6, 59, 0, 0);
+  post(BROWSER_LINK_NOTIFY, reinterpret_cast<intptr_t>(urlArray("http://127.0.0.1/b.htm")), -1, 0, 0);
+  post(BROWSER_SHOW_NOTIFY, 0, 0, 1279, 719);
+  ASSERT_EQ(links().size(), 2u);
+  EXPECT_EQ(links()[1], "link " + std::to_string(win->getXctID()) + " http://127.0.0.1/b.htm");
+}
+
 TEST_F(BrowserCommands, F1WithoutAnInvokerDoesNothing) {
   post(zelMSG_KEY, 6, 59, 0, 0);
   EXPECT_EQ(win->m_fVisible.load(), 1);

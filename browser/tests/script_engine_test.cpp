@@ -100,16 +100,18 @@ TEST_F(ScriptEngine, PageWithoutEngineRunsNothing) {
   EXPECT_EQ(run("1"), 1);
 }
 
+// Each page builds data, element, style and timer objects.
+const char* const kHoldingScript =
+    "var kept = []; for (var i = 0; i < 20000; ++i) kept.push({n: i, s: 'x' + i});"
+    "document.d.innerHTML = '<b id=b>' + kept.length + '</b>'; document.b.style.color = 'red';"
+    "setTimeout(function () { kept.pop(); }, 100000); setTimeout('kept.pop()', 100000);";
+
 TEST_F(ScriptEngine, PageChangesKeepTheHeap) {
   auto heap = [] {
     JS_GC(scriptContext());
     return JS_GetGCParameter(scriptContext(), JSGC_BYTES);
   };
-  // Each page builds data, element, style and timer objects.
-  const std::string script =
-      "var kept = []; for (var i = 0; i < 20000; ++i) kept.push({n: i, s: 'x' + i});"
-      "document.d.innerHTML = '<b id=b>' + kept.length + '</b>'; document.b.style.color = 'red';"
-      "setTimeout(function () { kept.pop(); }, 100000); setTimeout('kept.pop()', 100000);";
+  const std::string script = kHoldingScript;
   const std::string markup = "<html><body><div id=d>a</div></body></html>";
   load(markup);
   ASSERT_EQ(run(script), 1);
@@ -121,4 +123,23 @@ TEST_F(ScriptEngine, PageChangesKeepTheHeap) {
   EXPECT_LE(heap(), 2 * first);
 }
 
+TEST_F(ScriptEngine, WhatAPageHeldGoesWithIt) {
+  // The engine's heap as it stands: nothing here collects.
+  auto heap = [] { return JS_GetGCParameter(scriptContext(), JSGC_BYTES); };
+  load("<html><body><div id=d>a</div></body></html>");
+  ASSERT_EQ(run("1"), 1);
+  JS_GC(scriptContext());
+  const uint32_t empty = heap();
+  for (int i = 0; i < 3; ++i) {
+    load("<html><body><div id=d>a</div></body></html>");
+    ASSERT_EQ(run(std::string(kHoldingScript) + "for (var j = 0; j < 100000; ++j) kept.push([j]);"), 1);
+    ASSERT_GT(heap(), empty + (4u << 20));
+    // A page without scripts of its own follows: nothing of the engine's
+    // runs until the box is idle.
+    load("<html><body>small</body></html>");
+    EXPECT_LE(heap(), empty + (256u << 10)) << "visit " << i;
+  }
+}
+
 }  // namespace
+

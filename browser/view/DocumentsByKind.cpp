@@ -1,6 +1,8 @@
 // The documents a view builds from its load results, by kind: HTML as it
 // came, feeds through the feed converter, text and pictures on pages of
 // their own; playlists go to the media side.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -321,6 +323,7 @@ void _HtmlDocView::iniEmptyDocument(long xct) {
   placePage();
   m_pDocument->layout();
   reDraw();
+  giveBackLeftPage();
 }
 
 int _HtmlDocView::destoryDocument() {
@@ -339,5 +342,13 @@ int _HtmlDocView::destoryDocument() {
   m_pDocument = nullptr;
   m_lCurLoadImg = 0;
   setDisplay(true);
+  // Once for the page with its frames.
+  if (!m_pParentView) m_fLeftPageHeld = true;
   return 1;
+}
+
+void _HtmlDocView::giveBackLeftPage() {
+  if (!m_fLeftPageHeld) return;
+  m_fLeftPageHeld = false;
+  malloc_trim(0);
 }

@@ -314,6 +314,7 @@ int _HtmlDocView::handleMessage(tagMessage* msg) {
     case BROWSER_IMAGEDOC_NOTIFY:
     case BROWSER_TEXTDOC_NOTIFY:
       initDocument(msg->p1, msg->p2, msg->p4, msg->id);
+      giveBackLeftPage();
       return 1;
     case BROWSER_EMPTYDOC_NOTIFY:
       iniEmptyDocument(win() ? win()->getXctID() : 0);

@@ -102,6 +102,12 @@ class _HtmlDocView : public _HtmlView {
   void iniEmptyDocument(long xct);
   int handleMessage(tagMessage* msg);
   int destoryDocument();
+  // Gives the heap's blocks that the page this view left freed back to the
+  // kernel: the heap keeps freed blocks resident among whatever outlives
+  // them, so a big page left for a small one went on holding tens of MB.
+  // Called once the next page is built, which takes what it can of them
+  // first.
+  void giveBackLeftPage();
 
   // --- pictures and paging ---
   int loadTagImage(_TagBeh* element) override;
@@ -152,6 +158,8 @@ class _HtmlDocView : public _HtmlView {
   long m_nMarqueeTimer = -1;
   long m_nRSSMode = 0;
   uint8_t m_fBuilding = 0;
+  // The main view's page went and its freed blocks are still resident.
+  bool m_fLeftPageHeld = false;
   // The view's tag on its page loads (stopped with the view).
   long m_lClientTag = 0;
   // The page asked for by the last load started, and its transaction.

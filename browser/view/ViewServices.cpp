@@ -25,6 +25,10 @@ void htmlViewStopGO(_HtmlView* view) {
   if (_HtmlDocView* v = docView(view)) v->stopGO();
 }
 
+void htmlViewDropPage(_HtmlView* view, long xct) {
+  if (_HtmlDocView* v = docView(view)) v->iniEmptyDocument(xct);
+}
+
 namespace {
 
 _HTMLPage* framesetPage(_HtmlView* view) {

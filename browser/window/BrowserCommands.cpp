@@ -14,6 +14,7 @@
 #include "layout/tree/BrowserServices.h"
 #include "signage/messages/AppMessage.h"
 #include "toolkit/winsys/ViewApi.h"
+#include "webbase/text/StringBytes.h"
 
 namespace {
 
@@ -48,15 +49,37 @@ int _BrowserWin::m_fxnBr_LinkURL(const char* url) {
 int _BrowserWin::m_fxnBr_Reload() {
   _BrwsrTlbrMgr* mgr = m_pTlbrMgr.load();
   if (fullScreenVideo() || !mgr) return 0;
-  mgr->m_fAddToHistory = false;
-  const long id = stopAtOnce();
-  m_fHistoryWalk = 1;
-  m_lHistoryDirection = 0;
-  _FrameInfo::ms_lSeqFrameNodeID = 1;
+  const long id = startReload();
   const String url = mgr->m_pHistory ? mgr->m_pHistory->getParentURL() : String("");
   if (url.length() == 0) return 0;
   if (m_pMainView) m_pMainView->link(id, url);
   return 1;
+}
+
+long _BrowserWin::startReload() {
+  if (_BrwsrTlbrMgr* mgr = m_pTlbrMgr.load()) mgr->m_fAddToHistory = false;
+  const long id = stopAtOnce();
+  m_fHistoryWalk = 1;
+  m_lHistoryDirection = 0;
+  _FrameInfo::ms_lSeqFrameNodeID = 1;
+  return id;
+}
+
+void _BrowserWin::dropLeftPage() {
+  if (!m_pMainView) return;
+  std::string url = stdString(htmlViewURL(m_pMainView));
+  htmlViewDropPage(m_pMainView, stopAtOnce());
+  // An empty page's address is a blank.
+  if (url.find_first_not_of(' ') == std::string::npos) url.clear();
+  m_strLeftURL = std::move(url);
+}
+
+void _BrowserWin::restoreLeftPage() {
+  if (m_strLeftURL.empty()) return;
+  const String url(m_strLeftURL.c_str());
+  m_strLeftURL.clear();
+  const long id = startReload();
+  if (m_pMainView) m_pMainView->link(id, url);
 }
 
 int _BrowserWin::m_fxnBr_Stop() {

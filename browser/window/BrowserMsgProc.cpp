@@ -53,6 +53,7 @@ int _BrowserWin::onKey(tagMessage* msg) {
       WMPPlugin_PauseRegister();
       _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(g_nBrowserINVOKE_NOTIFY_AP), BROWSER_RETURN_NOTIFY, 0,
                                      0, 0, 0);
+      dropLeftPage();
     }
     return 1;
   }
@@ -222,6 +223,7 @@ int _BrowserWin::msgProc(tagMessage* msg) {
       if (!m_fVisible.load()) {
         showPanel(true);
         WMPPlugin_RewindRegister();
+        restoreLeftPage();
       }
       return 1;
     case BROWSER_LINK_NOTIFY:

@@ -175,6 +175,8 @@ zelHVIEW _BrowserWin::getTargetHandle(String name) {
 }
 
 void _BrowserWin::stop() {
+  // Whatever comes next, the page the viewer left is not wanted back.
+  m_strLeftURL.clear();
   if (_BrowserApp::m_pDocTable) _BrowserApp::m_pDocTable->resetCounter();
   if (m_pProgressBar) m_pProgressBar->clean();
   if (m_pMainView) htmlViewStopGO(m_pMainView);

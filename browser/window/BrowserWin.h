@@ -135,6 +135,15 @@ class _BrowserWin : public _Frame {
   // The page, status line and progress bar panes shown or hidden.
   void showContent(bool shown);
   void runPluginCommand(const String& cmd, long from);
+  // A reload's start: no new history entry, the loads in progress end; the
+  // new transaction's id.
+  long startReload();
+  // The viewer left for the invoking application's screen: the page goes
+  // with everything it holds (its scripts, frames and pictures), and the
+  // browser keeps only its address.
+  void dropLeftPage();
+  // Shown again with no new page: the page left comes back, loaded anew.
+  void restoreLeftPage();
 
   const std::thread::id m_owner = std::this_thread::get_id();
   std::mutex m_mxStatus;
@@ -143,6 +152,9 @@ class _BrowserWin : public _Frame {
   bool m_fStatusPosted = false;
   // Set while setShown keeps the panel's content hidden.
   bool m_fContentHidden = false;
+  // The address of the page dropped when the viewer left; empty once a
+  // page is asked for.
+  std::string m_strLeftURL;
 };
 
 // The panel's window; the toolbar manager's window (0 while there is none).

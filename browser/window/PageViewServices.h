@@ -14,6 +14,9 @@ _HtmlView* newMainHtmlView();
 void htmlViewEndPageOutOfMemory(_HtmlView* view);
 // Ends the view's loads and timers.
 void htmlViewStopGO(_HtmlView* view);
+// The view's page goes with everything it holds; an empty page of the
+// transaction xct takes its place.
+void htmlViewDropPage(_HtmlView* view, long xct);
 // 1 while the view holds a frameset.
 int htmlViewHasFrame(_HtmlView* view);
 // The window of the frame named `name` in the view's frameset; 0 for none.

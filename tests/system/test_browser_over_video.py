@@ -3,9 +3,10 @@ sample box whose signage plays the Hall channel (its clips over the whole
 screen): the setup key's page leads to a page nginx serves, whose load ends
 with "Homepage data is receive ok!" on the status line; its link plays a clip
 over the whole screen, the stop key gives the page back and F1 gives the
-screen back to the signage's clips. Nothing of the browser shows over either
-video, whenever the page's loads end."""
+screen back to the signage's clips (and lets the page go). Nothing of the
+browser shows over either video, whenever the page's loads end."""
 import re
+import time
 
 import pytest
 
@@ -55,7 +56,7 @@ def browser_on_screen(box):
 
 # A page that keeps itself up to date, as signage pages do: once its clip's
 # link is followed, it loads itself again every few seconds, so that loads
-# end while the clip plays and after F1.
+# end while the clip plays.
 KEEP_UP = "<script>function keepUp() { setTimeout(function() { location.href = 'busy.htm'; }, 3000); }</script>"
 
 
@@ -111,8 +112,12 @@ def test_nothing_of_the_browser_over_full_screen_video(box, tmp_path, name, relo
         box.sendkey(F1)
         poll("the Hall's clip again", lambda: see_through_centre(box), timeout=30)
         if reloads:
-            # And a load ends after F1.
-            next_page_in(run)
+            # The page left goes with its timer: nothing more is loaded
+            # behind the signage.
+            time.sleep(1)
+            loads = len(web.gets("/busy.htm"))
+            time.sleep(4)
+            assert len(web.gets("/busy.htm")) == loads
         assert browser_on_screen(box) == (0, False)
 
         box.sendkey("POWER")

@@ -6,12 +6,13 @@ one after the other fit a memory cgroup of 300 MB."""
 import os
 import re
 import shutil
+import subprocess
 import time
 from pathlib import Path
 
 import pytest
 
-from conftest import BUILD_DIR, SIGNAGE_SCREEN, Running, wait_until
+from conftest import BUILD_DIR, SIGNAGE_SCREEN, Nginx, Running, wait_until
 from test_page_road import browser_box, end, open_page, web_server
 
 F1 = "sym 0xF012"
@@ -271,3 +272,99 @@ def test_a_script_stopped_for_memory_gives_it_back(signage, name, files):
     finally:
         signage.close()
         group.remove()
+
+
+def anonymous_mib(pid):
+    with open(f"/proc/{pid}/smaps_rollup") as rollup:
+        return next(int(l.split()[1]) for l in rollup if l.startswith("Anonymous:")) / 1024
+
+
+# The documentation pages with their style sheets and scripts (jQuery and
+# the others of their _static folder), as the box would fetch them.
+DOC_TREE = Path("/usr/share/doc/python3.11/html")
+FRAME_DOCS = ["os", "stdtypes", "functions", "re", "ctypes", "pickle", "string", "datetime"]
+# A top page with a form and a short timer chain of its own beside the
+# frames.
+DOC_FRAMES = ("<html><body><form><input name=q value=x></form><p id=t>0</p><script>"
+              "var n = 0; function tick() { document.getElementById('t').innerHTML = ++n;"
+              " if (n < 8) setTimeout(tick, 200); } tick();</script>"
+              + "".join(f"<iframe src=doc/library/{n}.html width=600 height=150></iframe>" for n in FRAME_DOCS)
+              + "</body></html>\n")
+
+
+def test_visits_of_a_page_of_documentation_frames_leave_nothing_behind(signage):
+    """Each page's script globals go with the page: the box back on a small
+    page holds what it held before the frames came, visit after visit."""
+    if not all((DOC_TREE / "library" / f"{n}.html").exists() for n in FRAME_DOCS):
+        pytest.skip("no documentation pages: scripts/install-deps.sh --test installs python3.11-doc")
+    browser_box(signage)
+    web = Nginx(locations=f"location /doc/ {{ alias {DOC_TREE}/; }}",
+                types="text/html htm html; application/javascript js; text/css css; image/png png;")
+    signage.servers.append(web)
+    web.put("frames.htm", DOC_FRAMES)
+    web.put("small.htm", "<html><body><p>small</p></body></html>\n")
+    web.start()
+    visits = 6
+    urls = [web.url("small.htm")] + [web.url("frames.htm"), web.url("small.htm")] * visits
+    run = Running(signage.box, "browser,invoke:" + " ".join(urls), config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
+    small = []
+    for n, url in enumerate(urls):
+        run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$", count=urls[:n + 1].count(url), timeout=60)
+        settled(run, quiet=2.0)
+        assert run.proc.poll() is None, f"the box ended at {url}"
+        if url.endswith("small.htm"):
+            small.append(anonymous_mib(run.proc.pid))
+        if n + 1 < len(urls):
+            signage.box.sendkey(F1)
+            run.wait_for(r"^testapp 1 invoke msg 20005 ", count=n + 1, timeout=60)
+    assert any(re.match(r"^trace \d+ paint \d+$", l) for l in run.lines)
+    print("anonymous memory after each small page: " + ", ".join(f"{m:.0f}" for m in small) + " MiB")
+    if sanitized():
+        print("the test build is sanitized: its anonymous memory is the sanitizers'; the figures are checked on an "
+              "optimised build")
+    else:
+        # The first visit fills the box's caches (fonts, the picture cache);
+        # the visits after it leave no more than a few MB behind together.
+        assert small[-1] - small[1] < 6, small
+        assert small[-1] - small[0] < 14, small
+    end(signage, run)
+
+
+def photo(path, seed):
+    subprocess.run(["/usr/bin/convert-im6.q16", "-seed", str(seed), "-size", "1024x768", "plasma:", str(path)],
+                   check=True, timeout=60)
+
+
+def test_a_page_the_viewer_left_goes_while_the_signage_shows(signage):
+    """F1 hands the screen back to the invoking application: the page of
+    twenty photos goes with its pictures, and the next page asked for comes
+    as before."""
+    browser_box(signage)
+    web = web_server(signage)
+    photo(web.www / "p.jpg", 1)
+    web.put("photos.htm", "<html><body>" + "".join(f"<img src=p.jpg?{i} width=200 height=150>" for i in range(20))
+            + "</body></html>\n")
+    web.put("small.htm", "<html><body><p>small</p></body></html>\n")
+    web.start()
+    urls = [web.url("small.htm"), web.url("photos.htm")]
+    run = Running(signage.box, "browser,invoke:" + " ".join(urls), config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
+    run.wait_for("(?i)^" + re.escape(f"hyperLink {urls[0]}") + "$", timeout=60)
+    settled(run, quiet=2.0)
+    small = anonymous_mib(run.proc.pid)
+    signage.box.sendkey(F1)
+    run.wait_for("(?i)^" + re.escape(f"hyperLink {urls[1]}") + "$", timeout=60)
+    settled(run, quiet=2.0)
+    assert len([r for r in web.requests() if r[0].startswith("GET /p.jpg?")]) == 20
+    photos = anonymous_mib(run.proc.pid)
+    signage.box.sendkey(F1)
+    run.wait_for(r"^testapp 1 invoke msg 20005 ", count=2, timeout=60)
+    settled(run, quiet=2.0)
+    left = anonymous_mib(run.proc.pid)
+    print(f"anonymous memory: small page {small:.0f} MiB, photos {photos:.0f} MiB, after F1 {left:.0f} MiB")
+    if sanitized():
+        print("the test build is sanitized: its anonymous memory is the sanitizers'; the figures are checked on an "
+              "optimised build")
+    else:
+        assert photos - small > 40, (small, photos)
+        assert left - small < 8, (small, photos, left)
+    end(signage, run)

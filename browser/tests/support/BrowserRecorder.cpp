@@ -25,6 +25,10 @@ std::string& focusURL() {
   static std::string url;
   return url;
 }
+std::string& pageURL() {
+  static std::string url;
+  return url;
+}
 std::vector<std::string>& viewMessages() {
   static std::vector<std::string> list;
   return list;
@@ -46,7 +50,10 @@ class RecordingMainView : public _HtmlView {
     bindBrowserObject(this);
     return made;
   }
-  void link(long xct, String url) override { recorder::calls().push_back("link " + std::to_string(xct) + " " + text(url)); }
+  void link(long xct, String url) override {
+    recorder::calls().push_back("link " + std::to_string(xct) + " " + text(url));
+    recorder::pageURL() = text(url);
+  }
   int m_fxnRePosSize(long left, long top, long right, long bottom) override {
     recorder::calls().push_back("resize " + std::to_string(left) + " " + std::to_string(top) + " " +
                                 std::to_string(right) + " " + std::to_string(bottom));
@@ -65,6 +72,10 @@ class RecordingMainView : public _HtmlView {
 
 _HtmlView* newMainHtmlView() { return new RecordingMainView; }
 void htmlViewStopGO(_HtmlView*) { recorder::calls().push_back("stopGO"); }
+void htmlViewDropPage(_HtmlView*, long) {
+  recorder::calls().push_back("dropPage");
+  recorder::pageURL() = " ";
+}
 void htmlViewEndPageOutOfMemory(_HtmlView*) { recorder::calls().push_back("endPageOutOfMemory"); }
 int htmlViewHasFrame(_HtmlView*) { return 0; }
 zelHVIEW htmlViewTargetHandle(_HtmlView*, const String&) { return 0; }
@@ -76,7 +87,7 @@ char* htmlViewFocusURL(_HtmlView*) {
   memcpy(copy, url.c_str(), url.size() + 1);
   return copy;
 }
-String htmlViewURL(_HtmlView*) { return String(""); }
+String htmlViewURL(_HtmlView*) { return String(recorder::pageURL().c_str()); }
 String htmlViewTitle(_HtmlView*) { return String(""); }
 void htmlViewReleaseImageRequest(void* request) { delete static_cast<_ImageResPara*>(request); }
 

@@ -14,6 +14,9 @@ namespace recorder {
 std::vector<std::string>& calls();
 // What the main view answers for its focused link (empty: none).
 std::string& focusURL();
+// The address of the main view's page: the last one linked, a blank once
+// its page was dropped.
+std::string& pageURL();
 // Notifications the main view took, as "id p1 p2 p3 p4".
 std::vector<std::string>& viewMessages();
 

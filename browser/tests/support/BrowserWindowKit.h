@@ -85,6 +85,7 @@ class BrowserWindowKit : public CoreWinSys {
     recorder::calls().clear();
     recorder::viewMessages().clear();
     recorder::focusURL().clear();
+    recorder::pageURL().clear();
     windowkit::appMessages().clear();
     lOverlayStatus = 1;
     g_nBrowserINVOKE_NOTIFY_AP = 0;
