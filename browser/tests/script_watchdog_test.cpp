@@ -113,6 +113,21 @@ class ScriptMemoryBounds : public ScriptWatchdog {
   }
 
   alignas(8) double progress = 0;
+
+  // Runs the script on a fresh page of the markup: it prints what it is
+  // expected to ("" for a run to its end, which then navigates) and, when
+  // stopped, made at most `most` turns (0: no count).
+  void runToItsBound(const char* page, const std::string& script, const char* printed, double most) {
+    load(page);
+    ASSERT_NO_FATAL_FAILURE(watchProgress());
+    drainPosted();
+    const auto [result, out] = runPrinted("var p = new Float64Array(progress); " + script);
+    EXPECT_EQ(out, printed) << script;
+    EXPECT_EQ(result, *printed ? 0 : 1) << script;
+    EXPECT_EQ(locations(drainPosted()).size(), *printed ? 0u : 1u) << script;
+    // Stopped near its bound, not hundreds of megabytes past it.
+    if (most > 0) EXPECT_LE(progress, most) << script;
+  }
 };
 
 TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
@@ -164,19 +179,11 @@ TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
        "", 0},
   };
   for (const Case& c : cases) {
-    load(kDivs);
-    ASSERT_NO_FATAL_FAILURE(watchProgress());
-    drainPosted();
-    const auto [result, out] = runPrinted(std::string("var p = new Float64Array(progress); ") + c.script);
-    EXPECT_EQ(out, c.printed) << c.script;
-    EXPECT_EQ(result, *c.printed ? 0 : 1) << c.script;
-    EXPECT_EQ(locations(drainPosted()).size(), *c.printed ? 0u : 1u) << c.script;
+    ASSERT_NO_FATAL_FAILURE(runToItsBound(kDivs, c.script, c.printed, c.most));
     // A page stopped for what its scripts hold keeps none of it: no script
     // of it runs again. The next page's do.
     const bool ended = std::string(c.printed) == "script stopped: memory above 64 MiB\n";
     EXPECT_EQ(value("'next'"), ended ? "<none>" : "next") << c.script;
-    // Stopped near its bound, not hundreds of megabytes past it.
-    if (c.most > 0) EXPECT_LE(progress, c.most) << c.script;
     load(kDivs);
     EXPECT_EQ(value("'next'"), "next") << c.script;
   }
@@ -216,14 +223,7 @@ TEST_F(ScriptMemoryBounds, CodeThePageKeepsCounts) {
        "", 0},
   };
   for (const Case& c : cases) {
-    load(kPage);
-    ASSERT_NO_FATAL_FAILURE(watchProgress());
-    drainPosted();
-    const auto [result, out] = runPrinted(std::string("var p = new Float64Array(progress); ") + c.script);
-    EXPECT_EQ(out, c.printed) << c.script;
-    EXPECT_EQ(result, *c.printed ? 0 : 1) << c.script;
-    EXPECT_EQ(locations(drainPosted()).size(), *c.printed ? 0u : 1u) << c.script;
-    if (c.most > 0) EXPECT_LE(progress, c.most) << c.script;
+    ASSERT_NO_FATAL_FAILURE(runToItsBound(kPage, c.script, c.printed, c.most));
     load(kPage);
     EXPECT_EQ(value("'next'"), "next") << c.script;
   }
