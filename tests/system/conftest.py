@@ -116,6 +116,9 @@ class Box:
 
 
 VISIBLE = "[screen]\nvisible=1\nwidth=640\nheight=480\n"
+# The lines of a page's first paints and of the input focus moving between
+# the view and the page's first control (Running.wait_quiet).
+SETTLING = r"FOCUS|^trace \d+ blit "
 
 
 class Running:
@@ -150,6 +153,23 @@ class Running:
                 if left <= 0:
                     raise AssertionError(f"no {count} x {pattern!r}:\n" + "\n".join(self.lines))
                 self.cond.wait(left)
+
+    def wait_quiet(self, pattern, quiet=1.0, timeout=30):
+        """Waits until no line matching the pattern has come for `quiet`
+        seconds: a page's first paints move the input focus between the view
+        and its first control, and a key pressed meanwhile may reach the
+        view instead of the control."""
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            seen = len([l for l in self.lines if re.search(pattern, l)])
+            since = time.monotonic()
+            while time.monotonic() - since < quiet:
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"{pattern!r} never held still:\n" + "\n".join(self.lines))
+                self.cond.wait(quiet - (time.monotonic() - since))
+                now = len([l for l in self.lines if re.search(pattern, l)])
+                if now != seen:
+                    seen, since = now, time.monotonic()
 
     def finish(self, timeout=40):
         try:

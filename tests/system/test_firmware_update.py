@@ -12,7 +12,7 @@ import subprocess
 
 import pytest
 
-from conftest import BUILD_DIR, SIGNAGE_SCREEN, Nginx, Running, wait_until
+from conftest import BUILD_DIR, SETTLING, SIGNAGE_SCREEN, Nginx, Running, wait_until
 
 POWER = "POWER"
 AGENT = "QjnboxUpdate/200912 (uCLinux; pnx8935)"
@@ -78,6 +78,7 @@ class UpdateBox:
         self.run = Running(self.box, f"browser,invoke:file:///setup/{page}", config=SIGNAGE_SCREEN,
                            QJNBOX_TRACE="1")
         self.run.wait_for(r"^trace \d+ blit \d+$", timeout=30)
+        self.run.wait_quiet(SETTLING)
         self.box.sendkey("OK")
         self.run.wait_for(r"^ Current version no\. : 1\.0$")
         assert "QJNBOX Remote Update" in self.run.lines and "Do you upgrade firmware?" in self.run.lines

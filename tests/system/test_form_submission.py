@@ -5,7 +5,7 @@ import re
 
 import pytest
 
-from conftest import SIGNAGE_SCREEN, Running, wait_until
+from conftest import SETTLING, SIGNAGE_SCREEN, Running, wait_until
 from formserver import FormServer, server  # noqa: F401 (the fixture)
 
 RIGHT = "sym 0xF001"
@@ -28,6 +28,8 @@ def open_page(signage, url):
     run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
     run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
     run.wait_for(r"^trace \d+ blit \d+$", timeout=20)
+    # Keys go to the page once its focus settled on its first control.
+    run.wait_quiet(SETTLING)
     return run
 
 

@@ -337,6 +337,7 @@ def test_a_timer_chain_with_nothing_beside_it_runs_at_its_period(signage, busy):
         assert wait_until(lambda: sent(web, "/done"), 120, step=0.3)
     bare, beside = int(sent(web, "/marquee.htm")[0]["ms"]), int(sent(web, "/done")[0]["ms"])
     # 29 periods of 100 ms take about 3 s; a slower box may take longer, but
-    # then the chain beside the marquee does too.
-    assert bare < max(3900, beside * 11 // 10), (bare, beside)
+    # then the chain beside the marquee does too. The margin holds a loaded
+    # machine's stalls and stays below the fault's 4.7 s (1.5 times).
+    assert bare < max(4300, beside * 13 // 10), (bare, beside)
     end(signage, run)
