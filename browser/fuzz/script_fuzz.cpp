@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/fuzz/FuzzViewStage.h"
 #include "browser/script/ScriptEngine.h"
 #include "browser/view/HtmlDocView.h"
 #include "browser/window/BrowserMessages.h"
@@ -61,39 +62,16 @@ const char* const kStatements[] = {
     "kept = [kept, new Uint8Array(70 << 20)]",
 };
 
-struct Stage {
-  Stage() {
-    setenv("QJNBOX_SCRIPT_SECONDS", "0.05", 1);
-    _Timer::SetClockForTest(clock);
-    winSys = std::make_unique<WinSys>(WinSys::kCoreOnly);
-    shell = std::make_unique<Shell>();
-    desktop = std::make_unique<Desktop>(shell.get());
-    port = zelMsgPort_Create();
-    brjs_init();
-    initPaser();
-    view = std::make_unique<_HtmlDocView>();
-    view->create(nullptr, nullptr, String(""), String(""), 0, 0, 639, 479, reinterpret_cast<void*>(port),
-                 kHtmlViewMain);
-  }
-  // Ended at exit, before the engine's own end: its pages, then the engine.
-  void end() {
-    view.reset();
-    brjs_uninit();
-    zelMsgPort_Destroy(port);
-    desktop.reset();
-    shell.reset();
-    winSys.reset();
-  }
+// Scripts' deadline and the timers' clock are set before the view is made.
+struct ShortScripts {
+  ShortScripts();
+};
+
+struct Stage : ShortScripts, FuzzViewStage {
+  Stage() : FuzzViewStage(639, 479) {}
   static uint32_t clock() { return now; }
 
-  void load(const char* markup) {
-    view->destoryDocument();
-    view->m_szURL = "http://127.0.0.1/page.htm";
-    auto* page = new _HTMLPage(view.get(), String(markup), String("http://127.0.0.1/page.htm"), String("text/html"));
-    view->m_pDocument = page;
-    page->parse();
-    page->layout();
-  }
+  void load(const char* markup) { open(markup)->layout(); }
   // Fires due timers and drops what scripts posted (freeing location texts).
   void pass(uint32_t ms) {
     now += ms;
@@ -109,13 +87,13 @@ struct Stage {
   }
 
   static uint32_t now;
-  std::unique_ptr<WinSys> winSys;
-  std::unique_ptr<Shell> shell;
-  std::unique_ptr<Desktop> desktop;
-  zelHPORT port = 0;
-  std::unique_ptr<_HtmlDocView> view;
 };
 uint32_t Stage::now = 1000;
+
+ShortScripts::ShortScripts() {
+  setenv("QJNBOX_SCRIPT_SECONDS", "0.05", 1);
+  _Timer::SetClockForTest(Stage::clock);
+}
 
 std::string script(FuzzReader& in) {
   std::string text;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/fuzz/FuzzViewStage.h"
 #include "browser/script/ScriptEngine.h"
 #include "browser/view/HtmlDocView.h"
 #include "document/page/HTMLPage.h"
@@ -40,33 +41,10 @@ const char* const kPieces[] = {
     "<div style='height:HH0px'>very tall</div>",
 };
 
-struct Stage {
-  Stage() {
-    winSys = std::make_unique<WinSys>(WinSys::kCoreOnly);
-    shell = std::make_unique<Shell>();
-    desktop = std::make_unique<Desktop>(shell.get());
-    port = zelMsgPort_Create();
-    brjs_init();
-    initPaser();
-    view = std::make_unique<_HtmlDocView>();
-    view->create(nullptr, nullptr, String(""), String(""), 0, 0, 319, 239, reinterpret_cast<void*>(port),
-                 kHtmlViewMain);
-  }
-  void end() {
-    view.reset();
-    brjs_uninit();
-    zelMsgPort_Destroy(port);
-    desktop.reset();
-    shell.reset();
-    winSys.reset();
-  }
+struct Stage : FuzzViewStage {
+  Stage() : FuzzViewStage(319, 239) {}
   void load(const std::string& markup) {
-    view->destoryDocument();
-    view->m_szURL = "http://127.0.0.1/page.htm";
-    auto* page = new _HTMLPage(view.get(), String(markup.c_str()), String("http://127.0.0.1/page.htm"),
-                               String("text/html"));
-    view->m_pDocument = page;
-    page->parse();
+    _HTMLPage* page = open(markup.c_str());
     page->setWidth(320);
     page->layout();
     view->m_rcPage = zelRect(0, 0, 319, 239);
@@ -89,11 +67,6 @@ struct Stage {
     }
   }
 
-  std::unique_ptr<WinSys> winSys;
-  std::unique_ptr<Shell> shell;
-  std::unique_ptr<Desktop> desktop;
-  zelHPORT port = 0;
-  std::unique_ptr<_HtmlDocView> view;
 };
 
 std::string page(FuzzReader& in) {
