@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -138,10 +139,16 @@ std::string realChallengeLine(const std::string& challenge) {
   return "RealChallenge2: " + a.response + ", sd=" + a.sd + "\r\n";
 }
 
+// The sum is only kept; announced rates of any size hold it at the end of
+// its range instead of overflowing it.
+int32_t addBitRate(int32_t sum, int rate) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{sum} + rate, INT32_MIN, INT32_MAX));
+}
+
 int setup(Stream* s, const SdpDescription& sdp) {
   bool first = true;
   for (const SdpMedia& m : sdp.media) {
-    s->bandwidth += m.avgBitRate;
+    s->bandwidth = addBitRate(s->bandwidth, m.avgBitRate);
     std::string req = "SETUP " + rtsp_setupUrl(s, m.control) + " RTSP/1.0\r\n" + cseqLine(s);
     if (s->session[0]) {
       if (first && !s->real_challenge.empty()) req += realChallengeLine(s->real_challenge);

@@ -1,5 +1,7 @@
 #include "player/net/SdpParser.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +21,15 @@ const char* mimeOfPayload(int type) {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
 
+// A server may announce any figure: one beyond an int is held at the
+// int's end rather than read as some other number.
 int integerAttr(const std::string& value) {
-  int v = 0;
-  return sscanf(value.c_str(), "integer;%d", &v) == 1 ? v : 0;
+  if (!startsWith(value, "integer;")) return 0;
+  const char* digits = value.c_str() + 8;
+  char* end = nullptr;
+  const long long v = strtoll(digits, &end, 10);
+  if (end == digits) return 0;
+  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
 void mediaLine(const std::string& line, SdpDescription& out, std::string& kind) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -181,6 +182,20 @@ TEST(RtspSession, TwoMediaItemsCSeqsAndSessionHeaders) {
                     "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nUser-Agent: tvHostApp\r\n\r\n");
   EXPECT_EQ(req[4], "PLAY " + base + " RTSP/1.0\r\nCSeq: 5\r\nSession: 12345678;timeout=60\r\n"
                     "Range: npt=0.000-\r\nUser-Agent: tvHostApp\r\n\r\n");
+  stream_stop(s);
+  stream_destroy(s);
+}
+
+TEST(RtspSession, AnnouncedRatesOfAnySizeKeepTheBandwidthInRange) {
+  const std::string sdp = "v=0\r\nm=video 0 RTP/AVP 33\r\na=AvgBitRate:integer;50055555550\r\n"
+                          "m=audio 0 RTP/AVP 14\r\na=AvgBitRate:integer;50055555550\r\n";
+  ScriptedRtsp rtsp({kOk, describeAnswer(sdp), "RTSP/1.0 200 OK\r\nCSeq: 3\r\n\r\n",
+                     "RTSP/1.0 200 OK\r\nCSeq: 4\r\n\r\n", "RTSP/1.0 200 OK\r\nCSeq: 5\r\n\r\n$\0\0\x04GGGG"});
+  appInfo_init();
+  appControlInfo.streamType = 11;
+  Stream* s = nullptr;
+  ASSERT_EQ(stream_create(rtsp.url().c_str(), &s), 0);
+  EXPECT_EQ(s->bandwidth, INT32_MAX);
   stream_stop(s);
   stream_destroy(s);
 }

@@ -76,6 +76,26 @@ TEST(SdpParser, MediaItemsTransportAndAttributes) {
   EXPECT_FALSE(sdp_parse("", none));
 }
 
+TEST(SdpParser, IntegerAttributesBeyondAnIntHoldItsEnd) {
+  struct Case {
+    const char* value;
+    int expected;
+  } cases[] = {
+      {"integer;5000", 5000},
+      {"integer;-12", -12},
+      {"integer;2147483647", 2147483647},
+      {"integer;50055555550", 2147483647},
+      {"integer;-99999999999999999999999", -2147483647 - 1},
+      {"integer;", 0},
+      {"string;5000", 0},
+  };
+  for (const Case& c : cases) {
+    SdpDescription d;
+    ASSERT_TRUE(sdp_parse(std::string("m=video 0 RTP/AVP 33\na=AvgBitRate:") + c.value + "\n", d));
+    EXPECT_EQ(d.media[0].avgBitRate, c.expected) << c.value;
+  }
+}
+
 TEST(RtspStatusLine, Forms) {
   const std::pair<const char*, int> cases[] = {
       {"RTSP/1.0 200 OK", 200}, {"RTSP/1.0 454 Session Not Found", 454}, {"HTTP/1.1 404 Not Found", 404},
