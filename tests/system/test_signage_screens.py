@@ -150,13 +150,18 @@ def test_a_sync_during_a_video_is_applied_at_its_end(signage):
         assert wait_until(lambda: b"Renamed" in (signage.mirror / "ylm/list.ylm").read_bytes(), 30), "\n".join(run.lines)
         ftp.put("ylm/list.ylm", playlist_list("Changed list").encode())
         fifo = signage.box.host("/tmp/qjnbox-jobs")
+        # The start-up sync's refresh stopped the idle player, and that stop
+        # waits in the command word: like every caller, clear it before
+        # handing over the job, or it ends the clip at its first pass.
         with open(fifo, "w") as f:
-            f.write("job type=0 reply=signage_player name=/media/disk/videos/clip.ts\n")
+            f.write("cmd clean\njob type=0 reply=signage_player name=/media/disk/videos/clip.ts\n")
         run.wait_for(r"^testapp 1 jobs run 0$")
-        time.sleep(1)
+        run.wait_for(r"^Media TS Playback ", timeout=30)
         conn.send("RETR")
         assert conn.receive(8, timeout=40) == b"RETR_OK\0"
         # Staged during the clip, in place only after its end.
+        assert not any(l.startswith("send ZELMPLAY_PLAY_MESSAGE STOP message") for l in run.lines), \
+            "the clip was over before the sync: " + "\n".join(run.lines)
         assert b"Changed list" not in (signage.mirror / "ylm/list.ylm").read_bytes()
         run.wait_for(r"^get wmppsStopped message, g_nMPLAY_status is 1$", timeout=30)
         assert wait_until(lambda: b"Changed list" in (signage.mirror / "ylm/list.ylm").read_bytes(), 10)
