@@ -108,9 +108,14 @@ def test_movies_clip_set_to_4_3_shows_bars_beside_it(box):
     def selected(colour):
         return near(Shot(box).pixel(*SELECTED_ICON_POINT), colour)
 
+    # The lobby plays the bars when "3" comes, and the change stops that
+    # clip: the menu shows at once but takes the arrow keys only at the
+    # clip's end (a key before is the volume's).
+    run.wait_for(r"^g_nMPLAY_status is 2$", timeout=30)
     # The menu opens on "More films"; right of it the colour bars.
     box.sendkey("3")
     wait_until("Movies menu", lambda: selected(MORE_ICON), timeout=20)
+    run.wait_for(r"^get wmppsStopped message, g_nMPLAY_status is 5$", timeout=30)
     box.sendkey(RIGHT)
     wait_until("colour bars icon selected", lambda: selected(BARS_ICON), timeout=30)
     box.sendkey("OK")
