@@ -3,7 +3,10 @@
 // ended at exit, before the engine's own end (its pages, then the engine).
 #pragma once
 
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "browser/script/ScriptEngine.h"
 #include "browser/view/HtmlDocView.h"
@@ -52,3 +55,30 @@ struct FuzzViewStage {
   zelHPORT port = 0;
   std::unique_ptr<_HtmlDocView> view;
 };
+
+// The one stage of a fuzz target's process, of the target's own kind: made at
+// its first input and ended at exit, before the engine's own end.
+template <typename Stage>
+Stage& fuzzStage() {
+  static Stage& stage = *[] {
+    static Stage made;
+    std::atexit([] { made.end(); });
+    return &made;
+  }();
+  return stage;
+}
+
+// The engine frees what its collector finds unreachable when it collects,
+// not within the input that made it, so the checker's leak check after each
+// input would report the engine's live heap and rescan memory every time
+// (slow): leaks are checked once, at exit, after the engine is ended. For a
+// target's LLVMFuzzerInitialize, with any flags of its own.
+inline void fuzzWithoutLeakCheckPerInput(int* argc, char*** argv, std::initializer_list<const char*> flags = {}) {
+  static std::vector<char*> args(*argv, *argv + *argc);
+  static char noLeakCheckPerInput[] = "-detect_leaks=0";
+  args.push_back(noLeakCheckPerInput);
+  for (const char* flag : flags) args.push_back(const_cast<char*>(flag));
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+}

@@ -116,30 +116,16 @@ std::string script(FuzzReader& in) {
 
 }  // namespace
 
-// The engine frees what its collector finds unreachable when it collects,
-// not within the input that made it, so the checker's leak check after each
-// input would report the engine's live heap and rescan memory every time
-// (slow). Leaks are checked once, at exit, after the engine is ended. Each
-// run reaches much of layout (innerHTML lays the page out), so the rare-
-// feature bookkeeping is left out too: it costs more than the run.
+// Leaks are checked at exit. Each run reaches much of layout (innerHTML
+// lays the page out), so the rare-feature bookkeeping is left out too: it
+// costs more than the run.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> args(*argv, *argv + *argc);
-  static char noLeakCheckPerInput[] = "-detect_leaks=0";
-  static char plainFeatures[] = "-entropic=0";
-  args.push_back(noLeakCheckPerInput);
-  args.push_back(plainFeatures);
-  args.push_back(nullptr);
-  *argc = static_cast<int>(args.size()) - 1;
-  *argv = args.data();
+  fuzzWithoutLeakCheckPerInput(argc, argv, {"-entropic=0"});
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Stage& stage = *[] {
-    static Stage made;
-    std::atexit([] { made.end(); });
-    return &made;
-  }();
+  Stage& stage = fuzzStage<Stage>();
   FuzzReader in(data, size);
   if (!stage.view->document() || in.byte() % 16 == 0) stage.load(in.pick(kPages));
   for (int n = 1 + in.byte() % 3; n > 0 && stage.view->document(); --n) {

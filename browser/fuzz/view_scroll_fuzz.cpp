@@ -82,25 +82,14 @@ std::string page(FuzzReader& in) {
 
 }  // namespace
 
-// Each page has a script context, whose engine frees what it collects when
-// it collects, not within the input: leaks are checked once, at exit, after
-// the engine is ended (as in script_fuzz).
+// Each page has a script context: leaks are checked at exit.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> args(*argv, *argv + *argc);
-  static char noLeakCheckPerInput[] = "-detect_leaks=0";
-  args.push_back(noLeakCheckPerInput);
-  args.push_back(nullptr);
-  *argc = static_cast<int>(args.size()) - 1;
-  *argv = args.data();
+  fuzzWithoutLeakCheckPerInput(argc, argv);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Stage& stage = *[] {
-    static Stage made;
-    std::atexit([] { made.end(); });
-    return &made;
-  }();
+  Stage& stage = fuzzStage<Stage>();
   FuzzReader in(data, size);
   stage.load(page(in));
   stage.draw();
