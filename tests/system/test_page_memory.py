@@ -330,6 +330,11 @@ def test_visits_of_a_page_of_documentation_frames_leave_nothing_behind(signage):
     end(signage, run)
 
 
+# The most the pixel store keeps resident of the blocks of big pictures and
+# canvases a page left, for the next ones (the README's figure).
+PIXELS_KEPT_FOR_SPEED_MIB = 24
+
+
 def photo(path, seed):
     subprocess.run(["/usr/bin/convert-im6.q16", "-seed", str(seed), "-size", "1024x768", "plasma:", str(path)],
                    check=True, timeout=60)
@@ -366,5 +371,8 @@ def test_a_page_the_viewer_left_goes_while_the_signage_shows(signage):
               "optimised build")
     else:
         assert photos - small > 40, (small, photos)
-        assert left - small < 8, (small, photos, left)
+        # The pixel store keeps the newest blocks of the photos it freed for
+        # the next pictures of their size: memory held for speed, at most
+        # PIXELS_KEPT_FOR_SPEED_MIB, not the page's.
+        assert left - small < 8 + PIXELS_KEPT_FOR_SPEED_MIB, (small, photos, left)
     end(signage, run)
