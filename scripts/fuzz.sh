@@ -37,16 +37,32 @@ extra_args() {
   esac
 }
 
-# workers_of TARGET: how many processes share the target's runs. The tree
-# builder's inputs of any length make it several times slower than any other
-# target, so its runs are split over processes with their own seeds that share
-# one corpus (each takes in what the others find): the same number of runs,
-# finished while the others run instead of long after them.
+# workers_of TARGET: how many processes share the target's runs. The slowest
+# targets (the tree builder, whose inputs are of any length, the layout, the
+# scripts and the pages) take several times longer than any other, so their
+# runs are split over processes with their own seeds that share one corpus
+# (each takes in what the others find): the same number of runs, finished
+# while the others run instead of long after them.
 workers_of() {
   case $1 in
-    builder_fuzz) echo 4 ;;
+    builder_fuzz | layout_fuzz) echo 4 ;;
+    script_fuzz | block_box_fuzz | page_fuzz) echo 2 ;;
     *) echo 1 ;;
   esac
+}
+
+# by_cost: the targets, the slowest first (their runs take minutes where most
+# take seconds), so that none of them starts last and runs on alone.
+slow_first=(layout_fuzz builder_fuzz script_fuzz block_box_fuzz page_fuzz rtsp_reply_fuzz
+  image_element_fuzz table_fuzz view_scroll_fuzz ylm_fuzz page_paint_fuzz marquee_fuzz form_fuzz)
+by_cost() {
+  local s t
+  for s in "${slow_first[@]}"; do
+    for t in "${targets[@]}"; do [ "$(basename "$t")" = "$s" ] && echo "$t"; done
+  done
+  for t in "${targets[@]}"; do
+    case " ${slow_first[*]} " in *" $(basename "$t") "*) ;; *) echo "$t" ;; esac
+  done
 }
 
 # run_one TARGET: one target's runs; its log is shown only when it fails.
@@ -86,7 +102,7 @@ run_one() {
 export -f run_one extra_args workers_of
 export here dir runs timeout
 jobs=$(nproc 2>/dev/null || echo 2)
-if printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1"' _ {}; then
+if by_cost | xargs -P "$jobs" -I{} bash -c 'run_one "$1"' _ {}; then
   echo "fuzz: ${#targets[@]} targets passed"
 else
   echo "fuzz: a target failed" >&2

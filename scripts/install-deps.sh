@@ -10,7 +10,7 @@ run_pkgs=(build-essential cmake ninja-build pkg-config ccache git
   fonts-liberation2 fonts-dejavu-core ffmpeg imagemagick python3
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libsodium-dev)
 test_pkgs=(curl libjpeg-turbo-progs libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev liblitehtml-dev libxml2-dev python3.11-doc python3-pytest
-  clang libclang-rt-14-dev gifsicle nginx vsftpd python3-pyftpdlib lftp tinyproxy
+  clang libclang-rt-14-dev lld gifsicle nginx vsftpd python3-pyftpdlib lftp tinyproxy
   python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-good
   gstreamer1.0-plugins-base gstreamer1.0-plugins-bad gstreamer1.0-libav)
 

@@ -18,12 +18,15 @@ fi
 # machine with little disk (at -O0 with full debug information its three
 # hundred programs took 7 GB): optimised lightly, with line tables only (the
 # sanitizers' reports still name file and line), unused functions dropped
-# when linked, debug sections compressed and relative relocations packed.
+# when linked and debug sections compressed. The three hundred programs are
+# linked by lld, several times faster than the default linker on programs of
+# this size (LLVM 14's lld cannot pack relative relocations in the form
+# glibc 2.36 accepts, so they stay unpacked: a fifth more on disk).
 slim="-O1 -gline-tables-only -ffunction-sections -fdata-sections"
 CC=clang CXX=clang++ bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQJN_SANITIZE=ON \
   -DQJN_FUZZ=ON -DQJN_BENCH=ON -DQJN_WERROR=ON \
   "-DCMAKE_C_FLAGS_DEBUG=$slim" "-DCMAKE_CXX_FLAGS_DEBUG=$slim" \
-  "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--gc-sections -Wl,--compress-debug-sections=zlib -Wl,-z,pack-relative-relocs"
+  "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -Wl,--gc-sections -Wl,--compress-debug-sections=zlib"
 built=$(date +%s)
 bash "$here/scripts/prepare-box.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
