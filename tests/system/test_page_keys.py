@@ -180,6 +180,10 @@ TEXT_ROWS = 120
 FIVE_LINKS = "".join(f'<a href="/submit?link={i}">Top link {i}</a> ' for i in range(1, 6))
 A_BUTTON = ('<form action="/submit"><input type="hidden" name="link" value="button">'
             '<input type="submit" value="Send"></form>')
+# The long page inside an inline frame, which holds the focus and pages.
+AN_IFRAME = '<iframe src="top.htm" width=500 height=300></iframe>'
+# Inside the frame's box, clear of the outline the page draws around it.
+IN_THE_FRAME = (20, 20, 480, 280)
 
 
 def submits(web):
@@ -189,18 +193,25 @@ def submits(web):
 @pytest.mark.parametrize("stops, keys, back", [
     (FIVE_LINKS, [RIGHT], "/submit?link=1"),
     (A_BUTTON, [], "/submit?link=button"),
-], ids=["a link", "a button"])
+    (AN_IFRAME, [], "/submit?link=frame"),
+], ids=["a link", "a button", "a link in an inline frame"])
 def test_ok_after_the_page_keys_opens_nothing_out_of_view(signage, stops, keys, back):
-    """Focus stops on top of a long text: paged down until none shows, OK
-    opens nothing (the focus was on the second link, or on the button);
-    paged back up, the first stop in view has the focus and OK opens it."""
+    """Focus stops on top of a long text (of the page, or of an inline
+    frame that holds the page's focus): paged down until none shows, OK
+    opens nothing (the focus was on the second link, on the button, on the
+    frame's link); paged back up, the first stop in view has the focus and
+    OK opens it."""
     browser_box(signage)
     web = web_server(signage)
     rows = "".join(f"Text row {i}<br>" for i in range(1, TEXT_ROWS + 1))
-    web.put("top.htm", f"<html><body>{stops}<br>{rows}</body></html>\n")
+    if stops == AN_IFRAME:
+        web.put("frame.htm", f"<html><body>{stops}</body></html>\n")
+        web.put("top.htm", f'<html><body><a href="/submit?link=frame">In the frame</a><br>{rows}</body></html>\n')
+    else:
+        web.put("top.htm", f"<html><body>{stops}<br>{rows}</body></html>\n")
     web.put("submit", "<html><body>sent</body></html>\n")
     web.start()
-    run = open_page(signage, web.url("top.htm"))
+    run = open_page(signage, web.url("frame.htm" if stops == AN_IFRAME else "top.htm"))
     run.wait_for(r"^trace pending 0$", timeout=20)
     run.wait_quiet(SETTLING)
     top = signage.box.screenshot(VIEW, osd=False)
@@ -208,8 +219,9 @@ def test_ok_after_the_page_keys_opens_nothing_out_of_view(signage, stops, keys, 
         signage.box.sendkey(*keys)
         assert wait_until(lambda: signage.box.screenshot(VIEW, osd=False) != top, 15, step=0.3)
     signage.box.sendkey(PAGE_DOWN, PAGE_DOWN, PAGE_DOWN, PAGE_DOWN)
-    assert wait_until(lambda: signage.box.screenshot(VIEW, osd=False) != top and shown(signage, OUTLINE) == 0, 15,
-                      step=0.3)
+    paged = IN_THE_FRAME if stops == AN_IFRAME else VIEW
+    assert wait_until(lambda: signage.box.screenshot(VIEW, osd=False) != top and shown(signage, OUTLINE, paged) == 0,
+                      15, step=0.3)
     # Each OK waits until the focus has landed: it goes to the control that
     # holds the input focus when it arrives.
     run.wait_quiet(SETTLING)
