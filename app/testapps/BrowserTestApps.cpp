@@ -78,10 +78,22 @@ bool runBrowserTestApp(const std::string& kind, int index, zelHPORT port, zelHVI
     return true;
   }
   if (kind != "invoke") return false;
-  // Several URLs: the next one goes out each time the browser hands back.
+  // Several URLs: the next one goes out each time the browser hands back;
+  // the word "show" in their place shows the browser again with no page
+  // asked for (message 20003), as another application may.
   const std::vector<std::string> urls = urlsOf(text);
   size_t next = 0;
-  if (!urls.empty()) invokeBrowser(index, view, urls[next++]);
+  const auto handOn = [&] {
+    if (urls[next] != "show") {
+      invokeBrowser(index, view, urls[next++]);
+      return;
+    }
+    ++next;
+    printf("testapp %d invoke sending show\n", index);
+    fflush(stdout);
+    sendAppMessage("QTW", BROWSER_SHOW_NOTIFY, -1, -1, -1, -1);
+  };
+  if (!urls.empty()) handOn();
   tagMessage m;
   for (;;) {
     zelMsgPort_Get(port, &m);
@@ -92,6 +104,6 @@ bool runBrowserTestApp(const std::string& kind, int index, zelHPORT port, zelHVI
     printf("testapp %d invoke msg %d %s %ld %ld %ld\n", index, m.id, url ? url : "0", static_cast<long>(m.p2),
            static_cast<long>(m.p3), static_cast<long>(m.p4));
     delete[] url;
-    if (next < urls.size()) invokeBrowser(index, view, urls[next++]);
+    if (next < urls.size()) handOn();
   }
 }

@@ -39,6 +39,8 @@ const char* const kPieces[] = {
     "<br clear=all>",
     "<h1>heading</h1>",
     "<div style='height:HH0px'>very tall</div>",
+    "<marquee height=HH><a href=m.htm>a moving link</a></marquee>",
+    "<form><input type=text value=words><select><option>one<option>two</select><input type=submit></form>",
 };
 
 struct Stage : FuzzViewStage {
@@ -95,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stage.draw();
   while (in.more() && stage.view->document()) {
     const long step = 1 + in.byte() * 16;
-    switch (in.byte() % 8) {
+    switch (in.byte() % 9) {
       case 0:
       case 1:
       case 2:
@@ -110,6 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 6:
         stage.view->mfx_PageMoveTop();
+        break;
+      case 7:
+        // An arrow: from the focus, or with none from what the view shows.
+        stage.view->mfx_FocusMove(nullptr, 1 + in.byte() % 4);
         break;
       default:
         // A picture or a script changed the page: laid out and painted anew.

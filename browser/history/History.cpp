@@ -215,7 +215,13 @@ int _HISTORY::updateFrmTreeByView(_HtmlView* top, _HtmlView* view) {
     const String url = htmlViewURL(top);
     if (url.isEmpty() || !entry->m_szParentURL) return 0;
     const std::string u(url.data(), static_cast<size_t>(url.length()));
-    if (*entry->m_szParentURL != u) entry->m_szParentURL = entry->m_szLinkURL = u;
+    if (*entry->m_szParentURL != u) {
+      // The entry now stands for another page (one the player opened
+      // without recording it): the focus saved for the page it named is not
+      // this page's.
+      entry->m_szParentURL = entry->m_szLinkURL = u;
+      entry->m_FocusInfor = TYPE_FocusInfor();
+    }
     entry->setFrameInfo(root ? copyTree(root) : nullptr);
     return 1;
   }

@@ -119,7 +119,10 @@ void _HtmlDocView::buildPage(const String& text, const String& contentType, long
     if (pageKind == PageKind::Html) m_pDocument->createIFrame(this);
     recordFrameState();
   }
-  if (win()) win()->addToHistory(false);
+  if (win()) {
+    win()->addToHistory(false);
+    win()->historyStepShown();
+  }
   if ((!m_pDocument->m_imgResSet.m_pFirst || (win() && !win()->isLoadImage())) && pending() == 0 && win() &&
       win()->m_pProgressBar)
     win()->m_pProgressBar->full();

@@ -675,12 +675,12 @@ int _HtmlDocView::mfx_FocusMove(tagMessage* msg, long direction) {
   if (direction == kStepNext || direction == kStepPrev) {
     if (!doc->FocusNextClickRegion(static_cast<int>(direction))) return 0;
   } else if (direction != kStepSet) {
-    if (!doc->FocusNextRegionByDrtn(direction)) return 0;
+    // With no focus (paged away from every stop) the move starts from what
+    // the view shows.
+    if (!(doc->m_pCurFocus ? doc->FocusNextRegionByDrtn(direction) : doc->focusFromView(direction, m_rcPage)))
+      return 0;
   }
-  if (doc->m_pPrevFocus != doc->m_pCurFocus) {
-    if (doc->m_pPrevFocus && doc->m_pPrevFocus->m_pLink) doc->m_pPrevFocus->m_pLink->OnBlur();
-    if (doc->m_pCurFocus && doc->m_pCurFocus->m_pLink) doc->m_pCurFocus->m_pLink->OnFocus();
-  }
+  focusEvents();
   if (msg && direction != kStepSet && msg->p3 && msg->p3 != reinterpret_cast<intptr_t>(this) &&
       !_BrowserApp::m_fHtmlViewBackground.load())
     setFocus();
@@ -697,6 +697,13 @@ int _HtmlDocView::mfx_FocusMove(tagMessage* msg, long direction) {
   if (doc->hasCtrl()) reDraw();
   OnDraw(nullptr);
   return 1;
+}
+
+void _HtmlDocView::focusEvents() {
+  _HTMLPage* doc = m_pDocument;
+  if (doc->m_pPrevFocus == doc->m_pCurFocus) return;
+  if (doc->m_pPrevFocus && doc->m_pPrevFocus->m_pLink) doc->m_pPrevFocus->m_pLink->OnBlur();
+  if (doc->m_pCurFocus && doc->m_pCurFocus->m_pLink) doc->m_pCurFocus->m_pLink->OnFocus();
 }
 
 void _HtmlDocView::toFocusTag(tagMessage* msg) {

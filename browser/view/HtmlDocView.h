@@ -229,6 +229,11 @@ class _HtmlDocView : public _HtmlView {
   void startTimers(bool feed);
   void releasePackage(long package, long road);
   void afterScroll(bool controlsFirst);
+  // A page move: the focus stays on what the view shows (OK never opens a
+  // stop out of view), then the view is drawn.
+  void pageMoved(bool controlsFirst);
+  // The page's focus events of a move from m_pPrevFocus to m_pCurFocus.
+  void focusEvents();
   bool untrustedRefuses(const String& url) const;
 
   // The canvas's share of its page's memory record.

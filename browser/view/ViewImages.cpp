@@ -183,6 +183,20 @@ void _HtmlDocView::afterScroll(bool controlsFirst) {
   }
 }
 
+void _HtmlDocView::pageMoved(bool controlsFirst) {
+  _HTMLPage* doc = m_pDocument;
+  _TagBeh* old = doc->m_pCurFocus;
+  if (doc->focusInView(m_rcPage) != old) {
+    focusEvents();
+    // With no focus left there is no outline to take down.
+    if (!doc->m_pCurFocus) doc->m_pPrevFocus = nullptr;
+    // A control or a frame that held the input focus gives it back, so that
+    // OK reaches the view and the stop it shows.
+    if (!_BrowserApp::m_fHtmlViewBackground.load()) setFocus();
+  }
+  afterScroll(controlsFirst);
+}
+
 namespace {
 
 // The height paging reaches: the page's (a page too large for a canvas of
@@ -209,7 +223,7 @@ bool takeSpan(zelRect& page, const PageSpan& s, Axis axis) {
 int _HtmlDocView::mfx_PageMoveUp(long step) {
   if (!bodyPage()) return 0;
   if (!takeSpan(m_rcPage, pageUp(m_rcPage.top(), m_rcPage.bottom(), step, height()), kDown)) return 0;
-  afterScroll(false);
+  pageMoved(false);
   return 1;
 }
 
@@ -217,14 +231,14 @@ int _HtmlDocView::mfx_PageMoveDown(long step) {
   if (!bodyPage()) return 0;
   const long h = scrollHeight(m_pDocument);
   if (!takeSpan(m_rcPage, pageDown(m_rcPage.top(), m_rcPage.bottom(), step, h, height()), kDown)) return 0;
-  afterScroll(true);
+  pageMoved(true);
   return 1;
 }
 
 int _HtmlDocView::mfx_PageMoveTop() {
   if (!bodyPage() || m_rcPage.top() <= 0) return 0;
   m_rcPage.top() = 0, m_rcPage.bottom() = height() - 1;
-  afterScroll(true);
+  pageMoved(true);
   return 1;
 }
 
@@ -232,7 +246,7 @@ int _HtmlDocView::mfx_PageMoveEnd() {
   if (!bodyPage()) return 0;
   const long h = scrollHeight(m_pDocument);
   if (!takeSpan(m_rcPage, pageEnd(m_rcPage.top(), m_rcPage.bottom(), h, height()), kDown)) return 0;
-  afterScroll(true);
+  pageMoved(true);
   return 1;
 }
 
@@ -243,13 +257,13 @@ int _HtmlDocView::pageMoveRight(long step) {
   m_pDocument->layout();
   const PageSpan s = pageDown(m_rcPage.left(), m_rcPage.right(), step, m_pDocument->m_lLayoutWidth, width());
   if (!takeSpan(m_rcPage, s, kAcross)) return 0;
-  afterScroll(true);
+  pageMoved(true);
   return 1;
 }
 
 int _HtmlDocView::pageMoveLeft(long step) {
   if (!bodyPage()) return 0;
   if (!takeSpan(m_rcPage, pageUp(m_rcPage.left(), m_rcPage.right(), step, width()), kAcross)) return 0;
-  afterScroll(true);
+  pageMoved(true);
   return 1;
 }

@@ -271,7 +271,8 @@ void _BrowserWin::saveHistoryFocus(_HtmlView* view, const TYPE_FocusInfor& recor
   _HISTORY* history = historyOf(mgr);
   if (!history || !view) return;
   // Recording: the entry being left is still current. Walking: the step has
-  // moved already (back: the left page is the next entry); a reload keeps none.
+  // moved already (back: the left page is the next entry) until its page is
+  // set up; a reload, or a page left after that, keeps none.
   if (mgr->m_fAddToHistory.load()) {
     history->m_fxnSaveRefFocusRegByView(m_pMainView, view, &record, 0);
   } else if (m_fHistoryWalk && m_lHistoryDirection == 1) {

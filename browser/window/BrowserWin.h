@@ -55,6 +55,9 @@ class _BrowserWin : public _Frame {
   _HtmlView* getCurFocusView();
   int hasFrame();
   bool isHistoryWalk() const { return m_fHistoryWalk != 0; }
+  // The page a back or forward step loaded is set up: a page left from now
+  // on is that page, no longer the one beside it in the history.
+  void historyStepShown() { m_lHistoryDirection = 0; }
   // The focus of a view's page for the history: saved when the page goes
   // (where by the step under way), fetched for the page being set up.
   void saveHistoryFocus(_HtmlView* view, const TYPE_FocusInfor& record);

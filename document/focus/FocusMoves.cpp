@@ -30,6 +30,20 @@ void enterFileInput(_TagBeh* e, long code) {
   if (_TagINPUT* in = fileInput(e)) in->m_nFocusPart = code == kFocusPrev ? 2 : 1;
 }
 
+bool meets(const zelRect& r, const zelRect& visible) {
+  return r.left() <= visible.right() && visible.left() <= r.right() && r.top() <= visible.bottom() &&
+         visible.top() <= r.bottom();
+}
+
+bool within(const zelRect& r, const zelRect& visible) {
+  return r.left() >= visible.left() && r.right() <= visible.right() && r.top() >= visible.top() &&
+         r.bottom() <= visible.bottom();
+}
+
+bool inView(const zelRect& r, const zelRect& visible, bool wholly) {
+  return wholly ? within(r, visible) : meets(r, visible);
+}
+
 }  // namespace
 
 bool _PageFocus::entryRegion(_TagBeh* e, long code, const zelRect& from, zelRect& out) {
@@ -174,4 +188,57 @@ _TagBeh* _PageFocus::FocusNextRegionByDrtn(long code) {
   _TagBeh* result = spatialMove(code, from);
   if (result && result == m_pPrevFocus && isUnlinkedImage(result)) m_pPrevFocus = nullptr;
   return result;
+}
+
+bool _PageFocus::focusedRegion(zelRect& out) {
+  out = kNoRegion;
+  _TagBeh* cur = m_pCurFocus;
+  if (!cur || !isShown(cur)) return false;
+  // An image map's focused area, not the one a move would choose.
+  if (_TagIMG* img = mapImage(cur)) return img->getCurFocusRegion(out) != 0 && !isEmptyRegion(out);
+  return entryRegion(cur, kFocusDown, kNoRegion, out);
+}
+
+_TagBeh* _PageFocus::firstInView(const zelRect& visible, bool wholly, zelRect& region) {
+  _ObList& list = m_pFocusDoc->m_focusList;
+  for (void* pos = list.m_pFirst; pos;) {
+    _TagBeh* e = static_cast<_TagBeh*>(list.getNext(pos));
+    if (!entryRegion(e, kFocusDown, kNoRegion, region)) continue;
+    if (inView(region, visible, wholly)) return e;
+    if (_TagIMG* img = mapImage(e)) img->resetFocusRegionIfHasMap();
+  }
+  region = kNoRegion;
+  return nullptr;
+}
+
+_TagBeh* _PageFocus::focusInView(const zelRect& visible) {
+  _TagBeh* old = m_pCurFocus;
+  zelRect oldRegion;
+  const bool oldShows = focusedRegion(oldRegion);
+  for (const bool wholly : {true, false}) {
+    if (oldShows && inView(oldRegion, visible, wholly)) {
+      m_rcFocus = oldRegion;
+      return old;
+    }
+    zelRect region;
+    if (_TagBeh* e = firstInView(visible, wholly, region)) {
+      m_pPrevFocus = old;
+      m_pCurFocus = e;
+      m_rcFocus = region;
+      enterFileInput(e, kFocusDown);
+      return e;
+    }
+  }
+  marqueeForgetsFocus(old);
+  m_pPrevFocus = old;
+  m_pCurFocus = nullptr;
+  m_rcFocus = kNoRegion;
+  return nullptr;
+}
+
+_TagBeh* _PageFocus::focusFromView(long code, const zelRect& visible) {
+  if (focusInView(visible) || code < kFocusUp || code > kFocusLeft) return m_pCurFocus;
+  if (_TagBeh* found = spatialMove(code, visible)) return found;
+  m_rcFocus = kNoRegion;
+  return nullptr;
 }

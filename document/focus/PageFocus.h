@@ -39,6 +39,14 @@ class _PageFocus {
 
   _TagBeh* FocusNextClickRegion(int code);
   _TagBeh* FocusNextRegionByDrtn(long code);
+  // The focus once the view shows `visible` (page coordinates), as a page
+  // key leaves it: a stop wholly in view before one partly in view, and of
+  // either the focused stop before the first in page order; none when no
+  // stop is in view.
+  _TagBeh* focusInView(const zelRect& visible);
+  // An arrow move with no focus starts from what the view shows: the first
+  // stop in view, else the nearest stop that way beyond the view.
+  _TagBeh* focusFromView(long code, const zelRect& visible);
   int setFocusRegion(int area);
   void initCurFocus(int index, int tag, int area);
   void getFocusItem(int& index, int& tag, int& area) const;
@@ -70,6 +78,11 @@ class _PageFocus {
   // The region with the room its outline takes around it, within the page.
   zelRect outlined(const zelRect& region, const zelRect& visible) const;
   _TagBeh* spatialMove(long code, const zelRect& from);
+  // The region of the focused stop as the page lies now; false when it
+  // shows none.
+  bool focusedRegion(zelRect& out);
+  // The first stop in page order wholly (or partly) in view, with its region.
+  _TagBeh* firstInView(const zelRect& visible, bool wholly, zelRect& region);
   // The visible rectangle cut to the page; false when empty.
   bool viewContext(const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, zelRect& clip, _DrawInfor& info) const;
   int outline(_TagBeh* element, const zelRect& visible, zelHVIEWPORT vp, PaintPort* port, bool on);

@@ -85,6 +85,62 @@ TEST_F(FocusMoves, ArrowsChooseTheNearestStopThatWay) {
   }
 }
 
+// A page key leaves the focus on what the view shows: the focused stop
+// while it is in view, else the first stop wholly in view, else the first
+// partly in view, else none; an arrow with no focus starts from the view.
+TEST_F(FocusMoves, APageMoveLeavesTheFocusOnAStopInView) {
+  const std::vector<_TagBeh*> links = {b.linkAt(0, 0, "aa"), b.linkAt(0, 300, "bb"), b.linkAt(0, 600, "cc")};
+  b.build.finish();
+  doc.layoutPage(640);
+  std::vector<zelRect> r;
+  for (_TagBeh* a : links) {
+    r.emplace_back(0, 0, 0, 0);
+    doc.searchFocusRegion(a->m_pTag, r.back(), a->m_pCloseTag);
+  }
+  ASSERT_GT(r[1].bottom() - r[1].top(), 2);
+  const int32_t mid = (r[1].top() + r[1].bottom()) / 2, below = r[2].bottom() + 10;
+  struct Case {
+    const char* name;
+    int focus;  // -1: none
+    long code;  // 0: a page key
+    zelRect visible;
+    int expected;
+  };
+  const Case cases[] = {
+      {"the focus in view stays", 1, 0, zelRect(0, r[1].top() - 10, 639, below), 1},
+      {"out of view, the first stop wholly in view", 0, 0, zelRect(0, r[0].bottom() + 1, 639, below), 1},
+      {"a stop wholly in view before one partly", 0, 0, zelRect(0, mid, 639, below), 2},
+      {"the focus partly in view gives way to a stop wholly in view", 1, 0, zelRect(0, mid, 639, below), 2},
+      {"a stop partly in view when none is wholly", 0, 0, zelRect(0, mid, 639, r[2].top() - 1), 1},
+      {"no stop in view: no focus", 0, 0, zelRect(0, below, 639, below + 400), -1},
+      {"no focus, down: the stop below the view", -1, kFocusDown, zelRect(0, r[0].bottom() + 1, 639, r[1].top() - 1), 1},
+      {"no focus, up: the stop above the view", -1, kFocusUp, zelRect(0, r[1].bottom() + 1, 639, r[2].top() - 1), 1},
+      {"no focus, right: nothing that way", -1, kFocusRight, zelRect(0, r[0].bottom() + 1, 639, r[1].top() - 1), -1},
+      {"no focus, an arrow takes a stop in view first", -1, kFocusUp, zelRect(0, r[1].top() - 1, 639, below), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.m_pPrevFocus = nullptr;
+    if (c.focus >= 0) {
+      focusOn(links[static_cast<size_t>(c.focus)]);
+    } else {
+      doc.m_pCurFocus = nullptr;
+      doc.m_rcFocus = zelRect(0, 0, 0, 0);
+    }
+    _TagBeh* got = c.code ? doc.focusFromView(c.code, c.visible) : doc.focusInView(c.visible);
+    _TagBeh* expected = c.expected < 0 ? nullptr : links[static_cast<size_t>(c.expected)];
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(doc.m_pCurFocus, expected);
+    if (!expected) {
+      EXPECT_TRUE(isEmptyRegion(doc.m_rcFocus));
+    } else {
+      const zelRect& want = r[static_cast<size_t>(c.expected)];
+      EXPECT_EQ(doc.m_rcFocus.leftTop(), want.leftTop());
+      EXPECT_EQ(doc.m_rcFocus.rightBottom(), want.rightBottom());
+    }
+  }
+}
+
 TEST_F(FocusMoves, ACodeThatIsNoDirectionKeepsTheFocusWithoutRectangle) {
   _TagBeh* a = b.linkAt(0, 0, "aa");
   b.linkAt(100, 0, "bb");

@@ -3,7 +3,7 @@ divide the screen and load from nginx, links load into the frame their
 target names, and back, forward and reload load only what differs."""
 import re
 
-from conftest import wait_until
+from conftest import SETTLING, SIGNAGE_SCREEN, Running, wait_until
 from test_page_road import browser_box, count_colour, end, open_page, web_server
 
 RED = (255, 0, 0)
@@ -15,6 +15,9 @@ TAB = "sym 0x09"
 BACK = "sym 0xF103"
 FORWARD = "sym 0xF043"
 RELOAD = "sym 0xF00D"
+DOWN = "sym 0xF003"
+UP = "sym 0xF002"
+MENU = "sym 0xF012"
 
 
 def pixel(shot, x, y):
@@ -243,4 +246,45 @@ def test_back_restores_the_focus_the_page_was_left_with(signage):
     signage.box.sendkey(OK)
     assert wait_until(lambda: len(gets(web, "/a3.htm")) == 2, 20, step=0.3)
     assert not gets(web, "/a1.htm") and not gets(web, "/a2.htm")
+    end(signage, run)
+
+
+def test_a_page_left_after_a_back_step_keeps_the_next_entrys_focus(signage):
+    """Back from B (left on its second link) to A; on A the focus moves and
+    MENU lets A go (shown again by message 20003, A is loaded anew): the
+    focus A had goes to no other entry, so forward to B opens on B's own
+    second link."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("a.htm", page("#FFFFFF", '<a href="x.htm">x</a><br><a href="b.htm">to b</a>'))
+    web.put("b.htm", page("#FFFFFF", '<a href="b1.htm">b1</a><br><a href="b2.htm">b2</a>'))
+    web.start()
+    run = Running(signage.box, f"browser,invoke:{web.url('a.htm')} show", config=SIGNAGE_SCREEN,
+                  QJNBOX_TRACE="1")
+
+    def settled(count):
+        run.wait_for(r"^trace pending 0$", count=count, timeout=20)
+        run.wait_quiet(SETTLING)
+
+    settled(1)
+    signage.box.sendkey(DOWN, OK)
+    assert wait_until(lambda: len(gets(web, "/b.htm")) == 1, 20, step=0.3)
+    settled(2)
+    signage.box.sendkey(DOWN)
+    run.wait_quiet(SETTLING)
+    signage.box.sendkey(BACK)
+    assert wait_until(lambda: len(gets(web, "/a.htm")) == 2, 20, step=0.3)
+    settled(3)
+    signage.box.sendkey(UP)
+    run.wait_quiet(SETTLING)
+    signage.box.sendkey(MENU)
+    run.wait_for(r"^testapp \d+ invoke sending show$", timeout=20)
+    assert wait_until(lambda: len(gets(web, "/a.htm")) == 3, 20, step=0.3)
+    settled(4)
+    signage.box.sendkey(FORWARD)
+    assert wait_until(lambda: len(gets(web, "/b.htm")) == 2, 20, step=0.3)
+    settled(5)
+    signage.box.sendkey(OK)
+    assert wait_until(lambda: gets(web, "/b1.htm") or gets(web, "/b2.htm"), 20, step=0.3)
+    assert len(gets(web, "/b2.htm")) == 1 and not gets(web, "/b1.htm")
     end(signage, run)

@@ -3,7 +3,9 @@ qjnbox at 1280x720: CHANNEL_DOWN and CHANNEL_UP page the view that holds the
 focus (the page, or an inline frame), and the cursor goes on scrolling past
 the last link to the page's end, so that no part of a long page is out of
 reach; the outline of a link scrolled to at the bottom is shown whole."""
-from conftest import wait_until
+import pytest
+
+from conftest import SETTLING, wait_until
 from test_inline_frames import FRAME_AREA
 from test_page_road import browser_box, count_colour, end, open_page, png, web_server
 
@@ -170,4 +172,64 @@ def test_page_keys_page_the_frame_that_holds_the_focus(signage):
     assert wait_until(lambda: shown(signage, RED, right) > 50, 15, step=0.3)
     assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN, right) > 50)
     assert not web.gets("/x.htm")
+    end(signage, run)
+
+
+RIGHT = "sym 0xF001"
+TEXT_ROWS = 120
+FIVE_LINKS = "".join(f'<a href="/submit?link={i}">Top link {i}</a> ' for i in range(1, 6))
+A_BUTTON = ('<form action="/submit"><input type="hidden" name="link" value="button">'
+            '<input type="submit" value="Send"></form>')
+# The long page inside an inline frame, which holds the focus and pages.
+AN_IFRAME = '<iframe src="top.htm" width=500 height=300></iframe>'
+# Inside the frame's box, clear of the outline the page draws around it.
+IN_THE_FRAME = (20, 20, 480, 280)
+
+
+def submits(web):
+    return [r[0].split()[1] for r in web.requests() if r[0].split()[1].startswith("/submit")]
+
+
+@pytest.mark.parametrize("stops, keys, back", [
+    (FIVE_LINKS, [RIGHT], "/submit?link=1"),
+    (A_BUTTON, [], "/submit?link=button"),
+    (AN_IFRAME, [], "/submit?link=frame"),
+], ids=["a link", "a button", "a link in an inline frame"])
+def test_ok_after_the_page_keys_opens_nothing_out_of_view(signage, stops, keys, back):
+    """Focus stops on top of a long text (of the page, or of an inline
+    frame that holds the page's focus): paged down until none shows, OK
+    opens nothing (the focus was on the second link, on the button, on the
+    frame's link); paged back up, the first stop in view has the focus and
+    OK opens it."""
+    browser_box(signage)
+    web = web_server(signage)
+    rows = "".join(f"Text row {i}<br>" for i in range(1, TEXT_ROWS + 1))
+    if stops == AN_IFRAME:
+        web.put("frame.htm", f"<html><body>{stops}</body></html>\n")
+        web.put("top.htm", f'<html><body><a href="/submit?link=frame">In the frame</a><br>{rows}</body></html>\n')
+    else:
+        web.put("top.htm", f"<html><body>{stops}<br>{rows}</body></html>\n")
+    web.put("submit", "<html><body>sent</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("frame.htm" if stops == AN_IFRAME else "top.htm"))
+    run.wait_for(r"^trace pending 0$", timeout=20)
+    run.wait_quiet(SETTLING)
+    top = signage.box.screenshot(VIEW, osd=False)
+    if keys:
+        signage.box.sendkey(*keys)
+        assert wait_until(lambda: signage.box.screenshot(VIEW, osd=False) != top, 15, step=0.3)
+    signage.box.sendkey(PAGE_DOWN, PAGE_DOWN, PAGE_DOWN, PAGE_DOWN)
+    paged = IN_THE_FRAME if stops == AN_IFRAME else VIEW
+    assert wait_until(lambda: signage.box.screenshot(VIEW, osd=False) != top and shown(signage, OUTLINE, paged) == 0,
+                      15, step=0.3)
+    # Each OK waits until the focus has landed: it goes to the control that
+    # holds the input focus when it arrives.
+    run.wait_quiet(SETTLING)
+    signage.box.sendkey("OK", PAGE_UP, PAGE_UP, PAGE_UP, PAGE_UP)
+    # The first stop in view has the focus again, as when the page opened.
+    assert wait_until(lambda: signage.box.screenshot(VIEW, osd=False) == top, 15, step=0.3)
+    run.wait_quiet(SETTLING)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: submits(web), 20, step=0.3), "\n".join(run.lines[-60:])
+    assert submits(web) == [back]
     end(signage, run)

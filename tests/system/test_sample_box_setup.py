@@ -8,7 +8,7 @@ import shutil
 
 import pytest
 
-from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running
+from conftest import SETTLING, SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running
 from conftest import wait_until as poll
 from test_page_road import browser_box
 from test_sample_box import SLIDES, SLIDES_POINT, TODAY, TODAY_POINT, SampleRun, Shot, near, prepare, wait_until
@@ -124,6 +124,71 @@ def test_the_setup_menu_opens_on_its_own_focus_after_a_back_step(box):
     opened = [l for l in list(run.lines) if l.startswith("hyperLink ")][seen]
     assert re.match(r"(?i)^hyperLink file://.*setup/portal\.htm$", opened), opened
     box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0
+
+
+GOTO = "sym 0xF00D"
+MENU = F1
+# A site page of five links, each to a page of its own.
+SITE_LINKS = 5
+
+
+def hyperlink_lines(run):
+    return [l for l in list(run.lines) if l.startswith("hyperLink ")]
+
+
+@pytest.mark.parametrize("reload", ["GOTO", "20003 after MENU"])
+@pytest.mark.parametrize("downs", [0, 3], ids=["first link", "fourth link"])
+def test_the_setup_menu_reloaded_keeps_its_own_focus(signage, reload, downs):
+    """A page the player opens (the setup menu) takes no history entry of
+    its own: it stands in the entry of the page it covers, here a site page
+    left on its first or fourth link. Reloaded (GOTO, or shown again with
+    message 20003 after MENU), the menu opens on its own first focus, not on
+    the one saved for the site page: RIGHT and OK open the demo portal."""
+    browser_box(signage)
+    pages = signage.box.host("/setup")
+    shutil.copytree(SOURCE_DIR / "box" / "setup", pages)
+    links = "".join(f'<a href="n{i}.htm">Link {i}</a><br>' for i in range(1, SITE_LINKS + 1))
+    (pages / "site.htm").write_text(f"<html><body>{links}</body></html>\n")
+    for i in range(1, SITE_LINKS + 1):
+        (pages / f"n{i}.htm").write_text(f"<html><body>page {i}</body></html>\n")
+    menu = "file://setup/QJNBox_setup_menu.htm"
+    urls = ["file://setup/site.htm", menu] + (["show"] if reload != "GOTO" else [])
+    run = Running(signage.box, "browser,invoke:" + " ".join(urls), config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
+
+    def settled(count):
+        run.wait_for(r"^trace pending 0$", count=count, timeout=20)
+        run.wait_quiet(SETTLING)
+
+    def loads(page):
+        return len([l for l in hyperlink_lines(run) if l.lower().endswith("setup/" + page)])
+
+    settled(1)
+    signage.box.sendkey(*[DOWN] * downs, "OK")
+    assert poll(lambda: loads(f"n{downs + 1}.htm") == 1, 20), "\n".join(run.lines[-40:])
+    settled(2)
+    # Back to the site page, then MENU: the player opens its menu.
+    signage.box.sendkey(BACK)
+    assert poll(lambda: loads("site.htm") == 2, 20), "\n".join(run.lines[-40:])
+    settled(3)
+    signage.box.sendkey(MENU)
+    assert poll(lambda: loads("qjnbox_setup_menu.htm") == 1, 20), "\n".join(run.lines[-40:])
+    settled(4)
+    if reload == "GOTO":
+        signage.box.sendkey(GOTO)
+    else:
+        signage.box.sendkey(MENU)
+        run.wait_for(r"^testapp \d+ invoke sending show$", timeout=20)
+    assert poll(lambda: loads("qjnbox_setup_menu.htm") == 2, 20), "\n".join(run.lines[-40:])
+    settled(5)
+    seen = len(hyperlink_lines(run))
+    signage.box.sendkey(RIGHT)
+    signage.box.sendkey("OK")
+    assert poll(lambda: len(hyperlink_lines(run)) > seen, 20), "\n".join(run.lines[-40:])
+    opened = hyperlink_lines(run)[seen]
+    assert re.match(r"(?i)^hyperLink file://.*setup/portal\.htm$", opened), opened
+    signage.box.sendkey("POWER")
+    run.wait_for(r"^quit browser$", timeout=20)
     assert run.finish(timeout=30) == 0
 
 
