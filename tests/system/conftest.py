@@ -17,6 +17,18 @@ BUILD_DIR = Path(os.environ.get("QJN_BUILD_DIR", SOURCE_DIR / "build-test"))
 QJNBOX = BUILD_DIR / "qjnbox"
 
 
+def pytest_collection_modifyitems(config, items):
+    """QJN_SHARD="i/n" keeps every n-th test from the i-th: CTest runs the
+    longest files as n entries side by side (tests/system/CMakeLists.txt)."""
+    shard = os.environ.get("QJN_SHARD")
+    if not shard:
+        return
+    index, count = (int(part) for part in shard.split("/"))
+    kept = items[index::count]
+    config.hook.pytest_deselected(items=[item for item in items if item not in kept])
+    items[:] = kept
+
+
 class Box:
     """A box made for one test: `work` is qjnbox's working directory (config.ini
     and friends), `root` its box root."""
