@@ -2,6 +2,7 @@
 
 #include <js/CompilationAndEvaluation.h>
 #include <js/Context.h>
+#include <js/ContextOptions.h>
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
@@ -235,6 +236,21 @@ bool onRuntimeCode(JSContext* cx, JS::RuntimeCode kind, JS::HandleString text) {
 
 const JSSecurityCallbacks kRuntimeCodeCallbacks = {onRuntimeCode, nullptr};
 
+// No page makes WebAssembly: a module's machine code lies outside the zone
+// counts a page's bound reads, and neither the box's own pages nor its
+// setup use it. Every compiler tier goes, so no global has the WebAssembly
+// object, and so does asm.js, which the engine compiles to the same code
+// (its modules then run as plain script).
+void turnOffWebAssembly(JSContext* cx) {
+  JS::ContextOptionsRef(cx)
+      .setWasm(false)
+      .setWasmForTrustedPrinciples(false)
+      .setWasmBaseline(false)
+      .setWasmIon(false)
+      .setWasmCranelift(false)
+      .setAsmJS(false);
+}
+
 // Each collection, each sample of the watchdog (every 50 ms of a run) and
 // each out-of-memory report of the engine brings an interrupt check, where
 // the count is read.
@@ -415,6 +431,7 @@ int brjs_init() {
   JSContext* cx = initOnce() ? JS_NewContext(kHeapLimit) : nullptr;
   if (cx) {
     JS_SetNativeStackQuota(cx, kStackQuota);
+    turnOffWebAssembly(cx);
     JS_SetGCCallback(cx, onCollected, nullptr);
     JS::SetOutOfMemoryCallback(cx, onOutOfMemory, nullptr);
     JS::SetScriptPrivateReferenceHooks(JS_GetRuntime(cx), onSourceMade, onSourceGone);
