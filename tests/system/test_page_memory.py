@@ -14,6 +14,7 @@ import pytest
 
 from conftest import BUILD_DIR, SIGNAGE_SCREEN, Nginx, Running, wait_until
 from test_page_road import browser_box, end, open_page, web_server
+from test_page_scripts import sent
 
 F1 = "sym 0xF012"
 DOCS = Path("/usr/share/doc/python3.11/html/library")
@@ -272,6 +273,67 @@ def test_a_script_stopped_for_memory_gives_it_back(signage, name, files):
     finally:
         signage.close()
         group.remove()
+
+
+@pytest.fixture
+def group_of_300_mb(signage):
+    """A memory cgroup of 300 MB for the box (made as root, where there is a
+    memory controller); the box ends before the group goes."""
+    if os.geteuid() != 0:
+        pytest.skip("a memory cgroup is made as root")
+    group = MemoryGroup.make(300 << 20)
+    if group is None:
+        pytest.skip("no memory controller to make a cgroup of 300 MB in")
+    signage.box.prefix = group.prefix()
+    try:
+        yield group
+    finally:
+        signage.close()
+        group.remove()
+
+
+# A WebAssembly module of one function whose body is `calls` times `call 0`
+# (two bytes each), made by the page's script.
+WASM_MODULE = """function wasmModule(calls) {
+  function leb(n) { var b = []; do { var x = n % 128; n = Math.floor(n / 128); b.push(n ? x + 128 : x); } while (n);
+    return b; }
+  var size = 2 + 2 * calls;
+  var head = [0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 3, 2, 1, 0, 10]
+      .concat(leb(1 + leb(size).length + size), [1], leb(size), [0]);
+  var m = new Uint8Array(head.length + size - 1);
+  m.set(head);
+  for (var i = head.length; i < m.length - 1; i += 2) { m[i] = 0x10; m[i + 1] = 0; }
+  m[m.length - 1] = 0x0b;
+  return m;
+}
+"""
+# Compiles and keeps eight modules of a 1 MB code section each, and sends
+# what it found as a picture's address.
+WASM_PAGE = ("<html><body><img id=r src=none.png><script>" + WASM_MODULE
+             + "var kept = [], found = typeof WebAssembly, why = 'none';"
+             " try { for (var i = 0; i < 8; ++i) kept.push(new WebAssembly.Module(wasmModule(1 << 19))); }"
+             " catch (e) { why = e.name; }"
+             " document.getElementById('r').src = 'SENT?found=' + found + '&made=' + kept.length + '&why=' + why;"
+             "</script>BODY</body></html>\n")
+
+
+def test_no_page_or_frame_makes_webassembly(signage, group_of_300_mb):
+    """The modules' machine code would lie outside every count of the page:
+    neither the page nor its inline frame finds WebAssembly, the box stays
+    within its 300 MB and POWER ends it in its usual time."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("wasm.htm", WASM_PAGE.replace("SENT", "sent.png")
+            .replace("BODY", "<iframe src=frame.htm width=200 height=80></iframe>"))
+    web.put("frame.htm", WASM_PAGE.replace("SENT", "framesent.png").replace("BODY", ""))
+    web.start()
+    run = open_page(signage, web.url("wasm.htm"))
+    assert wait_until(lambda: sent(web, "/sent.png") and sent(web, "/framesent.png"), 120, step=0.3), \
+        (group_of_300_mb.oom_kills(), run.proc.poll(), sent(web, "/sent.png"))
+    for path in ("/sent.png", "/framesent.png"):
+        assert sent(web, path) == [{"found": "undefined", "made": "0", "why": "ReferenceError"}], path
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
 
 
 def anonymous_mib(pid):
