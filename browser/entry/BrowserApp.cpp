@@ -6,6 +6,7 @@
 #include "browser/load/PageLoad.h"
 #include "browser/window/BrowserWin.h"
 #include "toolkit/core/Message.h"
+#include "webbase/text/ShownHead.h"
 
 _BrowserWin* _BrowserApp::m_pBrowserWin = nullptr;
 _Loader* _BrowserApp::m_pLoader = nullptr;
@@ -43,7 +44,7 @@ void setLine(const char* text) {
 void _BrowserApp::setStatus(const char* text) {
   setLine(text);
   if (loadTraceOn() && statusLine()) {
-    std::printf("trace status %s\n", text ? text : "");
+    std::printf("trace status %s\n", shownHead(text).c_str());
     std::fflush(stdout);
   }
 }

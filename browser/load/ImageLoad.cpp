@@ -23,6 +23,7 @@
 #include "webbase/image/DecodeBudget.h"
 #include "webbase/text/StdTool.h"
 #include "webbase/text/StringBytes.h"
+#include "webbase/text/ShownHead.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ bool moveImgPage(_ImageResPara* para, _HTTPPackage* package) {
 
 void decodeAnswer(_ImageResPara* para, _HTTPPackage* package) {
   const long xct = package->m_lJobId;
-  std::printf("loadImgHTTPCallBac::get %s\n", stdString(package->m_URL).c_str());
+  std::printf("loadImgHTTPCallBac::get %s\n", shownHead(package->m_URL).c_str());
   showLoadStatus("get ", package->m_URL);
   if (_BrowserApp::m_pLoader) _BrowserApp::m_pLoader->addCache(package);
   _HTMLDocument* doc = para->m_pDocument;
@@ -156,7 +157,7 @@ void loadImgHTTPCallBack(void* user, _HTTPPackage* package) {
       return;
     }
     case HTTP_EVT_FAILED:
-      std::printf("failed to connect %s\n", stdString(url).c_str());
+      std::printf("failed to connect %s\n", shownHead(url).c_str());
       showLoadStatus("failed to connect ", url);
       failed(para, package->m_lJobId);
       delete para;

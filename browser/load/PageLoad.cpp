@@ -18,6 +18,7 @@
 #include "webbase/net/HTTPPackage.h"
 #include "webbase/net/Loader.h"
 #include "webbase/text/StringBytes.h"
+#include "webbase/text/ShownHead.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void moveHTMLPage(_PageHTTPJob* job, _HTTPPackage* package) {
   // A server that keeps redirecting fails the load (the view shows the
   // error page); an address other than http: is refused and reads nothing.
   if (job->m_nHops >= kMaxLoadRedirects) {
-    std::printf("redirect refused: %s\n", stdString(location).c_str());
+    std::printf("redirect refused: %s\n", shownHead(location).c_str());
     job->m_fSettled = true;
     post(job->m_hViewWindow, BROWSER_HTMLDOC_NOTIFY, 0, 1, package->m_lJobId);
     showLoadStatus("failed to connect... ", package->m_URL);
@@ -87,7 +88,7 @@ void moveHTMLPage(_PageHTTPJob* job, _HTTPPackage* package) {
   }
   if (next.getType() != URL_TYPE_HTTP || location.isEmpty() || !loader) {
     showLoadStatus("failed to load ", location);
-    std::printf("redirect refused: %s\n", stdString(location).c_str());
+    std::printf("redirect refused: %s\n", shownHead(location).c_str());
     settle(job, package->m_lJobId);
     return;
   }

@@ -21,6 +21,7 @@
 #include "webbase/net/Loader.h"
 #include "webbase/text/StringBytes.h"
 #include "webbase/url/SchemePart.h"
+#include "webbase/text/ShownHead.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void followRedirect(AsxHTTPJob* job, _HTTPPackage* package) {
   const _URL next(package->m_URL, location);
   _Loader* loader = _BrowserApp::m_pLoader;
   if (job->m_nHops >= kMaxLoadRedirects || location.isEmpty() || next.getType() != URL_TYPE_HTTP || !loader) {
-    std::printf("redirect refused: %s\n", stdString(location).c_str());
+    std::printf("redirect refused: %s\n", shownHead(location).c_str());
     std::fflush(stdout);
     return;
   }

@@ -28,6 +28,7 @@
 #include "webbase/text/StdTool.h"
 #include "webbase/text/StringBytes.h"
 #include "webbase/url/SchemePart.h"
+#include "webbase/text/ShownHead.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void _HtmlDocView::hyperLink(long xct, const String& requested) {
   else
     url = requested;
   const String href = url.getHref();
-  std::printf("hyperLink %s\n", stdString(href).c_str());
+  std::printf("hyperLink %s\n", shownHead(href).c_str());
   std::fflush(stdout);
   _Job* job = nullptr;
   const int scheme = url.getType();

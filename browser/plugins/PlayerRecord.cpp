@@ -14,6 +14,7 @@
 #include "toolkit/winsys/Pane.h"
 #include "toolkit/winsys/WinSys.h"
 #include "webbase/text/StdTool.h"
+#include "webbase/text/ShownHead.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ void WMPPlugin_refuse(void* record) {
   lOverlayStatus = _OVERLAY_NONE;
   WMPPlugin_setKeyHandler(0);
   playerPort().showBrowser(true);
-  std::printf("media player refused %s\n", r->m_strPlay.c_str());
+  std::printf("media player refused %s\n", shownHead(r->m_strPlay).c_str());
   std::fflush(stdout);
 }
 

@@ -2,6 +2,7 @@
 
 #include <js/CompilationAndEvaluation.h>
 #include <js/Context.h>
+#include <js/ContextOptions.h>
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
@@ -139,17 +140,25 @@ size_t documentInUse(_ZelBr_JSContext* c) {
   return zone + (c->code ? c->code->held() : 0);
 }
 
-// What the scripts of every page hold, but for pages whose scripts ended
-// and wait for their last run to return (what they hold goes then).
+// What the scripts of every page hold.
 size_t allInUse() {
   size_t code = 0;
-  size_t going = 0;
-  for (_ZelBr_JSContext* c : engine().documents) {
-    code += c->code ? c->code->held() : 0;
-    if (c->ended) going += documentInUse(c);
-  }
-  const size_t all = engine().meter->inUse() + code;
-  return all > going ? all - going : 0;
+  for (_ZelBr_JSContext* c : engine().documents) code += c->code ? c->code->held() : 0;
+  return engine().meter->inUse() + code;
+}
+
+// Whether a page's run waits under the running one's (in a message box):
+// what the page holds goes only once that run returns, ended or not.
+bool waitsUnder(const _ZelBr_JSContext* c, const _ZelBr_JSContext* running) {
+  return c != running && c->running > 0;
+}
+
+// What the pages whose runs wait under the running one hold.
+size_t heldUnder(const _ZelBr_JSContext* running) {
+  size_t held = 0;
+  for (_ZelBr_JSContext* c : engine().documents)
+    if (waitsUnder(c, running)) held += documentInUse(c);
+  return held;
 }
 
 // Whether a document's scripts stay within their bound with more bytes;
@@ -161,12 +170,13 @@ bool documentFits(JSContext* cx, _ZelBr_JSContext* c, size_t more) {
   return documentInUse(c) + more <= kScriptMemoryLimit;
 }
 
-// The document whose scripts hold the most.
-_ZelBr_JSContext* largestHolder() {
+// The document whose scripts hold the most of those whose memory can go at
+// once.
+_ZelBr_JSContext* largestHolder(const _ZelBr_JSContext* running) {
   _ZelBr_JSContext* most = nullptr;
   size_t held = 0;
   for (_ZelBr_JSContext* c : engine().documents) {
-    const size_t mine = c->ended ? 0 : documentInUse(c);
+    const size_t mine = c->ended || waitsUnder(c, running) ? 0 : documentInUse(c);
     if (mine <= held) continue;
     most = c;
     held = mine;
@@ -181,7 +191,9 @@ _ZelBr_JSContext* largestHolder() {
 // first. Past a bound, garbage is collected before anything is refused:
 // only what the collection leaves counts. Past the bound of all pages
 // together (looked at when all tells), the page whose scripts hold the most
-// is ended, whichever runs.
+// is ended, whichever runs; but when what pages waiting under this run hold
+// takes the total past it, this run, which asks for more, stops: ending
+// another page would not bring the total down before those runs return.
 const char* memoryPassed(JSContext* cx, bool young, bool all) {
   Engine& e = engine();
   _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
@@ -192,8 +204,10 @@ const char* memoryPassed(JSContext* cx, bool young, bool all) {
   if (!documentFits(cx, c, 0)) return kScriptMemoryPassed;
   if (!all || allInUse() <= kScriptMemoryTotal) return nullptr;
   JS_GC(cx);
-  if (allInUse() <= kScriptMemoryTotal) return nullptr;
-  _ZelBr_JSContext* most = largestHolder();
+  const size_t inUse = allInUse();
+  if (inUse <= kScriptMemoryTotal) return nullptr;
+  if (inUse <= kScriptMemoryTotal + heldUnder(c)) return kScriptTotalPassed;
+  _ZelBr_JSContext* most = largestHolder(c);
   if (!most || most == c) return kScriptTotalPassed;
   endScripts(most, kScriptTotalPassed);
   return nullptr;
@@ -234,6 +248,21 @@ bool onRuntimeCode(JSContext* cx, JS::RuntimeCode kind, JS::HandleString text) {
 }
 
 const JSSecurityCallbacks kRuntimeCodeCallbacks = {onRuntimeCode, nullptr};
+
+// No page makes WebAssembly: a module's machine code lies outside the zone
+// counts a page's bound reads, and neither the box's own pages nor its
+// setup use it. Every compiler tier goes, so no global has the WebAssembly
+// object, and so does asm.js, which the engine compiles to the same code
+// (its modules then run as plain script).
+void turnOffWebAssembly(JSContext* cx) {
+  JS::ContextOptionsRef(cx)
+      .setWasm(false)
+      .setWasmForTrustedPrinciples(false)
+      .setWasmBaseline(false)
+      .setWasmIon(false)
+      .setWasmCranelift(false)
+      .setAsmJS(false);
+}
 
 // Each collection, each sample of the watchdog (every 50 ms of a run) and
 // each out-of-memory report of the engine brings an interrupt check, where
@@ -415,6 +444,7 @@ int brjs_init() {
   JSContext* cx = initOnce() ? JS_NewContext(kHeapLimit) : nullptr;
   if (cx) {
     JS_SetNativeStackQuota(cx, kStackQuota);
+    turnOffWebAssembly(cx);
     JS_SetGCCallback(cx, onCollected, nullptr);
     JS::SetOutOfMemoryCallback(cx, onOutOfMemory, nullptr);
     JS::SetScriptPrivateReferenceHooks(JS_GetRuntime(cx), onSourceMade, onSourceGone);

@@ -13,6 +13,7 @@
 #include "webbase/net/HTTPJob.h"
 #include "webbase/text/StringBytes.h"
 #include "webbase/url/URL.h"
+#include "webbase/text/ShownHead.h"
 
 namespace update {
 namespace {
@@ -54,7 +55,7 @@ _HTTPPackage* fetch(zelHVIEWPORT vp, _URL url, int state) {
     if (request.kept || !request.redirected || g_fUpdateCancel.load()) return request.kept;
     const _URL next(url.getHref(), request.location);
     if (hop + 1 > kMaxRedirects || request.location.isEmpty() || next.getType() != URL_TYPE_HTTP) {
-      std::printf("update: redirect refused: %s\n", stdString(request.location).c_str());
+      std::printf("update: redirect refused: %s\n", shownHead(request.location).c_str());
       return nullptr;
     }
     url = next;

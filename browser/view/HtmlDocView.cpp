@@ -33,6 +33,7 @@
 #include "toolkit/winsys/Pane.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/Loader.h"
+#include "webbase/text/ShownHead.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ int _HtmlDocView::msgProc(tagMessage* msg) {
 
 void _HtmlDocView::endPageOutOfMemory() {
   const std::string url = m_szURL;
-  std::printf("page ended: out of memory: %s\n", url.c_str());
+  std::printf("page ended: out of memory: %s\n", shownHead(url).c_str());
   std::fflush(stdout);
   m_fBuilding = 0;
   try {
@@ -275,7 +276,7 @@ int _HtmlDocView::handleMessage(tagMessage* msg) {
       if (m_szURL.empty())
         std::printf("WIDGET_GOTFOCUS no url\n");
       else
-        std::printf("WIDGET_GOTFOCUS %s\n", m_szURL.c_str());
+        std::printf("WIDGET_GOTFOCUS %s\n", shownHead(m_szURL).c_str());
       m_fActive = 1;
       return 0;
     case zelMSG_KEYCTRL:

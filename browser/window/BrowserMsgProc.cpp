@@ -19,6 +19,7 @@
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/CookieStore.h"
 #include "webbase/net/Loader.h"
+#include "webbase/text/ShownHead.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ int _BrowserWin::onLink(tagMessage* msg) {
   }
   if (mgr) mgr->tlbrStop();
   const long id = newXctID();
-  printf("QTW get BROWSER_LINK_NOTIFY message %s \n", url);
+  printf("QTW get BROWSER_LINK_NOTIFY message %s \n", shownHead(url).c_str());
   _BrowserApp::sendNotifyMessage(reinterpret_cast<void*>(m_hView), BROWSER_COMMAND_NOTIFY, -1, kCmdInputURL,
                                  msg->p1, id);
   if (msg->p3 == 1 && !m_fVisible.load()) {

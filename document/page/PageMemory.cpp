@@ -1,4 +1,5 @@
 #include "document/page/PageMemory.h"
+#include "webbase/text/ShownHead.h"
 
 #include <cstdio>
 
@@ -27,6 +28,6 @@ bool PageMemory::leftOut(const std::string& picture) const {
 }
 
 void reportPageMemoryBound(const std::string& what) {
-  std::printf("page memory bound reached, not shown: %s\n", what.c_str());
+  std::printf("page memory bound reached, not shown: %s\n", shownHead(what).c_str());
   std::fflush(stdout);
 }

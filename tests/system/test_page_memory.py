@@ -9,11 +9,13 @@ import shutil
 import subprocess
 import time
 from pathlib import Path
+from urllib.parse import urlsplit
 
 import pytest
 
 from conftest import BUILD_DIR, SIGNAGE_SCREEN, Nginx, Running, wait_until
 from test_page_road import browser_box, end, open_page, web_server
+from test_page_scripts import box_shown, sent
 
 F1 = "sym 0xF012"
 DOCS = Path("/usr/share/doc/python3.11/html/library")
@@ -272,6 +274,108 @@ def test_a_script_stopped_for_memory_gives_it_back(signage, name, files):
     finally:
         signage.close()
         group.remove()
+
+
+@pytest.fixture
+def group_of_300_mb(signage):
+    """A memory cgroup of 300 MB for the box (made as root, where there is a
+    memory controller); the box ends before the group goes."""
+    if os.geteuid() != 0:
+        pytest.skip("a memory cgroup is made as root")
+    group = MemoryGroup.make(300 << 20)
+    if group is None:
+        pytest.skip("no memory controller to make a cgroup of 300 MB in")
+    signage.box.prefix = group.prefix()
+    try:
+        yield group
+    finally:
+        signage.close()
+        group.remove()
+
+
+# A WebAssembly module of one function whose body is `calls` times `call 0`
+# (two bytes each), made by the page's script.
+WASM_MODULE = """function wasmModule(calls) {
+  function leb(n) { var b = []; do { var x = n % 128; n = Math.floor(n / 128); b.push(n ? x + 128 : x); } while (n);
+    return b; }
+  var size = 2 + 2 * calls;
+  var head = [0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 3, 2, 1, 0, 10]
+      .concat(leb(1 + leb(size).length + size), [1], leb(size), [0]);
+  var m = new Uint8Array(head.length + size - 1);
+  m.set(head);
+  for (var i = head.length; i < m.length - 1; i += 2) { m[i] = 0x10; m[i + 1] = 0; }
+  m[m.length - 1] = 0x0b;
+  return m;
+}
+"""
+# Compiles and keeps eight modules of a 1 MB code section each, and sends
+# what it found as a picture's address.
+WASM_PAGE = ("<html><body><img id=r src=none.png><script>" + WASM_MODULE
+             + "var kept = [], found = typeof WebAssembly, why = 'none';"
+             " try { for (var i = 0; i < 8; ++i) kept.push(new WebAssembly.Module(wasmModule(1 << 19))); }"
+             " catch (e) { why = e.name; }"
+             " document.getElementById('r').src = 'SENT?found=' + found + '&made=' + kept.length + '&why=' + why;"
+             "</script>BODY</body></html>\n")
+
+
+def test_no_page_or_frame_makes_webassembly(signage, group_of_300_mb):
+    """The modules' machine code would lie outside every count of the page:
+    neither the page nor its inline frame finds WebAssembly, the box stays
+    within its 300 MB and POWER ends it in its usual time."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("wasm.htm", WASM_PAGE.replace("SENT", "sent.png")
+            .replace("BODY", "<iframe src=frame.htm width=200 height=80></iframe>"))
+    web.put("frame.htm", WASM_PAGE.replace("SENT", "framesent.png").replace("BODY", ""))
+    web.start()
+    run = open_page(signage, web.url("wasm.htm"))
+    assert wait_until(lambda: sent(web, "/sent.png") and sent(web, "/framesent.png"), 120, step=0.3), \
+        (group_of_300_mb.oom_kills(), run.proc.poll(), sent(web, "/sent.png"))
+    for path in ("/sent.png", "/framesent.png"):
+        assert sent(web, path) == [{"found": "undefined", "made": "0", "why": "ReferenceError"}], path
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
+
+
+# Five inline frames fill 50 MB each, one after the other, and then open a
+# message box; beside them the top page holds 16 MB and ticks on.
+FILLING_FRAMES = 5
+FILL_THEN_ALERT = ("setTimeout(function () { k = []; for (var j = 0; j < 50; ++j) k.push(new Uint8Array(1e6).fill(1));"
+                   " document.getElementById('r').src = 'filled.png?N'; alert('frame N'); }, 4000 + 2500 * N);")
+TICKING_TOP = ("var held = new Float64Array(2e6).fill(1), n = 0;"
+               " function tick() { if (++n == 100) location.href = 'next.htm'; else setTimeout(tick, 250); } tick();")
+TOTAL_LINE = "script stopped: the pages' script memory above 128 MiB"
+
+
+def test_frames_that_fill_memory_and_wait_in_message_boxes_stop_the_frames_after_them(signage, group_of_300_mb):
+    """The memory of a page whose run waits in a message box cannot go before
+    the box closes, and it counts with the pages' bound: the two frames
+    that filled first wait in their boxes, the three after them are stopped
+    as they pass the bound of all pages, the top page ticks on, and the box
+    stays within its 300 MB."""
+    browser_box(signage)
+    web = web_server(signage)
+    frames = "".join(f"<iframe src=f{i}.htm width=100 height=40></iframe>" for i in range(FILLING_FRAMES))
+    web.put("top.htm", f"<html><body><script>{TICKING_TOP}</script>{frames}</body></html>\n")
+    for i in range(FILLING_FRAMES):
+        web.put(f"f{i}.htm", "<html><body><img id=r src=none.png width=4 height=4><script>"
+                + FILL_THEN_ALERT.replace("N", str(i)) + "</script></body></html>\n")
+    web.put("next.htm", "<html><body>next</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("top.htm"))
+    run.wait_for("^" + re.escape(TOTAL_LINE) + "$", count=FILLING_FRAMES - 2, timeout=180)
+    assert group_of_300_mb.oom_kills() == 0
+    for _ in range(2):
+        assert wait_until(lambda: box_shown(signage), 30, step=0.3)
+        signage.box.sendkey("OK")
+    assert wait_until(lambda: web.gets("/next.htm"), 120, step=0.3)
+    filled = sorted(int(q) for q in (urlsplit(r[0].split()[1]).query for r in web.requests()
+                                     if r[0].startswith("GET /filled.png?")))
+    assert filled == [0, 1]
+    assert len([l for l in run.lines if l.startswith("script stopped")]) == FILLING_FRAMES - 2
+    print(f"peak {group_of_300_mb.peak() >> 20} MiB")
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
 
 
 def anonymous_mib(pid):

@@ -409,6 +409,36 @@ def test_long_texts_a_script_hands_the_box_are_refused_with_an_error_it_catches(
     assert not [l for l in run.lines if l.startswith("script stopped")]
 
 
+# Eight addresses at the 1 MiB bound, to a closed port.
+LONG_ADDRESS = "http://127.0.0.1:9/"
+LONG_ADDRESS_LENGTH = (1 << 20) - 20
+
+
+def test_picture_addresses_at_their_bound_cost_what_shows_of_them(signage):
+    """Eight pictures given 1 MiB addresses by a script: each assignment
+    comes back, the status line draws what shows of "load " and the address,
+    and every line the box prints of them (the loader's, the failed
+    connection's, the status trace) holds a bounded head of the address."""
+    browser_box(signage)
+    web = web_server(signage)
+    script = (f"var base = '{LONG_ADDRESS}' + 's'.repeat({LONG_ADDRESS_LENGTH - len(LONG_ADDRESS) - 1}), took = [];"
+              " for (var i = 0; i < 8; ++i) { var t = Date.now(); document.getElementById('p' + i).src = base + i;"
+              " took.push(Date.now() - t); }"
+              " document.getElementById('r').src = 'sent.png?' + took.join(',');")
+    pictures = "".join(f"<img id=p{i} width=8 height=8>" for i in range(8))
+    web.put("long.htm", script_page(script, f"{LINKS}{pictures}<img id=r src=none.png>"))
+    web.start()
+    run = open_page(signage, web.url("long.htm"))
+    assert wait_until(lambda: gets_prefix(web, "/sent.png"), 120, step=0.3)
+    print("ms an assignment took: " + urlsplit(gets_prefix(web, "/sent.png")[0][0].split()[1]).query)
+    head = re.escape(LONG_ADDRESS) + "s{490}"
+    run.wait_for(rf"(?i)^failed to connect {head}s*\.\.\. \({LONG_ADDRESS_LENGTH} bytes\)$", count=8, timeout=120)
+    assert keys_answer(signage)
+    end(signage, run)
+    longest = max(len(l) for l in run.lines + "".join(run.err).splitlines())
+    assert longest < 1024, longest
+
+
 def test_field_values_past_the_page_memory_bound_are_refused(signage):
     """Values of 512 KiB for 400 fields: what the fields keep counts with the
     page, and once its 160 MiB are reached the next value is refused with an

@@ -13,6 +13,7 @@
 #include "toolkit/widgets/Button.h"
 #include "toolkit/widgets/Caption.h"
 #include "toolkit/widgets/ComboBox.h"
+#include "toolkit/widgets/Label.h"
 #include "toolkit/draw/Font.h"
 #include "toolkit/widgets/ListBox.h"
 #include "toolkit/core/Message.h"
@@ -615,15 +616,18 @@ TEST_F(FontWidgets, MaskedFieldMeasuresTheMask) {
 
 namespace {
 
-// A font engine over a real one that counts the bytes it is asked to draw.
+// A font engine over a real one that counts the bytes it is asked to draw
+// and to measure.
 struct CountingEngine {
   _zelcorefont* real;
   long drawn = 0;
+  long measured = 0;
 };
 
 int countedWidth(void* priv, const char* text, int length, int w, int h, unsigned long style) {
-  _zelcorefont* real = static_cast<CountingEngine*>(priv)->real;
-  return real->ops->textWidth(real->priv, text, length, w, h, style);
+  auto* counting = static_cast<CountingEngine*>(priv);
+  counting->measured += length;
+  return counting->real->ops->textWidth(counting->real->priv, text, length, w, h, style);
 }
 
 int countedHeight(void* priv, int w, int h, unsigned long style) {
@@ -684,6 +688,49 @@ TEST_F(FontWidgets, LongTextPaintsOnlyWhatShows) {
       const std::vector<long> pixels = whole.Paint();
       EXPECT_LT(counting.drawn, 2000) << "mask " << mask;
       EXPECT_EQ(pixels, shown.Paint()) << "mask " << mask;
+    }
+  }
+  counting.real->ops->destroy(counting.real);
+}
+
+// A label's line as long as a page's address (the status line's "load "
+// and the address) is measured and drawn as far as it shows, centred or
+// not; a short line is measured whole and drawn whole.
+TEST_F(FontWidgets, LongLabelLineMeasuresAndDrawsWhatShows) {
+  static CountingEngine counting{nullptr};
+  static _zelcorefont engine{&kCountingOps, &counting, 16, 16};
+  counting.real = zeldrv_freetype_CreateFont("sans.ttf", 16, 16);
+  ASSERT_TRUE(zelGUI_AddFont(&engine, "counting"));
+  const std::string address = "load http://127.0.0.1/" + std::string(1 << 20, 'x');
+  const std::string shortLine = "load a.png";
+  struct Case {
+    const char* name;
+    int style;
+  } cases[] = {{"centred", 0}, {"at its left", 0x100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string* text : {&address, &shortLine}) {
+      auto* label = reinterpret_cast<Label*>(
+          zelWidget_Create(0, reinterpret_cast<zelHVIEW>(view_), 0, 0, 199, 19, 0, c.style, 0, 8, 16, "counting"));
+      ASSERT_TRUE(label);
+      zelWidget_SetText(h(label), text->c_str());
+      counting.drawn = counting.measured = 0;
+      {
+        WinSysLock lock;
+        ViewPort vp(*label);
+        label->Draw(vp);
+      }
+      const long whole = static_cast<long>(text->size());
+      if (text == &shortLine) {
+        EXPECT_EQ(counting.drawn, whole);
+        EXPECT_EQ(counting.measured, c.style == 0 ? whole : 0);
+      } else {
+        EXPECT_LT(counting.drawn, 2000);
+        EXPECT_GT(counting.drawn, 0);
+        EXPECT_LT(counting.measured, 2000);
+      }
+      WinSysLock lock;
+      view_->DestroyChild(label);
     }
   }
   counting.real->ops->destroy(counting.real);

@@ -4,6 +4,7 @@
 
 #include "toolkit/draw/Colors.h"
 #include "toolkit/draw/Font.h"
+#include "toolkit/draw/ShownText.h"
 #include "toolkit/draw/ViewPort.h"
 
 Label::Label(const zelRect& rect, int style, int textColour, int glyphW, int glyphH, const char* fontName)
@@ -12,6 +13,23 @@ Label::Label(const zelRect& rect, int style, int textColour, int glyphW, int gly
   m_nForeColor = static_cast<uint32_t>(textColour);
   m_nBackColor = zelGRAY;
   m_nFlags |= static_cast<uint32_t>(style);
+}
+
+void Label::drawLine(ViewPort& vp, const char* line, int n, int y, bool centred) {
+  // A line may be as long as a page's address: only what shows of it is
+  // measured and drawn. One wider than the label shows its head.
+  const zelRect c = clientRect();
+  auto width = [&](int at, int k) { return VRQ_FontAPI_GetTextWidth(m_pFont, line + at, k, m_nGlyphW, m_nGlyphH, 0); };
+  int x = c.left();
+  if (centred) {
+    const int w = shownTextWidth(n, W(), width);
+    if (w <= W()) x += (W() - w) / 2;
+  }
+  drawShownText(x, 0, n, c.left(), c.right(), 2 * m_nGlyphH + 2, width, [&](int pen, int at, int k) {
+    vp.MoveTo(pen, y);
+    vp.SizeDrawString(line + at, k, m_nGlyphW, m_nGlyphH, m_pFont);
+    return vp.CP().x;
+  });
 }
 
 void Label::Draw(ViewPort& vp) {
@@ -32,10 +50,7 @@ void Label::Draw(ViewPort& vp) {
     const char* end = strchr(line, '\n');
     int n = end ? static_cast<int>(end - line) : static_cast<int>(strlen(line));
     if (n > 0) {
-      int x = c.left();
-      if (measure) x += (W() - VRQ_FontAPI_GetTextWidth(m_pFont, line, n, m_nGlyphW, m_nGlyphH, 0)) / 2;
-      vp.MoveTo(x, y);
-      vp.SizeDrawString(line, n, m_nGlyphW, m_nGlyphH, m_pFont);
+      drawLine(vp, line, n, y, measure);
       y += lineH;
     }
     if (!end) break;

@@ -13,6 +13,8 @@ class Label : public Widget {
   const char* text() const { return m_Text; }
 
  protected:
+  void drawLine(ViewPort& vp, const char* line, int n, int y, bool centred);
+
   int m_fPenDown = 0;
   StringBuf m_Text;
   ZEL_DRVFONT* m_pFont;

@@ -8,6 +8,7 @@
 #include "toolkit/draw/Font.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/draw/PaintPort.h"
+#include "toolkit/draw/ShownText.h"
 #include "toolkit/draw/ViewPort.h"
 #include "toolkit/winsys/WinSys.h"
 
@@ -368,29 +369,15 @@ void TextField::DrawPiece(PaintPort& c, int from, int n) {
 
 void TextField::DrawRun(PaintPort& c, int from, int to) {
   if (to <= from || c.CurrentPoint().x > W() - 1) return;
-  // A long text is drawn piece by piece: a piece wholly left of the field
-  // only moves the pen, and drawing stops past its right edge, so a paint
-  // costs what shows of the text, not the whole of it. Pieces keep an even
-  // length, so a two-byte code is never split; a glyph may reach a little
-  // beyond its advance, hence the margin on the left.
-  constexpr int kPiece = 256;
-  const int right = W() - 1, margin = 2 * m_nGlyphH + 2;
-  for (int at = from; at < to; at += kPiece) {
-    const int n = std::min(kPiece, to - at);
-    const Point pen = c.CurrentPoint();
-    if (pen.x > right) {
-      // The rest lies beyond the edge: the pen ends past it, as after
-      // drawing it.
-      c.MoveTo(std::max(pen.x, right + 2), pen.y);
-      return;
-    }
-    // Measured only while the pen is left of the field.
-    const int width = pen.x < -margin ? PieceWidth(at, n) : 0;
-    if (pen.x + width < -margin)
-      c.MoveTo(pen.x + width, pen.y);
-    else
-      DrawPiece(c, at, n);
-  }
+  const int y = c.CurrentPoint().y;
+  const int x = drawShownText(
+      c.CurrentPoint().x, from, to, 0, W() - 1, 2 * m_nGlyphH + 2, [this](int at, int n) { return PieceWidth(at, n); },
+      [this, &c, y](int pen, int at, int n) {
+        c.MoveTo(pen, y);
+        DrawPiece(c, at, n);
+        return c.CurrentPoint().x;
+      });
+  c.MoveTo(x, y);
 }
 
 void TextField::DrawPaint(PaintPort& c) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/BoxRoot.h"
+#include "webbase/text/ShownHead.h"
 
 namespace {
 constexpr const char* kNotRegular = "it is not a regular file";
@@ -83,7 +84,7 @@ int _FileJob::job() {
   unsigned long size = 0;
   const char* why = nullptr;
   package->m_pData = named ? load(path.c_str(), size, &why) : nullptr;
-  if (why == kNotRegular) fprintf(stderr, "[file] job %d: %s is refused, %s\n", m_lID, path.c_str(), why);
+  if (why == kNotRegular) fprintf(stderr, "[file] job %d: %s is refused, %s\n", m_lID, shownHead(path).c_str(), why);
   package->m_lSize = static_cast<int32_t>(size);
   package->m_nStatus = package->m_pData ? 0 : 1;
   if (m_pfnCallback) m_pfnCallback(m_pUser, package);

@@ -1,0 +1,26 @@
+// What a line of standard output shows of a text a page or a server
+// supplied (an address may be 1 MiB long): the text whole up to
+// kShownHead bytes, else its head, "..." and its length, so a line costs
+// little however long the text, and never breaks a line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "webbase/text/String.h"
+
+constexpr size_t kShownHead = 512;
+
+inline std::string shownHead(std::string_view text) {
+  if (text.size() <= kShownHead) return std::string(text);
+  return std::string(text.substr(0, kShownHead)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+inline std::string shownHead(const char* text) { return shownHead(std::string_view(text ? text : "")); }
+
+inline std::string shownHead(const std::string& text) { return shownHead(std::string_view(text)); }
+
+inline std::string shownHead(const String& text) {
+  return text.data() ? shownHead(std::string_view(text.data(), static_cast<size_t>(text.length()))) : std::string();
+}
