@@ -317,34 +317,54 @@ TEST_F(MediaSyncTest, RefusedPortMovesToPassive) {
   EXPECT_NE(ftp.log().find("\"550 Permission denied."), std::string::npos);
 }
 
+// A download broken off by the box (its break) resumes in the next run with
+// REST, a few KiB before the staged end. Debian's vsftpd with the file
+// replaced meanwhile by another of the same size and time: the bytes it
+// sends for the staged tail differ, so that transfer is stopped (the box
+// closes its data connection; the session stays in step) and the new file
+// is fetched whole from its start.
 TEST_F(MediaSyncTest, BrokenTransferResumesWithRest) {
   const size_t size = 8 * 1024 * 1024;
-  Vsftpd ftp("local_max_rate=2000000\n");
-  std::string bytes = randomBytes(size, 9);
-  put(ftp.tree(), "videos/v.mp4", bytes);
-  ftp.start();
-  useServer(ftp.port(), ftp.password());
-  std::string staging = stagingPath(local + "/videos/v.mp4");
-  int result = -1;
-  std::thread t = syncUntil(staging, size / 2, &result);
-  zelFTPDownload_Break();
-  t.join();
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
-  struct stat sb, server;
-  ASSERT_EQ(stat(staging.c_str(), &sb), 0);
-  ASSERT_GT(sb.st_size, 0);
-  ASSERT_LT(static_cast<size_t>(sb.st_size), size);
-  ASSERT_EQ(stat((ftp.tree() + "/videos/v.mp4").c_str(), &server), 0);
-  EXPECT_EQ(sb.st_mtime / 60, server.st_mtime / 60);  // the listing's minute
-  off_t partial = sb.st_size;
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced with the same size and time" : "not replaced");
+    Vsftpd ftp("local_max_rate=2000000\n");
+    const std::string bytes = randomBytes(size, 9);
+    const std::string fresh = replaced ? randomBytes(size, 19) : bytes;
+    const std::string served = ftp.tree() + "/videos/v.mp4";
+    put(ftp.tree(), "videos/v.mp4", bytes);
+    ftp.start();
+    useServer(ftp.port(), ftp.password());
+    fs::remove_all(local);
+    std::string staging = stagingPath(local + "/videos/v.mp4");
+    int result = -1;
+    std::thread t = syncUntil(staging, size / 2, &result);
+    zelFTPDownload_Break();
+    t.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
+    struct stat sb, server;
+    ASSERT_EQ(stat(staging.c_str(), &sb), 0);
+    ASSERT_GT(sb.st_size, 0);
+    ASSERT_LT(static_cast<size_t>(sb.st_size), size);
+    ASSERT_EQ(stat(served.c_str(), &server), 0);
+    EXPECT_EQ(sb.st_mtime / 60, server.st_mtime / 60);  // the listing's minute
+    off_t partial = sb.st_size;
+    if (replaced) {
+      std::ofstream(served, std::ios::binary | std::ios::trunc) << fresh;
+      const struct timespec times[2] = {server.st_atim, server.st_mtim};
+      ASSERT_EQ(utimensat(AT_FDCWD, served.c_str(), times, 0), 0);
+    }
 
-  ASSERT_EQ(sync(), 1);
-  std::vector<std::string> cmds = ftp.commands();
-  EXPECT_EQ(count(cmds, "REST " + std::to_string(partial - kResumeOverlap)), 1);
-  qjnbox_ftp_write_disk();
-  EXPECT_TRUE(readFile(local + "/videos/v.mp4") == bytes);
-  EXPECT_TRUE(stagingFiles().empty());
+    ASSERT_EQ(sync(), 1);
+    std::vector<std::string> cmds = ftp.commands();
+    EXPECT_EQ(count(cmds, "REST "), 1);
+    EXPECT_EQ(count(cmds, "REST " + std::to_string(partial - kResumeOverlap)), 1);
+    EXPECT_EQ(count(cmds, "USER "), 2);
+    EXPECT_EQ(count(cmds, "RETR "), replaced ? 3 : 2);
+    qjnbox_ftp_write_disk();
+    EXPECT_TRUE(readFile(local + "/videos/v.mp4") == fresh);
+    EXPECT_TRUE(stagingFiles().empty());
+  }
 }
 
 TEST_F(MediaSyncTest, KilledSessionReconnectsAndResumesInTheSameRun) {
@@ -858,9 +878,9 @@ TEST_F(MediaSyncTest, AServerIgnoringRestAndCuttingEveryTransferPublishesNothing
     result = runSyncOnce();
     done = true;
   });
-  // The first attempt's end shows as the second log-in; the break then ends
-  // the run in its wait before that attempt.
-  for (int i = 0; i < 6000 && !done && count(server.commands(), "USER ") < 2; ++i) usleep(50 * 1000);
+  // The first attempt's end shows as its QUIT; the break then ends the run
+  // in its wait before the next attempt.
+  for (int i = 0; i < 6000 && !done && count(server.commands(), "QUIT") < 1; ++i) usleep(50 * 1000);
   zelFTPDownload_Break();
   t.join();
   const std::string out = testing::internal::GetCapturedStdout();

@@ -16,8 +16,6 @@ import tempfile
 import time
 from pathlib import Path
 
-import pytest
-
 from conftest import SOURCE_DIR, Running, free_port
 
 HEADLESS = ("[screen]\nvisible=0\nwidth=640\nheight=480\n"
@@ -276,13 +274,11 @@ def test_download_broken_off_mid_file_is_resumed_in_the_run(box):
         ftp.stop()
 
 
-@pytest.mark.parametrize("new_time", [40, 10], ids=["new time", "same time"])
-def test_a_download_killed_mid_file_then_replaced_is_staged_whole(box, new_time):
+def test_a_download_killed_mid_file_then_replaced_is_staged_whole(box):
     """The box killed (-9) in the middle of a download, and the server's
-    file replaced meanwhile by another of the same size and listed minute
-    (with a new time, or the old one kept): started again, the box stages
-    the new file whole, never the old file's front glued to the new one's
-    rest."""
+    file replaced meanwhile by another of the same size and listed minute:
+    started again, the box stages the new file whole, never the old file's
+    front glued to the new one's rest."""
     ftp = Vsftpd("local_max_rate=1000000\n")
     first, second = os.urandom(3 * 1024 * 1024), os.urandom(3 * 1024 * 1024)
     ftp.put("videos/big.ts", first)
@@ -305,7 +301,7 @@ def test_a_download_killed_mid_file_then_replaced_is_staged_whole(box, new_time)
             run.finish()
         assert 0 < staging.stat().st_size < len(first)
         served.write_bytes(second)
-        os.utime(served, (minute + new_time, minute + new_time))
+        os.utime(served, (minute + 40, minute + 40))
         run = start_box(box, ftp, QJNBOX_FTP_PAUSES="0")
         try:
             run.wait_for(r"^testapp 0 signage_player msg 10004 p1 0$", timeout=60)
