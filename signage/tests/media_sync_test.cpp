@@ -132,6 +132,27 @@ class MediaSyncTest : public ::testing::Test {
     s.password = password;
     s.intervalHours = 0;
   }
+  // The scripted server's one file, "/videos/big.ts", listed at its size.
+  static void serveBigTs(FakeFtpServer& server, const std::string& bytes) {
+    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
+    server.listings["/videos"] = "-rw-r--r-- 1 u g " + std::to_string(bytes.size()) + " Dec 13 07:55 big.ts\r\n";
+    server.files["/videos/big.ts"] = bytes;
+  }
+  // Gives `path` the minute the scripted listings name (Dec 13 07:55, this
+  // year, UTC), as the sync gives the files it fetched.
+  static bool setListedTime(const std::string& path) {
+    time_t now = time(nullptr);
+    struct tm t;
+    gmtime_r(&now, &t);
+    t.tm_mon = 11;
+    t.tm_mday = 13;
+    t.tm_hour = 7;
+    t.tm_min = 55;
+    t.tm_sec = 0;
+    const time_t listed = timegm(&t);
+    const struct timespec times[2] = {{listed, 0}, {listed, 0}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+  }
   static void put(const std::string& root, const std::string& rel, const std::string& bytes) {
     fs::create_directories(fs::path(root + "/" + rel).parent_path());
     std::ofstream(root + "/" + rel, std::ios::binary) << bytes;
@@ -606,9 +627,7 @@ TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
     SCOPED_TRACE(c.what);
     FakeFtpServer server;
     server.replies = c.replies;
-    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
-    server.listings["/videos"] = "-rw-r--r-- 1 u g 204800 Dec 13 07:55 big.ts\r\n";
-    server.files["/videos/big.ts"] = big;
+    serveBigTs(server, big);
     if (c.cutAt) {
       server.cutAfter["/videos/big.ts"] = c.cutAt;
       server.cutReply = c.cutReply;
@@ -733,27 +752,14 @@ TEST_F(MediaSyncTest, AStagedFileOfTheListedSizeIsPublishedOnlyOnceChecked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeFtpServer server;
-    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
-    server.listings["/videos"] = "-rw-r--r-- 1 u g 204800 Dec 13 07:55 big.ts\r\n";
-    server.files["/videos/big.ts"] = bytes;
+    serveBigTs(server, bytes);
     server.start();
     useServer(server.port(), "pw");
     fs::remove_all(local);
     const std::string staging = stagingPath(local + "/videos/big.ts");
     put(local, staging.substr(local.size() + 1), c.staged);
     if (c.kept) put(local, versionFilePath(staging).substr(local.size() + 1), std::string("204800 ") + FakeFtpServer::kModified + "\n");
-    // The listing's minute, this year, as the sync gives its staging files.
-    time_t now = time(nullptr);
-    struct tm t;
-    gmtime_r(&now, &t);
-    t.tm_mon = 11;
-    t.tm_mday = 13;
-    t.tm_hour = 7;
-    t.tm_min = 55;
-    t.tm_sec = 0;
-    const time_t listed = timegm(&t);
-    const struct timespec times[2] = {{listed, 0}, {listed, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, staging.c_str(), times, 0), 0);
+    ASSERT_TRUE(setListedTime(staging));
     testing::internal::CaptureStdout();
     const int result = sync();
     const std::string out = testing::internal::GetCapturedStdout();
@@ -789,9 +795,7 @@ TEST_F(MediaSyncTest, AServerWithoutSizeOrMdtmGetsACutFileResumedWhole) {
     SCOPED_TRACE(c.what);
     FakeFtpServer server;
     server.replies = c.replies;
-    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
-    server.listings["/videos"] = "-rw-r--r-- 1 u g 300000 Dec 13 07:55 big.ts\r\n";
-    server.files["/videos/big.ts"] = bytes;
+    serveBigTs(server, bytes);
     server.cutAfter["/videos/big.ts"] = 60000;
     server.cutEveryDownload = true;
     server.start();
@@ -833,9 +837,7 @@ TEST_F(MediaSyncTest, AWholeStagedFileIsPublishedAndAnIgnoredRestIsFetchedAgain)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeFtpServer server;
-    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
-    server.listings["/videos"] = "-rw-r--r-- 1 u g 204800 Dec 13 07:55 big.ts\r\n";
-    server.files["/videos/big.ts"] = bytes;
+    serveBigTs(server, bytes);
     server.cutAfter["/videos/big.ts"] = c.cutAt;
     server.cutEveryDownload = c.every;
     server.ignoreRest = c.ignoreRest;
@@ -860,9 +862,7 @@ TEST_F(MediaSyncTest, AWholeStagedFileIsPublishedAndAnIgnoredRestIsFetchedAgain)
 TEST_F(MediaSyncTest, AServerIgnoringRestAndCuttingEveryTransferPublishesNothing) {
   const std::string bytes = randomBytes(240000, 26);
   FakeFtpServer server;
-  server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
-  server.listings["/videos"] = "-rw-r--r-- 1 u g 240000 Dec 13 07:55 big.ts\r\n";
-  server.files["/videos/big.ts"] = bytes;
+  serveBigTs(server, bytes);
   server.cutAfter["/videos/big.ts"] = 30000;
   server.cutEveryDownload = true;
   server.ignoreRest = true;
@@ -1091,16 +1091,7 @@ TEST_F(MediaSyncTest, PatternListingServerKeepsBracketFolders) {
   server.start();
   useServer(server.port(), "pw");
   put(local, "videos/clips [2024]/old.mp4", "olds");
-  struct tm tm{};
-  time_t now = time(nullptr);
-  gmtime_r(&now, &tm);
-  tm.tm_mon = 11;
-  tm.tm_mday = 13;
-  tm.tm_hour = 7;
-  tm.tm_min = 55;
-  tm.tm_sec = 0;
-  struct timespec times[2] = {{timegm(&tm), 0}, {timegm(&tm), 0}};
-  utimensat(AT_FDCWD, (local + "/videos/clips [2024]/old.mp4").c_str(), times, 0);
+  setListedTime(local + "/videos/clips [2024]/old.mp4");
   put(local, "videos/.cache", "kept");
 
   testing::internal::CaptureStdout();
