@@ -1,7 +1,7 @@
 // The FTP server's LIST text over arbitrary bytes: every entry the parser
 // keeps must be safe to join to a local folder. The same bytes, split at
-// their first blank, as the values of SIZE and MDTM: a version is taken
-// only from digits (and a fraction's point), unchanged.
+// their first blank, as a kept version's values: a version is taken only
+// from digits (and a fraction's point), unchanged, or "-" for none.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,8 +18,13 @@ void checkVersion(const std::string& bytes) {
   const std::string modified = blank == std::string::npos ? "" : bytes.substr(blank + 1);
   const auto version = fileVersionOf(size, modified);
   if (!version) return;
-  if (version->size < 0 || std::to_string(version->size).size() > size.size()) abort();
-  if (version->modified != modified || modified.find_first_not_of("0123456789.") != std::string::npos) abort();
+  // "-" names nothing; any other value is kept only as given.
+  if (version->size.has_value() == (size == "-")) abort();
+  if (version->size && (*version->size < 0 || std::to_string(*version->size).size() > size.size())) abort();
+  if (version->modified.empty() != (modified == "-")) abort();
+  if (!version->modified.empty() &&
+      (version->modified != modified || modified.find_first_not_of("0123456789.") != std::string::npos))
+    abort();
 }
 
 }  // namespace

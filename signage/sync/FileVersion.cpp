@@ -35,18 +35,35 @@ bool isModifiedTime(const std::string& text) {
   return text[kTimeDigits] == '.' && text.size() < 32 && digitsOnly(text, kTimeDigits + 1, text.size());
 }
 
+// The kept text's mark of a value the server did not name.
+constexpr char kNotNamed[] = "-";
+
 }  // namespace
 
-std::optional<FileVersion> fileVersionOf(const std::string& size, const std::string& modified) {
-  const std::optional<int64_t> bytes = sizeOf(size);
-  if (!bytes || !isModifiedTime(modified)) return std::nullopt;
-  return FileVersion{*bytes, modified};
+bool FileVersion::differsFrom(const FileVersion& o) const {
+  if (size && o.size && *size != *o.size) return true;
+  return !modified.empty() && !o.modified.empty() && modified != o.modified;
 }
 
-std::optional<FileVersion> askFileVersion(_ftpClient& c, const std::string& remotePath) {
-  std::string size, modified;
-  if (!c.size(remotePath, &size) || !c.mdtm(remotePath, &modified)) return std::nullopt;
-  return fileVersionOf(size, modified);
+std::optional<FileVersion> fileVersionOf(const std::string& size, const std::string& modified) {
+  FileVersion v;
+  if (size != kNotNamed) {
+    v.size = sizeOf(size);
+    if (!v.size) return std::nullopt;
+  }
+  if (modified != kNotNamed) {
+    if (!isModifiedTime(modified)) return std::nullopt;
+    v.modified = modified;
+  }
+  return v;
+}
+
+FileVersion askFileVersion(_ftpClient& c, const std::string& remotePath) {
+  FileVersion v;
+  std::string value;
+  if (c.size(remotePath, &value)) v.size = sizeOf(value);
+  if (c.mdtm(remotePath, &value) && isModifiedTime(value)) v.modified = value;
+  return v;
 }
 
 std::string versionFilePath(const std::string& stagingPath) { return stagingPath + kVersionSuffix; }
@@ -59,7 +76,7 @@ std::optional<FileVersion> keptFileVersion(const std::string& stagingPath) {
   close(fd);
   if (n <= 0 || static_cast<size_t>(n) > kVersionTextMax) return std::nullopt;
   const std::string text(buf, static_cast<size_t>(n));
-  // "<size> <time>\n", nothing else.
+  // "<size> <time>\n", either perhaps "-", nothing else.
   const size_t blank = text.find(' ');
   if (blank == std::string::npos || text.back() != '\n') return std::nullopt;
   return fileVersionOf(text.substr(0, blank), text.substr(blank + 1, text.size() - blank - 2));
@@ -72,7 +89,8 @@ void restartStaging(const std::string& stagingPath, const std::optional<FileVers
   if (!version) return;
   const int fd = open(versionPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const std::string text = std::to_string(version->size) + " " + version->modified + "\n";
+  const std::string text = (version->size ? std::to_string(*version->size) : kNotNamed) + " " +
+                           (version->modified.empty() ? kNotNamed : version->modified) + "\n";
   const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(fd);
   if (!written) unlink(versionPath.c_str());

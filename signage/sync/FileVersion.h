@@ -1,9 +1,12 @@
-// Which version of a server's file the bytes of a staging file belong to:
-// its size and modification time as the server gives them (SIZE and MDTM),
-// kept beside the staging file while it is filled. A cut download resumes
-// only onto bytes of the version the server has now; anything else (another
-// version, a server that names none, a version never kept) is fetched from
-// its start, so a staging file never holds bytes of two versions.
+// What a server says of the version of a file (its answers to SIZE and
+// MDTM, each when it gives one), kept beside the staging file while it is
+// filled. These are hints: a resume goes on only where the bytes it
+// overlaps match the staged ones (ResumeCheck.h), whatever the server
+// answers; a size or time that the server names now and that differs from
+// the kept one only spares that check's transfer, the file being fetched
+// from its start at once. A kept version also marks the staging file as one
+// this box started: a staging file without one, or with one that does not
+// read back, is fetched from its start.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -12,20 +15,22 @@
 class _ftpClient;
 
 struct FileVersion {
-  int64_t size = 0;
-  std::string modified;  // MDTM's "YYYYMMDDhhmmss", with any fraction
+  std::optional<int64_t> size;  // none when the server named none
+  std::string modified;         // MDTM's "YYYYMMDDhhmmss", with any fraction; empty when none
 
   bool operator==(const FileVersion& o) const { return size == o.size && modified == o.modified; }
   bool operator!=(const FileVersion& o) const { return !(*this == o); }
+  // Whether both name a size, or both a time, and they differ.
+  bool differsFrom(const FileVersion& o) const;
 };
 
-// The version of `remotePath` on the server; none when it does not answer
-// both commands with a value of their form.
-std::optional<FileVersion> askFileVersion(_ftpClient& c, const std::string& remotePath);
+// What the server says of `remotePath`: each of SIZE and MDTM that it
+// answers with a value of its form.
+FileVersion askFileVersion(_ftpClient& c, const std::string& remotePath);
 
-// The version the values of SIZE and MDTM name; none when either is not of
-// its form (a size of at most 18 digits, a time of 14 digits and perhaps a
-// fraction).
+// The version a kept text's two values name, each either "-" (not named)
+// or of its form (a size of at most 18 digits, a time of 14 digits and
+// perhaps a fraction); none when either is neither.
 std::optional<FileVersion> fileVersionOf(const std::string& size, const std::string& modified);
 
 // Where the version of the staging file `stagingPath` is kept: its name

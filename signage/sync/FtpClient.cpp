@@ -429,9 +429,10 @@ int _ftpClient::recieveData() {
   setStatus(9010);
   std::unique_ptr<char[]> chunk;
   m_collected.clear();
+  m_stopTransfer = false;
   long failure = 0;
   int waits = 0;
-  for (;;) {
+  while (!m_stopTransfer) {
     if (m_abort) {
       failure = 6999;
       break;

@@ -35,6 +35,11 @@ class _ftpClient {
   int retr(const std::string& path);
   int quit();
   int shutdown();
+  // From the status callback while a transfer's data arrives (9011): no
+  // more of it is read, the data connection is closed, and the server's
+  // reply to the transfer (often 426) is awaited as usual, so the session
+  // stays in step.
+  void stopTransfer() { m_stopTransfer = true; }
 
   int setStatus(long code);
   int setErrorCode(long code);
@@ -82,6 +87,7 @@ class _ftpClient {
   std::string m_recv;
   std::string m_collected;  // the transfer's text while collecting, at most 16 MiB
   bool m_skipLF = false;  // the last line ended at a CR at the buffer's end
+  bool m_stopTransfer = false;
   std::string m_passiveHost;
   std::string m_workingDir;
   long m_passivePort = 0;

@@ -15,6 +15,7 @@
 #include "platform/CommandRunner.h"
 #include "signage/sync/DataRetry.h"
 #include "signage/sync/FileVersion.h"
+#include "signage/sync/ResumeCheck.h"
 #include "signage/sync/SyncTree.h"
 #include "toolkit/device/Setup.h"
 
@@ -48,6 +49,10 @@ struct Download {
   // This transfer opened the staging file: it now holds this download's
   // bytes, and a retry may resume from them.
   bool opened = false;
+  // A resumed transfer's check of the bytes it overlaps, and the client to
+  // stop once they differ.
+  ResumeCheck* check = nullptr;
+  _ftpClient* client = nullptr;
 };
 
 void closeDownload(Download& d, long code) {
@@ -86,6 +91,17 @@ void fileWriter(void* user, _NetStatus* status) {
       if (d.fd >= 0 && status->length > 0) {
         const char* p = status->data;
         long left = status->length;
+        if (d.resume) {
+          // The overlap is compared, never written; after a difference
+          // nothing more is.
+          const size_t overlapped = d.check->take(p, static_cast<size_t>(left));
+          if (d.check->differs()) {
+            if (d.check->complete()) d.client->stopTransfer();
+            break;
+          }
+          p += overlapped;
+          left -= static_cast<long>(overlapped);
+        }
         while (left > 0) {
           ssize_t n = write(d.fd, p, static_cast<size_t>(left));
           if (n <= 0) {
@@ -189,41 +205,39 @@ off_t stagedBytes(const std::string& path) {
   return lstat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) ? sb.st_size : 0;
 }
 
-// How the next transfer of a download starts: from the staged bytes only
-// while they belong to the version the server has now; else (and always
-// for a small file) from the file's start, with the staging file emptied
-// and the new version kept.
+// How the next transfer of a download starts: from a little before the end
+// of the staged bytes, to be checked, while they may still be the server's
+// file (a staging file this box started, no bigger than the file, of no
+// other size or time than the server names now); else (and always for a
+// small file) from the file's start, with the staging file emptied and what
+// the server says of the file kept.
 struct TransferStart {
   bool resume = false;
-  bool whole = false;  // the staged bytes are the whole version: nothing to fetch
+  FileVersion version;
 };
 
 TransferStart startTransfer(_ftpClient& c, const std::string& remotePath, const std::string& stagingPath,
-                            bool resume, int64_t listedSize, std::optional<FileVersion>* version) {
+                            bool resume, int64_t listedSize, ResumeCheck* check) {
+  TransferStart start;
   if (listedSize <= kResumeMin) {
-    version->reset();
     restartStaging(stagingPath, std::nullopt);
-    return {};
+    return start;
   }
-  *version = askFileVersion(c, remotePath);
+  start.version = askFileVersion(c, remotePath);
   const off_t staged = stagedBytes(stagingPath);
-  if (resume && *version && staged > 0 && keptFileVersion(stagingPath) == *version) {
-    if (staged == (*version)->size) return {true, true};
-    if (staged < (*version)->size) return {true, false};
-  }
   if (resume && staged > 0) {
-    printf("%s is not the version staged (or the server names none): fetched from its start\n",
-           remotePath.c_str());
+    const std::optional<FileVersion> kept = keptFileVersion(stagingPath);
+    const int64_t size = start.version.size.value_or(listedSize);
+    if (kept && !kept->differsFrom(start.version) && staged <= std::min(size, listedSize) &&
+        check->prepare(stagingPath, staged)) {
+      start.resume = true;
+      return start;
+    }
+    printf("%s is not the version staged (or too little is staged): fetched from its start\n", remotePath.c_str());
     fflush(stdout);
   }
-  restartStaging(stagingPath, *version);
-  return {};
-}
-
-// A resumed transfer that left more bytes than the file has: the server
-// took the REST (350) and sent the file from its start all the same.
-bool restIgnored(const Download& d, const std::optional<FileVersion>& version) {
-  return d.resume && d.opened && version && stagedBytes(d.stagingPath) > version->size;
+  restartStaging(stagingPath, start.version);
+  return start;
 }
 
 }  // namespace
@@ -236,14 +250,13 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
   // The most this file's staging held: only getting further is progress.
   off_t furthest = resume ? stagedBytes(stagingPath) : 0;
   bool restTrusted = true;
-  std::optional<FileVersion> version;
   while (!st.breakFlag) {
     _ftpClient* c = currentClient();
     if (!c) return 0;
+    ResumeCheck check;
     const TransferStart start =
-        startTransfer(*c, remotePath, stagingPath, resume && restTrusted, listedSize, &version);
+        startTransfer(*c, remotePath, stagingPath, resume && restTrusted, listedSize, &check);
     if (st.breakFlag) return 0;
-    if (start.whole) return 1;
     if (!openDataPort(*c)) {
       if (retry.pauseBeforeRetry(*c, remotePath)) continue;
       printf("bad ftp port - %s\n", remotePath.c_str());
@@ -254,31 +267,49 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
     c->setCallback(fileWriter, &d);
     c->setQuiet(false);
     d.resume = start.resume;
+    d.check = &check;
+    d.client = c;
     d.dataTimeout = false;
     d.opened = false;
-    if (d.resume && !c->rest(remotePath, std::to_string(stagedBytes(stagingPath)).c_str())) d.resume = false;
+    if (d.resume && !c->rest(remotePath, std::to_string(check.restOffset()).c_str())) {
+      d.resume = false;
+      restartStaging(stagingPath, start.version);
+    }
     int ok = c->retr(remotePath);
     c->setQuiet(true);
     c->setCallback(nullptr, nullptr);
     closeDownload(d, 9009);
     if (d.diskFull) return kFetchDiskFull;
-    if (restIgnored(d, version)) {
-      // Fetched again from the start, without REST: not a failed try.
-      printf("server sent %s from its start after REST: fetched again from its start\n", remotePath.c_str());
+    const off_t now = stagedBytes(stagingPath);
+    // The server sent other bytes for the staged tail, or ended its file
+    // before the staged end: fetched again from the start at once, without
+    // REST when it had sent from the start after REST.
+    const bool overlapFailed = d.resume && d.opened && (check.differs() || (ok && !check.held()));
+    // More than the file has after a resume: the server sent the file from
+    // its start after REST, its start the same as the staged tail.
+    const bool pastItsSize = d.resume && d.opened && now > listedSize;
+    if (overlapFailed || pastItsSize) {
+      if (pastItsSize || check.sentFromStart()) {
+        printf("server sent %s from its start after REST: fetched again from its start\n", remotePath.c_str());
+        restTrusted = false;
+      } else {
+        printf("%s differs from the bytes staged: fetched again from its start\n", remotePath.c_str());
+      }
       fflush(stdout);
-      restTrusted = false;
       resume = false;
       continue;
     }
     if (ok) return 1;
+    if (st.breakFlag) return 0;
+    // Broken off after the last byte: every staged byte came from the
+    // start or after a resume's check that held.
+    if (d.opened && (!d.resume || check.held()) && now == listedSize) return 1;
     printf("bad ftp retr - %s\n", remotePath.c_str());
     fflush(stdout);
-    if (st.breakFlag) return 0;
     // Not opened, or broken off for now: tried again on this session, a
     // cut download resumed; when the pauses are spent the attempt fails
     // rather than skip a file the server has.
     if (dataConnectionFailed(*c) || transferFailedForNow(*c)) {
-      const off_t now = stagedBytes(stagingPath);
       if (now > furthest) retry.progressed();
       furthest = std::max(furthest, now);
       // A staging file this transfer never opened may be an older one.

@@ -82,14 +82,19 @@ void dropSyncClient();
 bool refusesEntry(long replyCode);
 
 // Fetches `remotePath` into `stagingPath` on the logged-in current client,
-// appending when `resume` is set, the staged bytes are of the server's
-// current version (FileVersion.h) and the server accepts REST; resumes on
-// the same session after a transfer the server broke off, and on a new one
-// after a data time-out. A file listed at kResumeMin bytes or less is
-// fetched from its start every time: asking for its version would cost
-// more than the bytes it saves. 1 on success, -1 when the server refused
-// this file (the session goes on), kFetchDiskFull when the staging file
-// could not be written for want of room, 0 on any other failure.
+// appending when `resume` is set, the staged bytes may still be the
+// server's file (FileVersion.h) and the server accepts REST; a resumed
+// transfer starts a few KiB before the staged end and goes on only where
+// those bytes match the staged ones (ResumeCheck.h), else the file starts
+// again from its start. Resumes on the same session after a transfer the
+// server broke off, and on a new one after a data time-out. A file listed at
+// kResumeMin bytes or less is fetched from its start every time: asking
+// for its version would cost more than the bytes it saves. 1 when the
+// staging file holds the file whole (its listed size, every byte checked,
+// whatever the last reply) or the server's reply ended a transfer as done,
+// -1 when the server refused this file (the session goes on),
+// kFetchDiskFull when the staging file could not be written for want of
+// room, 0 on any other failure.
 inline constexpr int64_t kResumeMin = 64 * 1024;
 int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume, int64_t listedSize);
 

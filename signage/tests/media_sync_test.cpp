@@ -2,6 +2,7 @@
 // listings) on 127.0.0.1: first mirror, changes, refused PORT, resumption
 // after a break and after a killed session, and applying the queued updates.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <netinet/in.h>
 #include <sys/mount.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +25,7 @@
 #include "platform/TempBoxRoot.h"
 #include "signage/sync/FileVersion.h"
 #include "signage/sync/MediaSync.h"
+#include "signage/sync/ResumeCheck.h"
 #include "signage/sync/SyncState.h"
 #include "signage/sync/SyncTree.h"
 #include "signage/tests/support/FakeFtpServer.h"
@@ -128,6 +131,27 @@ class MediaSyncTest : public ::testing::Test {
     s.username = Vsftpd::kUser;
     s.password = password;
     s.intervalHours = 0;
+  }
+  // The scripted server's one file, "/videos/big.ts", listed at its size.
+  static void serveBigTs(FakeFtpServer& server, const std::string& bytes) {
+    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
+    server.listings["/videos"] = "-rw-r--r-- 1 u g " + std::to_string(bytes.size()) + " Dec 13 07:55 big.ts\r\n";
+    server.files["/videos/big.ts"] = bytes;
+  }
+  // Gives `path` the minute the scripted listings name (Dec 13 07:55, this
+  // year, UTC), as the sync gives the files it fetched.
+  static bool setListedTime(const std::string& path) {
+    time_t now = time(nullptr);
+    struct tm t;
+    gmtime_r(&now, &t);
+    t.tm_mon = 11;
+    t.tm_mday = 13;
+    t.tm_hour = 7;
+    t.tm_min = 55;
+    t.tm_sec = 0;
+    const time_t listed = timegm(&t);
+    const struct timespec times[2] = {{listed, 0}, {listed, 0}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
   }
   static void put(const std::string& root, const std::string& rel, const std::string& bytes) {
     fs::create_directories(fs::path(root + "/" + rel).parent_path());
@@ -314,34 +338,54 @@ TEST_F(MediaSyncTest, RefusedPortMovesToPassive) {
   EXPECT_NE(ftp.log().find("\"550 Permission denied."), std::string::npos);
 }
 
+// A download broken off by the box (its break) resumes in the next run with
+// REST, a few KiB before the staged end. Debian's vsftpd with the file
+// replaced meanwhile by another of the same size and time: the bytes it
+// sends for the staged tail differ, so that transfer is stopped (the box
+// closes its data connection; the session stays in step) and the new file
+// is fetched whole from its start.
 TEST_F(MediaSyncTest, BrokenTransferResumesWithRest) {
   const size_t size = 8 * 1024 * 1024;
-  Vsftpd ftp("local_max_rate=2000000\n");
-  std::string bytes = randomBytes(size, 9);
-  put(ftp.tree(), "videos/v.mp4", bytes);
-  ftp.start();
-  useServer(ftp.port(), ftp.password());
-  std::string staging = stagingPath(local + "/videos/v.mp4");
-  int result = -1;
-  std::thread t = syncUntil(staging, size / 2, &result);
-  zelFTPDownload_Break();
-  t.join();
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
-  struct stat sb, server;
-  ASSERT_EQ(stat(staging.c_str(), &sb), 0);
-  ASSERT_GT(sb.st_size, 0);
-  ASSERT_LT(static_cast<size_t>(sb.st_size), size);
-  ASSERT_EQ(stat((ftp.tree() + "/videos/v.mp4").c_str(), &server), 0);
-  EXPECT_EQ(sb.st_mtime / 60, server.st_mtime / 60);  // the listing's minute
-  off_t partial = sb.st_size;
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced with the same size and time" : "not replaced");
+    Vsftpd ftp("local_max_rate=2000000\n");
+    const std::string bytes = randomBytes(size, 9);
+    const std::string fresh = replaced ? randomBytes(size, 19) : bytes;
+    const std::string served = ftp.tree() + "/videos/v.mp4";
+    put(ftp.tree(), "videos/v.mp4", bytes);
+    ftp.start();
+    useServer(ftp.port(), ftp.password());
+    fs::remove_all(local);
+    std::string staging = stagingPath(local + "/videos/v.mp4");
+    int result = -1;
+    std::thread t = syncUntil(staging, size / 2, &result);
+    zelFTPDownload_Break();
+    t.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
+    struct stat sb, server;
+    ASSERT_EQ(stat(staging.c_str(), &sb), 0);
+    ASSERT_GT(sb.st_size, 0);
+    ASSERT_LT(static_cast<size_t>(sb.st_size), size);
+    ASSERT_EQ(stat(served.c_str(), &server), 0);
+    EXPECT_EQ(sb.st_mtime / 60, server.st_mtime / 60);  // the listing's minute
+    off_t partial = sb.st_size;
+    if (replaced) {
+      std::ofstream(served, std::ios::binary | std::ios::trunc) << fresh;
+      const struct timespec times[2] = {server.st_atim, server.st_mtim};
+      ASSERT_EQ(utimensat(AT_FDCWD, served.c_str(), times, 0), 0);
+    }
 
-  ASSERT_EQ(sync(), 1);
-  std::vector<std::string> cmds = ftp.commands();
-  EXPECT_EQ(count(cmds, "REST " + std::to_string(partial)), 1);
-  qjnbox_ftp_write_disk();
-  EXPECT_TRUE(readFile(local + "/videos/v.mp4") == bytes);
-  EXPECT_TRUE(stagingFiles().empty());
+    ASSERT_EQ(sync(), 1);
+    std::vector<std::string> cmds = ftp.commands();
+    EXPECT_EQ(count(cmds, "REST "), 1);
+    EXPECT_EQ(count(cmds, "REST " + std::to_string(partial - kResumeOverlap)), 1);
+    EXPECT_EQ(count(cmds, "USER "), 2);
+    EXPECT_EQ(count(cmds, "RETR "), replaced ? 3 : 2);
+    qjnbox_ftp_write_disk();
+    EXPECT_TRUE(readFile(local + "/videos/v.mp4") == fresh);
+    EXPECT_TRUE(stagingFiles().empty());
+  }
 }
 
 TEST_F(MediaSyncTest, KilledSessionReconnectsAndResumesInTheSameRun) {
@@ -557,8 +601,10 @@ TEST_F(MediaSyncTest, RealServerAnswering425IsWaitedOut) {
 
 // A transfer the server breaks off or cannot serve for now (the transient
 // replies of RFC 959) is tried again on the same session: a download cut
-// mid-file resumes with REST where it was cut, a listing cut short is made
-// again, and the run is whole on its first attempt with nothing skipped.
+// mid-file resumes with REST where it was cut (a few KiB before, for the
+// check; a cut within them starts again from the file's start), a listing
+// cut short is made again, and the run is whole on its first attempt with
+// nothing skipped.
 TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
   const std::string big = randomBytes(204800, 11);
   const struct {
@@ -569,9 +615,9 @@ TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
     const char* rest;  // the REST sent, or "" for none
     std::string stale = "";  // a staging file of another listing time, before the run
   } cases[] = {
-      {"426 at 100,000 of 204,800", 100000, "426 Connection closed; transfer aborted.\r\n", {}, "REST 100000"},
-      {"452 mid-file", 65536, "452 Insufficient storage space.\r\n", {}, "REST 65536"},
-      {"451 after one byte", 1, "451 Local error in processing.\r\n", {}, "REST 1"},
+      {"426 at 100,000 of 204,800", 100000, "426 Connection closed; transfer aborted.\r\n", {}, "REST 95904"},
+      {"452 mid-file", 65536, "452 Insufficient storage space.\r\n", {}, "REST 61440"},
+      {"451 after one byte: from the start again", 1, "451 Local error in processing.\r\n", {}, ""},
       {"450 to RETR, file busy", 0, "", {{"RETR", {"450 File busy.\r\n", ""}}}, ""},
       {"450 to RETR over an older staging file", 0, "", {{"RETR", {"450 File busy.\r\n", ""}}}, "",
        std::string(5000, 'x')},
@@ -581,9 +627,7 @@ TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
     SCOPED_TRACE(c.what);
     FakeFtpServer server;
     server.replies = c.replies;
-    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
-    server.listings["/videos"] = "-rw-r--r-- 1 u g 204800 Dec 13 07:55 big.ts\r\n";
-    server.files["/videos/big.ts"] = big;
+    serveBigTs(server, big);
     if (c.cutAt) {
       server.cutAfter["/videos/big.ts"] = c.cutAt;
       server.cutReply = c.cutReply;
@@ -610,12 +654,14 @@ TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
 }
 
 // The server's file replaced by another version after a download was cut
-// (same size or bigger; within the run, or across the run's attempts, where
-// the staging file is found again as after a restart): the staged bytes are
-// resumed only while SIZE and MDTM still name the version they came from,
-// so what is published is the new file whole or nothing, never the old
-// file's front glued to the new one's rest. A server that names no version,
-// and a file of 64 KiB or less, get every retry from the start.
+// (same size or bigger, with a new time or the same; within the run, or
+// across the run's attempts, where the staging file is found again as after
+// a restart): a resume asks for a few KiB before the staged end and goes on
+// only while they match the staged tail, and a size or time of the server's
+// that differs from the kept one starts the file again at once, so what is
+// published is the new file whole or nothing, never the old file's front
+// glued to the new one's rest. A file of 64 KiB or less gets every retry
+// from the start.
 TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions) {
   const std::string cut = "426 Connection closed; transfer aborted.\r\n";
   const std::string closing = "421 Service closing.\r\n";
@@ -626,15 +672,18 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
     bool noVersions;
     int rests;  // the REST commands sent
     size_t oldSize = 204800;
+    bool sameTime = false;  // the new file keeps the old one's time
   } cases[] = {
       {"same size, within the run", 204800, cut, false, 0},
       {"bigger, within the run", 300000, cut, false, 0},
       {"same size, across attempts", 204800, closing, false, 0},
       {"bigger, across attempts", 300000, closing, false, 0},
-      {"same size, no SIZE or MDTM", 204800, cut, true, 0},
-      {"not replaced, no SIZE or MDTM", 0, cut, true, 0},
+      {"same size, no SIZE or MDTM", 204800, cut, true, 1},
+      {"not replaced, no SIZE or MDTM", 0, cut, true, 1},
       {"small, same size, within the run", 60000, cut, false, 0, 60000},
       {"small, not replaced", 0, cut, false, 0, 60000},
+      {"same size and time, within the run", 204800, cut, false, 1, 204800, true},
+      {"same size and time, across attempts", 204800, closing, false, 1, 204800, true},
   };
   const std::string listed = "-rw-r--r-- 1 u g %zu Dec 13 07:55 big.ts\r\n";
   auto listing = [&](size_t size) {
@@ -656,7 +705,7 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
     server.afterCut = [&](FakeFtpServer& s) {
       if (!c.newSize) return;
       s.files["/videos/big.ts"] = fresh;
-      s.modified["/videos/big.ts"] = "20261213075531";  // the same listed minute
+      if (!c.sameTime) s.modified["/videos/big.ts"] = "20261213075531";  // the same listed minute
       s.listings["/videos"] = listing(fresh.size());
     };
     server.start();
@@ -681,11 +730,98 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
   }
 }
 
+// A staging file of the listed size found at a sync's start (a run that
+// failed after it, a box stopped before it was published), with the kept
+// version naming the server's size and time: published only once the bytes
+// the server sends for its last few KiB match; other bytes (a file
+// replaced with the same size and time) are fetched again from the start.
+// A staging file without a kept version is not one this box can vouch for.
+TEST_F(MediaSyncTest, AStagedFileOfTheListedSizeIsPublishedOnlyOnceChecked) {
+  const std::string bytes = randomBytes(204800, 27);
+  const std::string other = randomBytes(204800, 28);
+  const struct {
+    const char* what;
+    const std::string& staged;
+    bool kept;
+    int rests;
+  } cases[] = {
+      {"the server's bytes", bytes, true, 1},
+      {"other bytes of the same size and time", other, true, 1},
+      {"no version kept", bytes, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    serveBigTs(server, bytes);
+    server.start();
+    useServer(server.port(), "pw");
+    fs::remove_all(local);
+    const std::string staging = stagingPath(local + "/videos/big.ts");
+    put(local, staging.substr(local.size() + 1), c.staged);
+    if (c.kept) put(local, versionFilePath(staging).substr(local.size() + 1), std::string("204800 ") + FakeFtpServer::kModified + "\n");
+    ASSERT_TRUE(setListedTime(staging));
+    testing::internal::CaptureStdout();
+    const int result = sync();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 1) << out;
+    qjnbox_ftp_write_disk();
+    EXPECT_TRUE(readFile(local + "/videos/big.ts") == bytes);
+    EXPECT_TRUE(stagingFiles().empty());
+    server.stop();
+    const std::vector<std::string> cmds = server.commands();
+    EXPECT_EQ(count(cmds, "REST "), c.rests) << out;
+    if (c.rests) EXPECT_EQ(count(cmds, "REST " + std::to_string(204800 - kResumeOverlap)), 1);
+  }
+}
+
+// A server that answers only the commands of RFC 959 with REST, without
+// SIZE, MDTM or both, and cuts every transfer after 60,000 bytes: each try
+// resumes where the last one was cut (a little before, for the check), so
+// the file arrives whole within the run, with every pause the short one.
+TEST_F(MediaSyncTest, AServerWithoutSizeOrMdtmGetsACutFileResumedWhole) {
+  const std::string bytes = randomBytes(300000, 25);
+  const std::string notHere = "502 Command not implemented.\r\n";
+  const struct {
+    const char* what;
+    std::map<std::string, std::vector<std::string>> replies;
+  } cases[] = {
+      {"no MDTM", {{"MDTM", {notHere}}}},
+      {"no SIZE", {{"SIZE", {notHere}}}},
+      {"neither", {{"SIZE", {notHere}}, {"MDTM", {notHere}}}},
+  };
+  // Wide enough for a busy machine; the tries that get further each wait 1 s.
+  setSyncRetryWindowForTest(60 * 1000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    server.replies = c.replies;
+    serveBigTs(server, bytes);
+    server.cutAfter["/videos/big.ts"] = 60000;
+    server.cutEveryDownload = true;
+    server.start();
+    std::string out;
+    const int result = freshSync(server, &out);
+    EXPECT_EQ(result, 1) << out;
+    EXPECT_EQ(occurrences(out, "wait continue"), 0) << out;
+    EXPECT_EQ(occurrences(out, "try 2 in 1 s"), occurrences(out, "failed for now (")) << out;
+    qjnbox_ftp_write_disk();
+    EXPECT_TRUE(readFile(local + "/videos/big.ts") == bytes);
+    EXPECT_TRUE(stagingFiles().empty());
+    server.stop();
+    const std::vector<std::string> cmds = server.commands();
+    EXPECT_EQ(count(cmds, "USER "), 1);
+    EXPECT_EQ(count(cmds, "RETR "), count(cmds, "REST ") + 1);
+    EXPECT_GE(count(cmds, "REST "), 4);
+  }
+  setSyncRetryWindowForTest(-1);
+}
+
 // A server that sends the whole file and then answers 426: the staged file
-// is whole and of the server's version, so it is published as it is, with
-// no REST for the bytes after its end. A server that takes a REST (350) and
-// then sends the file from its start: found by the staged bytes passing the
-// file's size, and the file fetched again from its start without REST.
+// is whole (its transfer ran to the server's end of file), so it is
+// published as it is, with no REST for the bytes after its end. A server
+// that takes a REST (350) and then sends the file from its start: found by
+// the bytes it sends for the staged tail, and the file fetched again from
+// its start without REST.
 TEST_F(MediaSyncTest, AWholeStagedFileIsPublishedAndAnIgnoredRestIsFetchedAgain) {
   const std::string bytes = randomBytes(204800, 23);
   const struct {
@@ -701,9 +837,7 @@ TEST_F(MediaSyncTest, AWholeStagedFileIsPublishedAndAnIgnoredRestIsFetchedAgain)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeFtpServer server;
-    server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
-    server.listings["/videos"] = "-rw-r--r-- 1 u g 204800 Dec 13 07:55 big.ts\r\n";
-    server.files["/videos/big.ts"] = bytes;
+    serveBigTs(server, bytes);
     server.cutAfter["/videos/big.ts"] = c.cutAt;
     server.cutEveryDownload = c.every;
     server.ignoreRest = c.ignoreRest;
@@ -721,15 +855,63 @@ TEST_F(MediaSyncTest, AWholeStagedFileIsPublishedAndAnIgnoredRestIsFetchedAgain)
   }
 }
 
-// A server that cuts a download after every 1,000 bytes: each retry gets
+// A server that takes REST (350), sends from the file's start all the same
+// and cuts every transfer at 30,000 of 240,000 bytes can never send the file
+// whole: its tries end, the run's attempt fails, and nothing is published
+// or queued (never the first 30,000 bytes repeated).
+TEST_F(MediaSyncTest, AServerIgnoringRestAndCuttingEveryTransferPublishesNothing) {
+  const std::string bytes = randomBytes(240000, 26);
+  FakeFtpServer server;
+  serveBigTs(server, bytes);
+  server.cutAfter["/videos/big.ts"] = 30000;
+  server.cutEveryDownload = true;
+  server.ignoreRest = true;
+  server.start();
+  useServer(server.port(), "pw");
+  fs::remove_all(local);
+  setSyncRetryWindowForTest(8000);
+  syncState().breakFlag = false;
+  std::atomic<bool> done{false};
+  int result = -1;
+  testing::internal::CaptureStdout();
+  std::thread t([&] {
+    result = runSyncOnce();
+    done = true;
+  });
+  // The first attempt's end shows as its QUIT; the break then ends the run
+  // in its wait before the next attempt.
+  for (int i = 0; i < 6000 && !done && count(server.commands(), "QUIT") < 1; ++i) usleep(50 * 1000);
+  zelFTPDownload_Break();
+  t.join();
+  const std::string out = testing::internal::GetCapturedStdout();
+  setSyncRetryWindowForTest(-1);
+  EXPECT_EQ(result, 0) << out;
+  EXPECT_EQ(occurrences(out, "giving up"), 1) << out;
+  EXPECT_EQ(qjnbox_ftp_check_write_disk(), 0);
+  qjnbox_ftp_write_disk();
+  EXPECT_FALSE(fs::exists(local + "/videos/big.ts"));
+  // What stays staged is the file's front, for a later resume to check.
+  for (const std::string& staged : stagingFiles()) {
+    const std::string kept = readFile(staged);
+    EXPECT_LE(kept.size(), 30000u);
+    EXPECT_TRUE(kept == bytes.substr(0, kept.size()));
+  }
+  server.stop();
+  const std::vector<std::string> cmds = server.commands();
+  // REST was tried once: the bytes sent for the staged tail showed it ignored.
+  EXPECT_EQ(count(cmds, "REST "), 1);
+}
+
+// A server that cuts a download after every 10,000 bytes: each retry gets
 // further, but the file's retries end once the retry window has passed since
 // its first failure (three minutes; a few seconds here), with the staged
-// bytes kept, and the next try resumes from them.
+// bytes kept, and the next try resumes from them (a few KiB before their
+// end, for the check).
 TEST_F(MediaSyncTest, AServerCuttingEveryFewBytesIsFollowedOnlyWithinTheRetryWindow) {
   const std::string bytes = randomBytes(204800, 24);
   FakeFtpServer server;
   server.files["/videos/big.ts"] = bytes;
-  server.cutAfter["/videos/big.ts"] = 1000;
+  server.cutAfter["/videos/big.ts"] = 10000;
   server.cutEveryDownload = true;
   server.start();
   useServer(server.port(), "pw");
@@ -748,11 +930,12 @@ TEST_F(MediaSyncTest, AServerCuttingEveryFewBytesIsFollowedOnlyWithinTheRetryWin
   EXPECT_EQ(occurrences(out, "giving up"), 1) << out;
   struct stat sb;
   ASSERT_EQ(stat(staging.c_str(), &sb), 0);
-  EXPECT_EQ(static_cast<size_t>(sb.st_size), 1000u * static_cast<size_t>(retrs));
+  EXPECT_EQ(static_cast<size_t>(sb.st_size),
+            10000u + (10000u - static_cast<size_t>(kResumeOverlap)) * static_cast<size_t>(retrs - 1));
   // The next try resumes where the last one stopped.
   server.cutEveryDownload = false;
   EXPECT_EQ(fetch("/videos/big.ts", staging, true, 204800), 1);
-  EXPECT_EQ(count(server.commands(), "REST " + std::to_string(sb.st_size)), 1);
+  EXPECT_EQ(count(server.commands(), "REST " + std::to_string(sb.st_size - kResumeOverlap)), 1);
   EXPECT_TRUE(readFile(staging) == bytes);
   dropSyncClient();
   setSyncRetryWindowForTest(-1);
@@ -908,16 +1091,7 @@ TEST_F(MediaSyncTest, PatternListingServerKeepsBracketFolders) {
   server.start();
   useServer(server.port(), "pw");
   put(local, "videos/clips [2024]/old.mp4", "olds");
-  struct tm tm{};
-  time_t now = time(nullptr);
-  gmtime_r(&now, &tm);
-  tm.tm_mon = 11;
-  tm.tm_mday = 13;
-  tm.tm_hour = 7;
-  tm.tm_min = 55;
-  tm.tm_sec = 0;
-  struct timespec times[2] = {{timegm(&tm), 0}, {timegm(&tm), 0}};
-  utimensat(AT_FDCWD, (local + "/videos/clips [2024]/old.mp4").c_str(), times, 0);
+  setListedTime(local + "/videos/clips [2024]/old.mp4");
   put(local, "videos/.cache", "kept");
 
   testing::internal::CaptureStdout();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/TempBoxRoot.h"
 #include "signage/sync/DataRetry.h"
 #include "signage/sync/FileVersion.h"
+#include "signage/sync/ResumeCheck.h"
 #include "signage/tests/support/FakeFtpServer.h"
 
 namespace fs = std::filesystem;
@@ -156,11 +158,88 @@ TEST(SyncStateTest, AKeptFileVersionReadsBackOnlyWhole) {
     std::ofstream(versionFilePath(staging), std::ios::trunc) << kept;
     EXPECT_EQ(keptFileVersion(staging), std::nullopt) << kept;
   }
+  // What the server did not name is kept as not named, and reads back so.
+  for (const FileVersion& partial : {FileVersion{204800, ""}, FileVersion{std::nullopt, "20261213075531"},
+                                     FileVersion{}}) {
+    restartStaging(staging, partial);
+    EXPECT_EQ(keptFileVersion(staging), std::optional<FileVersion>(partial));
+  }
   restartStaging(staging, std::nullopt);
   EXPECT_EQ(keptFileVersion(staging), std::nullopt);
   EXPECT_FALSE(std::ifstream(versionFilePath(staging)).good());
   removeStaging(staging);
   rmdir(dir.c_str());
+}
+
+// Only a size or a time that both versions name can tell them apart.
+TEST(SyncStateTest, VersionsDifferOnlyInWhatBothName) {
+  const FileVersion both{204800, "20261213075531"};
+  const struct {
+    FileVersion other;
+    bool differs;
+  } cases[] = {
+      {both, false},
+      {{204801, "20261213075531"}, true},
+      {{204800, "20261213075532"}, true},
+      {{std::nullopt, "20261213075532"}, true},
+      {{204801, ""}, true},
+      {{std::nullopt, ""}, false},
+      {{204800, ""}, false},
+      {{std::nullopt, "20261213075531"}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(both.differsFrom(c.other), c.differs) << c.other.size.value_or(-1) << " " << c.other.modified;
+    EXPECT_EQ(c.other.differsFrom(both), c.differs);
+  }
+}
+
+// The overlap of a resume is compared whatever the pieces the server's
+// bytes come in, and only the bytes after it are the staging file's next.
+TEST(SyncStateTest, AResumeCheckComparesTheOverlapInAnyPieces) {
+  char tmpl[] = "/tmp/resumecheck-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string staging = dir + "/big.ts\\tmp";
+  std::string file(20000, '\0');
+  for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7919 % 251);
+  std::ofstream(staging, std::ios::binary) << file.substr(0, 10000);
+  const size_t from = 10000 - static_cast<size_t>(kResumeOverlap);
+  std::string changed = file;
+  changed[9999] ^= 1;
+  const struct {
+    const char* what;
+    std::string sent;  // what the server sends after REST
+    bool held, differs, fromStart;
+  } cases[] = {
+      {"the file from the REST offset", file.substr(from), true, false, false},
+      {"its last overlapped byte changed", changed.substr(from), false, true, false},
+      {"the file from its start", file, false, true, true},
+      {"the overlap cut short", file.substr(from, 100), false, false, false},
+  };
+  for (const auto& c : cases) {
+    for (size_t piece : {1u, 1000u, 4096u, 65536u}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+      ResumeCheck check;
+      ASSERT_TRUE(check.prepare(staging, 10000));
+      EXPECT_EQ(check.restOffset(), static_cast<int64_t>(from));
+      std::string written;
+      for (size_t at = 0; at < c.sent.size() && !(check.differs() && check.complete()); at += piece) {
+        const size_t n = std::min(piece, c.sent.size() - at);
+        const size_t overlapped = check.take(c.sent.data() + at, n);
+        ASSERT_LE(overlapped, n);
+        if (!check.differs()) written.append(c.sent, at + overlapped, n - overlapped);
+      }
+      EXPECT_EQ(check.held(), c.held);
+      EXPECT_EQ(check.differs(), c.differs);
+      EXPECT_EQ(check.sentFromStart(), c.fromStart);
+      if (c.held) EXPECT_TRUE(written == file.substr(10000));
+      if (!c.held) EXPECT_TRUE(written.empty());
+    }
+  }
+  // No more than the overlap staged: nothing to check it against.
+  ResumeCheck small;
+  EXPECT_FALSE(small.prepare(staging, kResumeOverlap));
+  EXPECT_FALSE(small.prepare(dir + "/missing", 10000));
+  fs::remove_all(dir);
 }
 
 std::string read(const std::string& path) {
