@@ -258,7 +258,7 @@ String _CSSParser::withoutComments(const String& text) {
     } else if (c == '/' && b[i + 1] == '*') {
       out += ' ';
       i = css_scan::commentEnd(b, i);
-    } else if ((c == '(') && i >= 3 && cssIsWord(b.data() + i - 3, 3, "url")) {
+    } else if (c == '(' && i >= 3 && cssIsWord(b.data() + i - 3, 3, "url")) {
       // An unquoted url is one word, "/*" and all; a quoted one is read as
       // a quote.
       long k = i + 1;
@@ -270,7 +270,10 @@ String _CSSParser::withoutComments(const String& text) {
       while (k < len && b[k] != ')') ++k;
       keep(k);
     } else {
-      keep(i + 1);
+      // Up to the next byte that may open a quote, a comment or a url.
+      long k = i + 1;
+      while (k < len && b[k] != '"' && b[k] != '\'' && b[k] != '/' && b[k] != '(') ++k;
+      keep(k);
     }
   }
   return String(out.data(), 0, static_cast<long>(out.size()));

@@ -64,7 +64,6 @@ struct _StyleInfo {
   int readDeclarations(const String& text);
 
  public:
-
   // Selector.
   int32_t m_nTagID = kStyleNoTag;
   int8_t m_nPriority = 0;
