@@ -131,6 +131,11 @@ void _HTMLTreeBuilder::parseFormCtrl() {
                                 : static_cast<_TagFORMFIELD*>(new _TagTEXTAREA(node, m_pDoc));
   node->setBeh(field);
   joinFormField(field, m_pOpenForm, m_pDoc, true);
+  // The field is a word of the line it stands in, as an INPUT is: it takes
+  // the open elements' alignment and style now, since the parse loop styles
+  // only the follower that becomes current below. Without, a drop-down in a
+  // centred paragraph stood on a left-aligned line of its own.
+  setStyle(field);
   // The follower carries the text behind the end tag, shown.
   auto* follower = new _Tag;
   node->addNext(follower);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "layout/css/CSSText.h"
 #include "webbase/markup/HTMLCDATA.h"
@@ -44,10 +45,10 @@ int scanToken(long& pos, long& end, const CSSBytes& b, const StdTool::Delimiters
 // Built once, not per token.
 constexpr StdTool::Delimiters kDotStops(".#:{, \r\n\t", 9);
 
-// The value after a ":" up to ";" or the line end, as the alignment
-// properties read it. Blanks before the ";" or the rule's "}" are no part of
-// the keyword: authors write "{ text-align: center }" as often as
-// "{text-align:center;}".
+// The value after a ":" up to ";", as the alignment properties read it.
+// Blanks before the ";" or the rule's "}" are no part of the keyword:
+// authors write "{ text-align: center }" as often as "{text-align:center;}",
+// and a value on a line of its own ends with the line break.
 bool alignValue(long& pos, const String& text, CSSBytes& value) {
   const long colon = text.indexOf(':', clampPos(pos, text.length()));
   if (colon < 0) return false;
@@ -58,7 +59,7 @@ bool alignValue(long& pos, const String& text, CSSBytes& value) {
   }
   const CSSBytes bytes(text);
   long last = end;
-  while (last > start && isSpaceOrTab(bytes[last - 1])) --last;
+  while (last > start && isBlank(bytes[last - 1])) --last;
   value = bytes.part(start, last);
   pos = end;
   return true;
@@ -198,14 +199,84 @@ int _CSSParser::getProperty(long& pos, long& end, const String& text, String& ou
   if (b[pos] == '{') {
     ++pos;
     while (pos < len && b[pos] == ' ') ++pos;
-    const long close = text.indexOf('}', pos);
-    end = close < 0 ? len : close;
+    end = blockEnd(b, pos);
   } else {
     end = pos;
     while (end < len && !isBlank(b[end])) ++end;
   }
   out.viewOf(text, pos, end);
   return 1;
+}
+
+long _CSSParser::blockEnd(const CSSBytes& b, long pos) {
+  const long len = b.length();
+  long i = clampPos(pos, len);
+  while (i < len) {
+    // Most bytes are none of the four: one test each.
+    const char c = b[i];
+    if (c > '\'' && c != '/' && c != '}') {
+      ++i;
+    } else if (c == '}') {
+      return i;
+    } else if (c == '"' || c == '\'') {
+      i = css_scan::quotedEnd(b, i);
+    } else if (c == '/' && b[i + 1] == '*') {
+      i = css_scan::commentEnd(b, i);
+    } else {
+      ++i;
+    }
+  }
+  return len;
+}
+
+bool _CSSParser::hasComment(const CSSBytes& b) {
+  const char* const data = b.data();
+  const long len = b.length();
+  for (long i = 0; i + 1 < len;) {
+    const void* slash = memchr(data + i, '/', static_cast<size_t>(len - 1 - i));
+    if (!slash) return false;
+    i = static_cast<const char*>(slash) - data + 1;
+    if (data[i] == '*') return true;
+  }
+  return false;
+}
+
+String _CSSParser::withoutComments(const String& text) {
+  const CSSBytes b(text);
+  const long len = b.length();
+  std::string out;
+  out.reserve(static_cast<size_t>(len));
+  long i = 0;
+  auto keep = [&](long to) {
+    out.append(b.data() + i, static_cast<size_t>(to - i));
+    i = to;
+  };
+  while (i < len) {
+    const char c = b[i];
+    if (c == '"' || c == '\'') {
+      keep(css_scan::quotedEnd(b, i));
+    } else if (c == '/' && b[i + 1] == '*') {
+      out += ' ';
+      i = css_scan::commentEnd(b, i);
+    } else if (c == '(' && i >= 3 && cssIsWord(b.data() + i - 3, 3, "url")) {
+      // An unquoted url is one word, "/*" and all; a quoted one is read as
+      // a quote.
+      long k = i + 1;
+      while (k < len && isBlank(b[k])) ++k;
+      if (b[k] == '"' || b[k] == '\'') {
+        keep(k);
+        continue;
+      }
+      while (k < len && b[k] != ')') ++k;
+      keep(k);
+    } else {
+      // Up to the next byte that may open a quote, a comment or a url.
+      long k = i + 1;
+      while (k < len && b[k] != '"' && b[k] != '\'' && b[k] != '/' && b[k] != '(') ++k;
+      keep(k);
+    }
+  }
+  return String(out.data(), 0, static_cast<long>(out.size()));
 }
 
 int _CSSParser::crossColon(long& pos, long& end, const String& text) {
@@ -232,7 +303,7 @@ int _CSSParser::getColonRToken(long& pos, long& end, const CSSBytes& b) {
   if (pos >= len) return 0;
   while (pos < len && isSpaceOrTab(b[pos])) ++pos;
   end = pos;
-  while (end < len && b[end] != ';' && !isLineEnd(b[end])) ++end;
+  while (end < len && b[end] != ';') ++end;
   return 1;
 }
 
@@ -334,14 +405,17 @@ int _CSSParser::getBGPostion(const char* text, int length) {
 int _CSSParser::parseStyleBGPosition(const char* text, int length) {
   if (!text || length < 0) length = 0;
   if (length > 0 && text[0] == 'i') return 0;
+  // The words are apart by blanks, a line break or several among them.
   int space = 0;
-  while (space < length && text[space] != ' ') ++space;
+  while (space < length && !isBlank(text[space])) ++space;
   const int first = getBGPostion(text, space);
   int second = 0;
   if (space < length) {
-    const char* word = text + space + 1;
+    int from = space + 1;
+    while (from < length && isBlank(text[from])) ++from;
+    const char* word = text + from;
     int n = 0;
-    while (space + 1 + n < length && word[n] != ' ') ++n;
+    while (from + n < length && !isBlank(word[n])) ++n;
     second = column(getBGPostion(word, n));
   }
   const Position p = kPositions[first][second];

@@ -27,6 +27,15 @@ class _CSSParser {
   static int getLinkType(const String& text);
   static int getLinkType(const char* text, long n);
   static int getProperty(long& pos, long& end, const String& text, String& out);
+  // Where a declaration block whose text starts at pos ends: at its "}"
+  // outside comments and quoted texts, else at the end of the text.
+  static long blockEnd(const CSSBytes& text, long pos);
+
+  // Comments: a comment stands for a blank wherever it is written. Whether
+  // the text holds a "/*" at all (inside a quote or not), and the text with
+  // each comment as one blank; quoted texts and url(...) keep what they hold.
+  static bool hasComment(const CSSBytes& text);
+  static String withoutComments(const String& text);
 
   // Declaration scanning.
   static int crossColon(long& pos, long& end, const String& text);
@@ -76,8 +85,28 @@ inline long clampPos(long pos, long len) {
 }
 // Built once, not per token.
 inline constexpr StdTool::Delimiters kColonStops(";:= \r\n\t", 7);
-inline constexpr StdTool::Delimiters kBlankStops(" \t;", 3);
-inline constexpr StdTool::Delimiters kBlankSlashStops(" \t;/", 4);
+// A line break inside a value is a blank like any other.
+inline constexpr StdTool::Delimiters kBlankStops(" \t\r\n;", 5);
+inline constexpr StdTool::Delimiters kBlankSlashStops(" \t\r\n;/", 6);
+// Past the quoted text whose quote stands at `at`: behind its partner on the
+// same line. A quote with no partner there (an apostrophe in a word, a url
+// whose quoted text goes on on the next line) holds nothing: only the quote
+// itself is passed.
+inline long quotedEnd(const CSSBytes& b, long at) {
+  const long len = b.length();
+  const char quote = b[at];
+  long k = at + 1;
+  while (k < len && b[k] != quote && !isLineEnd(b[k])) ++k;
+  return k < len && b[k] == quote ? k + 1 : at + 1;
+}
+// Past the comment whose "/*" stands at `at`: behind its "*/", or at the
+// text's end.
+inline long commentEnd(const CSSBytes& b, long at) {
+  const long len = b.length();
+  long k = at + 2;
+  while (k < len && !(b[k] == '*' && b[k + 1] == '/')) ++k;
+  return k < len ? k + 2 : len;
+}
 }  // namespace css_scan
 
 inline void _CSSParser::skipComment(long& pos, long& end, const CSSBytes& b) {
@@ -86,9 +115,7 @@ inline void _CSSParser::skipComment(long& pos, long& end, const CSSBytes& b) {
   while (true) {
     while (i < len && css_scan::isBlank(b[i])) ++i;
     if (!(b[i] == '/' && b[i + 1] == '*')) break;
-    long k = i + 2;
-    while (k < len && !(b[k] == '*' && b[k + 1] == '/')) ++k;
-    i = k < len ? k + 2 : len;
+    i = css_scan::commentEnd(b, i);
   }
   pos = end = i;
 }
@@ -129,11 +156,11 @@ inline int _CSSParser::getValueToken(long& pos, long& end, const CSSBytes& b) {
       end = close < pos ? pos : close;
       return 1;
     }
-    if (c == ';' || c == ')' || css_scan::isLineEnd(c)) break;
+    if (c == ';' || c == ')') break;
     ++i;
   }
   const long from = pos;
-  while (i > from && css_scan::isSpaceOrTab(b[i - 1])) --i;
+  while (i > from && css_scan::isBlank(b[i - 1])) --i;
   end = i;
   return 1;
 }

@@ -224,6 +224,13 @@ void readKeyword(const CSSBytes& value, const Keyword (&table)[N], uint8_t& fiel
 }  // namespace
 
 int _StyleInfo::parseProperty(const String& text) {
+  // A comment is a blank wherever it stands, inside a value too. Few texts
+  // hold one: only those are read from a copy without them.
+  if (_CSSParser::hasComment(CSSBytes(text))) return readDeclarations(_CSSParser::withoutComments(text));
+  return readDeclarations(text);
+}
+
+int _StyleInfo::readDeclarations(const String& text) {
   const CSSBytes bytes(text);
   if (isBlankText(bytes)) return 0;
   const long len = bytes.length();

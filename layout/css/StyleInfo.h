@@ -58,6 +58,12 @@ struct _StyleInfo {
   long parseFont(long pos, const String& text);
   long parseListStyle(long pos, const String& text);
 
+ private:
+  // parseProperty's loop over a text that holds no comment outside quotes
+  // and urls.
+  int readDeclarations(const String& text);
+
+ public:
   // Selector.
   int32_t m_nTagID = kStyleNoTag;
   int8_t m_nPriority = 0;

@@ -80,8 +80,8 @@ class SheetReader {
 
   // A block that no selector opened is passed over unread.
   void skipBlock() {
-    const long close = m_text.indexOf('}', m_pos);
-    m_pos = close < 0 ? m_len : close + 1;
+    const long close = _CSSParser::blockEnd(m_bytes, m_pos);
+    m_pos = close < m_len ? close + 1 : m_len;
   }
 
   // Junk inside a group: up to the next member or the block.

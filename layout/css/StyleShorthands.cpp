@@ -20,7 +20,8 @@ bool isWord(const CSSBytes& value, const char* word) { return cssIsWord(value.da
 
 // The parts of a shorthand's value in the declaration text: they start after
 // the ":" (or "=") behind the name and end at the first ";" after a part or
-// at the end of the text.
+// at the end of the text. Blanks, line breaks among them, separate parts: a
+// value written over several lines reads as on one.
 class PartList {
  public:
   PartList(const String& text, long nameEnd) : m_bytes(text), m_len(m_bytes.length()) {
@@ -44,25 +45,15 @@ class PartList {
   bool next(long& start, long& end, bool slash) {
     if (m_ended) return false;
     long pos = m_pos;
-    while (pos < m_len && (m_bytes[pos] == ' ' || m_bytes[pos] == '\t' || (slash && m_bytes[pos] == '/')))
-      ++pos;
+    while (pos < m_len && (isBlank(m_bytes[pos]) || (slash && m_bytes[pos] == '/'))) ++pos;
     m_pos = pos;
-    if (pos >= m_len || endsList(m_bytes[pos])) return finish(pos);
+    if (pos >= m_len || m_bytes[pos] == ';') return finish(pos);
     start = pos;
     if (!_CSSParser::getPropertySubString(start, end, m_bytes, slash ? 1 : 0)) return finish(m_len);
-    // A value ends at its line's end, as every other property's does: the
-    // last word of a rule written over several lines without its ";" is a
-    // part of its own, and the next line is the next declaration.
-    for (long k = start; k < end; ++k) {
-      if (css_scan::isLineEnd(m_bytes[k])) {
-        end = k;
-        break;
-      }
-    }
     m_pos = m_lastEnd = end;
     long after = end;
-    while (after < m_len && (m_bytes[after] == ' ' || m_bytes[after] == '\t')) ++after;
-    if (after >= m_len || endsList(m_bytes[after])) {
+    while (after < m_len && isBlank(m_bytes[after])) ++after;
+    if (after >= m_len || m_bytes[after] == ';') {
       m_ended = true;
       m_endPos = after;
     }
@@ -74,8 +65,6 @@ class PartList {
   long resume() const { return m_ended ? m_endPos : m_lastEnd; }
 
  private:
-  static bool endsList(char c) { return c == ';' || css_scan::isLineEnd(c); }
-
   bool finish(long at) {
     m_ended = true;
     m_endPos = at;

@@ -59,8 +59,35 @@ const std::vector<DeclarationCase> kDeclarationRows = {
     {"x:1; display:none", "an unknown property is skipped", [](auto& s) { EXPECT_EQ(s.m_nDisplay, 8); }},
     {"/* note */ display: none", "a comment before a name is skipped",
      [](auto& s) { EXPECT_EQ(s.m_nDisplay, 8); }},
-    {"display: /* x */ none", "a comment inside a value spoils it",
-     [](auto& s) { EXPECT_EQ(s.m_nDisplay, 0); }},
+    {"display: /* x */ none", "a comment inside a value is a blank",
+     [](auto& s) { EXPECT_EQ(s.m_nDisplay, 8); }},
+    {"text-align:right/*c*/; vertical-align: /*c*/ top", "a comment after or before an alignment",
+     [](auto& s) {
+       EXPECT_EQ(s.m_nTextAlign, 2);
+       EXPECT_EQ(s.m_nVerticalAlign, 2);
+     }},
+    {"color: /*c*/ #0000cc /*c*/; border: 1px/**/solid", "comments around and between parts",
+     [](auto& s) {
+       EXPECT_EQ(s.m_dwColor, 0xCC0000u);
+       EXPECT_EQ(s.m_nBorderWidth, 1);
+       EXPECT_EQ(s.m_nBorderStyle, 1);
+     }},
+    {"color: blue; color: /* ; */; display: none", "a value that is only a comment is empty",
+     [](auto& s) {
+       EXPECT_EQ(s.m_dwColor, kStyleNoColor);
+       EXPECT_EQ(s.m_nDisplay, 8);
+     }},
+    {"color: red /* open; display: none", "an unclosed comment runs to the end",
+     [](auto& s) {
+       EXPECT_EQ(s.m_dwColor, kRed);
+       EXPECT_EQ(s.m_nDisplay, 0);
+     }},
+    {"background-image: url('a/*b*/c.gif'); list-style-image: url(d/*e*/f.gif)",
+     "a url keeps what looks like a comment",
+     [](auto& s) {
+       EXPECT_TRUE(s.m_strBackgroundImage.equals(String("a/*b*/c.gif")));
+       EXPECT_TRUE(s.m_strListStyleImage.equals(String("d/*e*/f.gif")));
+     }},
     {"color: rgb(255,0,0)", "rgb() reaches the colour parser", [](auto& s) { EXPECT_EQ(s.m_dwColor, kRed); }},
     {"color: #00f", "three hexadecimal digits", [](auto& s) { EXPECT_EQ(s.m_dwColor, kBlue); }},
     // Lengths.
@@ -118,11 +145,33 @@ const std::vector<DeclarationCase> kDeclarationRows = {
     {"vertical-align : bottom \t", "nor blanks at the end of the text",
      [](auto& s) { EXPECT_EQ(s.m_nVerticalAlign, 1); }},
     {"text-align: cent er", "blanks inside the value stay", [](auto& s) { EXPECT_EQ(s.m_nTextAlign, 0); }},
-    {"background: red url(a.gif) repeat-x\ncolor: blue", "a shorthand's value ends at its line's end",
+    {"background: red url(a.gif) repeat-x\ncolor: blue", "without ';' the next line belongs to the value",
      [](auto& s) {
        EXPECT_EQ(s.m_nBackgroundRepeat, 2);
        EXPECT_EQ(s.m_dwBackgroundColor, kRed);
-       EXPECT_EQ(s.m_dwColor, kBlue);
+       EXPECT_EQ(s.m_dwColor, kStyleNoColor);
+     }},
+    {"margin: 1px\n 2px; border: 1px\r\n solid #00f", "a line break inside a shorthand is a blank",
+     [](auto& s) {
+       EXPECT_EQ(s.m_nMarginTop, 1);
+       EXPECT_EQ(s.m_nMarginRight, 2);
+       EXPECT_EQ(s.m_nMarginLeft, 2);
+       EXPECT_EQ(s.m_nBorderWidth, 1);
+       EXPECT_EQ(s.m_nBorderStyle, 1);
+       EXPECT_EQ(s.m_dwBorderColor, kBlue);
+     }},
+    {"font: italic bold\n 12px serif; list-style: square\n inside;\nbackground: red\n url(bg.gif) repeat-x",
+     "every shorthand reads on after a line break",
+     [](auto& s) {
+       EXPECT_EQ(s.m_nFontStyle, 2);
+       EXPECT_EQ(s.m_nFontWeight, 3);
+       EXPECT_EQ(s.m_nFontSize, 1);
+       EXPECT_EQ(s.m_nFontFamily, 2);
+       EXPECT_EQ(s.m_nListStyleType, 5);
+       EXPECT_EQ(s.m_nListStylePosition, 12);
+       EXPECT_EQ(s.m_dwBackgroundColor, kRed);
+       EXPECT_TRUE(s.m_strBackgroundImage.equals(String("bg.gif")));
+       EXPECT_EQ(s.m_nBackgroundRepeat, 2);
      }},
     {"list-style: square inside\r\n", "and at a carriage return",
      [](auto& s) { EXPECT_EQ(s.m_nListStylePosition, 12); }},
@@ -142,10 +191,15 @@ const std::vector<DeclarationCase> kDeclarationRows = {
      }},
     {"color\n: red", "a line break before the colon is a blank",
      [](auto& s) { EXPECT_EQ(s.m_dwColor, kRed); }},
-    {"color: red\ndisplay: none", "a line break ends a value",
+    {"color: red\ndisplay: none", "a line break is a blank, as on one line",
      [](auto& s) {
+       EXPECT_EQ(s.m_dwColor, kStyleNoColor);
+       EXPECT_EQ(s.m_nDisplay, 0);
+     }},
+    {"text-align:\n  center\n;color:\r\n red\r\n", "a value on the line after its name",
+     [](auto& s) {
+       EXPECT_EQ(s.m_nTextAlign, 3);
        EXPECT_EQ(s.m_dwColor, kRed);
-       EXPECT_EQ(s.m_nDisplay, 8);
      }},
     {"font-weight: 599", "numeric weights below 600 are normal",
      [](auto& s) { EXPECT_EQ(s.m_nFontWeight, 1); }},

@@ -260,21 +260,36 @@ TEST(SheetDumps, EveryPropertyReadsTheSameWhateverBlanksSurroundIt) {
       {"background-image", "url(a.gif)"}, {"list-style-image", "url(l.gif)"},
       {"background", "red url(bg.gif) repeat-x"}, {"font", "italic bold 12px serif"},
       {"border", "1px solid #00f"}, {"border-top", "thick #f00"}, {"margin", "1px 2px"},
-      {"list-style", "square inside"},
+      {"list-style", "square inside"}, {"color", "#0000cc"}, {"font-family", "'serif'"},
+      {"background-image", "url('a;b}.gif')"},
   };
-  const char* const forms[] = {"P { %p: %v }", "P {%p:%v;}", "P { %p : %v ; }", "P {\n\t%p: %v\n}",
-                               "P { %p:%v ; }", "P {%p:\t%v\t}"};
-  auto fill = [](std::string form, const char* property, const char* value) {
+  // %v is the value with each of its blanks written as the form's blank: a
+  // comment is a blank, and so is a line break, so a value written over
+  // several lines reads as on one; a comment or a quote may hold ";" or "}".
+  const struct {
+    const char* form;
+    const char* blank;
+  } forms[] = {
+      {"P { %p: %v }", " "}, {"P {%p:%v;}", " "}, {"P { %p : %v ; }", " "}, {"P {\n\t%p: %v\n}", " "},
+      {"P { %p:%v ; }", " "}, {"P {%p:\t%v\t}", " "},
+      {"P {%p:%v/*c*/;}", " "}, {"P {%p: /*c*/ %v;}", " "}, {"P { %p: /*c*/ %v /*c*/; }", "/**/"},
+      {"P {/* a; b } */%p:/*;}*/%v/* } */}", "/* ; */"},
+      {"P {\n  %p: %v;\n}", "\n  "}, {"P {\r\n  %p:\r\n  %v\r\n}", "\r\n    "},
+      {"P { %p: %v /* unclosed }", " "},
+  };
+  auto fill = [](std::string form, const char* property, const char* value, const char* blank) {
+    std::string v;
+    for (const char* c = value; *c; ++c) v += *c == ' ' ? std::string(blank) : std::string(1, *c);
     form.replace(form.find("%p"), 2, property);
-    form.replace(form.find("%v"), 2, value);
+    form.replace(form.find("%v"), 2, v);
     return form;
   };
   for (const auto& r : rows) {
-    const std::vector<std::string> plain = read(fill("P {%p:%v}", r.property, r.value).c_str());
+    const std::vector<std::string> plain = read(fill("P {%p:%v}", r.property, r.value, " ").c_str());
     ASSERT_EQ(plain.size(), 1u) << r.property;
     ASSERT_NE(plain[0], "1/61///0/0") << r.property << " sets nothing";
-    for (const char* form : forms) {
-      const std::string sheet = fill(form, r.property, r.value);
+    for (const auto& f : forms) {
+      const std::string sheet = fill(f.form, r.property, r.value, f.blank);
       EXPECT_EQ(read(sheet.c_str()), plain) << sheet;
     }
   }
