@@ -232,11 +232,15 @@ def test_text_without_interval_is_fetched_once_also_across_channels(signage):
     assert run.finish(timeout=20) == 0
 
 
-def resident_kib(pid):
+def status_kib(pid, key):
     for line in open(f"/proc/{pid}/status"):
-        if line.startswith("VmRSS:"):
+        if line.startswith(f"{key}:"):
             return int(line.split()[1])
-    raise AssertionError("no VmRSS")
+    raise AssertionError(f"no {key}")
+
+
+def resident_kib(pid):
+    return status_kib(pid, "VmRSS")
 
 
 def test_megabyte_text_keeps_memory_bounded_and_the_box_answers(signage):
@@ -263,13 +267,6 @@ def test_megabyte_text_keeps_memory_bounded_and_the_box_answers(signage):
 def gradient_jpeg(width, height):
     return subprocess.run(["/usr/bin/convert-im6.q16", "-size", f"{width}x{height}", "gradient:red-blue", "jpg:-"],
                           check=True, capture_output=True, timeout=60).stdout
-
-
-def anonymous_kib(pid):
-    for line in open(f"/proc/{pid}/status"):
-        if line.startswith("RssAnon:"):
-            return int(line.split()[1])
-    raise AssertionError("no RssAnon")
 
 
 # What the box keeps resident for speed of the pictures it showed: the pixel
@@ -303,7 +300,7 @@ def test_a_slide_show_of_many_picture_sizes_keeps_no_more_than_its_bound(signage
 
     assert wait_until(still_shown, 60)
     time.sleep(2)  # the channel's own start-up work done
-    before = anonymous_kib(pid)
+    before = status_kib(pid, "RssAnon")
     signage.box.sendkey(CHANNEL_UP)
 
     def shown():
@@ -312,11 +309,11 @@ def test_a_slide_show_of_many_picture_sizes_keeps_no_more_than_its_bound(signage
     passes = []
     for n in range(1, 4):
         assert wait_until(lambda: len(shown()) >= n * len(sizes) + 1, 300), shown()[-3:]
-        passes.append(anonymous_kib(pid))
+        passes.append(status_kib(pid, "RssAnon"))
     signage.box.sendkey(CHANNEL_DOWN)
     assert wait_until(still_shown, 60)
     time.sleep(2)
-    after = anonymous_kib(pid)
+    after = status_kib(pid, "RssAnon")
     print(f"anonymous memory: {before} KiB before the show, {passes} after each pass, {after} after it "
           f"(+{(after - before) / 1024:.1f} MiB)")
     if sanitized():

@@ -30,18 +30,24 @@ unsigned char* keepOnly(size_t bytes) {
   return block;
 }
 
-// Kilobytes of this process's memory that count as resident (in a memory
-// cgroup too), pages freed lazily among them.
-long residentKiB() {
-  std::ifstream in("/proc/self/smaps_rollup");
+// The kilobytes a line of `file` gives for `name`, -1 without the line.
+long kibFrom(const char* file, const char* name) {
+  std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     std::string key;
     long value = 0;
-    if (fields >> key >> value && key == "Rss:") return value;
+    if (fields >> key >> value && key == name) return value;
   }
   return -1;
 }
+
+// Kilobytes of this process's memory that count as resident (in a memory
+// cgroup too), pages freed lazily among them.
+long residentKiB() { return kibFrom("/proc/self/smaps_rollup", "Rss:"); }
+
+// Kilobytes of this process's anonymous memory that count as resident.
+long anonymousKiB() { return kibFrom("/proc/self/status", "RssAnon:"); }
 
 // A kept block goes to the next picture or canvas of about its size, also
 // a little bigger (pages a few rows apart); one it does not fit takes a
@@ -278,18 +284,6 @@ TEST(PixelStore, ShelfHoldsItsCapOldestLeavingFirst) {
     EXPECT_EQ(again.back(), blocks[count - 1 - i]) << i;
   }
   for (unsigned char* b : again) zelPixels_Free(b);
-}
-
-// Kilobytes of this process's anonymous memory that count as resident.
-long anonymousKiB() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string key;
-    long value = 0;
-    if (fields >> key >> value && key == "RssAnon:") return value;
-  }
-  return -1;
 }
 
 // A slide show of twenty picture sizes, 400x225 to 1920x1080, decoded in
