@@ -264,9 +264,10 @@ def test_megabyte_text_keeps_memory_bounded_and_the_box_answers(signage):
     assert run.finish(timeout=30) == 0
 
 
-def gradient_jpeg(width, height):
-    return subprocess.run(["/usr/bin/convert-im6.q16", "-size", f"{width}x{height}", "gradient:red-blue", "jpg:-"],
-                          check=True, capture_output=True, timeout=60).stdout
+def photo_jpeg(width, height, seed):
+    """A JPEG of about a photograph's detail and file size."""
+    return subprocess.run(["/usr/bin/convert-im6.q16", "-seed", str(seed), "-size", f"{width}x{height}", "plasma:",
+                           "jpg:-"], check=True, capture_output=True, timeout=120).stdout
 
 
 # What the box keeps resident for speed of the pictures it showed: the pixel
@@ -284,7 +285,7 @@ def test_a_slide_show_of_many_picture_sizes_keeps_no_more_than_its_bound(signage
     passes after the first add nothing."""
     from test_page_memory import sanitized
     sizes = [(w, w * 9 // 16) for w in (400 + (1920 - 400) * i // 19 for i in range(20))]
-    files = {f"p/{n}.jpg": gradient_jpeg(w, h) for n, (w, h) in enumerate(sizes)}
+    files = {f"p/{n}.jpg": photo_jpeg(w, h, n) for n, (w, h) in enumerate(sizes)}
     signage.put("pictures/still.png", solid_png("magenta"))
     still = ('<imgframe coord="0,0,639,359" time="1">'
              '<img>file:///media/disk/pictures/still.png</img></imgframe>')
