@@ -27,17 +27,37 @@ bool startsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// The command whose characters `block` begins with, null for none.
+const CommandPrefix* prefixOf(const std::string& block) {
+  for (const CommandPrefix& c : kCommands)
+    if (startsWith(block, c.prefix)) return &c;
+  return nullptr;
+}
+
+// How the line at a block's start reads, by the rule of a line inside a
+// text (`TextEndScan`): a command, a line of text (a row named like a
+// command, "RESTART_AT="), or not told yet, while a command word or its
+// blanks run to the end of what came. A settings text's rest may come
+// after a pause as a block of its own: its rows must read the same there.
+enum class LineStart { kCommand, kText, kUntold };
+LineStart lineAtStart(const std::string& block) {
+  // A line is told within the settings reader's line length.
+  const size_t lineEnd = block.find_first_of(std::string("\r\n\0", 3));
+  const size_t length = std::min(lineEnd == std::string::npos ? block.size() : lineEnd + 1, kIniLineMax + 1);
+  TextEndScan scan(0);
+  if (scan.find(block.substr(0, length)) == 0) return LineStart::kCommand;
+  return scan.keepFrom() == 0 ? LineStart::kUntold : LineStart::kText;
+}
+
 }  // namespace
 
 Received recogniseCommand(const std::string& block) {
   Received r;
-  for (const CommandPrefix& c : kCommands) {
-    if (!startsWith(block, c.prefix)) continue;
-    r.command = c.command;
-    const size_t argumentStart = std::strlen(c.prefix) + 1;  // after one separator
-    if (c.hasArgument && block.size() > argumentStart) r.argument = block.substr(argumentStart);
-    return r;
-  }
+  const CommandPrefix* c = prefixOf(block);
+  if (!c || lineAtStart(block) == LineStart::kText) return r;
+  r.command = c->command;
+  const size_t argumentStart = std::strlen(c->prefix) + 1;  // after one separator
+  if (c->hasArgument && block.size() > argumentStart) r.argument = block.substr(argumentStart);
   return r;
 }
 
@@ -54,7 +74,9 @@ const char* commandWord(Command command) {
   }
 }
 
-bool beginsSaveSetting(const std::string& block) { return startsWith(block, "SAVE_MACID_SETTING"); }
+bool beginsSaveSetting(const std::string& block) {
+  return startsWith(block, "SAVE_MACID_SETTING") && lineAtStart(block) != LineStart::kText;
+}
 
 namespace {
 
@@ -202,23 +224,20 @@ void dropSeparators(std::string* pending) {
 }
 
 Framed frameCommand(const std::string& pending) {
-  for (const CommandPrefix& c : kCommands) {
-    if (!startsWith(pending, c.prefix)) continue;
-    if (c.command == Command::kStat) return frameStat(pending);
-    if (c.command == Command::kSaveSetting) return frameText(pending, kSaveTextStart);
-    const size_t word = std::strlen(wholeWord(c.command));
-    const size_t compared = std::strlen(c.prefix);
-    // "RELOA" is "RELOAD" once its "D" came; any other byte starts the next.
-    if (word > compared && pending.size() == compared) return {MessageEnd::kNeedMore, 0};
-    return {MessageEnd::kWhole, startsWith(pending, wholeWord(c.command)) ? word : compared};
-  }
+  const LineStart line = lineAtStart(pending);
+  const CommandPrefix* c = prefixOf(pending);
+  // A row named like a command, or no command word at all.
+  if (line == LineStart::kText) return frameText(pending, kUnknownTextStart);
   // The start of a command word: wait for the rest.
-  for (const CommandPrefix& c : kCommands) {
-    if (std::strlen(wholeWord(c.command)) > pending.size() &&
-        std::strncmp(wholeWord(c.command), pending.data(), pending.size()) == 0)
-      return {MessageEnd::kNeedMore, 0};
-  }
-  return frameText(pending, kUnknownTextStart);
+  if (!c) return {MessageEnd::kNeedMore, 0};
+  if (c->command == Command::kStat) return frameStat(pending);
+  if (c->command == Command::kSaveSetting) return frameText(pending, kSaveTextStart);
+  const char* whole = wholeWord(c->command);
+  const size_t word = std::strlen(startsWith(pending, whole) ? whole : c->prefix);
+  if (line == LineStart::kCommand) return {MessageEnd::kWhole, word};
+  // "RELOA" waits for its "D" or what else follows it.
+  if (pending.size() == std::strlen(c->prefix) && word < std::strlen(whole)) return {MessageEnd::kNeedMore, 0};
+  return {MessageEnd::kBareWord, word};
 }
 
 }  // namespace control

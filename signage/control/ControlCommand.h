@@ -1,6 +1,11 @@
 // The control server's commands: which one a received block is, and its
 // argument. A block is recognised by its first characters, in the order the
-// commands are listed here; two commands in one block count as the first.
+// commands are listed here, once its first line reads as a command by the
+// rule of a line inside a text (`TextEndScan`): the command word itself,
+// then a NUL, blanks, a line end or the block's end. A row named like a
+// command ("RESTART_AT=", "QUIT_KEY=") is text at a block's start too, so a
+// pause that leaves a settings text's rest to a block of its own runs
+// nothing of it.
 #pragma once
 #include <string>
 
@@ -22,8 +27,9 @@ Received recogniseCommand(const std::string& block);
 // diagnostics print in place of the received text.
 const char* commandWord(Command command);
 
-// True when `block` begins with the whole word "SAVE_MACID_SETTING": its
-// settings text may still be arriving.
+// True when `block` begins with the whole word "SAVE_MACID_SETTING" (not a
+// row's name, "SAVE_MACID_SETTING_AT="): its settings text may still be
+// arriving.
 bool beginsSaveSetting(const std::string& block);
 
 // The connection is a byte stream: a command may come in pieces, and several
@@ -35,6 +41,11 @@ enum class MessageEnd {
   kWhole,     // `length` bytes make the next message
   kNeedMore,  // the start of a command whose end has not arrived yet
   kAtPause,   // everything up to the server's pause is the next message
+  // A command word (and blanks) that runs to the end of what came: the
+  // command of `length` bytes, unless more of its line follows. A client
+  // that may be reading the rest of a text a pause ended ("REST" of
+  // "RESTART_AT=") holds it for its line end, a NUL or a second pause.
+  kBareWord,
 };
 struct Framed {
   MessageEnd end = MessageEnd::kNeedMore;

@@ -239,14 +239,19 @@ control::Collected checkedText(const std::string& block, bool endedByNul, contro
 // does not hold yet may still follow. A NUL, or a line that is a command,
 // ends either at once; that command is then the next message. A text that
 // grows too long is refused at once and its rest dropped up to its end.
-bool handleNext(int fd, std::string* pending) {
+// `*afterPause` holds while the bytes may be the rest of a text a pause
+// ended: a bare command word there ("REST" of "RESTART_AT=") waits for its
+// line end, a NUL or the caller's quiet window before it runs.
+bool handleNext(int fd, std::string* pending, bool* afterPause) {
   control::dropSeparators(pending);
   if (pending->empty()) return false;
   const control::Framed framed = control::frameCommand(*pending);
   if (framed.end == control::MessageEnd::kNeedMore) return false;
-  if (framed.end == control::MessageEnd::kWhole) {
+  if (framed.end == control::MessageEnd::kBareWord && *afterPause) return false;
+  if (framed.end != control::MessageEnd::kAtPause) {
     std::string block = pending->substr(0, framed.length);
     pending->erase(0, framed.length);
+    *afterPause = false;
     handleMessage(std::move(block), control::Collected::kWhole);
     return true;
   }
@@ -267,7 +272,9 @@ bool handleNext(int fd, std::string* pending) {
   }
   // The client is ending: nothing of a text it was reading is handled.
   if (!running()) return true;
-  // Nothing more came: a last line that is a command word is that command.
+  // Nothing more came: a last line that is a command word is that command,
+  // once nothing more of its line comes either.
+  *afterPause = end == std::string::npos && collected == control::Collected::kWhole;
   if (end == std::string::npos && nothingMoreCame(collected)) end = scan.atPause();
   const bool endedByNul = end != std::string::npos && block[end] == '\0';
   if (end != std::string::npos) {
@@ -284,16 +291,18 @@ bool handleNext(int fd, std::string* pending) {
 // arrived by their own ends, not by how the bytes were split into segments.
 void serveCommands(const ServerAddress& address) {
   std::string pending;
+  bool afterPause = false;  // `handleNext`'s
   char buf[kReceiveChunk];
   int reconnectPauseMs = kRetryMs;
   bool served = false;  // the server sent something on this connection
   while (running()) {
     const int fd = serverConnection().fd();
-    if (handleNext(fd, &pending)) continue;
+    if (handleNext(fd, &pending, &afterPause)) continue;
     const Wait w = waitForCommand(fd);
     if (w == Wait::kStopped) break;
     if (w == Wait::kQuiet) {
       // The rest of a begun command never came: handled as it stands.
+      afterPause = false;
       if (!pending.empty())
         handleMessage(std::exchange(pending, std::string()), control::Collected::kWhole);
       else
@@ -304,6 +313,7 @@ void serveCommands(const ServerAddress& address) {
     if (got < 0) continue;
     if (got == 0) {
       pending.clear();
+      afterPause = false;
       if (served) reconnectPauseMs = kRetryMs;
       reconnect(address, reconnectPauseMs);
       reconnectPauseMs = std::min(reconnectPauseMs * 2, kReconnectPauseMaxMs);

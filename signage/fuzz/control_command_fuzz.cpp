@@ -3,7 +3,7 @@
 // runs until the server's pause ends before it. A time that is taken must be
 // the one the fields name; a text's end is its first NUL or a line that is
 // a command word itself (never a longer name that begins with one), never
-// earlier.
+// earlier; a block's start is a command by the same rule.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -125,6 +125,35 @@ void checkTextEnd(const std::string& bytes) {
   }
 }
 
+// A block's start reads by the rule of a line inside a text: it is a
+// command only when it begins with the command word itself and is no row,
+// and what the framer cuts out of it as a command is that command, the
+// word whole.
+void checkBlockStart(const std::string& bytes) {
+  std::string pending = bytes;
+  control::dropSeparators(&pending);
+  if (pending.empty()) return;
+  const std::string block = pending.substr(0, pending.find('\0'));
+  const control::Command command = control::recogniseCommand(block).command;
+  if (command != control::Command::kUnknown) {
+    const size_t word = commandWordLength(block);
+    require(word > 0 && (word == block.size() || std::strchr(" \t\r\n", block[word]) != nullptr));
+    require(!isRow(block.substr(0, block.find_first_of("\r\n"))));
+  }
+  const control::Framed f = control::frameCommand(pending);
+  if (f.end != control::MessageEnd::kWhole && f.end != control::MessageEnd::kBareWord) return;
+  require(f.length <= pending.size());
+  const std::string message = pending.substr(0, f.length);
+  const control::Command framed = control::recogniseCommand(message.substr(0, message.find('\0'))).command;
+  if (framed == control::Command::kUnknown) {
+    require(f.end == control::MessageEnd::kWhole && pending[f.length] == '\0');  // a text a NUL ended
+    return;
+  }
+  require(framed == command);
+  if (f.end == control::MessageEnd::kBareWord)
+    require(pending.find_first_not_of(" \t", f.length) == std::string::npos);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -141,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(block.compare(block.size() - r.argument.size(), r.argument.size(), r.argument) == 0);
   checkStatTime(r.command == control::Command::kStat ? r.argument : bytes);
   checkTextEnd(bytes);
+  checkBlockStart(bytes);
   const std::string answer = control::queryAnswer(bytes);
   require(answer.size() >= 2 && answer.compare(answer.size() - 2, 2, "\r\n") == 0);
   require(answer.find('\0') == std::string::npos);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,11 @@ TEST(ControlCommand, BlocksAreKnownByTheirFirstCharactersInTableOrder) {
       {"STAT 2009,12,31,23,59,58,", Command::kStat, "2009,12,31,23,59,58,"},
       {"STAT", Command::kStat, ""},
       {"STAT ", Command::kStat, ""},
-      {"STATx1", Command::kStat, "1"},  // any one character separates
+      {"STAT\t1", Command::kStat, "1"},
+      {"STATx1", Command::kUnknown, ""},  // the word runs on into a name
       {"QUERY", Command::kQuery, ""},
-      {"QUERYQUIT", Command::kQuery, ""},  // two commands in one block: the first
+      {"QUERY \n", Command::kQuery, ""},
+      {"QUERYQUIT", Command::kUnknown, ""},  // one name, not two words
       {"SAVE_MACID_SETTING [network]\nx=1\n", Command::kSaveSetting, "[network]\nx=1\n"},
       {"SAVE_MACID_SETTING ", Command::kSaveSetting, ""},
       {"SAVE_MACID_SETTING", Command::kSaveSetting, ""},
@@ -31,8 +34,12 @@ TEST(ControlCommand, BlocksAreKnownByTheirFirstCharactersInTableOrder) {
       {"RELOAD", Command::kReload, ""},
       {"RELOA", Command::kReload, ""},
       {"REST", Command::kRest, ""},
-      {"RESTART", Command::kRest, ""},
+      {"RESTART", Command::kUnknown, ""},
+      {"RESTART_AT=\"03:00\"\n[ftp]\n", Command::kUnknown, ""},
       {"QUIT", Command::kQuit, ""},
+      {"QUIT = \"1\"", Command::kUnknown, ""},  // a row named "QUIT"
+      {"QUIT_KEY=\"F3\"", Command::kUnknown, ""},
+      {"SAVE_MACID_SETTING_AT=\"x\"", Command::kUnknown, ""},
       {"quit", Command::kUnknown, ""},
       {" STAT", Command::kUnknown, ""},
       {"", Command::kUnknown, ""},
@@ -50,6 +57,7 @@ TEST(ControlCommand, OnlyTheWholeSaveWordStartsACollection) {
   EXPECT_TRUE(control::beginsSaveSetting("SAVE_MACID_SETTING [net"));
   EXPECT_FALSE(control::beginsSaveSetting("SAVE_MACID_SETTIN"));
   EXPECT_FALSE(control::beginsSaveSetting("STAT"));
+  EXPECT_FALSE(control::beginsSaveSetting("SAVE_MACID_SETTINGS=\"1\"\n"));
 }
 
 // The received bytes are a stream: each case is what has arrived so far and
@@ -72,15 +80,31 @@ TEST(ControlCommand, MessagesAreCutOutOfTheStreamByTheirOwnEnds) {
       {std::string("STAT\0", 5), MessageEnd::kWhole, 4},
       {"STAT " + std::string(80, '1'), MessageEnd::kWhole, 69},  // no commas: bounded
       {"QUER", MessageEnd::kNeedMore, 0},
-      {"QUERY", MessageEnd::kWhole, 5},
-      {"QUERYSTAT 2009,12,31,23,59,58,", MessageEnd::kWhole, 5},
-      {"RETRQUIT", MessageEnd::kWhole, 4},
+      // A word alone at the end of what came: the command, unless the rest
+      // of its line follows.
+      {"QUERY", MessageEnd::kBareWord, 5},
+      {"QUERY \t", MessageEnd::kBareWord, 5},
+      {"QUERY\nSTAT 2009,12,31,23,59,58,", MessageEnd::kWhole, 5},
+      {std::string("RETR\0QUIT", 9), MessageEnd::kWhole, 4},
+      {"RETR x", MessageEnd::kWhole, 4},
+      // A word that runs on into a longer name, or a row, is a text.
+      {"QUERYSTAT 2009,12,31,23,59,58,", MessageEnd::kAtPause, 30},
+      {"RETRQUIT", MessageEnd::kAtPause, 8},
+      {"QUIT =", MessageEnd::kAtPause, 6},
+      {std::string("RESTART_AT=\"03:00\"\n\0QUERY", 25), MessageEnd::kWhole, 19},
+      {"STATUS_URL=x\nQUIT_KEY=y\n", MessageEnd::kAtPause, 24},
       {"RE", MessageEnd::kNeedMore, 0},
-      {"RELOA", MessageEnd::kNeedMore, 0},
-      {"RELOAD", MessageEnd::kWhole, 6},
-      {"RELOAQUIT", MessageEnd::kWhole, 5},
-      {"RESTART", MessageEnd::kWhole, 4},
-      {"QUIT", MessageEnd::kWhole, 4},
+      {"RELOA", MessageEnd::kNeedMore, 0},  // "RELOA" waits for its "D" or what else follows
+      {"RELOA\n", MessageEnd::kWhole, 5},
+      {"RELOAD", MessageEnd::kBareWord, 6},
+      {"RELOAD\r\n", MessageEnd::kWhole, 6},
+      {"RELOAQUIT", MessageEnd::kAtPause, 9},
+      {"RELOAD_EVERY=60\n", MessageEnd::kAtPause, 16},
+      {"RESTART", MessageEnd::kAtPause, 7},
+      {"REST", MessageEnd::kBareWord, 4},
+      {"QUIT", MessageEnd::kBareWord, 4},
+      {"STATUS", MessageEnd::kAtPause, 6},
+      {"SAVE_MACID_SETTINGS=1\n", MessageEnd::kAtPause, 22},
       {"SAVE_MACID", MessageEnd::kNeedMore, 0},
       {"SAVE_MACID_SETTING [network]\n", MessageEnd::kAtPause, 29},
       {std::string("SAVE_MACID_SETTING [network]\n\0QUERY", 35), MessageEnd::kWhole, 29},
@@ -251,3 +275,70 @@ TEST(ControlCommand, ALineThatRunsOnPastACommandWordIsNeverACommand) {
 }
 
 }  // namespace
+
+// The server's settings text with a row named like a command in its
+// "[update]" section, before or after "[ftp]".
+std::string textWithRow(const std::string& row, bool updateFirst) {
+  const std::string update = "[update]\n" + row + "\nupdateurl=\"http://u/\"\n";
+  const std::string ftp = "[ftp]\nauto_sync=\"0\"\n";
+  return storedRows() + (updateFirst ? update + ftp : ftp + update);
+}
+
+// What a pause leaves at the start of the next block: the bytes after the
+// end the scan gives the text at the pause.
+std::string leftByThePause(const std::string& first) {
+  control::TextEndScan scan(control::kSaveTextStart);
+  EXPECT_EQ(scan.find(first), std::string::npos) << first;
+  const size_t at = scan.atPause();
+  std::string left = at == std::string::npos ? std::string() : first.substr(at);
+  control::dropSeparators(&left);
+  return left;
+}
+
+// A block that is no command to run as it stands: a text, a command word
+// still waiting for what follows it, or one that the client holds after a
+// pause (kBareWord) until its line end, a NUL or a second quiet window.
+void expectNoCommandRunsAtOnce(const std::string& block, const std::string& trace) {
+  using control::MessageEnd;
+  const control::Framed f = control::frameCommand(block);
+  if (f.end != MessageEnd::kWhole) return;
+  EXPECT_EQ(control::recogniseCommand(block.substr(0, f.length)).command, Command::kUnknown) << trace;
+}
+
+// Rows named like commands, a pause before the row, right after its command
+// word, or at the line end above it, and every segment boundary in the rest:
+// the text's scan finds no command in it, and the rest, at a block's start,
+// is a text: never one of the commands its row's name begins with.
+TEST(ControlCommand, APauseAtTheStartOfARowNamedLikeACommandRunsNoCommand) {
+  const char* rows[] = {"RESTART_AT=\"03:00\"", "QUIT_KEY=\"F3\"",      "RETRIES=\"3\"",
+                        "QUERYLOG=\"1\"",       "STATUS_URL=\"http://s/\"", "RELOAD_EVERY=\"60\""};
+  const char* words[] = {"REST", "QUIT", "RETR", "QUERY", "STAT", "RELOAD"};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    for (bool updateFirst : {true, false}) {
+      const std::string block = "SAVE_MACID_SETTING " + textWithRow(rows[i], updateFirst);
+      const size_t row = block.find(rows[i]);
+      const struct {
+        const char* name;
+        size_t at;
+      } pauses[] = {{"before the row", row}, {"after its command word", row + std::strlen(words[i])},
+                    {"at the line end above it", row - 1}};
+      for (const auto& pause : pauses) {
+        const std::string trace = std::string(rows[i]) + (updateFirst ? ", [update] first, " : ", [ftp] first, ") +
+                                  "a pause " + pause.name;
+        std::string left = leftByThePause(block.substr(0, pause.at));
+        // What the pause left is at a block's start: no command at once,
+        // whatever segments the rest comes in.
+        const std::string rest = block.substr(pause.at);
+        for (size_t cut = 0; cut <= rest.size(); ++cut) {
+          std::string next = left + rest.substr(0, cut);
+          control::dropSeparators(&next);
+          if (!next.empty()) expectNoCommandRunsAtOnce(next, trace + ", cut " + std::to_string(cut));
+        }
+        std::string whole = left + rest;
+        control::dropSeparators(&whole);
+        EXPECT_EQ(control::recogniseCommand(whole).command, Command::kUnknown) << trace;
+        EXPECT_EQ(control::textEnd(whole, control::kUnknownTextStart), std::string::npos) << trace;
+      }
+    }
+  }
+}

@@ -232,11 +232,15 @@ def test_text_without_interval_is_fetched_once_also_across_channels(signage):
     assert run.finish(timeout=20) == 0
 
 
-def resident_kib(pid):
+def status_kib(pid, key):
     for line in open(f"/proc/{pid}/status"):
-        if line.startswith("VmRSS:"):
+        if line.startswith(f"{key}:"):
             return int(line.split()[1])
-    raise AssertionError("no VmRSS")
+    raise AssertionError(f"no {key}")
+
+
+def resident_kib(pid):
+    return status_kib(pid, "VmRSS")
 
 
 def test_megabyte_text_keeps_memory_bounded_and_the_box_answers(signage):
@@ -258,3 +262,66 @@ def test_megabyte_text_keeps_memory_bounded_and_the_box_answers(signage):
     assert wait_until(lambda: Shot(signage.box, *band).words != empty, 10)
     signage.box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
+
+
+def photo_jpeg(width, height, seed):
+    """A JPEG of about a photograph's detail and file size."""
+    return subprocess.run(["/usr/bin/convert-im6.q16", "-seed", str(seed), "-size", f"{width}x{height}", "plasma:",
+                           "jpg:-"], check=True, capture_output=True, timeout=120).stdout
+
+
+# What the box keeps resident for speed of the pictures it showed: the pixel
+# store's kept blocks and its shelf (the README's figure), and a few MiB for
+# what else a channel change leaves.
+KEPT_FOR_SPEED_KIB = 36 * 1024
+SLACK_KIB = 4 * 1024
+
+
+def test_a_slide_show_of_many_picture_sizes_keeps_no_more_than_its_bound(signage):
+    """Twenty JPEGs of twenty sizes, 400x225 to 1920x1080, shown in turn on
+    a full-screen slide-show for three passes, then the channel of a still
+    picture again: the box's anonymous memory ends at most the memory kept
+    for speed above its value on that channel before the show, and the
+    passes after the first add nothing."""
+    from test_page_memory import sanitized
+    sizes = [(w, w * 9 // 16) for w in (400 + (1920 - 400) * i // 19 for i in range(20))]
+    files = {f"p/{n}.jpg": photo_jpeg(w, h, n) for n, (w, h) in enumerate(sizes)}
+    signage.put("pictures/still.png", solid_png("magenta"))
+    still = ('<imgframe coord="0,0,639,359" time="1">'
+             '<img>file:///media/disk/pictures/still.png</img></imgframe>')
+    show = ('<imgframe coord="0,0,1279,719" time="1">'
+            + "".join(f"<img>p/{n}.jpg</img>" for n in range(len(sizes))) + "</imgframe>")
+    nginx = serve(signage, files, channel_list(playlist_item("Still", still),
+                                               playlist_item("Show", show, number=2)))
+    run = signage.start()
+    pid = run.proc.pid
+
+    def still_shown():
+        return colour_name(Shot(signage.box, 0, 0, 640, 360).pixel(319, 179)) == "magenta"
+
+    assert wait_until(still_shown, 60)
+    time.sleep(2)  # the channel's own start-up work done
+    before = status_kib(pid, "RssAnon")
+    signage.box.sendkey(CHANNEL_UP)
+
+    def shown():
+        return [r[0] for r in nginx.requests() if r[0].startswith("GET /p/")]
+
+    passes = []
+    for n in range(1, 4):
+        assert wait_until(lambda: len(shown()) >= n * len(sizes) + 1, 300), shown()[-3:]
+        passes.append(status_kib(pid, "RssAnon"))
+    signage.box.sendkey(CHANNEL_DOWN)
+    assert wait_until(still_shown, 60)
+    time.sleep(2)
+    after = status_kib(pid, "RssAnon")
+    print(f"anonymous memory: {before} KiB before the show, {passes} after each pass, {after} after it "
+          f"(+{(after - before) / 1024:.1f} MiB)")
+    if sanitized():
+        print("the test build is sanitized: its anonymous memory is the sanitizers'; the figures are checked on an "
+              "optimised build")
+    else:
+        assert after - before <= KEPT_FOR_SPEED_KIB + SLACK_KIB, (before, passes, after)
+        assert passes[-1] - passes[0] <= SLACK_KIB, passes
+    signage.box.sendkey("POWER")
+    assert run.finish(timeout=20) == 0

@@ -352,9 +352,12 @@ def test_commands_are_read_from_the_byte_stream_however_they_are_split(box):
         # the settings file afterwards
         ("a command split byte by byte", [stat_bytes[i:i + 1] for i in range(len(stat_bytes))], False,
          [login_line()], first_text),
-        ("two commands in one segment", [b"QUERYSTAT 2012,5,6,7,8,10,"], False,
+        ("two commands in one segment", [b"QUERY\0STAT 2012,5,6,7,8,10,"], False,
          [first_text.encode() + b"\r\n", login_line()], first_text),
-        ("a command word over two segments, then one more", [b"RE", b"LOADQUE", b"RY"], False,
+        # Words run together are one name, never two commands: no answer
+        # comes before the next case's.
+        ("two command words run together", [b"QUERYSTAT 2012,5,6,7,8,10,\0"], False, [], first_text),
+        ("a command word over two segments, then one more", [b"RE", b"LOAD\nQUE", b"RY"], False,
          [first_text.encode() + b"\r\n"], first_text),
         # Nothing more can come after the close: a whole text is saved.
         ("a whole save then a close", [closed], True, [b"Update Setting Successfully"], closed_text),
@@ -636,6 +639,73 @@ def test_a_row_named_like_a_command_and_cut_or_long_is_never_that_command(box):
         received(run, "STAT")  # the box's output may come after its answer
         assert set(received_words(run)) == {"SAVE_MACID_SETTING", "unknown", "STAT"}, received_words(run)
         assert "call reboot" not in run.lines and "reboot" not in commands(box)
+        assert not any("RETR_OK" in line for line in run.lines)
+    finally:
+        run.proc.send_signal(signal.SIGTERM)
+        run.finish()
+        server.stop()
+
+
+def test_a_pause_at_the_start_of_a_row_named_like_a_command_runs_nothing(box):
+    """A settings text paused for longer than the rest window before a row
+    named like a command, right after the command word of its name
+    ("REST|ART_AT"), or at the line end above it, with "[update]" before or
+    after "[ftp]": the text up to the pause is refused with the file
+    untouched, or stored when it holds every row; its rest, a block of its
+    own, runs no command; the box stays up and connected."""
+    port = free_port()
+    server = FakeControlServer(port)
+    server.start()
+    run = start_box(box, port)
+    settings = box.work / "setup_value.ini"
+    word = "SAVE_MACID_SETTING "
+    ok, failed = b"Update Setting Successfully", b"Failed to Update Setting"
+    rows = [("RESTART_AT=\"03:00\"", "REST"), ("QUIT_KEY=\"F3\"", "QUIT"), ("RETRIES=\"3\"", "RETR"),
+            ("QUERYLOG=\"1\"", "QUERY"), ("STATUS_URL=\"http://s/\"", "STAT"), ("RELOAD_EVERY=\"60\"", "RELOAD")]
+    pauses = ["before the row", "after its command word", "at the line end above it"]
+
+    def block(row, update_first):
+        update = f"[update]\n{row}\nupdateurl=\"http://u/\"\n"
+        ftp = "[ftp]\nauto_sync=\"0\"\n"
+        base = settings_text(port).split("[ftp]")[0]
+        return word + base + (update + ftp if update_first else ftp + update)
+
+    def cut(text, row, command, pause):
+        at = text.index(row)
+        # Where the pause falls, and where the text the box takes at it ends.
+        return {"before the row": (at, at), "after its command word": (at + len(command), at),
+                "at the line end above it": (at - 1, at - 1)}[pause]
+
+    cases = [(row, command, pause, n % 2 == 0) for n, (row, command) in enumerate(rows)
+             for pause in pauses]
+    try:
+        conn = server.connection()
+        assert conn.receive_until_nul() == login_line()
+        stored = settings.read_bytes()
+        for n, (row, command, pause, update_first) in enumerate(cases):
+            name = f"{row}, a pause {pause}, " + ("[update] first" if update_first else "[ftp] first")
+            text = block(row, update_first)
+            at, taken = cut(text, row, command, pause)
+            conn.send(text[:at])
+            # The box answers the text up to the pause once nothing more came
+            # for its rest window: the pause is longer than that.
+            answer = conn.receive(len(failed), timeout=30)
+            if answer == failed:
+                assert settings.read_bytes() == stored, name
+            else:
+                answer += conn.receive(len(ok) - len(failed))
+                assert answer == ok, name
+                stored = text[len(word):taken].encode()
+                assert settings.read_bytes() == stored, name
+            conn.send(text[at:] + "\0")
+            # Still up and connected, and nothing ran: the next answer is the
+            # STAT's.
+            assert stat(conn, run, f"2017,1,1,0,0,{n},") == login_line(), name
+            assert settings.read_bytes() == stored, name
+        received(run, "STAT", count=len(cases))
+        assert set(received_words(run)) == {"SAVE_MACID_SETTING", "unknown", "STAT"}, received_words(run)
+        assert "call reboot" not in run.lines and "reboot" not in commands(box)
+        assert "mangclient thread stop" not in run.lines
         assert not any("RETR_OK" in line for line in run.lines)
     finally:
         run.proc.send_signal(signal.SIGTERM)

@@ -15,8 +15,48 @@
 
 namespace {
 
+// The store's blocks are pages mapped for each alone and unmapped when the
+// store lets them go, so that what it does not count as kept is back with
+// the kernel at once: a block from new[] smaller than the C heap's mmap
+// threshold (which glibc raises to the size of the last mapped block freed)
+// stays in the heap when freed, free but resident, and a sanitizer's
+// allocator holds freed blocks back as well.
+class MappedBlock {
+ public:
+  MappedBlock() = default;
+  MappedBlock(unsigned char* data, size_t bytes) : data_(data), bytes_(bytes) {}
+  MappedBlock(MappedBlock&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), bytes_(other.bytes_) {}
+  MappedBlock& operator=(MappedBlock&& other) noexcept {
+    if (this != &other) {
+      unmap();
+      data_ = std::exchange(other.data_, nullptr);
+      bytes_ = other.bytes_;
+    }
+    return *this;
+  }
+  MappedBlock(const MappedBlock&) = delete;
+  MappedBlock& operator=(const MappedBlock&) = delete;
+  ~MappedBlock() { unmap(); }
+
+  // Null when memory runs out.
+  static MappedBlock map(size_t bytes) {
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? MappedBlock() : MappedBlock(static_cast<unsigned char*>(pages), bytes);
+  }
+  unsigned char* get() const { return data_; }
+  unsigned char* release() { return std::exchange(data_, nullptr); }
+
+ private:
+  void unmap() {
+    if (data_) (void)munmap(data_, bytes_);
+  }
+  unsigned char* data_ = nullptr;
+  size_t bytes_ = 0;
+};
+
 struct Shelved {
-  std::unique_ptr<unsigned char[]> block;
+  MappedBlock block;
   size_t bytes;
   // The bytes from the block's start whose pages may still be in place.
   size_t resident;
@@ -96,12 +136,12 @@ void keepPagesWithinCap(Shelf& shelf) {
 
 // A fresh block of `bytes`, recorded as lent; null when memory runs out.
 unsigned char* lendFresh(Store& s, size_t bytes, bool hugePages) {
-  unsigned char* block = new (std::nothrow) unsigned char[bytes];
-  if (!block) return nullptr;
-  if (hugePages) preferHugePages(block, bytes);
+  MappedBlock block = MappedBlock::map(bytes);
+  if (!block.get()) return nullptr;
+  if (hugePages) preferHugePages(block.get(), bytes);
   std::lock_guard<std::mutex> hold(s.lock);
-  s.lent[block] = bytes;
-  return block;
+  s.lent[block.get()] = bytes;
+  return block.release();
 }
 
 // Lends the newest shelved block that fits `bytes` (the lock held): its
@@ -154,7 +194,7 @@ unsigned char* keptOrFresh(Store& s, size_t bytes) {
 
 // Puts a freed block on a shelf (the lock held); the oldest blocks that
 // must make room go to `dropped`, to be freed outside the lock.
-void shelve(Shelf& shelf, std::unique_ptr<unsigned char[]> block, size_t bytes, std::vector<Shelved>& dropped) {
+void shelve(Shelf& shelf, MappedBlock block, size_t bytes, std::vector<Shelved>& dropped) {
   shelf.blocks.push_back(Shelved{std::move(block), bytes, bytes});
   shelf.bytes += bytes;
   shelf.resident += bytes;
@@ -187,14 +227,17 @@ unsigned char* zelPixels_New(size_t bytes) {
 void zelPixels_Free(unsigned char* block) {
   if (!block) return;
   Store& s = store();
-  std::unique_ptr<unsigned char[]> freed(block);
-  std::vector<Shelved> leaving;  // freed after the lock
+  std::unique_ptr<unsigned char[]> foreign;  // from new[], freed after the lock
+  std::vector<Shelved> leaving;              // the same
   std::lock_guard<std::mutex> hold(s.lock);
   auto it = s.lent.find(block);
-  if (it == s.lent.end()) return;
+  if (it == s.lent.end()) {
+    foreign.reset(block);
+    return;
+  }
   const size_t bytes = it->second;
   s.lent.erase(it);
-  shelve(bytes < kPixelStoreFrom ? s.shelf : s.kept, std::move(freed), bytes, leaving);
+  shelve(bytes < kPixelStoreFrom ? s.shelf : s.kept, MappedBlock(block, bytes), bytes, leaving);
 }
 
 size_t zelPixels_Kept() { return shelfBytes(&Store::kept); }

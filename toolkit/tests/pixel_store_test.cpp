@@ -30,18 +30,24 @@ unsigned char* keepOnly(size_t bytes) {
   return block;
 }
 
-// Kilobytes of this process's memory that count as resident (in a memory
-// cgroup too), pages freed lazily among them.
-long residentKiB() {
-  std::ifstream in("/proc/self/smaps_rollup");
+// The kilobytes a line of `file` gives for `name`, -1 without the line.
+long kibFrom(const char* file, const char* name) {
+  std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     std::string key;
     long value = 0;
-    if (fields >> key >> value && key == "Rss:") return value;
+    if (fields >> key >> value && key == name) return value;
   }
   return -1;
 }
+
+// Kilobytes of this process's memory that count as resident (in a memory
+// cgroup too), pages freed lazily among them.
+long residentKiB() { return kibFrom("/proc/self/smaps_rollup", "Rss:"); }
+
+// Kilobytes of this process's anonymous memory that count as resident.
+long anonymousKiB() { return kibFrom("/proc/self/status", "RssAnon:"); }
 
 // A kept block goes to the next picture or canvas of about its size, also
 // a little bigger (pages a few rows apart); one it does not fit takes a
@@ -278,6 +284,34 @@ TEST(PixelStore, ShelfHoldsItsCapOldestLeavingFirst) {
     EXPECT_EQ(again.back(), blocks[count - 1 - i]) << i;
   }
   for (unsigned char* b : again) zelPixels_Free(b);
+}
+
+// A slide show of twenty picture sizes, 400x225 to 1920x1080, decoded in
+// turn into blocks of the store (32-bit rows and one more), four times over:
+// the process holds no more than what the store counts as kept for speed,
+// within its stated bound; a block the store lets go is back with the
+// kernel at once, whatever the C heap would have kept of it.
+TEST(PixelStore, ASlideShowOfManySizesKeepsNoMoreThanTheStoreCounts) {
+  if (anonymousKiB() < 0) GTEST_SKIP() << "no RssAnon in /proc/self/status";
+  zelPixels_Release();
+  const long before = anonymousKiB();
+  for (int pass = 0; pass < 4; ++pass) {
+    for (size_t i = 0; i < 20; ++i) {
+      const size_t width = 400 + (1920 - 400) * i / 19;
+      const size_t bytes = width * 4 * (width * 9 / 16 + 1);
+      unsigned char* block = zelPixels_New(bytes);
+      ASSERT_NE(block, nullptr);
+      std::memset(block, pass + 1, bytes);
+      zelPixels_Free(block);
+    }
+  }
+  const long grown = anonymousKiB() - before;
+  const size_t counted = zelPixels_KeptResident() + zelPixels_Shelved();
+  EXPECT_LE(counted, kPixelKeptResident + kPixelShelfBytes);
+  // A few pages of slack for the store's own records and the test's.
+  EXPECT_LE(grown, static_cast<long>(counted / 1024) + 1024) << counted / 1024 << " KiB counted";
+  zelPixels_Release();
+  EXPECT_LE(anonymousKiB() - before, 1024);
 }
 
 // A bitmap that owns store memory gives it back when it ends.
