@@ -26,6 +26,7 @@ round, so a busy spell of the machine falls on all.
 Not run by CTest: its figures are read by people.
 """
 import argparse
+import contextlib
 import os
 import shutil
 import statistics
@@ -49,16 +50,25 @@ def long_page():
     return "".join(parts) + "</body></html>\n"
 
 
-def one_run(conftest, web, keys, pause):
-    """Key-to-screen milliseconds of each key, and how many keys painted."""
+@contextlib.contextmanager
+def long_page_shown(conftest, web):
+    """A box with the long page shown and its load settled: the box, the
+    load's transaction and the index of its last line."""
     base = Path(tempfile.mkdtemp(prefix="qjn-scroll-"))
-    url = web.url("long.htm")
-    box = page_road.Box(conftest, base, [url], [])
+    box = page_road.Box(conftest, base, [web.url("long.htm")], [])
     try:
         sent = box.find("^testapp 1 invoke sending ", 0)
         fetch = box.find(r"^trace \d+ fetch \d+$", sent)
         xct = box.lines[fetch][1].split()[1]
-        cursor = box.settle(sent, xct, 0)
+        yield box, xct, box.settle(sent, xct, 0)
+    finally:
+        box.end()
+        shutil.rmtree(base, ignore_errors=True)
+
+
+def one_run(conftest, web, keys, pause):
+    """Key-to-screen milliseconds of each key, and how many keys painted."""
+    with long_page_shown(conftest, web) as (box, xct, _):
         fifo = box.box.host("/dev/input/remote")
         times, painted = [], 0
         with open(fifo, "w") as remote:
@@ -74,25 +84,14 @@ def one_run(conftest, web, keys, pause):
                     continue  # the focus moved within the view
                 times.append(int(shown[-1].split()[3]) / 1e3 - at * 1e3)
                 painted += any(l.startswith(f"trace {xct} paint ") for _, l in box.lines[start:done])
-        del cursor
         return times, painted
-    finally:
-        box.end()
-        shutil.rmtree(base, ignore_errors=True)
 
 
 def burst_run(conftest, web, keys):
     """Milliseconds from the first of `keys` keys sent back to back to the
     last picture shown after the last one was taken, and how many keys
     painted the page."""
-    base = Path(tempfile.mkdtemp(prefix="qjn-scroll-"))
-    url = web.url("long.htm")
-    box = page_road.Box(conftest, base, [url], [])
-    try:
-        sent = box.find("^testapp 1 invoke sending ", 0)
-        fetch = box.find(r"^trace \d+ fetch \d+$", sent)
-        xct = box.lines[fetch][1].split()[1]
-        start = box.settle(sent, xct, 0)
+    with long_page_shown(conftest, web) as (box, xct, start):
         fifo = box.box.host("/dev/input/remote")
         with open(fifo, "w") as remote:
             at = time.monotonic()
@@ -108,9 +107,6 @@ def burst_run(conftest, web, keys):
         shown = [int(l.split()[3]) for l in seen if l.startswith(f"trace {xct} shown ")]
         painted = sum(l.startswith(f"trace {xct} paint ") for l in seen)
         return (shown[-1] / 1e3 - at * 1e3 if shown else 0.0), painted
-    finally:
-        box.end()
-        shutil.rmtree(base, ignore_errors=True)
 
 
 def main():
