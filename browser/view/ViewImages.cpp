@@ -64,7 +64,7 @@ zelRect enclose(const zelRect& a, const zelRect& b) {
                  std::max(a.bottom(), b.bottom()));
 }
 
-long long area(const zelRect& r) { return static_cast<long long>(r.getWidth()) * r.getHeight(); }
+long long area(const zelRect& r) { return r.valid() ? static_cast<long long>(r.getWidth()) * r.getHeight() : 0; }
 
 // Beyond this many boxes waiting they are painted as the one box holding
 // them all.
@@ -195,9 +195,18 @@ void _HtmlDocView::paintOwedParts() {
     m_fRepaintOwed = 1;
     return;
   }
+  const std::vector<zelRect> parts = mergedParts(std::move(owed));
+  long long owedArea = 0;
+  for (const zelRect& part : parts) owedArea += area(raster::intersect(part, canvasOnPage()));
+  if (owedArea * 2 > area(canvasOnPage())) {
+    // Most of the canvas: painted whole in one go, which costs less than
+    // the parts one by one, each through a canvas of its own.
+    refresh();
+    return;
+  }
   const long long paintStart = traceClock();
   std::vector<zelRect> painted;
-  for (const zelRect& part : mergedParts(std::move(owed))) {
+  for (const zelRect& part : parts) {
     if (repaintPagePart(m_pDocument, m_pDocument->m_pRootTag, m_pPaintPort, part))
       painted.push_back(part);
     else
