@@ -66,26 +66,23 @@ zelRect enclose(const zelRect& a, const zelRect& b) {
 
 long long area(const zelRect& r) { return r.valid() ? static_cast<long long>(r.getWidth()) * r.getHeight() : 0; }
 
-// Beyond this many boxes waiting they are painted as the one box holding
-// them all.
+// Beyond this many boxes waiting they are painted one by one, unmerged:
+// the search for pairs grows with the square of their number.
 constexpr size_t kMostPartsMerged = 64;
 
 // The boxes of pictures that arrived together, as few boxes to paint: two
-// become the box holding both when it is little bigger than the two
-// (pictures side by side, or one box over another), so the page is walked
-// once for them and no pixel is painted twice.
+// become the box holding both when it holds no more than the two (one box
+// over another, or two edge to edge), so no pixel is painted twice and
+// none beyond them: a part costs about its pixels, and a box holding
+// pictures apart paints the page between them for nothing.
 std::vector<zelRect> mergedParts(std::vector<zelRect> parts) {
-  if (parts.size() > kMostPartsMerged) {
-    zelRect all = parts.front();
-    for (const zelRect& r : parts) all = enclose(all, r);
-    return {all};
-  }
+  if (parts.size() > kMostPartsMerged) return parts;
   for (bool merged = true; merged;) {
     merged = false;
     for (size_t i = 0; i < parts.size(); ++i)
       for (size_t j = i + 1; j < parts.size();) {
         const zelRect both = enclose(parts[i], parts[j]);
-        if (area(both) * 4 > (area(parts[i]) + area(parts[j])) * 5) {
+        if (area(both) > area(parts[i]) + area(parts[j])) {
           ++j;
           continue;
         }
@@ -195,18 +192,9 @@ void _HtmlDocView::paintOwedParts() {
     m_fRepaintOwed = 1;
     return;
   }
-  const std::vector<zelRect> parts = mergedParts(std::move(owed));
-  long long owedArea = 0;
-  for (const zelRect& part : parts) owedArea += area(raster::intersect(part, canvasOnPage()));
-  if (owedArea * 2 > area(canvasOnPage())) {
-    // Most of the canvas: painted whole in one go, which costs less than
-    // the parts one by one, each through a canvas of its own.
-    refresh();
-    return;
-  }
   const long long paintStart = traceClock();
   std::vector<zelRect> painted;
-  for (const zelRect& part : parts) {
+  for (const zelRect& part : mergedParts(std::move(owed))) {
     if (repaintPagePart(m_pDocument, m_pDocument->m_pRootTag, m_pPaintPort, part))
       painted.push_back(part);
     else
