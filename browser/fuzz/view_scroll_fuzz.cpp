@@ -2,8 +2,8 @@
 // and short blocks, text, tables, marquees, pictures without data, floats):
 // page steps of any size both ways, top and end, relayouts and marquee
 // ticks between them, and pictures arriving (painted in their boxes with
-// the others that came meanwhile). Each draw must leave a canvas that holds the view,
-// whether a whole page, a band moved along it or its visible part.
+// the others that came meanwhile). Each draw must leave a canvas that holds
+// the view, whether a whole page, a band moved along it or its visible part.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -42,21 +42,7 @@ const char* const kPieces[] = {
     "<pre>one\ntwo\nthree</pre>",
     "<br clear=all>",
     "<h1>heading</h1>",
-    "<div style='height:HH0px'>very tall</div>",  // The first picture of the page still without one arrives: its boxes
-  // wait, painted now or with the next that come.
-  void arrive(bool paintNow) {
-    for (_ListNode* n = view->document()->m_imgResSet.m_pFirst; n; n = n->m_pNext) {
-      auto* res = static_cast<_ImageRes*>(n->m_pObject);
-      if (res->m_pImage && res->m_pImage->isValid()) continue;
-      auto image = std::make_unique<_Image>();
-      const std::vector<unsigned char> data = bmp(4, 3, 0x40a060);
-      if (!image->createByBMP(data.data(), static_cast<long>(data.size()))) return;
-      res->adoptImage(std::move(image));
-      view->drawDocImage(res);
-      break;
-    }
-    if (paintNow) view->paintOwedParts();
-  }
+    "<div style='height:HH0px'>very tall</div>",
 };
 
 struct Stage : FuzzViewStage {
@@ -85,6 +71,21 @@ struct Stage : FuzzViewStage {
     }
   }
 
+  // The first picture of the page still without one arrives: its boxes
+  // wait, painted now or with the next that come.
+  void arrive(bool paintNow) {
+    for (_ListNode* n = view->document()->m_imgResSet.m_pFirst; n; n = n->m_pNext) {
+      auto* res = static_cast<_ImageRes*>(n->m_pObject);
+      if (res->m_pImage && res->m_pImage->isValid()) continue;
+      auto image = std::make_unique<_Image>();
+      const std::vector<unsigned char> data = bmp(4, 3, 0x40a060);
+      if (!image->createByBMP(data.data(), static_cast<long>(data.size()))) return;
+      res->adoptImage(std::move(image));
+      view->drawDocImage(res);
+      break;
+    }
+    if (paintNow) view->paintOwedParts();
+  }
 };
 
 std::string page(FuzzReader& in) {
