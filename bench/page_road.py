@@ -14,7 +14,11 @@ on its lines, and its split by the trace lines
 steps done by peers in one process on the same bytes from the same nginx
 (build-rel/bench/page_road_bench: libcurl; litehtml's own parse and styling,
 render and draw; libjpeg, libpng) and their whole time, from the first byte
-asked for to the last blit. The box's rounds and the peers' take turns (a
+asked for to the last blit. On the pages with pictures the two sides load
+them differently, and the rows say so: the box fetches and decodes five at
+a time on its loader's threads and paints each picture's box as it lands
+(those that land together in one go), the peers fetch and decode them one
+by one and paint the whole page once after the last. The box's rounds and the peers' take turns (a
 round of the three pages in the box, then one by the peers), so a busy spell
 of the machine falls on both; each side's whole time is printed as the min
 and median of the rounds after the first, and the goal is ours no slower
@@ -419,7 +423,7 @@ def spread(values):
 def print_figures(loads, peers, chromium):
     print("\npage road, warm (the rounds after the first, box and peers in turn); whole times min / median in ms,"
           " ours from 20008 to the last blit or picture, the peers' from the first byte asked for to the last blit")
-    for name, _, _, _ in PAGES:
+    for name, _, _, pictures in PAGES:
         warm = loads[name][1:] or loads[name]
         ours = [t for t, _ in warm]
         split = {p: median([ph[p] for _, ph in warm]) / 1e3 for p in PHASES}
@@ -434,6 +438,10 @@ def print_figures(loads, peers, chromium):
             print(f"  peers: {spread(theirs)} ms (cold {rounds[0]['whole'] / 1e3:.2f}); medians: {steps} ms;"
                   f" peers / ours {ratio_min:.2f} (min) / {ratio_median:.2f} (median)"
                   f" ({'goal met' if ratio_median >= 1 else 'SLOWER'})")
+            if pictures:
+                print(f"  (not like for like: ours fetches and decodes its {pictures} pictures five at a time on the"
+                      " loader's threads and paints each one's box as it lands; the peers fetch and decode them one"
+                      " by one and paint the whole page once after the last)")
         if chromium is None:
             pass
         elif chromium.get(name):

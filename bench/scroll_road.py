@@ -14,7 +14,11 @@ after it (the box's monotonic clock, the same clock on Linux), and prints
 the median, the 90th percentile and the sum over the keys that scrolled
 (a key whose link is already in view shows no new part), and how many of
 the keys painted the page again ("trace <xct> paint" lines after the
-first). Several builds may be named: they take turns, one box run each per
+first). A second row sends the same keys back to back, each written as soon
+as the last was written, with no pause to hide a band's move behind: it
+prints the time from the first key to the last "shown" line after the last
+key was taken, per key, and how many keys painted the page. Several builds
+may be named: they take turns, one box run each per
 round, so a busy spell of the machine falls on all.
 
     bench/scroll_road.py --build build-rel --build /path/to/other/build-rel
@@ -22,6 +26,7 @@ round, so a busy spell of the machine falls on all.
 Not run by CTest: its figures are read by people.
 """
 import argparse
+import contextlib
 import os
 import shutil
 import statistics
@@ -45,16 +50,25 @@ def long_page():
     return "".join(parts) + "</body></html>\n"
 
 
-def one_run(conftest, web, keys, pause):
-    """Key-to-screen milliseconds of each key, and how many keys painted."""
+@contextlib.contextmanager
+def long_page_shown(conftest, web):
+    """A box with the long page shown and its load settled: the box, the
+    load's transaction and the index of its last line."""
     base = Path(tempfile.mkdtemp(prefix="qjn-scroll-"))
-    url = web.url("long.htm")
-    box = page_road.Box(conftest, base, [url], [])
+    box = page_road.Box(conftest, base, [web.url("long.htm")], [])
     try:
         sent = box.find("^testapp 1 invoke sending ", 0)
         fetch = box.find(r"^trace \d+ fetch \d+$", sent)
         xct = box.lines[fetch][1].split()[1]
-        cursor = box.settle(sent, xct, 0)
+        yield box, xct, box.settle(sent, xct, 0)
+    finally:
+        box.end()
+        shutil.rmtree(base, ignore_errors=True)
+
+
+def one_run(conftest, web, keys, pause):
+    """Key-to-screen milliseconds of each key, and how many keys painted."""
+    with long_page_shown(conftest, web) as (box, xct, _):
         fifo = box.box.host("/dev/input/remote")
         times, painted = [], 0
         with open(fifo, "w") as remote:
@@ -70,11 +84,29 @@ def one_run(conftest, web, keys, pause):
                     continue  # the focus moved within the view
                 times.append(int(shown[-1].split()[3]) / 1e3 - at * 1e3)
                 painted += any(l.startswith(f"trace {xct} paint ") for _, l in box.lines[start:done])
-        del cursor
         return times, painted
-    finally:
-        box.end()
-        shutil.rmtree(base, ignore_errors=True)
+
+
+def burst_run(conftest, web, keys):
+    """Milliseconds from the first of `keys` keys sent back to back to the
+    last picture shown after the last one was taken, and how many keys
+    painted the page."""
+    with long_page_shown(conftest, web) as (box, xct, start):
+        fifo = box.box.host("/dev/input/remote")
+        with open(fifo, "w") as remote:
+            at = time.monotonic()
+            for _ in range(keys):
+                remote.write("CURSOR_DOWN\n")
+                remote.flush()
+        done = start
+        for _ in range(keys):
+            done = box.find("^quit onkey -KEY_DOWN$", done, timeout=60) + 1
+        time.sleep(page_road.KEEP_TRACE_QUIET)
+        with box.cond:
+            seen = [l for _, l in box.lines[start:]]
+        shown = [int(l.split()[3]) for l in seen if l.startswith(f"trace {xct} shown ")]
+        painted = sum(l.startswith(f"trace {xct} paint ") for l in seen)
+        return (shown[-1] / 1e3 - at * 1e3 if shown else 0.0), painted
 
 
 def main():
@@ -92,6 +124,7 @@ def main():
         print(f"long page: {(web.www / 'long.htm').stat().st_size} bytes; pause {args.pause} s; "
               "load average before: %.1f %.1f %.1f on %d cores" % (*os.getloadavg(), os.cpu_count()))
         results = {b: ([], 0) for b in builds}
+        bursts = {b: [] for b in builds}
         for _ in range(args.rounds):
             for build in builds:
                 os.environ["QJN_BUILD_DIR"] = str(build.resolve())
@@ -102,11 +135,19 @@ def main():
                 results[build] = (all_times + times, all_painted + painted)
                 print(f"{build}: {len(times)} of {args.keys} keys scrolled, {sum(times) / 1e3:.2f} s,"
                       f" median {statistics.median(times):.1f} ms, painted {painted}")
+                whole, burst_painted = burst_run(conftest, web, args.keys)
+                bursts[build].append((whole, burst_painted))
+                print(f"{build}: {args.keys} keys back to back shown in {whole:.1f} ms"
+                      f" ({whole / args.keys:.1f} ms a key), painted {burst_painted}")
         for build, (times, painted) in results.items():
             q = statistics.quantiles(times, n=10)
             print(f"{build}: key to screen median {statistics.median(times):.1f} ms, 90th percentile {q[-1]:.1f} ms,"
                   f" the scrolling keys {sum(times) / 1e3 / args.rounds:.2f} s a run, {painted / args.rounds:.1f}"
                   " keys a run painted the page")
+            wholes = [w for w, _ in bursts[build]]
+            print(f"{build}: keys back to back, first key to the last one's picture median"
+                  f" {statistics.median(wholes):.1f} ms ({statistics.median(wholes) / args.keys:.1f} ms a key),"
+                  f" {sum(p for _, p in bursts[build]) / args.rounds:.1f} paints a run")
         print("load average after: %.1f %.1f %.1f" % os.getloadavg())
     finally:
         web.remove()

@@ -1,8 +1,9 @@
 // A document view scrolled at random over pages made of random pieces (tall
 // and short blocks, text, tables, marquees, pictures without data, floats):
 // page steps of any size both ways, top and end, relayouts and marquee
-// ticks between them. Each draw must leave a canvas that holds the view,
-// whether a whole page, a band moved along it or its visible part.
+// ticks between them, and pictures arriving (painted in their boxes with
+// the others that came meanwhile). Each draw must leave a canvas that holds
+// the view, whether a whole page, a band moved along it or its visible part.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,11 +20,14 @@
 #include "browser/view/HtmlDocView.h"
 #include "document/page/HTMLPage.h"
 #include "layout/fuzz/FuzzReader.h"
+#include "layout/tests/support/BmpPicture.h"
+#include "layout/tree/BrowserConfig.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/winsys/Desktop.h"
 #include "toolkit/winsys/Shell.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "toolkit/winsys/WinSys.h"
+#include "webbase/image/Image.h"
 #include "webbase/markup/TagNames.h"
 
 namespace {
@@ -33,7 +37,7 @@ const char* const kPieces[] = {
     "<p>some words of text, <a href=x.htm>a link</a> and more words</p>",
     "<table border=1 width=70%><tr><td>cell</td><td height=HH>tall cell</td></tr></table>",
     "<marquee height=HH scrollamount=40>moving <b>text</b></marquee>",
-    "<img src=p.png width=120 height=HH>",
+    "<img src=pHH.png width=120 height=HH>",
     "<div style='float:left;width:200px;height:HHpx;background-color:#2040c0'>float</div>",
     "<pre>one\ntwo\nthree</pre>",
     "<br clear=all>",
@@ -69,14 +73,29 @@ struct Stage : FuzzViewStage {
     }
   }
 
+  // The first picture of the page still without one arrives: its boxes
+  // wait, painted now or with the next that come.
+  void arrive(bool paintNow) {
+    for (_ListNode* n = view->document()->m_imgResSet.m_pFirst; n; n = n->m_pNext) {
+      auto* res = static_cast<_ImageRes*>(n->m_pObject);
+      if (res->m_pImage && res->m_pImage->isValid()) continue;
+      auto image = std::make_unique<_Image>();
+      const std::vector<unsigned char> data = bmp(4, 3, 0x40a060);
+      if (!image->createByBMP(data.data(), static_cast<long>(data.size()))) return;
+      res->adoptImage(std::move(image));
+      view->drawDocImage(res);
+      break;
+    }
+    if (paintNow) view->paintOwedParts();
+  }
 };
 
 std::string page(FuzzReader& in) {
   std::string markup = "<html><body bgcolor=#f0f0e0>";
   for (int n = in.byte() % 32; n > 0 && in.more(); --n) {
     std::string piece = in.pick(kPieces);
-    const size_t at = piece.find("HH");
-    if (at != std::string::npos) piece.replace(at, 2, std::to_string(1 + in.byte() * 8));
+    const std::string size = std::to_string(1 + in.byte() * 8);
+    for (size_t at = piece.find("HH"); at != std::string::npos; at = piece.find("HH", at)) piece.replace(at, 2, size);
     markup += piece;
   }
   return markup + "</body></html>";
@@ -97,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stage.draw();
   while (in.more() && stage.view->document()) {
     const long step = 1 + in.byte() * 16;
-    switch (in.byte() % 9) {
+    switch (in.byte() % 11) {
       case 0:
       case 1:
       case 2:
@@ -116,6 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 7:
         // An arrow: from the focus, or with none from what the view shows.
         stage.view->mfx_FocusMove(nullptr, 1 + in.byte() % 4);
+        break;
+      case 9:
+      case 10:
+        stage.arrive(in.byte() % 2 == 0);
         break;
       default:
         // A picture or a script changed the page: laid out and painted anew.

@@ -54,6 +54,9 @@ bool fillImageRes(_ImageResPara* para, const String& url, const unsigned char* d
 // target is deleted.
 void notifyEnd(_ImageResPara* para, long xct, bool withRequest) {
   para->m_fSettled = true;
+  // Its page is the one shown: a load that brought no picture is not asked
+  // for again.
+  para->m_fNoPicture = !para->m_pImage;
   const intptr_t target = para->m_pRes ? para->m_hNotify : -1;
   if (target == -1 || target == 0) {
     if (withRequest) delete para;

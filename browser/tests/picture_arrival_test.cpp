@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/load/PageLoad.h"
 #include "browser/tests/support/ScriptPageKit.h"
+#include "browser/window/BrowserMessages.h"
 #include "document/images/ImageResPara.h"
 #include "layout/image/TagIMG.h"
 #include "layout/tests/support/BmpPicture.h"
@@ -48,16 +50,34 @@ class PictureArrival : public ScriptPageKit {
       }
     return nullptr;
   }
-  // The picture of url arrives as the loader hands it over.
-  void arrive(const char* url, int w, int h, uint32_t rgb) {
+  // The load record of url's picture as the loader hands it over.
+  _ImageResPara* decoded(const char* url, int w, int h, uint32_t rgb) {
     _ImageRes* res = resource(url);
-    ASSERT_NE(res, nullptr) << url;
+    EXPECT_NE(res, nullptr) << url;
+    if (!res) return nullptr;
     auto* para = new _ImageResPara(page(), res);
     para->m_pImage = std::make_unique<_Image>();
     const auto data = bmp(w, h, rgb);
-    ASSERT_EQ(para->m_pImage->createByBMP(data.data(), static_cast<long>(data.size())), 1);
-    view->loadImgNotify(para, win->getXctID());
+    EXPECT_EQ(para->m_pImage->createByBMP(data.data(), static_cast<long>(data.size())), 1);
+    return para;
+  }
+  // The picture of url arrives and what it brings is dispatched.
+  void arrive(const char* url, int w, int h, uint32_t rgb) {
+    if (_ImageResPara* para = decoded(url, w, h, rgb)) view->loadImgNotify(para, win->getXctID());
     pump();
+  }
+  // The picture's arrival waits on the port, as the loader posts it.
+  void post(const char* url, int w, int h, uint32_t rgb) {
+    if (_ImageResPara* para = decoded(url, w, h, rgb))
+      postLoad(reinterpret_cast<void*>(view->m_hView), BROWSR_LOADIMG_NOTIFY, reinterpret_cast<long>(para), 0, 0,
+               win->getXctID());
+  }
+  // Dispatches the oldest message waiting; its id, or 0 when none waits.
+  long dispatchOne() {
+    tagMessage msg;
+    if (!zelMsgPort_Peek(win->m_hPort, &msg, 1)) return 0;
+    win->m_fxnBrDispatchMsg(msg);
+    return msg.id;
   }
   zelRect box(const char* src) {
     zelRect r;
@@ -135,6 +155,55 @@ TEST_F(PictureArrival, APictureThatMovesThePageOrShowsBeyondItsBoxBringsAWholePa
     EXPECT_NE(at(600, 400), kMarker) << r.what;
     EXPECT_TRUE(pixelsOf(view->m_pPaintPort) == whole()) << r.what;
   }
+}
+
+// Pictures that land while the browser is busy wait on its port together:
+// each arrival adds its boxes, and one paint after the last of them waiting
+// paints them all, however many came.
+TEST_F(PictureArrival, PicturesThatArriveTogetherArePaintedTogether) {
+  show("<body bgcolor=#e0f0e0><img src=a.bmp width=40 height=30> <img src=b.bmp width=50 height=20>"
+       " <img src=c.bmp width=30 height=30></body>");
+  pump();
+  const zelRect a = box("a.bmp"), b = box("b.bmp");
+  mark(a.left() + 5, a.top() + 5);
+  mark(b.left() + 5, b.top() + 5);
+  post("a.bmp", 40, 30, 0xC02020);
+  post("b.bmp", 50, 20, 0x20C040);
+  EXPECT_EQ(dispatchOne(), BROWSR_LOADIMG_NOTIFY);
+  EXPECT_EQ(at(a.left() + 5, a.top() + 5), kMarker) << "painted before the next arrival waiting was taken";
+  EXPECT_EQ(dispatchOne(), BROWSR_LOADIMG_NOTIFY);
+  EXPECT_EQ(at(b.left() + 5, b.top() + 5), kMarker);
+  EXPECT_EQ(dispatchOne(), BROWSER_PICTURES_NOTIFY);
+  EXPECT_EQ(at(a.left() + 5, a.top() + 5), 0x2020C0u);
+  EXPECT_EQ(at(b.left() + 5, b.top() + 5), 0x40C020u);
+  EXPECT_EQ(dispatchOne(), 0) << "a second paint of the same boxes waits";
+  ASSERT_EQ(view->m_lCurLoadImg, 1);
+  // The last picture is painted at once.
+  arrive("c.bmp", 30, 30, 0x2040C0);
+  EXPECT_EQ(view->m_lCurLoadImg, 0);
+  EXPECT_TRUE(pixelsOf(view->m_pPaintPort) == whole());
+}
+
+// A picture shown by two elements far apart paints each one's box, not the
+// page between them.
+TEST_F(PictureArrival, APictureShownTwiceIsPaintedInEachBoxOnly) {
+  show("<body bgcolor=#e0f0e0><img src=a.bmp width=40 height=30><p>words between</p><p>more words</p>"
+       "<p align=right><img src=a.bmp width=40 height=30 hspace=3> <img src=b.bmp width=20 height=20></p></body>");
+  zelRect first, second;
+  forEachTagFrom(page()->m_pRootTag, [&](_Tag* n) {
+    auto* img = dynamic_cast<_TagIMG*>(n->getBeh());
+    if (!img || !img->m_strSrc.equals(String("a.bmp"))) return;
+    (first.valid() ? second : first) = img->framedImage();
+  });
+  ASSERT_TRUE(first.valid() && second.valid());
+  ASSERT_GT(second.top(), first.bottom() + 20);
+  ASSERT_GT(second.left(), first.right() + 20);
+  const int betweenX = (first.right() + second.left()) / 2, betweenY = (first.bottom() + second.top()) / 2;
+  mark(betweenX, betweenY);
+  arrive("a.bmp", 40, 30, 0xC02020);
+  EXPECT_EQ(at(first.left() + 5, first.top() + 5), 0x2020C0u);
+  EXPECT_EQ(at(second.left() + 5, second.top() + 5), 0x2020C0u);
+  EXPECT_EQ(at(betweenX, betweenY), kMarker) << "the page between the two boxes was painted";
 }
 
 }  // namespace

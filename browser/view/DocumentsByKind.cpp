@@ -344,6 +344,7 @@ int _HtmlDocView::destoryDocument() {
   delete m_pDocument;
   m_pDocument = nullptr;
   m_lCurLoadImg = 0;
+  m_owedParts.clear();
   setDisplay(true);
   // Once for the page with its frames.
   if (!m_pParentView) m_fLeftPageHeld = true;

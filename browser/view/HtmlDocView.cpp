@@ -113,6 +113,7 @@ void _HtmlDocView::paintCanvas() {
   // cleared only where that fill leaves holes.
   m_pPaintPort = zelPaintPort_CreateClearedLater(pw, ph);
   m_fRepaintOwed = 0;
+  m_owedParts.clear();
   if (m_pPaintPort) {
     m_pPaintPort->setOrigin(Point(part.left(), part.top()));
     // What the marquees keep of the page under them came from the last
@@ -322,6 +323,9 @@ int _HtmlDocView::handleMessage(tagMessage* msg) {
       return 1;
     case BROWSER_LOADIMAGE_NOTIFY:
       if (m_pDocument) loadImage(msg->p1);
+      return 1;
+    case BROWSER_PICTURES_NOTIFY:
+      if (win() && msg->p1 == win()->getXctID()) paintOwedParts();
       return 1;
     case BROWSER_RELAYOUT_NOTIFY:
     case BROWSER_RESTYLE_NOTIFY:

@@ -112,10 +112,13 @@ class _HtmlDocView : public _HtmlView {
   // --- pictures and paging ---
   int loadTagImage(_TagBeh* element) override;
   void loadImgNotify(void* request, long xct);
+  // The picture of res arrived: its boxes wait to be painted, or the whole
+  // page is owed a paint.
   void drawDocImage(_ImageRes* res);
-  // Paints the part of the page (page coordinates) on the canvas anew and
-  // shows it; false when only a paint of the whole page will do.
-  bool repaintPart(const zelRect& part);
+  // Paints the boxes of the pictures that arrived since the last such paint
+  // on the canvas anew, as few boxes, and shows them; a box only a paint of
+  // the whole page can do is owed one.
+  void paintOwedParts();
   // The whole page painted again when a picture left that owed, or the
   // page must be laid out again.
   void refreshIfOwed();
@@ -155,6 +158,9 @@ class _HtmlDocView : public _HtmlView {
   long m_lCurLoadImg = 0;
   // A picture arrived that the canvas shows only after a whole paint.
   uint8_t m_fRepaintOwed = 0;
+  // The boxes (page coordinates) of pictures that arrived and wait for
+  // paintOwedParts.
+  std::vector<zelRect> m_owedParts;
   long m_nMarqueeTimer = -1;
   long m_nRSSMode = 0;
   uint8_t m_fBuilding = 0;
@@ -180,8 +186,11 @@ class _HtmlDocView : public _HtmlView {
   // The page point under a point of the view (the scrolling counted).
   Point pagePoint(long x, long y) const;
   void destroyPaintPort();
-  // Puts the canvas's part on the view where it shows (page coordinates).
-  void showPart(const zelRect& part);
+  // Puts the canvas's parts on the view where they show (page coordinates).
+  void showParts(const std::vector<zelRect>& parts);
+  // Posts the notice that paints the boxes waiting, behind the arrivals
+  // already queued.
+  void oweParts(long xct);
   // Paints the canvas: of the whole page, of a band around the view, or of
   // its visible part.
   void paintCanvas();

@@ -3,12 +3,14 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/load/DocumentTable.h"
 #include "browser/load/PageLoad.h"
 #include "browser/toolbar/ProgressBar.h"
 #include "browser/view/HtmlDocView.h"
+#include "browser/window/BrowserMessages.h"
 #include "browser/window/BrowserWin.h"
 #include "document/images/ImageResPara.h"
 #include "document/page/HTMLPage.h"
@@ -16,6 +18,7 @@
 #include "layout/image/TagIMG.h"
 #include "layout/paint/PagePaint.h"
 #include "layout/tree/BrowserConfig.h"
+#include "layout/tree/BrowserServices.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/draw/RasterGeometry.h"
 #include "toolkit/draw/ViewPort.h"
@@ -36,10 +39,9 @@ bool holdsResource(_HTMLPage* doc, _ImageRes* res) {
   return false;
 }
 
-// The part of the page a picture's users show it in; false when one shows
-// it beyond a box of its own (a background, a list mark).
-bool pictureBox(_ImageRes* res, zelRect& box) {
-  bool any = false;
+// Adds the box each of a picture's users shows it in to parts; false when
+// one shows it beyond a box of its own (a background, a list mark).
+bool addPictureBoxes(_ImageRes* res, std::vector<zelRect>& parts) {
   for (_ListNode* n = res->m_users.m_pFirst; n; n = n->m_pNext) {
     auto* user = static_cast<_TagBeh*>(n->m_pObject);
     zelRect r;
@@ -51,14 +53,45 @@ bool pictureBox(_ImageRes* res, zelRect& box) {
                   static_cast<int>(input->m_lY + input->m_lHeight - 1));
     else
       return false;
-    if (!r.valid()) continue;
-    box = any ? zelRect(std::min(box.left(), r.left()), std::min(box.top(), r.top()), std::max(box.right(), r.right()),
-                        std::max(box.bottom(), r.bottom()))
-              : r;
-    any = true;
+    if (r.valid()) parts.push_back(r);
   }
-  if (!any) box = zelRect(0, 0, -1, -1);
   return true;
+}
+
+// The smallest box holding both.
+zelRect enclose(const zelRect& a, const zelRect& b) {
+  return zelRect(std::min(a.left(), b.left()), std::min(a.top(), b.top()), std::max(a.right(), b.right()),
+                 std::max(a.bottom(), b.bottom()));
+}
+
+long long area(const zelRect& r) { return r.valid() ? static_cast<long long>(r.getWidth()) * r.getHeight() : 0; }
+
+// Beyond this many boxes waiting they are painted one by one, unmerged:
+// the search for pairs grows with the square of their number.
+constexpr size_t kMostPartsMerged = 64;
+
+// The boxes of pictures that arrived together, as few boxes to paint: two
+// become the box holding both when it holds no more than the two (one box
+// over another, or two edge to edge), so no pixel is painted twice and
+// none beyond them: a part costs about its pixels, and a box holding
+// pictures apart paints the page between them for nothing.
+std::vector<zelRect> mergedParts(std::vector<zelRect> parts) {
+  if (parts.size() > kMostPartsMerged) return parts;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < parts.size(); ++i)
+      for (size_t j = i + 1; j < parts.size();) {
+        const zelRect both = enclose(parts[i], parts[j]);
+        if (area(both) > area(parts[i]) + area(parts[j])) {
+          ++j;
+          continue;
+        }
+        parts[i] = both;
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+      }
+  }
+  return parts;
 }
 
 }  // namespace
@@ -103,7 +136,16 @@ void _HtmlDocView::loadImgNotify(void* request, long xct) {
       drawDocImage(res);
     }
   }
-  if (m_lCurLoadImg != 0) return;
+  if (m_lCurLoadImg != 0) {
+    oweParts(xct);
+    return;
+  }
+  // The last picture: what waits is painted now, before the page counts as
+  // pictured, unless a paint of the whole page follows.
+  if (m_fRepaintOwed || !m_pDocument || m_pDocument->m_fNeedLayout)
+    m_owedParts.clear();
+  else
+    paintOwedParts();
   std::printf("loadImgNotify refresh\n");
   const long long lastIn = traceClock();
   traceLoadPhase(xct, "images", lastIn - m_llLoadStart);
@@ -131,38 +173,58 @@ void _HtmlDocView::drawDocImage(_ImageRes* res) {
   if (!res || !m_pDocument) return;
   // A picture that moves the page (it had no size), one shown beyond a box
   // of its own, or a page laid out anew since its canvas was painted: the
-  // whole page is painted again once every picture is in.
-  zelRect box;
-  if (res->m_fWaitSize || m_pDocument->m_fNeedLayout || !pictureBox(res, box) || !repaintPart(box))
+  // whole page is painted again once every picture is in. Else its boxes
+  // wait to be painted with the others that arrive meanwhile.
+  if (res->m_fWaitSize || m_pDocument->m_fNeedLayout || !addPictureBoxes(res, m_owedParts)) m_fRepaintOwed = 1;
+}
+
+void _HtmlDocView::oweParts(long xct) {
+  // The notice waits behind the arrivals already queued: their boxes join
+  // these, and one paint and one blit serve them all.
+  if (!m_owedParts.empty()) postPageNotice(reinterpret_cast<void*>(m_hView), BROWSER_PICTURES_NOTIFY, xct);
+}
+
+void _HtmlDocView::paintOwedParts() {
+  std::vector<zelRect> owed;
+  owed.swap(m_owedParts);
+  if (owed.empty() || !m_pDocument) return;
+  if (!m_pPaintPort || m_fBuilding || !bodyPage()) {
     m_fRepaintOwed = 1;
-}
-
-bool _HtmlDocView::repaintPart(const zelRect& part) {
-  if (!m_pPaintPort || m_fBuilding || !bodyPage()) return false;
+    return;
+  }
   const long long paintStart = traceClock();
-  if (!repaintPagePart(m_pDocument, m_pDocument->m_pRootTag, m_pPaintPort, part)) return false;
+  std::vector<zelRect> painted;
+  for (const zelRect& part : mergedParts(std::move(owed))) {
+    if (repaintPagePart(m_pDocument, m_pDocument->m_pRootTag, m_pPaintPort, part))
+      painted.push_back(part);
+    else
+      m_fRepaintOwed = 1;
+  }
   traceLoadPhase(m_pDocument->getXctID(), "paint", traceClock() - paintStart);
-  if (shown()) showPart(part);
-  return true;
+  if (shown()) showParts(painted);
 }
 
-void _HtmlDocView::showPart(const zelRect& part) {
+void _HtmlDocView::showParts(const std::vector<zelRect>& parts) {
   // The canvas in page coordinates (it may hold only a part of the page),
   // on the view where it shows.
   const Point at = m_pPaintPort->origin();
-  const zelRect shownPart = raster::intersect(raster::intersect(part, m_rcPage), canvasOnPage());
-  if (!shownPart.valid()) return;
-  zelHVIEWPORT vp = zelViewPort_Create(m_hView);
-  if (!vp) return;
+  const zelRect canvas = canvasOnPage();
+  zelHVIEWPORT vp = 0;
   const long long blitStart = traceClock();
-  zelViewPort_MoveTo(vp, shownPart.left() - m_rcPage.left(), shownPart.top() - m_rcPage.top());
-  zelViewPort_TailorBitmap(vp, shownPart.left() - at.x, shownPart.top() - at.y, shownPart.getWidth(),
-                           shownPart.getHeight(), m_pPaintPort);
+  for (const zelRect& part : parts) {
+    const zelRect shownPart = raster::intersect(raster::intersect(part, m_rcPage), canvas);
+    if (!shownPart.valid()) continue;
+    if (!vp && !(vp = zelViewPort_Create(m_hView))) return;
+    zelViewPort_MoveTo(vp, shownPart.left() - m_rcPage.left(), shownPart.top() - m_rcPage.top());
+    zelViewPort_TailorBitmap(vp, shownPart.left() - at.x, shownPart.top() - at.y, shownPart.getWidth(),
+                             shownPart.getHeight(), m_pPaintPort);
+  }
+  if (!vp) return;
   const long long blitEnd = traceClock();
   traceLoadPhase(m_pDocument->getXctID(), "blit", blitEnd - blitStart);
   traceLoadPhase(m_pDocument->getXctID(), "shown", blitEnd);
   zelViewPort_Flush(vp);
-  // The focus outline the part covered, as after a whole paint.
+  // The focus outline the parts covered, as after a whole paint.
   if (m_fActive) m_pDocument->FocusCurClickRegion(m_rcPage, vp, m_pPaintPort, 5);
   zelViewPort_Destroy(vp);
 }

@@ -18,6 +18,9 @@ enum : long {
   BROWSER_EVENT_NOTIFY = 10037,
   // A status text set on another thread waits for the browser window's.
   BROWSER_STATUS_NOTIFY = 10039,
+  // Pictures arrived on the shown page (p1 its transaction): their boxes
+  // are painted together.
+  BROWSER_PICTURES_NOTIFY = 10040,
   BROWSER_FILESELECT_NOTIFY = 10071,
   BROWSER_FILESELECTED_NOTIFY = 10072,
   // A script's focus(): p1 the element's number (m_nNumber).

@@ -36,6 +36,9 @@ class _ImageResPara : public _Object {
   int m_nHops = 0;
   // The load's end was told (a size stop posts it before the job ends).
   bool m_fSettled = false;
+  // The load ended for the page then shown without a picture: the resource
+  // is marked failed when the record goes.
+  bool m_fNoPicture = false;
   // The memory bound of the page's top page, and what the picture took of
   // it; given back with the record unless the page kept the picture.
   std::shared_ptr<PageMemory> m_pMemory;

@@ -41,6 +41,11 @@ _ImageRes* resourceFor(_HTMLDocument& doc, _ObList& set, const String& url) {
   return res;
 }
 
+// Neither decoded, on its way nor failed for this page.
+bool awaitsLoad(const _ImageRes& res) {
+  return !(res.m_pImage && res.m_pImage->isValid()) && !res.m_fLoadStarted.load() && !res.m_fLoadFailed.load();
+}
+
 void registerRuleImage(_HTMLDocument& doc, _ObList& cssSet, const String& text, const String& base,
                        _ImageRes*& link) {
   if (text.isEmpty()) return;
@@ -114,12 +119,11 @@ _ImageRes* registerChangedImage(_HTMLDocument& doc, _TagBeh* element) {
   if (!link) return nullptr;
   registerPageImage(doc, element);
   _ImageRes* res = *link;
-  if (!res || (res->m_pImage && res->m_pImage->isValid()) || res->m_fLoadStarted.load()) return nullptr;
-  return res;
+  return res && awaitsLoad(*res) ? res : nullptr;
 }
 
 int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLoadOrigin& origin) {
-  if (!res || !doc || (res->m_pImage && res->m_pImage->isValid()) || res->m_fLoadStarted.load()) return 0;
+  if (!res || !doc || !awaitsLoad(*res)) return 0;
   _Loader* loader = browserLoader();
   if (!loader) return 0;
   const _URL url(res->m_strURL);
@@ -166,7 +170,7 @@ int loadPageImages(_HTMLDocument& doc, const _ObList& cssSet, long id, intptr_t 
     for (_ListNode* n = set->m_pFirst; n; n = n->m_pNext) {
       if (id != getXctID()) return started;
       auto* res = static_cast<_ImageRes*>(n->m_pObject);
-      if ((res->m_pImage && res->m_pImage->isValid()) || (css && !res->m_users.m_pFirst)) continue;
+      if (!awaitsLoad(*res) || (css && !res->m_users.m_pFirst)) continue;
       res->m_hNotify = target;
       if (loadImageResource(&doc, id, res, origin)) ++started;
     }

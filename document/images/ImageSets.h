@@ -31,11 +31,11 @@ void registerPageImage(_HTMLDocument& doc, _TagBeh* element);
 // set (resolved against base, or the page's base when it is empty).
 void registerRuleImages(_HTMLDocument& doc, _ObList& cssSet, _Style* rule, const String& base);
 // After a script changed the element's picture: registered again; the
-// resource still to load, or null (loaded, started, or no picture).
+// resource still to load, or null (loaded, started, failed, or no picture).
 _ImageRes* registerChangedImage(_HTMLDocument& doc, _TagBeh* element);
 
 // Hands one load of res to the browser's loader: 1 when it took the job.
-// Nothing for a null, decoded or started resource, a scheme other than HTTP
+// Nothing for a null, decoded, started or failed resource, a scheme other than HTTP
 // and FILE, or a FILE picture of an untrusted page (refused with a line).
 // The GET of one picture (the record goes to the browser's image callback
 // with the load's last event); referer empty sends none.

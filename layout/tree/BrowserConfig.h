@@ -97,6 +97,12 @@ class _ImageRes : public _Object {
   // 1 once a load job was handed to the loader, until the job's request
   // record goes (the page took the picture or let it go).
   std::atomic<int32_t> m_fLoadStarted{0};
+  // 1 once a load for the page then shown ended without a picture (an
+  // error answer, bytes that are no picture, a refused size or redirect, no
+  // connection): the page asks for it no more, however often it is laid out
+  // or a script names it again. A reload makes a new page with resources of
+  // its own; a load stopped or dropped with its page leaves this 0.
+  std::atomic<int32_t> m_fLoadFailed{0};
   // The page that owns the resource; null once it is being deleted.
   std::atomic<_HTMLDocument*> m_pDocument{nullptr};
   // The view window told when the picture arrives; -1 until a load starts.

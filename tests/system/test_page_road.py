@@ -18,6 +18,7 @@ from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running, free_port, wait
 POWER = "POWER"
 AGENT = "Qjmarlovin/qjn_ylm2 (uClinux 2.4.22-mambo; EM8620)"
 RED = (255, 0, 0)
+RELOAD = "sym 0xF00D"
 LOG_FIELDS = ("$request", "$http_host", "$http_user_agent", "$status", "$http_referer", "$http_accept")
 
 
@@ -109,6 +110,63 @@ def test_a_page_and_its_pictures(signage):
         assert (host, agent, status, referer.lower(), accept) == (f"127.0.0.1:{web.port}", AGENT, "200", page,
                                                                   "image/gif, image/jpeg"), path
     assert gets["/page.htm"][1:3] == (f"127.0.0.1:{web.port}", AGENT)
+    end(signage, run)
+
+
+# Pictures that cannot be had, beside a timer that rewrites a line of text
+# every 100 ms (each rewrite lays the page out again): a 404, an address
+# answering a page, a cell's background, an image input, a style rule's
+# background, a picture a script sets once and one it sets again at every
+# tick. After the last tick the script gives a picture a new address, which
+# is still fetched.
+BROKEN = {
+    "/missing.gif": '<img src="missing.gif" width=20 height=20>',
+    "/notpic.htm": '<img src="notpic.htm" width=20 height=20>',
+    "/cell.gif": '<table><tr><td background="cell.gif" width=20 height=20>c</td></tr></table>',
+    "/input.gif": '<form><input type=image src="input.gif" width=20 height=20></form>',
+    "/rule.gif": '<div class=r>r</div>',
+    "/once.gif": '<img id=once width=20 height=20>',
+    "/again.gif": '<img id=again width=20 height=20>',
+}
+TICKS = 40
+TICKING = f"""
+var n = 0;
+function tick() {{
+  document.getElementById('t').innerHTML = 'tick ' + (++n);
+  if (n == 1) document.getElementById('once').src = 'once.gif';
+  document.getElementById('again').src = 'again.gif';
+  if (n < {TICKS}) {{ setTimeout(tick, 100); return; }}
+  document.getElementById('last').src = 'last.png';
+}}
+setTimeout(tick, 100);
+"""
+
+
+def test_a_picture_that_failed_is_fetched_once(signage):
+    """Before, every relayout fetched each of them again (about one request
+    per tick each), and the script's every setting of the same address
+    too."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("red.png", png(40, 40, RED))
+    web.put("last.png", png(10, 10, (0, 0, 255)))
+    web.put("notpic.htm", "<html><body>no picture</body></html>\n")
+    web.put("page.htm", '<html><head><style>.r { background-image: url(rule.gif) }</style></head><body>'
+            '<img src="red.png" width=40 height=40>' + "".join(BROKEN.values()) +
+            f'<p id=t>tick 0</p><img id=last width=10 height=10><script>{TICKING}</script></body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("page.htm"))
+    assert wait_until(lambda: web.gets("/last.png"), 60), "the timer never ended"
+    run.wait_for(r"^trace pending 0$", timeout=30)
+    paths = [*BROKEN, "/red.png", "/last.png"]
+    counts = {path: len(web.gets(path)) for path in paths}
+    assert counts == dict.fromkeys(paths, 1), sorted(counts.items())
+    assert count_colour(signage.box.screenshot(osd=False), RED, (0, 0, 200, 120)) >= 1000
+    # A reload is a new page: each is asked for once more.
+    signage.box.sendkey(RELOAD)
+    assert wait_until(lambda: len(web.gets("/last.png")) == 2, 60), "the reloaded page's timer never ended"
+    counts = {path: len(web.gets(path)) for path in paths}
+    assert counts == dict.fromkeys(paths, 2), sorted(counts.items())
     end(signage, run)
 
 
