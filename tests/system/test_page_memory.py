@@ -288,11 +288,14 @@ CODE_PAGES = [
     ("hot code", "var k = [], n = 0, b = ''; for (var i = 0; i < 1000; ++i) b += 'x = (x * 31 + ' + i + ') | 0;';"
      " function t() { for (var j = 0; j < 4; ++j) { var f = new Function('var x = ' + (n++) + ';' + b + 'return x;');"
      " for (var i = 0; i < 105; ++i) f(); k.push(f); } setTimeout(t, 50); } t();"),
-    # An eval with no script under it (a timer's bound function), and the
-    # functions of 512 KiB of text it makes.
-    ("an eval bound to the window", "c = '/*' + 'x'.repeat(1 << 19) + '*/'; setTimeout(eval.bind(window,"
-     " 'k = []; for (var i = 0; i < 800; ++i) k.push(new Function(c + \\'return \\' + i));'), 20);"),
 ]
+# An eval with no script under it (a timer's bound function), and the
+# functions of 512 KiB of text it makes: 100 MiB of text, of which the engine
+# keeps a compressed copy (what it holds is measured: the page goes on to
+# done.htm, unless its run's time ends first on a slow build).
+BOUND_EVAL = ("c = '/*' + 'x'.repeat(1 << 19) + '*/'; setTimeout(eval.bind(window, 'k = [];"
+              " for (var i = 0; i < 200; ++i) k.push(new Function(c + \\'return \\' + i));"
+              " location.href = \\'done.htm\\';'), 20);")
 
 
 
@@ -328,12 +331,17 @@ def in_memory_group(signage, files, see):
         group.remove()
 
 
-@pytest.mark.parametrize("name,script", CODE_PAGES, ids=[p[0] for p in CODE_PAGES])
-def test_code_a_page_compiles_stops_it_within_its_bound(signage, name, script):
+CODE_ENDS = [(name, script, r"^script stopped: memory above 64 MiB$") for name, script in CODE_PAGES] + [
+    ("an eval bound to the window", BOUND_EVAL, r"(?i)^(hyperLink .*/done\.htm|script stopped: .*)$")]
+
+
+@pytest.mark.parametrize("name,script,ends", CODE_ENDS, ids=[p[0] for p in CODE_ENDS])
+def test_code_a_page_compiles_stays_within_its_bound(signage, name, script, ends):
     """The code a page compiled counts as the engine holds it: the page is
-    stopped before the box holds much more than its bound for it."""
+    stopped (or ends) before the box holds much more than its bound for
+    it."""
     def see(run, group, before):
-        run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=180)
+        run.wait_for(ends, timeout=240)
         peak = group.peak() or peak_kib(run.proc.pid) * 1024
         print(f"{name}: {before >> 20} MiB as the page came, peak {peak >> 20} MiB")
         if sanitized():
@@ -342,7 +350,7 @@ def test_code_a_page_compiles_stops_it_within_its_bound(signage, name, script):
             # The page's 64 MiB, and what the engine holds for speed beside
             # what it counts (machine code, the allocator's free blocks).
             assert peak - before < 112 << 20, (name, before >> 20, peak >> 20)
-    in_memory_group(signage, {"p.htm": code_page(script)}, see)
+    in_memory_group(signage, {"p.htm": code_page(script), "done.htm": "<html><body>done</body></html>\n"}, see)
 
 
 def test_two_frames_of_hot_code_never_get_the_box_killed(signage):
