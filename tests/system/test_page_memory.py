@@ -320,7 +320,8 @@ def in_memory_group(signage, files, see):
             web.put(file, text)
         web.start()
         signage.box.prefix = group.prefix()
-        run = open_page(signage, web.url("p.htm"))
+        # The sanitizers' quarantine would hold what the engine freed.
+        run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0")
         see(run, group, group.usage())
         assert group.oom_kills() == 0
         signage.box.sendkey(F1)
