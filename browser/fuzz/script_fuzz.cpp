@@ -60,6 +60,16 @@ const char* const kStatements[] = {
     // end until the next page).
     "kept = eval('(function () { return document.d; })')", "t = setTimeout(new Function('kept = document.b'), 0)",
     "kept = [kept, new Uint8Array(70 << 20)]",
+    // Compiles of every kind, counted as the engine measures them: with no
+    // script under them (a timer's bound eval), generators and async
+    // functions, dense and hot code, names and symbols in the shared zone.
+    "t = setTimeout(eval.bind(window, 'kept = new Function(\"return document.d\")'), 0)",
+    "kept = Object.getPrototypeOf(function* () {}).constructor('yield 1')",
+    "kept = Object.getPrototypeOf(async function () {}).constructor('await 1')",
+    "kept = new Function('b', '[' + 'a,'.repeat(3000) + ']=b')",
+    "kept = new Function('var x = 0;' + 'x = (x * 31 + 1) | 0;'.repeat(300) + 'return x'); for (var i = 0; i < 105; ++i) kept()",
+    "var o = {}; for (var k = 0; k < 20; ++k) o[k + 'a'.repeat(1e5)] = k",
+    "kept = Symbol('s'.repeat(1e5))",
 };
 
 // Scripts' deadline and the timers' clock are set before the view is made.

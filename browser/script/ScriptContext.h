@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "browser/script/CompiledCode.h"
 #include "browser/script/CopyBounds.h"
 
 class _HtmlView;
@@ -60,9 +59,10 @@ struct _ZelBr_JSContext {
   // What the engine counts of this document's own zone (its scripts'
   // memory); made with the global.
   std::unique_ptr<JS::PersistentRootedObject> counter;
-  // What the engine keeps of the code its scripts compiled; made with the
-  // global.
-  CompiledCodeRef code;
+  // Its share of what the engine holds for all pages outside their own
+  // zones (the code its scripts compiled, the names they made): what
+  // grew while its scripts ran (ScriptShares).
+  size_t shared = 0;
   // Why the document's scripts were ended (a bound of their memory), or
   // null: none of them runs again, and the global with what it holds goes
   // when the last run returns (the page stays shown).

@@ -9,7 +9,6 @@
 #include <js/MemoryCallbacks.h>
 #include <js/Principals.h>
 #include <js/Realm.h>
-#include <js/ScriptPrivate.h>
 #include <js/SourceText.h>
 #include <js/Stack.h>
 #include <js/String.h>
@@ -18,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,6 +26,7 @@
 #include "browser/entry/BrowserApp.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptMemory.h"
+#include "browser/script/ScriptShares.h"
 #include "browser/script/ScriptTimers.h"
 #include "browser/script/ScriptWatchdog.h"
 #include "browser/view/HtmlDocView.h"
@@ -57,6 +58,10 @@ struct Engine {
   // The watchdog's sample or an out-of-memory report asks the next
   // interrupt check to count the young objects' memory too.
   std::atomic<bool> youngDue{false};
+  // What the pages' scripts hold outside their zones, and the document
+  // whose scripts ran since it was last measured.
+  ScriptShares shares;
+  _ZelBr_JSContext* sharesOwner = nullptr;
 };
 
 Engine& engine() {
@@ -102,6 +107,52 @@ bool cellInZone(const ElementCell* cell, JS::Zone* zone) {
   return root && *root && JS::GetObjectZone(*root) == zone;
 }
 
+// What the zones of the documents' scripts hold (those whose scripts ended
+// too: their zones go with their globals only).
+size_t zonesInUse() {
+  size_t held = 0;
+  for (_ZelBr_JSContext* c : engine().documents)
+    if (c->counter) held += engine().meter->inUse(*c->counter);
+  return held;
+}
+
+// What the engine holds outside the documents' zones; nothing when it
+// could not be measured.
+std::optional<size_t> heldOutsidePages() {
+  const std::optional<size_t> held = engine().meter->measuredHeld();
+  if (!held) return std::nullopt;
+  const size_t pages = zonesInUse();
+  return *held > pages ? *held - pages : 0;
+}
+
+// Charges what the engine holds outside the pages' zones to the document
+// whose scripts made it (ScriptShares): at once when forced, else when a
+// measure is due. Not while documents that went wait for their collection:
+// their zones count outside the pages' until then, and the base is taken
+// anew after it.
+void measureShares(bool forced) {
+  Engine& e = engine();
+  const ScriptShares::Clock::time_point start = ScriptShares::Clock::now();
+  if (!e.meter || e.collectDue || (!forced && !e.shares.due(start))) return;
+  const std::optional<size_t> held = heldOutsidePages();
+  if (!held) return;
+  size_t charged = 0;
+  for (_ZelBr_JSContext* c : e.documents) charged += c->shared;
+  const double stays = e.shares.measured(*held, e.sharesOwner ? &e.sharesOwner->shared : nullptr, charged);
+  if (stays < 1)
+    for (_ZelBr_JSContext* c : e.documents) c->shared = static_cast<size_t>(static_cast<double>(c->shared) * stays);
+  e.sharesOwner = e.runs.empty() ? nullptr : e.runs.back();
+  e.shares.took(start, ScriptShares::Clock::now());
+}
+
+// The base of the shares once a collection took what documents that went
+// left behind.
+void rebaseShares() {
+  Engine& e = engine();
+  if (const std::optional<size_t> held = heldOutsidePages()) e.shares.rebase(*held);
+  e.sharesOwner = e.runs.empty() ? nullptr : e.runs.back();
+}
+
 // Lets the engine take back what a document's scripts hold: its global, the
 // objects of its elements and its waiting timers go (the page stays shown
 // and no script of it runs again), then every zone is collected; with no
@@ -109,6 +160,7 @@ bool cellInZone(const ElementCell* cell, JS::Zone* zone) {
 // back at once (else its background work does, a little later).
 void dropScripts(_ZelBr_JSContext* c) {
   Engine& e = engine();
+  measureShares(true);
   if (c->global && *c->global) {
     JS::Zone* zone = JS::GetObjectZone(*c->global);
     for (ElementCell* cell : e.cells)
@@ -117,11 +169,12 @@ void dropScripts(_ZelBr_JSContext* c) {
   }
   c->global.reset();
   c->counter.reset();
-  c->code.reset();
+  c->shared = 0;
   c->globalDue = false;
   if (auto* view = dynamic_cast<_HtmlDocView*>(c->record->view)) view->clearJsTimers();
   JS::PrepareForFullGC(e.cx);
   JS::NonIncrementalGC(e.cx, e.runs.empty() ? JS::GCOptions::Shrink : JS::GCOptions::Normal, JS::GCReason::API);
+  rebaseShares();
 }
 
 // Ends a document's scripts for the reason why: at once when none of them
@@ -134,17 +187,18 @@ void endScripts(_ZelBr_JSContext* c, const char* why) {
   dropScripts(c);
 }
 
-// What a document's scripts hold: their zone and the code they compiled.
+// What a document's scripts hold: their zone and their share of what the
+// engine holds outside the zones (the code they compiled, their names).
 size_t documentInUse(_ZelBr_JSContext* c) {
   const size_t zone = c->counter ? engine().meter->inUse(*c->counter) : 0;
-  return zone + (c->code ? c->code->held() : 0);
+  return zone + c->shared;
 }
 
 // What the scripts of every page hold.
 size_t allInUse() {
-  size_t code = 0;
-  for (_ZelBr_JSContext* c : engine().documents) code += c->code ? c->code->held() : 0;
-  return engine().meter->inUse() + code;
+  size_t all = 0;
+  for (_ZelBr_JSContext* c : engine().documents) all += documentInUse(c);
+  return all;
 }
 
 // Whether a page's run waits under the running one's (in a message box):
@@ -161,13 +215,14 @@ size_t heldUnder(const _ZelBr_JSContext* running) {
   return held;
 }
 
-// Whether a document's scripts stay within their bound with more bytes;
-// past it, what a collection of their zone leaves counts.
-bool documentFits(JSContext* cx, _ZelBr_JSContext* c, size_t more) {
-  if (documentInUse(c) + more <= kScriptMemoryLimit) return true;
+// Whether a document's scripts stay within their bound; past it, what a
+// collection of their zone leaves counts.
+bool documentFits(JSContext* cx, _ZelBr_JSContext* c) {
+  if (documentInUse(c) <= kScriptMemoryLimit) return true;
   JS::PrepareZoneForGC(cx, JS::GetObjectZone(*c->global));
   JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
-  return documentInUse(c) + more <= kScriptMemoryLimit;
+  measureShares(true);
+  return documentInUse(c) <= kScriptMemoryLimit;
 }
 
 // The document whose scripts hold the most of those whose memory can go at
@@ -201,9 +256,11 @@ const char* memoryPassed(JSContext* cx, bool young, bool all) {
   if (c->ended) return c->ended;
   JS_MaybeGC(cx);
   if (young) e.meter->moveYoung();
-  if (!documentFits(cx, c, 0)) return kScriptMemoryPassed;
+  measureShares(false);
+  if (!documentFits(cx, c)) return kScriptMemoryPassed;
   if (!all || allInUse() <= kScriptMemoryTotal) return nullptr;
   JS_GC(cx);
+  measureShares(true);
   const size_t inUse = allInUse();
   if (inUse <= kScriptMemoryTotal) return nullptr;
   if (inUse <= kScriptMemoryTotal + heldUnder(c)) return kScriptTotalPassed;
@@ -213,36 +270,18 @@ const char* memoryPassed(JSContext* cx, bool young, bool all) {
   return nullptr;
 }
 
-// What a compile of a text of length characters counts: two bytes a
-// character, about what the engine keeps of it (its text, and code for the
-// statements in it).
-size_t compiledBytes(size_t length) { return length * sizeof(char16_t); }
-
-// The record of the page a source belongs to (carried by the source).
-CompiledCode* codeOf(const JS::Value& owner) {
-  return owner.isUndefined() ? nullptr : static_cast<CompiledCode*>(owner.toPrivate());
-}
-
-void onSourceMade(const JS::Value& owner) {
-  if (CompiledCode* code = codeOf(owner)) code->sourceMade();
-}
-
-void onSourceGone(const JS::Value& owner) {
-  if (CompiledCode* code = codeOf(owner)) code->sourceGone();
-}
-
-// eval and new Function (and the generator and async kinds): the text is
-// counted for the page of the script that compiles it. A text that would
-// take the page past its bound is not compiled and its script ends.
-bool onRuntimeCode(JSContext* cx, JS::RuntimeCode kind, JS::HandleString text) {
-  CompiledCode* code = text ? codeOf(JS::GetScriptedCallerPrivate(cx)) : nullptr;
-  if (kind != JS::RuntimeCode::JS || !code) return true;
-  const size_t bytes = compiledBytes(JS::GetStringLength(text));
-  code->compiling(bytes);
+// eval and new Function (and the generator and async kinds) compile for the
+// document whose run is on the stack, whose share what they make is: with
+// no run there is no page to charge, and nothing is compiled. A document
+// past its bound compiles nothing more and its script ends.
+bool onRuntimeCode(JSContext* cx, JS::RuntimeCode kind, JS::HandleString) {
+  if (kind != JS::RuntimeCode::JS) return true;
   Engine& e = engine();
   _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
-  if (!c || c->code.get() != code || documentFits(cx, c, bytes)) return true;
-  e.watchdog->stopRun(kScriptMemoryPassed);
+  if (!c) return false;
+  measureShares(false);
+  if (!c->ended && documentFits(cx, c)) return true;
+  e.watchdog->stopRun(c->ended ? c->ended : kScriptMemoryPassed);
   JS_RequestInterruptCallback(cx);
   return false;
 }
@@ -290,12 +329,17 @@ bool onInterrupt(JSContext* cx) {
 }
 
 void destroyDocument(_ZelBr_JSContext* c) {
+  // What the engine grew by while its scripts last ran is its own, not the
+  // next document's.
+  if (engine().sharesOwner == c) {
+    measureShares(true);
+    engine().sharesOwner = nullptr;
+  }
   engine().documents.erase(c);
   if (c->global) engine().collectDue = true;
   if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
   c->global.reset();
   c->counter.reset();
-  c->code.reset();
   delete c;
 }
 
@@ -307,6 +351,7 @@ void collectDroppedGlobals() {
   if (!e.collectDue || !e.cx || JS::GetCurrentRealmOrNull(e.cx)) return;
   e.collectDue = false;
   JS_GC(e.cx);
+  rebaseShares();
 }
 
 // The document's global, made on its first use; false when there is none.
@@ -325,10 +370,13 @@ bool haveGlobal(_ZelBr_JSContext* c) {
     JS_ClearPendingException(cx);
     return false;
   }
+  // Made whole before the record takes them: a failed allocation leaves no
+  // half-made record behind.
+  auto globalRoot = std::make_unique<JS::PersistentRootedObject>(cx, global);
+  auto counterRoot = std::make_unique<JS::PersistentRootedObject>(cx, counter);
   c->cx = cx;
-  c->global = std::make_unique<JS::PersistentRootedObject>(cx, global);
-  c->counter = std::make_unique<JS::PersistentRootedObject>(cx, counter);
-  c->code.reset(CompiledCode::make());
+  c->global = std::move(globalRoot);
+  c->counter = std::move(counterRoot);
   return true;
 }
 
@@ -338,13 +386,24 @@ bool haveGlobal(_ZelBr_JSContext* c) {
 class DocumentRun {
  public:
   explicit DocumentRun(_ZelBr_JSContext* c) : m_c(c), m_collections(collections()) {
+    // What the engine grew by outside the pages' zones so far belongs to
+    // the document whose scripts ran before.
+    Engine& e = engine();
+    if (e.sharesOwner && e.sharesOwner != c) measureShares(true);
+    e.sharesOwner = c;
     ++c->running;
-    engine().runs.push_back(c);
-    engine().watchdog->beginRun();
+    e.runs.push_back(c);
+    e.watchdog->beginRun();
   }
   ~DocumentRun() {
-    if (!m_ended) engine().watchdog->endRun();
-    engine().runs.pop_back();
+    Engine& e = engine();
+    if (!m_ended) e.watchdog->endRun();
+    e.runs.pop_back();
+    // The run whose box this one ran in goes on for its own document.
+    if (!e.runs.empty() && e.runs.back() != m_c) {
+      measureShares(true);
+      e.sharesOwner = e.runs.back();
+    }
     if (--m_c->running == 0) {
       if (m_c->removed)
         destroyDocument(m_c);
@@ -368,7 +427,9 @@ class DocumentRun {
   // count is read.
   void lastCheck(JSContext* cx) {
     JS_MaybeGC(cx);
-    if (collections() == m_collections) return;
+    const size_t shared = m_c->shared;
+    measureShares(false);
+    if (collections() == m_collections && m_c->shared <= shared) return;
     if (const char* why = memoryPassed(cx, false, false)) engine().watchdog->stopRun(why);
   }
 
@@ -447,7 +508,6 @@ int brjs_init() {
     turnOffWebAssembly(cx);
     JS_SetGCCallback(cx, onCollected, nullptr);
     JS::SetOutOfMemoryCallback(cx, onOutOfMemory, nullptr);
-    JS::SetScriptPrivateReferenceHooks(JS_GetRuntime(cx), onSourceMade, onSourceGone);
     JS_SetSecurityCallbacks(cx, &kRuntimeCodeCallbacks);
     if (!JS::InitSelfHostedCode(cx) || !JS_AddInterruptCallback(cx, onInterrupt) ||
         !(e.meter = ScriptMemoryMeter::make(cx))) {
@@ -478,11 +538,13 @@ void brjs_uninit() {
     if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
     c->global.reset();
     c->counter.reset();
-    c->code.reset();
+    c->shared = 0;
     c->cx = nullptr;
     c->globalDue = false;
   }
   e.meter.reset();
+  e.shares = ScriptShares();
+  e.sharesOwner = nullptr;
   JS_DestroyContext(e.cx);
   e.cx = nullptr;
 }
@@ -535,11 +597,6 @@ int zel_jsProcess(void* handle, const char* text, long length) {
     options.setFileAndLine("page", 1);
     JS::RootedScript script(cx, JS::Compile(cx, options, source));
     if (!script) return false;
-    // The script's source carries its page's record, and so do the sources
-    // it compiles.
-    auto* c = static_cast<_ZelBr_JSContext*>(handle);
-    c->code->compiling(compiledBytes(units.size()));
-    JS::SetScriptPrivate(script, JS::PrivateValue(c->code.get()));
     return JS_ExecuteScript(cx, script, result);
   });
 }

@@ -1,6 +1,8 @@
 #include "browser/script/ScriptMemory.h"
 
 #include <js/GCAPI.h>
+#include <js/MemoryMetrics.h>
+#include <malloc.h>
 #include <js/GlobalObject.h>
 #include <js/PropertyAndElement.h>
 
@@ -8,6 +10,8 @@ namespace {
 
 const JSClass kMeterGlobalClass = {"meter", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr,
                                    nullptr};
+
+size_t usableSize(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) : 0; }
 
 }  // namespace
 
@@ -56,6 +60,16 @@ size_t ScriptMemoryMeter::inUse(JSObject* counter) {
   JS::RootedObject zone(m_cx, counter);
   JSAutoRealm realm(m_cx, zone);
   return count(zone, "gcBytes") + count(zone, "mallocBytes");
+}
+
+std::optional<size_t> ScriptMemoryMeter::measuredHeld() {
+  // Machine code (the engine's executable pages) is not in the walk's sum:
+  // the engine reports it per zone only with a much dearer walk, which
+  // hashes every string.
+  JS::ServoSizes sizes;
+  if (!JS::AddServoSizeOf(m_cx, usableSize, nullptr, &sizes)) return std::nullopt;
+  JSAutoRealm realm(m_cx, m_info);
+  return count(m_info, "gcBytes") + sizes.mallocHeap;
 }
 
 void ScriptMemoryMeter::moveYoung() {

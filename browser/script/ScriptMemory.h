@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 // What the scripts of one page (a document: the top page, a frame's, an
 // inline frame's) may hold in the engine: its collected heap and what its
@@ -45,6 +46,14 @@ class ScriptMemoryMeter {
   size_t inUse();
   // The zone of counter.
   size_t inUse(JSObject* counter);
+  // What the engine holds for scripts beyond its nursery, measured: its
+  // collected heap (every zone's count) and every block it allocated beside
+  // it, whatever holds it (the code scripts compiled, their sources, inline
+  // caches, what zones hold beside their cells), read by a walk of the whole
+  // heap through the engine's memory reporter (JS::AddServoSizeOf), which
+  // first moves the young objects out. Nothing when the walk could not be
+  // made (no memory).
+  std::optional<size_t> measuredHeld();
   // Moves every young object out of the nursery first (a collection of the
   // meter's own small zone, which does that first).
   void moveYoung();

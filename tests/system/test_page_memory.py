@@ -276,6 +276,96 @@ def test_a_script_stopped_for_memory_gives_it_back(signage, name, files):
         group.remove()
 
 
+# Code the engine holds far more of than its text: counted as the engine
+# measured it. Each as the script of go(); the
+# runaway pages test runs them too.
+CODE_PAGES = [
+    # (name, script)
+    # A destructuring of 30,000 names: megabytes of bytecode from 60 KB of
+    # text, six functions a tick.
+    ("dense code", "var k = [], n = 0; function t() { for (var j = 0; j < 6; ++j, ++n)"
+     " k.push(new Function('b', '[' + 'a,'.repeat(30000 + n) + ']=b')); setTimeout(t, 50); } t();"),
+    # Functions of 1,000 statements called 105 times each: the engine
+    # compiles them to machine code, with inline caches.
+    ("hot code", "var k = [], n = 0, b = ''; for (var i = 0; i < 1000; ++i) b += 'x = (x * 31 + ' + i + ') | 0;';"
+     " function t() { for (var j = 0; j < 4; ++j) { var f = new Function('var x = ' + (n++) + ';' + b + 'return x;');"
+     " for (var i = 0; i < 105; ++i) f(); k.push(f); } setTimeout(t, 50); } t();"),
+]
+# An eval with no script under it (a timer's bound function), and the
+# functions of 512 KiB of text it makes: 100 MiB of text, of which the engine
+# keeps a compressed copy (what it holds is measured: the page goes on to
+# done.htm, unless its run's time ends first on a slow build).
+BOUND_EVAL = ("c = '/*' + 'x'.repeat(1 << 19) + '*/'; setTimeout(eval.bind(window, 'k = [];"
+              " for (var i = 0; i < 200; ++i) k.push(new Function(c + \\'return \\' + i));"
+              " location.href = \\'done.htm\\';'), 20);")
+
+
+
+def code_page(script):
+    return ("<html><head><script>\nfunction go() {\n" + script + "\n}\n</script></head>"
+            "<body onload='go()'><p>code</p></body></html>\n")
+
+
+def in_memory_group(signage, files, see):
+    """Opens p.htm of files in a box inside a memory cgroup of 300 MB and
+    calls see(run, group, before), before being what the group used as the
+    page came; None where no group can be made (the test skips)."""
+    if os.geteuid() != 0:
+        pytest.skip("a memory cgroup is made as root")
+    group = MemoryGroup.make(300 << 20)
+    if group is None:
+        pytest.skip("no memory controller to make a cgroup of 300 MB in")
+    try:
+        browser_box(signage)
+        web = web_server(signage)
+        for file, text in files.items():
+            web.put(file, text)
+        web.start()
+        signage.box.prefix = group.prefix()
+        # The sanitizers' quarantine would hold what the engine freed.
+        run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0")
+        see(run, group, group.usage())
+        assert group.oom_kills() == 0
+        signage.box.sendkey(F1)
+        run.wait_for(r"^testapp 1 invoke msg 20005 ", timeout=30)
+        end(signage, run)
+    finally:
+        signage.close()
+        group.remove()
+
+
+CODE_ENDS = [(name, script, r"^script stopped: memory above 64 MiB$") for name, script in CODE_PAGES] + [
+    ("an eval bound to the window", BOUND_EVAL, r"(?i)^(hyperLink .*/done\.htm|script stopped: .*)$")]
+
+
+@pytest.mark.parametrize("name,script,ends", CODE_ENDS, ids=[p[0] for p in CODE_ENDS])
+def test_code_a_page_compiles_stays_within_its_bound(signage, name, script, ends):
+    """The code a page compiled counts as the engine holds it: the page is
+    stopped (or ends) before the box holds much more than its bound for
+    it."""
+    def see(run, group, before):
+        run.wait_for(ends, timeout=240)
+        peak = group.peak() or peak_kib(run.proc.pid) * 1024
+        print(f"{name}: {before >> 20} MiB as the page came, peak {peak >> 20} MiB")
+        if sanitized():
+            print("the test build is sanitized: the peak is checked on an optimised build")
+        else:
+            # The page's 64 MiB, and what the engine holds for speed beside
+            # what it counts (machine code, the allocator's free blocks).
+            assert peak - before < 112 << 20, (name, before >> 20, peak >> 20)
+    in_memory_group(signage, {"p.htm": code_page(script), "done.htm": "<html><body>done</body></html>\n"}, see)
+
+
+def test_two_frames_of_hot_code_never_get_the_box_killed(signage):
+    hot = dict(CODE_PAGES)["hot code"]
+
+    def see(run, group, before):
+        run.wait_for(r"^script stopped: memory above 64 MiB$", count=2, timeout=240)
+        print(f"two frames of hot code: peak {(group.peak() or 0) >> 20} MiB")
+    in_memory_group(signage, {"p.htm": "<html><body><iframe src=f.htm?1></iframe><iframe src=f.htm?2></iframe>"
+                                       "</body></html>\n", "f.htm": code_page(hot)}, see)
+
+
 @pytest.fixture
 def group_of_300_mb(signage):
     """A memory cgroup of 300 MB for the box (made as root, where there is a

@@ -22,7 +22,7 @@ import pytest
 
 from conftest import wait_until
 from test_frames_history import gets, gets_prefix
-from test_page_memory import peak_kib, sanitized
+from test_page_memory import CODE_PAGES, peak_kib, sanitized
 from test_page_road import browser_box, count_colour, end, open_page, png, web_server
 from test_page_scripts import LINKS, OUTLINE, RIGHT, box_shown, script_page
 
@@ -134,7 +134,7 @@ BOMBS = [
     ("400 functions of 20,000 statements", "var k = [], b = 'var x = 0;' + 'x = x + 1;'.repeat(20000);"
      " for (var i = 0; i < 400; ++i) { var f = new Function(b + 'return ' + i); f(); k.push(f); }",
      "memory above 64 MiB"),
-]
+] + [(name, script, "memory above 64 MiB") for name, script in CODE_PAGES]
 
 
 @pytest.mark.parametrize("name,script,line", BOMBS, ids=[b[0] for b in BOMBS])
@@ -198,20 +198,23 @@ def test_memory_no_longer_held_stops_no_script(signage, name, files):
 
 FRAME_HOLDERS = [
     # (name, script of the inline frame's go(), which keeps what it makes in
-    # its page's global)
-    ("400 typed arrays of 1 MB", "k = []; for (var i = 0; i < 400; ++i) k.push(new Uint8Array(1e6));"),
-    ("a 400 MB typed array never touched", "b = new Uint8Array(4e8);"),
+    # its page's global, what the top page holds as it ticks)
+    ("400 typed arrays of 1 MB", "k = []; for (var i = 0; i < 400; ++i) k.push(new Uint8Array(1e6));", ""),
+    ("a 400 MB typed array never touched", "b = new Uint8Array(4e8);", ""),
+    # Property names live in the engine's zone shared by all pages.
+    ("property names of 4 MB", "var o = {}; for (var k = 0; ; ++k) o[k + 'a'.repeat(4e6)] = k;",
+     "held = new Float64Array(3e6).fill(1);"),
 ]
 
 
-@pytest.mark.parametrize("name,script", FRAME_HOLDERS, ids=[f[0] for f in FRAME_HOLDERS])
-def test_a_page_ticks_on_beside_an_inline_frame_stopped_for_memory(signage, name, script):
+@pytest.mark.parametrize("name,script,held", FRAME_HOLDERS, ids=[f[0] for f in FRAME_HOLDERS])
+def test_a_page_ticks_on_beside_an_inline_frame_stopped_for_memory(signage, name, script, held):
     """Each page's scripts count what they hold: the inline frame past the
     bound is stopped and keeps nothing, while the page's own timer chain
     goes on writing markup and moves to the next page at its 30th tick."""
     browser_box(signage)
     web = web_server(signage)
-    chain = ("var n = 0; function tick() { document.getElementById('t').innerHTML = 'tick ' + (++n);"
+    chain = (held + "var n = 0; function tick() { document.getElementById('t').innerHTML = 'tick ' + (++n);"
              " if (n == 30) location.href = 'next.htm'; else setTimeout(tick, 300); } tick();")
     web.put("top.htm", script_page(chain, f"{LINKS}<div id=t>t</div><iframe src=frame.htm width=200 height=80></iframe>"))
     web.put("frame.htm", script_page(script, "frame"))
