@@ -2,7 +2,7 @@
 
 #include <new>
 
-_HTTPJob::_HTTPJob(long id, long kind, _URL url, _HTTPReqHeader* headers, _Buffer* body,
+_HTTPJob::_HTTPJob(long id, long kind, const _URL& url, _HTTPReqHeader* headers, _Buffer* body,
                    HTTPJobCallBack callback, void* user)
     : m_nKind(static_cast<int32_t>(kind)), m_pfnCallback(callback), m_pUser(user) {
   m_lID = static_cast<int32_t>(id);

@@ -17,7 +17,7 @@ class _HTTPJob : public _Job {
   enum Kind : int32_t { kGet = 0, kPost = 1 };
 
   // Copies the URL, the header slots and the body; the caller keeps its own.
-  _HTTPJob(long id, long kind, _URL url, _HTTPReqHeader* headers, _Buffer* body,
+  _HTTPJob(long id, long kind, const _URL& url, _HTTPReqHeader* headers, _Buffer* body,
            HTTPJobCallBack callback, void* user);
   ~_HTTPJob() override;
 

@@ -85,6 +85,8 @@ TEST(URLParse, Table) {
       {"1ab://x", {26, false}},
       // CR and LF never belong to an address.
       {"http://h/a\r\nb?c\nd", {1, true, "h", "80", "/ab", "cd", kNone, "HTTP://h/ab?cd"}},
+      {"http://\nh\r:8\n0/\r\r\n\na\n#f?g\r", {1, true, "h", "80", "/a", kNone, "f?g", "HTTP://h/a#f?g"}},
+      {"\r\nh:81?x#y\n", {1, true, "h", "81", "/x", kNone, "y", "HTTP://h:81/x#y"}},
       // File addresses keep the path behind the "file://".
       {"file:///mnt/a.htm", {8, true, "", kNone, "//mnt/a.htm", kNone, kNone, "file:///mnt/a.htm"}},
       {"FILE://x", {8, true, "", kNone, "/x", kNone, kNone, "file://x"}},

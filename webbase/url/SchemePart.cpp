@@ -1,5 +1,6 @@
 #include "webbase/url/SchemePart.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -37,6 +38,13 @@ Text textOf(const std::string& s) {
   return t;
 }
 
+// Where c first is in p[from .. n), n when it is not there.
+long firstOf(const char* p, long from, long n, char c) {
+  if (from >= n) return n;
+  const void* at = memchr(p + from, c, static_cast<size_t>(n - from));
+  return at ? static_cast<const char*>(at) - p : n;
+}
+
 // The parse copy: n bytes of p without CR and LF, ending early at a NUL.
 // Line breaks inside an address (wrapped attribute values) are never part
 // of it.
@@ -48,10 +56,26 @@ Text parsedCopy(const char* p, long n, char lead = '\0') {
   Text t(new char[static_cast<size_t>(n) + 2]);
   long k = 0;
   if (lead) t[k++] = lead;
-  for (long i = 0; i < n; ++i)
-    if (p[i] != '\r' && p[i] != '\n') t[k++] = p[i];
+  // Copied a run between breaks at a time: an address may be 1 MiB. Each
+  // break's next place is searched again only once it is passed.
+  long cr = firstOf(p, 0, n, '\r'), lf = firstOf(p, 0, n, '\n');
+  for (long from = 0; from < n;) {
+    const long stop = std::min(cr, lf);
+    memcpy(t.get() + k, p + from, static_cast<size_t>(stop - from));
+    k += stop - from;
+    from = stop + 1;
+    if (stop == cr) cr = firstOf(p, from, n, '\r');
+    if (stop == lf) lf = firstOf(p, from, n, '\n');
+  }
   t[k] = '\0';
   return t;
+}
+
+// Where in p[from .. n) the first of marks is, n when none is.
+long firstOfAny(const char* p, long from, long n, const char* marks) {
+  long at = n;
+  for (const char* m = marks; *m; ++m) at = std::min(at, firstOf(p, from, at, *m));
+  return at;
 }
 
 // The space rule: trailing blanks dropped, every other blank becomes %20.
@@ -169,9 +193,14 @@ bool _HTTPSchemePart::parseFields(const String& text) {
   if (colon > 0 && colon + 3 < len && p[colon + 1] == '/' && p[colon + 2] == '/') start = colon + 3;
 
   enum State { kHost, kPort, kPath, kEnd } state = kHost;
+  // The bytes that end each state's part, searched for rather than stepped
+  // to byte by byte: a path or a query may be 1 MiB.
+  const char* const marks[] = {":/?#", "/?#", "?#"};
   long seg = start;
   char ender = 0;
   for (long i = start; i < len && state != kEnd; ++i) {
+    i = firstOfAny(p, i, len, marks[state]);
+    if (i == len) break;
     char c = p[i];
     switch (state) {
       case kHost:
