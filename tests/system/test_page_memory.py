@@ -243,37 +243,35 @@ STRING_PAGES = [
 ]
 
 
-@pytest.mark.parametrize("name,files", STRING_PAGES, ids=[p[0] for p in STRING_PAGES])
-def test_a_script_stopped_for_memory_gives_it_back(signage, name, files):
-    """The page's scripts end with their stop and what they held goes: the
-    box is back near its size before the string within seconds, the page
-    stays and POWER ends the box in its usual time."""
+@pytest.fixture
+def group_of_300_mb(signage):
+    """A memory cgroup of 300 MB for the box (made as root, where there is a
+    memory controller); the box ends before the group goes."""
     if os.geteuid() != 0:
         pytest.skip("a memory cgroup is made as root")
     group = MemoryGroup.make(300 << 20)
     if group is None:
         pytest.skip("no memory controller to make a cgroup of 300 MB in")
+    signage.box.prefix = group.prefix()
     try:
-        browser_box(signage)
-        web = web_server(signage)
-        for file, text in files.items():
-            web.put(file, text)
-        web.start()
-        signage.box.prefix = group.prefix()
-        # The sanitizers' quarantine would hold the freed string itself.
-        run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0")
+        yield group
+    finally:
+        signage.close()
+        group.remove()
+
+
+@pytest.mark.parametrize("name,files", STRING_PAGES, ids=[p[0] for p in STRING_PAGES])
+def test_a_script_stopped_for_memory_gives_it_back(signage, group_of_300_mb, name, files):
+    """The page's scripts end with their stop and what they held goes: the
+    box is back near its size before the string within seconds, the page
+    stays and POWER ends the box in its usual time."""
+    def see(run, group, before):
         run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=120)
         peak = group.peak() or peak_kib(run.proc.pid) * 1024
         assert wait_until(lambda: group.usage() < peak - STRING_BYTES * 3 // 4, 10, step=0.2), \
             (name, peak >> 20, group.usage() >> 20)
         print(f"{name}: peak {peak >> 20} MiB, after the stop {group.usage() >> 20} MiB")
-        assert group.oom_kills() == 0
-        signage.box.sendkey(F1)
-        run.wait_for(r"^testapp 1 invoke msg 20005 ", timeout=30)
-        end(signage, run)
-    finally:
-        signage.close()
-        group.remove()
+    in_memory_group(signage, group_of_300_mb, files, see)
 
 
 # Code the engine holds far more of than its text: counted as the engine
@@ -306,32 +304,22 @@ def code_page(script):
             "<body onload='go()'><p>code</p></body></html>\n")
 
 
-def in_memory_group(signage, files, see):
-    """Opens p.htm of files in a box inside a memory cgroup of 300 MB and
-    calls see(run, group, before), before being what the group used as the
-    page came; None where no group can be made (the test skips)."""
-    if os.geteuid() != 0:
-        pytest.skip("a memory cgroup is made as root")
-    group = MemoryGroup.make(300 << 20)
-    if group is None:
-        pytest.skip("no memory controller to make a cgroup of 300 MB in")
-    try:
-        browser_box(signage)
-        web = web_server(signage)
-        for file, text in files.items():
-            web.put(file, text)
-        web.start()
-        signage.box.prefix = group.prefix()
-        # The sanitizers' quarantine would hold what the engine freed.
-        run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0")
-        see(run, group, group.usage())
-        assert group.oom_kills() == 0
-        signage.box.sendkey(F1)
-        run.wait_for(r"^testapp 1 invoke msg 20005 ", timeout=30)
-        end(signage, run)
-    finally:
-        signage.close()
-        group.remove()
+def in_memory_group(signage, group, files, see):
+    """Opens p.htm of files in a box inside the memory cgroup and calls
+    see(run, group, before), before being what the group used as the page
+    came; then the page is left with F1 and the box ended."""
+    browser_box(signage)
+    web = web_server(signage)
+    for file, text in files.items():
+        web.put(file, text)
+    web.start()
+    # The sanitizers' quarantine would hold what the engine freed.
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0")
+    see(run, group, group.usage())
+    assert group.oom_kills() == 0
+    signage.box.sendkey(F1)
+    run.wait_for(r"^testapp 1 invoke msg 20005 ", timeout=30)
+    end(signage, run)
 
 
 CODE_ENDS = [(name, script, r"^script stopped: memory above 64 MiB$") for name, script in CODE_PAGES] + [
@@ -339,7 +327,7 @@ CODE_ENDS = [(name, script, r"^script stopped: memory above 64 MiB$") for name, 
 
 
 @pytest.mark.parametrize("name,script,ends", CODE_ENDS, ids=[p[0] for p in CODE_ENDS])
-def test_code_a_page_compiles_stays_within_its_bound(signage, name, script, ends):
+def test_code_a_page_compiles_stays_within_its_bound(signage, group_of_300_mb, name, script, ends):
     """The code a page compiled counts as the engine holds it: the page is
     stopped (or ends) before the box holds much more than its bound for
     it."""
@@ -353,34 +341,18 @@ def test_code_a_page_compiles_stays_within_its_bound(signage, name, script, ends
             # The page's 64 MiB, and what the engine holds for speed beside
             # what it counts (machine code, the allocator's free blocks).
             assert peak - before < 112 << 20, (name, before >> 20, peak >> 20)
-    in_memory_group(signage, {"p.htm": code_page(script), "done.htm": "<html><body>done</body></html>\n"}, see)
+    in_memory_group(signage, group_of_300_mb,
+                    {"p.htm": code_page(script), "done.htm": "<html><body>done</body></html>\n"}, see)
 
 
-def test_two_frames_of_hot_code_never_get_the_box_killed(signage):
+def test_two_frames_of_hot_code_never_get_the_box_killed(signage, group_of_300_mb):
     hot = dict(CODE_PAGES)["hot code"]
 
     def see(run, group, before):
         run.wait_for(r"^script stopped: memory above 64 MiB$", count=2, timeout=240)
         print(f"two frames of hot code: peak {(group.peak() or 0) >> 20} MiB")
-    in_memory_group(signage, {"p.htm": "<html><body><iframe src=f.htm?1></iframe><iframe src=f.htm?2></iframe>"
-                                       "</body></html>\n", "f.htm": code_page(hot)}, see)
-
-
-@pytest.fixture
-def group_of_300_mb(signage):
-    """A memory cgroup of 300 MB for the box (made as root, where there is a
-    memory controller); the box ends before the group goes."""
-    if os.geteuid() != 0:
-        pytest.skip("a memory cgroup is made as root")
-    group = MemoryGroup.make(300 << 20)
-    if group is None:
-        pytest.skip("no memory controller to make a cgroup of 300 MB in")
-    signage.box.prefix = group.prefix()
-    try:
-        yield group
-    finally:
-        signage.close()
-        group.remove()
+    frames = "<html><body><iframe src=f.htm?1></iframe><iframe src=f.htm?2></iframe></body></html>\n"
+    in_memory_group(signage, group_of_300_mb, {"p.htm": frames, "f.htm": code_page(hot)}, see)
 
 
 # A WebAssembly module of one function whose body is `calls` times `call 0`
