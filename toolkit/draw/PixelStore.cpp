@@ -82,8 +82,11 @@ struct Store {
   Shelf shelf{{}, 0, 0, kPixelShelfBytes, std::numeric_limits<size_t>::max(), kPixelShelfBytes};
 };
 
+// Never destroyed: a picture freed at exit, by an object that outlives
+// main (a static view), must still be found among the store's blocks, or
+// its mapped pages would go to the C heap's free.
 Store& store() {
-  static Store s;
+  static Store& s = *new Store;
   return s;
 }
 

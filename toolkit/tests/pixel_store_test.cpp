@@ -326,4 +326,16 @@ TEST(PixelStore, BitmapReturnsItsRows) {
   WinObj::ReleaseObjMan();
 }
 
+// A picture held by an object destroyed after main returns (made before the
+// store, so destroyed after it would be): its block still goes back whole.
+struct FreedAtExit {
+  unsigned char* block = nullptr;
+  ~FreedAtExit() { zelPixels_Free(block); }
+} freedAtExit;
+
+TEST(PixelStore, APictureFreedAtExitStillFindsItsBlock) {
+  freedAtExit.block = zelPixels_New(4 * kMiB);
+  ASSERT_NE(freedAtExit.block, nullptr);
+}
+
 }  // namespace
