@@ -111,6 +111,8 @@ def test_a_loop_of_message_boxes_ends_on_f1_or_the_exit_message(signage, name, s
     assert len([l for l in run.lines if l.startswith("script stopped")]) == 1
 
 
+# 2 MB of text that does not compress, in `c`.
+RANDOM_TEXT = "var c = '/*'; while (c.length < 2e6) c += Math.random().toString(36).slice(2);"
 BOMBS = [
     # (name, script of go(), the line that stops it)
     ("array", "var a = [1]; for (;;) a = a.concat(a);", "memory above 64 MiB"),
@@ -126,10 +128,12 @@ BOMBS = [
     ("1500 typed arrays of 1 MiB", "var k = []; for (var i = 0; i < 1500; ++i) k.push(new Uint8Array(1 << 20).fill(1));",
      "memory above 64 MiB"),
     # The code a page keeps counts: its texts and what the engine compiled.
-    ("functions made by a timer", "var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ return k;';"
+    # The texts do not compress (the engine keeps a compressed copy of a
+    # function's text: 2 MB of one letter would hold next to nothing).
+    ("functions made by a timer", RANDOM_TEXT + " var k = []; c += '*/ return k;';"
      " function t() { k.push(new Function(c + k.length), new Function(c + ' ' + k.length)); setTimeout(t, 100); } t();",
      "memory above 64 MiB"),
-    ("functions made by eval", "var k = [], c = '/*' + 'x'.repeat(2e6) + '*/ (function () { return k; })';"
+    ("functions made by eval", RANDOM_TEXT + " var k = []; c += '*/ (function () { return k; })';"
      " for (var i = 0; ; ++i) k.push(eval(c + '//' + i));", "memory above 64 MiB"),
     ("400 functions of 20,000 statements", "var k = [], b = 'var x = 0;' + 'x = x + 1;'.repeat(20000);"
      " for (var i = 0; i < 400; ++i) { var f = new Function(b + 'return ' + i); f(); k.push(f); }",
