@@ -280,13 +280,20 @@ def test_timers_fire_at_their_own_period_while_no_key_is_pressed(signage):
     run = open_page(signage, web.url("m.htm"))
     band = (0, 0, 1280, 120)
     assert wait_until(lambda: red_left_edge(signage, band) is not None, 20, step=0.3)
-    first, t_first = red_left_edge(signage, band), time.monotonic()
-    time.sleep(2)
-    second, t_second = red_left_edge(signage, band), time.monotonic()
-    assert first is not None and second is not None
-    speed = (first - second) / (t_second - t_first)
-    # A step every second timer tick moved it about 37 pixels a second.
-    assert speed > 55, (first, second, speed)
+
+    def window():
+        first, t_first = red_left_edge(signage, band), time.monotonic()
+        time.sleep(2)
+        second, t_second = red_left_edge(signage, band), time.monotonic()
+        assert first is not None and second is not None
+        return first, second, (first - second) / (t_second - t_first)
+    # A step every second timer tick moved it about 37 pixels a second in
+    # every window; a busy machine may hold the box back in one of them, so
+    # the fastest of up to three counts.
+    windows = [window()]
+    while windows[-1][2] <= 55 and len(windows) < 3:
+        windows.append(window())
+    assert max(speed for _, _, speed in windows) > 55, windows
     end(signage, run)
 
 

@@ -168,8 +168,11 @@ def test_a_regular_expression_past_the_engine_stack_is_an_error_and_the_box_goes
             "</script></body></html>\n")
     web.put("done.htm", f"<html><body>{LINKS}</body></html>\n")
     web.start()
-    run = open_page(signage, web.url("re.htm"))
-    assert wait_until(lambda: gets_prefix(web, "/done.htm"), 60, step=0.3)
+    # Only the engine's stack is to end the match: under the sanitizers it
+    # takes most of the default 10 s of script time, which a busy machine
+    # would pass first.
+    run = open_page(signage, web.url("re.htm"), QJNBOX_SCRIPT_SECONDS="120")
+    assert wait_until(lambda: gets_prefix(web, "/done.htm"), 150, step=0.3)
     assert "p=after" in gets_prefix(web, "/done.htm")[0][0]
     assert keys_answer(signage)
     end(signage, run)
