@@ -313,8 +313,11 @@ def in_memory_group(signage, group, files, see):
     for file, text in files.items():
         web.put(file, text)
     web.start()
-    # The sanitizers' quarantine would hold what the engine freed.
-    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0")
+    # The sanitizers' quarantine would hold what the engine freed. Only the
+    # bounds under test are to end the page's runs: on a busy machine under
+    # the sanitizers one run can take the default 10 s of script time.
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
     see(run, group, group.usage())
     assert group.oom_kills() == 0
     signage.box.sendkey(F1)
