@@ -1,6 +1,8 @@
 // Heap bytes in use and their peak for a benchmark program's memory
 // figures: every operator new and delete of the program counts here (and any
-// C allocator a benchmark routes through heap::allocate / heap::add). The
+// C allocator a benchmark routes through heap::allocate / heap::add), and so
+// does the sum of every block handed out, freed or not (what a step copies).
+// The
 // replacement operators are defined here, so one source file per program
 // includes this header.
 #pragma once
@@ -14,9 +16,12 @@
 namespace heap {
 inline std::atomic<long long> inUse{0};
 inline std::atomic<long long> peak{0};
+inline std::atomic<long long> handedOut{0};
 inline void add(void* p) {
   if (!p) return;
-  const long long now = inUse += static_cast<long long>(malloc_usable_size(p));
+  const auto size = static_cast<long long>(malloc_usable_size(p));
+  handedOut += size;
+  const long long now = inUse += size;
   long long seen = peak.load();
   while (now > seen && !peak.compare_exchange_weak(seen, now)) {
   }
