@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/load/ContentKinds.h"
@@ -86,12 +87,12 @@ void tooLarge(_ImageResPara* para, _HTTPPackage* package) {
 // Follows a redirect to an http: address within the hop limit; the request
 // goes with the new job. False when it is not followed.
 bool moveImgPage(_ImageResPara* para, _HTTPPackage* package) {
-  const _URL next(package->m_URL, package->m_Headers.getLocationHeader());
+  _URL next(package->m_URL, package->m_Headers.getLocationHeader());
   _Loader* loader = _BrowserApp::m_pLoader;
   if (para->m_nHops >= kMaxLoadRedirects || next.getType() != URL_TYPE_HTTP || !loader) return false;
   const long tag = para->m_pJob ? para->m_pJob->m_lClientTag : 0;
   ++para->m_nHops;
-  _Job* job = newImageHTTPJob(package->m_lJobId, next, package->m_URL, "Accept: image/gif, image/jpeg, image/png", para);
+  _Job* job = newImageHTTPJob(package->m_lJobId, std::move(next), package->m_URL, "Accept: image/gif, image/jpeg, image/png", para);
   job->m_lClientTag = tag;
   if (loader->load(job)) return true;
   delete job;  // it deletes the request

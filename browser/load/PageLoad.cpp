@@ -296,4 +296,6 @@ void tracePending() {
   std::fflush(stdout);
 }
 
-void showLoadStatus(const char* prefix, const String& url) { _BrowserApp::showMessage(prefix, stdString(url).c_str()); }
+void showLoadStatus(const char* prefix, const String& url) {
+  if (prefix) _BrowserApp::showMessage("", shownLine(prefix, url).c_str());
+}

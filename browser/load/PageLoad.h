@@ -56,7 +56,8 @@ void finishPageLoad(long xct);
 void addPendingCount(long n);
 // Prints "trace pending <n>" when QJNBOX_TRACE=1.
 void tracePending();
-// Shows prefix followed by text on the status line.
+// Shows prefix followed by text on the status line, as much of them as a
+// line can show (shownLine).
 void showLoadStatus(const char* prefix, const String& text);
 // True when QJNBOX_TRACE=1: the loads print their phases.
 bool loadTraceOn();

@@ -179,14 +179,14 @@ bool getSrc(JSContext* cx, unsigned argc, JS::Value* vp) {
 bool setSrc(JSContext* cx, unsigned argc, JS::Value* vp) {
   JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
   args.rval().setUndefined();
-  const std::optional<std::string> url = valueBytes(cx, args.get(0), kAddressCopy);
+  std::optional<String> url = valueText(cx, args.get(0), kAddressCopy);
   if (!url) return false;
   _TagBeh* element = thisElement(cx, args);
   if (!element || element->tagID() != TAG_IMG) return true;
   // The element keeps the address, and its picture's resource the address
   // resolved.
-  if (!pageKeeps(cx, element, 2 * url->size())) return false;
-  static_cast<_TagIMG*>(element)->setSrc(url->c_str());
+  if (!pageKeeps(cx, element, 2 * static_cast<size_t>(url->length()))) return false;
+  static_cast<_TagIMG*>(element)->setSrc(std::move(*url));
   return true;
 }
 

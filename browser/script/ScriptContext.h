@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser/script/CopyBounds.h"
+#include "webbase/text/String.h"
 
 class _HtmlView;
 class _HTMLDocument;
@@ -98,6 +99,10 @@ _JaData_HTMLDocument* currentRecord(JSContext* cx);
 // page's own toString or valueOf, which can remove any element: natives
 // convert first and look their element up afterwards.
 std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v, const CopyBound& bound);
+// The same as a String, converted straight into the String's own bytes: an
+// element that keeps the text (a 1 MiB address) takes it without another
+// copy. Like the String it becomes, it ends at a NUL.
+std::optional<String> valueText(JSContext* cx, JS::HandleValue v, const CopyBound& bound);
 // A script string as page bytes, running no page code.
 std::optional<std::string> stringBytes(JSContext* cx, JS::HandleString text);
 // Page bytes as a script string (each byte one unit); null on failure.

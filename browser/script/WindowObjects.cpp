@@ -192,14 +192,36 @@ JSObject* locationObject(JSContext* cx) {
   return location;
 }
 
-std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v, const CopyBound& bound) {
-  JS::RootedString text(cx, JS::ToString(cx, v));
-  if (!text) return std::nullopt;
+namespace {
+
+// The value as a script string within the bound; null, with an exception
+// pending, when it is none.
+JSString* boundedString(JSContext* cx, JS::HandleValue v, const CopyBound& bound) {
+  JSString* text = JS::ToString(cx, v);
+  if (!text) return nullptr;
   if (JS_GetStringLength(text) > bound.limit) {
     JS_ReportErrorASCII(cx, "%s longer than %zu characters", bound.what, bound.limit);
-    return std::nullopt;
+    return nullptr;
   }
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> valueBytes(JSContext* cx, JS::HandleValue v, const CopyBound& bound) {
+  JS::RootedString text(cx, boundedString(cx, v, bound));
+  if (!text) return std::nullopt;
   return stringBytes(cx, text);
+}
+
+std::optional<String> valueText(JSContext* cx, JS::HandleValue v, const CopyBound& bound) {
+  JS::RootedString text(cx, boundedString(cx, v, bound));
+  if (!text) return std::nullopt;
+  const size_t n = JS_GetStringLength(text);
+  std::unique_ptr<char[]> bytes(new char[n + 1]);
+  if (!JS_EncodeStringToBuffer(cx, text, bytes.get(), n)) return std::nullopt;
+  // The String owns the bytes from here on.
+  return String(bytes.release(), 0, static_cast<long>(n), false);
 }
 
 std::optional<std::string> stringBytes(JSContext* cx, JS::HandleString text) {

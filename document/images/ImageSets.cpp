@@ -1,6 +1,7 @@
 #include "document/images/ImageSets.h"
 
 #include <string>
+#include <utility>
 
 #include "document/images/ImageResPara.h"
 #include "document/page/HTMLPage.h"
@@ -16,6 +17,7 @@
 #include "webbase/net/BrowserVersion.h"
 #include "webbase/net/FileJob.h"
 #include "webbase/net/HTTPJob.h"
+#include "webbase/text/ShownHead.h"
 #include "webbase/text/StringBytes.h"
 #include "webbase/url/SchemePart.h"
 #include "webbase/url/URL.h"
@@ -59,8 +61,8 @@ void registerRuleImage(_HTMLDocument& doc, _ObList& cssSet, const String& text, 
 // there, and the job deletes the record itself.
 class _ImageHTTPJob : public _HTTPJob {
  public:
-  _ImageHTTPJob(long id, const _URL& url, _HTTPReqHeader* headers, _ImageResPara* para)
-      : _HTTPJob(id, kGet, url, headers, nullptr, &_ImageHTTPJob::event, this), m_pPara(para) {
+  _ImageHTTPJob(long id, _URL&& url, _HTTPReqHeader* headers, _ImageResPara* para)
+      : _HTTPJob(id, kGet, std::move(url), headers, nullptr, &_ImageHTTPJob::event, this), m_pPara(para) {
     para->m_pJob = this;
   }
   ~_ImageHTTPJob() override { delete m_pPara; }
@@ -77,21 +79,21 @@ class _ImageHTTPJob : public _HTTPJob {
   _ImageResPara* m_pPara;
 };
 
-_Job* httpImageJob(long id, const _URL& url, const ImageLoadOrigin& origin, _ImageResPara* para) {
+_Job* httpImageJob(long id, _URL&& url, const ImageLoadOrigin& origin, _ImageResPara* para) {
   // A file page's path stays on the box.
   const String referer = _URL(origin.pageURL).getType() != URL_TYPE_FILE ? origin.pageURL : String();
-  return newImageHTTPJob(id, url, referer, "Accept: image/gif, image/jpeg", para);
+  return newImageHTTPJob(id, std::move(url), referer, "Accept: image/gif, image/jpeg", para);
 }
 
 }  // namespace
 
-_Job* newImageHTTPJob(long id, const _URL& url, const String& referer, const char* accept, _ImageResPara* para) {
+_Job* newImageHTTPJob(long id, _URL&& url, const String& referer, const char* accept, _ImageResPara* para) {
   _HTTPReqHeader headers;
   headers.setSlot(_HTTPReqHeader::kUserAgent, requestLine("User-Agent: ", String(_BrowserVersion::m_szUserAgent)));
   if (!referer.isEmpty()) headers.setSlot(_HTTPReqHeader::kReferer, requestLine("Referer: ", referer));
   headers.setSlot(_HTTPReqHeader::kAccept, String(accept));
   headers.setSlot(_HTTPReqHeader::kHost, hostRequestLine(url));
-  auto* job = new _ImageHTTPJob(id, url, &headers, para);
+  auto* job = new _ImageHTTPJob(id, std::move(url), &headers, para);
   headers.clear();
   return job;
 }
@@ -123,27 +125,33 @@ _ImageRes* registerChangedImage(_HTMLDocument& doc, _TagBeh* element) {
 }
 
 int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLoadOrigin& origin) {
-  if (!res || !doc || !awaitsLoad(*res)) return 0;
+  if (!res || !doc) return 0;
+  // The address as the page resolved it, taken whatever comes of this
+  // load, so that the resource keeps no copy of its path beside its text.
+  _URL url;
+  url.take(std::move(res->m_parsedURL));
+  if (!awaitsLoad(*res)) return 0;
   _Loader* loader = browserLoader();
   if (!loader) return 0;
-  const _URL url(res->m_strURL);
+  if (!url.getPart()) url = res->m_strURL;
   const int type = url.getType();
   if (type != URL_TYPE_HTTP && type != URL_TYPE_FILE) return 0;
   const String& href = res->m_strURL;
-  const std::string address = stdString(href);
   if (type == URL_TYPE_FILE && !origin.trusted) {
-    refuseOnUntrustedPage(address.c_str());
+    refuseOnUntrustedPage(stdString(href).c_str());
     return 0;
   }
   // A picture the page's memory bound left out is not fetched again.
   auto* page = dynamic_cast<_HTMLPage*>(doc);
-  if (page && page->memory()->leftOut(address)) return 0;
-  browserShowMessage(requestLine("load ", res->m_strURL).data());
+  if (page && page->memory()->leftOut(std::string_view(href.data() ? href.data() : "", static_cast<size_t>(href.length()))))
+    return 0;
+  browserShowMessage(shownLine("load ", res->m_strURL).c_str());
   auto* para = new _ImageResPara(doc, res);
   if (page) para->m_pMemory = page->memory();
   _Job* job = nullptr;
   if (type == URL_TYPE_HTTP) {
-    job = httpImageJob(id, url, origin, para);
+    // The job takes the parsed address: a 1 MiB one is not copied again.
+    job = httpImageJob(id, std::move(url), origin, para);
   } else {
     _URL file(res->m_strURL);
     job = new _FileJob(id, file, loadImgFileCallBack, para);

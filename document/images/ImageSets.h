@@ -40,7 +40,7 @@ _ImageRes* registerChangedImage(_HTMLDocument& doc, _TagBeh* element);
 // The GET of one picture (the record goes to the browser's image callback
 // with the load's last event); referer empty sends none.
 class _Job;
-_Job* newImageHTTPJob(long id, const _URL& url, const String& referer, const char* accept, _ImageResPara* para);
+_Job* newImageHTTPJob(long id, _URL&& url, const String& referer, const char* accept, _ImageResPara* para);
 int loadImageResource(_HTMLDocument* doc, long id, _ImageRes* res, const ImageLoadOrigin& origin);
 // Starts the loads of both sets (CSS resources only when some element uses
 // them) while id is the browser's current transaction; the number started.

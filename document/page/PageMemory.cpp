@@ -22,9 +22,11 @@ bool PageMemory::leaveOut(const std::string& picture) {
   return m_leftOut.insert(picture).second;
 }
 
-bool PageMemory::leftOut(const std::string& picture) const {
+bool PageMemory::leftOut(std::string_view picture) const {
   const std::lock_guard<std::mutex> lock(m_leftOutLock);
-  return m_leftOut.count(picture) > 0;
+  // Asked of every picture a page loads, and one may be 1 MiB: its copy
+  // for the look-up is made only once some picture was left out.
+  return !m_leftOut.empty() && m_leftOut.count(std::string(picture)) > 0;
 }
 
 void reportPageMemoryBound(const std::string& what) {

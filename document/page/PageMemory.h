@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "webbase/image/DecodeBudget.h"
@@ -36,7 +37,7 @@ class PageMemory : public DecodeBudget {
   // A picture the bound left out, by its address: true the first time (the
   // caller then says so). The page does not fetch it again.
   bool leaveOut(const std::string& picture);
-  bool leftOut(const std::string& picture) const;
+  bool leftOut(std::string_view picture) const;
 
  private:
   std::atomic<size_t> m_nUsed{0};

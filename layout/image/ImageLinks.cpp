@@ -1,5 +1,7 @@
 #include "layout/image/ImageLinks.h"
 
+#include <utility>
+
 #include "layout/elements/BodyElements.h"
 #include "layout/image/ImageMap.h"
 #include "layout/image/TagIMG.h"
@@ -63,7 +65,8 @@ void addImageToResSet(_ObList& imgResSet, const String& base, _TagBeh* element) 
 _ImageRes* addPictureToResSet(_ObList& imgResSet, const String& base, const String& text, _TagBeh* user,
                               _ImageRes*& link) {
   if (!user || text.isEmpty()) return nullptr;
-  const String url = _URL(base, text).getHref();
+  _URL resolved(base, text);
+  const String url = resolved.getHref();
   _ImageRes* old = link;
   if (old && old->m_strURL.equals(url)) return old;
   _ImageRes* res = nullptr;
@@ -73,6 +76,7 @@ _ImageRes* addPictureToResSet(_ObList& imgResSet, const String& base, const Stri
   if (!res) {
     res = new _ImageRes;
     res->m_strURL = url;
+    if (resolved.getType() == URL_TYPE_HTTP) res->m_parsedURL.take(std::move(resolved));
     imgResSet.addTail(res);
   }
   if (old) old->m_users.removeEveryObj(user);

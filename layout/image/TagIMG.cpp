@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "layout/elements/TagA.h"
 #include "layout/flow/LayoutStatus.h"
@@ -85,9 +86,16 @@ void _TagIMG::parseAttribute() {
   m_fHeightKnown = m_lSpecHeight != kUnsetSize ? 1 : 0;
 }
 
-int _TagIMG::setSrc(const char* url) {
-  m_strSrc = String(url ? url : "");
-  std::unique_ptr<char[]> resolved(_HTMLCDATA::create(m_strSrc.data(), m_strSrc.length(), false));
+int _TagIMG::setSrc(const char* url) { return setSrc(String(url ? url : "")); }
+
+int _TagIMG::setSrc(String url) {
+  m_strSrc = std::move(url);
+  // Only a character reference or a line break changes the address: one
+  // without them (an address may be 1 MiB) is kept as given, uncopied.
+  const char* text = m_strSrc.data();
+  const auto n = static_cast<size_t>(m_strSrc.length());
+  const bool plain = !text || (!std::memchr(text, '&', n) && !std::memchr(text, '\r', n) && !std::memchr(text, '\n', n));
+  std::unique_ptr<char[]> resolved(plain ? nullptr : _HTMLCDATA::create(text, m_strSrc.length(), false));
   if (resolved && static_cast<long>(std::strlen(resolved.get())) != m_strSrc.length())
     m_strSrc = String(resolved.get());
   if (!m_pDoc || !m_pDoc->m_pView) return 0;

@@ -22,6 +22,7 @@ class _TagIMG : public _TagBlockBeh, public _ImageSizeUser {
   void parseAttribute();
   // A script gave the image a new source: the view loads it; its answer.
   int setSrc(const char* url);
+  int setSrc(String url);
   // The picture of width x height has arrived: sets the dimensions that
   // neither attribute nor style fixed.
   void setImgSizeIfUnset(long width, long height);

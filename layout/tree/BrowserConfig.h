@@ -8,6 +8,7 @@
 #include "webbase/image/Image.h"
 #include "webbase/text/ObList.h"
 #include "webbase/text/String.h"
+#include "webbase/url/URL.h"
 
 class _HTMLDocument;
 
@@ -85,6 +86,10 @@ class _ImageRes : public _Object {
   }
 
   String m_strURL;
+  // The HTTP address as the page resolved it, for the first load to take,
+  // so that an address of up to 1 MiB is not parsed and copied again; empty
+  // once taken (a later load parses m_strURL).
+  _URL m_parsedURL;
   _Image* m_pImage = nullptr;  // the picture, owned by m_pOwnImage or by the test document
   _ObList m_users;             // element behaviours, not owned
   // A newly decoded picture not yet applied to its users' sizes.

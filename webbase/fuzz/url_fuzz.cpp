@@ -37,6 +37,22 @@ void checkParsed(const _URL& url) {
   }
 }
 
+// A page's picture keeps its HTTP address as resolved, and its load takes
+// that instead of parsing the complete text again: both must be the same
+// address, field by field.
+void checkReparsed(const _URL& url) {
+  const _HTTPSchemePart* http = url.getType() == URL_TYPE_HTTP ? url.getHTTPPart() : nullptr;
+  if (!http) return;
+  const _URL again(url.getHref());
+  const _HTTPSchemePart* other = again.getHTTPPart();
+  if (again.getType() != URL_TYPE_HTTP || !other) abort();
+  auto same = [](const char* a, const char* b) { return a && b ? strcmp(a, b) == 0 : a == b; };
+  if (!same(http->complete(), other->complete()) || !same(http->host(), other->host()) ||
+      !same(http->port(), other->port()) || !same(http->path(), other->path()) ||
+      !same(http->query(), other->query()) || !same(http->fragment(), other->fragment()))
+    abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   _URL plain(whole);
   checkParsed(plain);
+  checkReparsed(plain);
   _URL resolved(base, target);
   checkParsed(resolved);
+  checkReparsed(resolved);
   resolved = target;
   checkParsed(resolved);
   _URL fromSettings;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/Clock.h"
 
@@ -43,10 +44,9 @@ bool sameBytes(const char* a, const char* b, long n, bool backward) {
 
 // The directory of a URL path: up to its last "/", that "/" excluded; "/"
 // when that is the first character; empty without a "/".
-std::string directoryOf(const char* path) {
-  const std::string p = path ? path : "";
+std::string_view directoryOf(std::string_view p) {
   const size_t slash = p.rfind('/');
-  if (slash == std::string::npos) return std::string();
+  if (slash == std::string_view::npos) return std::string_view();
   if (slash == 0) return "/";
   return p.substr(0, slash);
 }
@@ -56,7 +56,8 @@ std::string hostOf(const _URL& url) {
   return part && part->host() ? part->host() : "";
 }
 
-std::string pathOf(const _URL& url) {
+// A view of the URL's path, which may be 1 MiB: only its folder is copied.
+std::string_view pathOf(const _URL& url) {
   const _SchemePart* part = url.getPart();
   return part && part->path() ? part->path() : "";
 }
@@ -274,7 +275,7 @@ void setCookie(const _URL& url, String value) {
   v.erase(0, v.find_first_not_of(' ') == std::string::npos ? v.size() : v.find_first_not_of(' '));
   const std::string host = hostOf(url);
   std::string domain = host;
-  std::string path = directoryOf(pathOf(url).c_str());
+  std::string path(directoryOf(pathOf(url)));
   std::string expires;
   const size_t semi = v.find(';');
   const std::string pair = v.substr(0, semi);
@@ -310,7 +311,8 @@ void setCookie(const _URL& url, String value) {
 String getCookie(const _URL& url) {
   _MutexHold hold(mtxCookie);
   const std::string host = hostOf(url);
-  const String dir = toString(directoryOf(pathOf(url).c_str()));
+  const std::string_view folder = directoryOf(pathOf(url));
+  const String dir(folder.data(), 0, static_cast<long>(folder.size()));
   CheckCookie();
   std::string out;
   for (_CookieHost* h = CookieTable; h; h = h->m_pNext) {

@@ -69,24 +69,34 @@ int _HTTPClient::initClientJob(long jobId, _URL& url, _HTTPReqHeader& headers, _
   return 1;
 }
 
-_Buffer* _HTTPClient::getReguestCommand(const char* method, String target, String& headers,
-                                        _Buffer& body) {
-  std::string head = std::string(method ? method : "") + " " + text(target) + " HTTP/1.0\r\n";
-  head += text(headers);
-  head += "\r\n";
+_Buffer* _HTTPClient::getReguestCommand(const char* method, std::initializer_list<std::string_view> target,
+                                        const String& headers, const _Buffer& body) {
+  const std::string_view verb = method ? method : "";
+  const std::string_view headerText =
+      headers.data() ? std::string_view(headers.data(), static_cast<size_t>(headers.length())) : std::string_view();
+  const std::string_view version = " HTTP/1.0\r\n";
+  const long bodySize = body.m_lSize > 0 && body.m_pData ? body.m_lSize : 0;
+  size_t size = verb.size() + 1 + version.size() + headerText.size() + 2 + static_cast<size_t>(bodySize);
+  for (std::string_view piece : target) size += piece.size();
   auto* request = new (std::nothrow) _Buffer();
   if (!request) return nullptr;
-  if (!request->init(static_cast<long>(head.size()) + (body.m_lSize > 0 ? body.m_lSize : 0))) {
+  if (!request->init(static_cast<long>(size))) {
     delete request;
     return nullptr;
   }
-  memcpy(request->m_pData, head.data(), head.size());
-  long used = static_cast<long>(head.size());
-  if (body.m_lSize > 0 && body.m_pData) {
-    memcpy(request->m_pData + used, body.m_pData, static_cast<size_t>(body.m_lSize));
-    used += body.m_lSize;
-  }
-  request->setSize(used);
+  char* at = request->m_pData;
+  auto put = [&at](std::string_view piece) {
+    if (!piece.empty()) memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  };
+  put(verb);
+  put(" ");
+  for (std::string_view piece : target) put(piece);
+  put(version);
+  put(headerText);
+  put("\r\n");
+  if (bodySize > 0) put(std::string_view(body.m_pData, static_cast<size_t>(bodySize)));
+  request->setSize(static_cast<long>(size));
   return request;
 }
 
@@ -121,16 +131,13 @@ int _HTTPClient::connect(const char* method, long jobId, _URL& url, _HTTPReqHead
     delete dispatch;
     return 0;
   }
-  std::string target;
-  if (viaProxy) {
-    target = text(part->getCompleteURL());
-  } else {
-    target = part->path() ? part->path() : "";
-    if (part->query() && *part->query()) target += std::string("?") + part->query();
-  }
+  auto view = [](const char* text) { return std::string_view(text ? text : ""); };
+  const std::string_view query = view(part->query());
   m_HeaderBytes.clear();
   String headerText = headers.getFullHeader();
-  _Buffer* request = getReguestCommand(method, toString(target), headerText, body);
+  _Buffer* request =
+      viaProxy ? getReguestCommand(method, {view(part->complete())}, headerText, body)
+               : getReguestCommand(method, {view(part->path()), query.empty() ? "" : "?", query}, headerText, body);
   int result = 0;
   if (!request) {
     m_nLastError = kNoDispatch;

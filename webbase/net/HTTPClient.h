@@ -5,6 +5,9 @@
 // reported like any status, never followed.
 #pragma once
 
+#include <initializer_list>
+#include <string_view>
+
 #include <cstdint>
 #include <string>
 
@@ -36,7 +39,10 @@ class _HTTPClient {
               HTTPJobCallBack callback, void* user);
   int initClientJob(long jobId, _URL& url, _HTTPReqHeader& headers, _Buffer& body);
   // The request bytes (the caller deletes them); null when out of memory.
-  _Buffer* getReguestCommand(const char* method, String target, String& headers, _Buffer& body);
+  // The target is the pieces given, in order, written once straight into
+  // the request: a target may be an address of 1 MiB.
+  _Buffer* getReguestCommand(const char* method, std::initializer_list<std::string_view> target,
+                             const String& headers, const _Buffer& body);
   int fnParserOfStatusLine(const String& line);
   void fnParserOfHeader(const String& block);
   int fnPartsCutter(const _Buffer& data);

@@ -1,14 +1,19 @@
 #include "webbase/net/HTTPJob.h"
 
 #include <new>
+#include <utility>
 
 _HTTPJob::_HTTPJob(long id, long kind, const _URL& url, _HTTPReqHeader* headers, _Buffer* body,
+                   HTTPJobCallBack callback, void* user)
+    : _HTTPJob(id, kind, _URL(url), headers, body, callback, user) {}
+
+_HTTPJob::_HTTPJob(long id, long kind, _URL&& url, _HTTPReqHeader* headers, _Buffer* body,
                    HTTPJobCallBack callback, void* user)
     : m_nKind(static_cast<int32_t>(kind)), m_pfnCallback(callback), m_pUser(user) {
   m_lID = static_cast<int32_t>(id);
   m_nState = 1;
   m_nRunMode = 0;
-  m_URL.copy(url);
+  m_URL.take(std::move(url));
   if (headers) m_Headers = *headers;
   if (body) m_Body = *body;
 }

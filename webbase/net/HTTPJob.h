@@ -19,6 +19,9 @@ class _HTTPJob : public _Job {
   // Copies the URL, the header slots and the body; the caller keeps its own.
   _HTTPJob(long id, long kind, const _URL& url, _HTTPReqHeader* headers, _Buffer* body,
            HTTPJobCallBack callback, void* user);
+  // The same, taking the URL (_URL::take).
+  _HTTPJob(long id, long kind, _URL&& url, _HTTPReqHeader* headers, _Buffer* body,
+           HTTPJobCallBack callback, void* user);
   ~_HTTPJob() override;
 
   int init() override;

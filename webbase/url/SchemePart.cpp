@@ -48,14 +48,15 @@ long firstOf(const char* p, long from, long n, char c) {
 // The parse copy: n bytes of p without CR and LF, ending early at a NUL.
 // Line breaks inside an address (wrapped attribute values) are never part
 // of it.
-// `lead`, when not NUL, comes first (the "/" of a path).
-Text parsedCopy(const char* p, long n, char lead = '\0') {
+// `lead` comes first as it is (the "/" of a path, or the folder a relative
+// address is resolved in).
+Text parsedCopy(const char* p, long n, std::string_view lead = {}) {
   if (!p || n < 0) n = 0;
   if (const void* nul = n > 0 ? memchr(p, '\0', static_cast<size_t>(n)) : nullptr)
     n = static_cast<const char*>(nul) - p;
-  Text t(new char[static_cast<size_t>(n) + 2]);
-  long k = 0;
-  if (lead) t[k++] = lead;
+  Text t(new char[lead.size() + static_cast<size_t>(n) + 2]);
+  if (!lead.empty()) memcpy(t.get(), lead.data(), lead.size());
+  auto k = static_cast<long>(lead.size());
   // Copied a run between breaks at a time: an address may be 1 MiB. Each
   // break's next place is searched again only once it is passed.
   long cr = firstOf(p, 0, n, '\r'), lf = firstOf(p, 0, n, '\n');
@@ -97,6 +98,19 @@ Text spacedCopy(const char* p) {
   }
   return textOf(s);
 }
+
+// The space rule for a complete text: shared as it is when it has no blank.
+String spacedText(const String& text) {
+  const char* p = text.data();
+  if (!p || !memchr(p, ' ', static_cast<size_t>(text.length()))) return text;
+  Text t = spacedCopy(p);
+  const auto n = static_cast<long>(strlen(t.get()));
+  return String(t.release(), 0, n, false);
+}
+
+// A NUL-terminated copy of n bytes or fewer, made a String without another
+// copy.
+String adopted(Text t, long n) { return String(t.release(), 0, n, false); }
 
 bool sameIgnoringAsciiCase(const char* a, const char* b) {
   if (!a || !b) return a == b;
@@ -142,7 +156,7 @@ const char* urlSchemeDefaultPort(int type) {
 
 _SchemePart& _SchemePart::operator=(const _SchemePart& other) {
   if (this == &other) return *this;
-  m_szComplete = spacedCopy(other.m_szComplete.get());
+  m_strComplete = spacedText(other.m_strComplete);
   m_szHost = spacedCopy(other.m_szHost.get());
   m_szPath = spacedCopy(other.m_szPath.get());
   return *this;
@@ -150,9 +164,7 @@ _SchemePart& _SchemePart::operator=(const _SchemePart& other) {
 
 int _SchemePart::operator==(_SchemePart const& /*other*/) const { return 0; }
 
-String _SchemePart::getCompleteURL() const {
-  return m_szComplete ? String(m_szComplete.get()) : String();
-}
+String _SchemePart::getCompleteURL() const { return m_strComplete; }
 
 String _SchemePart::getHref() const { return getCompleteURL(); }
 
@@ -162,12 +174,14 @@ void _SchemePart::setPath(const char* path) { m_szPath = spacedCopy(path); }
 
 void _SchemePart::parse(const String& text) {
   if (text.isEmpty() || !text.data()) return;
-  m_szComplete = parsedCopy(text.data(), text.length());
+  m_strComplete = adopted(parsedCopy(text.data(), text.length()), text.length());
 }
 
 void _SchemePart::setCompleteURL() {}
 
-void _SchemePart::replacePath(const char* text, long n) { m_szPath = parsedCopy(text, n); }
+void _SchemePart::replacePath(std::string_view folder, const char* text, long n) {
+  m_szPath = parsedCopy(text, n, folder);
+}
 
 // ---- _HTTPSchemePart
 
@@ -227,7 +241,7 @@ bool _HTTPSchemePart::parseFields(const String& text) {
         break;
       case kPath:
         if (c == '?' || c == '#') {
-          m_szPath = parsedCopy(p + seg, i - seg, '/');
+          m_szPath = parsedCopy(p + seg, i - seg, "/");
           seg = i + 1;
           state = kEnd;
           ender = c;
@@ -243,7 +257,7 @@ bool _HTTPSchemePart::parseFields(const String& text) {
   switch (state) {
     case kHost: m_szHost = parsedCopy(rest, restLen); break;
     case kPort: m_szPort = parsedCopy(rest, restLen); break;
-    case kPath: m_szPath = parsedCopy(rest, restLen, '/'); break;
+    case kPath: m_szPath = parsedCopy(rest, restLen, "/"); break;
     case kEnd:
       if (ender == '?')
         m_szQuery = parsedCopy(rest, restLen);
@@ -284,7 +298,7 @@ void _HTTPSchemePart::setCompleteURL() {
     at += lengths[i];
   }
   t[at] = '\0';
-  m_szComplete = std::move(t);
+  m_strComplete = adopted(std::move(t), static_cast<long>(at));
 }
 
 int _HTTPSchemePart::portNumber() const {
@@ -311,7 +325,7 @@ _HTTPSchemePart& _HTTPSchemePart::operator=(const _HTTPSchemePart& other) {
 int _HTTPSchemePart::operator==(_HTTPSchemePart const& other) const {
   return m_nSchemeType == other.m_nSchemeType &&
                  sameIgnoringAsciiCase(m_szHost.get(), other.m_szHost.get()) &&
-                 sameBytes(m_szComplete.get(), other.m_szComplete.get())
+                 sameBytes(m_strComplete.data(), other.m_strComplete.data())
              ? 1
              : 0;
 }
@@ -340,7 +354,7 @@ void _FILESchemePart::setCompleteURL() {
   std::string s = "file://";
   if (m_szHost) s += m_szHost.get();
   if (m_szPath && m_szPath[0] != '\0') s += m_szPath.get() + 1;
-  m_szComplete = textOf(s);
+  m_strComplete = String(s.data(), 0, static_cast<long>(s.size()));
 }
 
 int _FILESchemePart::operator==(_FILESchemePart const& other) const {

@@ -3,7 +3,8 @@
 // (http, https, rtsp, rtp, udp, mms ...) into host, port, path, query and
 // fragment, and `_FILESchemePart` keeps a file address as a path.
 //
-// Every text field is a NUL-terminated copy owned by the part, or null.
+// Every text field is a NUL-terminated copy owned by the part, or null; the
+// complete text is a String, which the address's users share uncopied.
 // Parsing copies leave out CR and LF bytes; assignment and setHost copy with
 // the space rule (trailing blanks dropped, other blanks turned into %20), so
 // every copy of a URL that a loader job takes is percent-encoded.
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "webbase/text/String.h"
 
@@ -34,17 +36,18 @@ class _SchemePart {
   virtual void setCompleteURL();
 
   // The fields; null when missing.
-  const char* complete() const { return m_szComplete.get(); }
+  const char* complete() const { return m_strComplete.data(); }
   const char* host() const { return m_szHost.get(); }
   const char* path() const { return m_szPath.get(); }
 
-  // Replaces the path by text (parse copy rule); used by resolution.
-  void replacePath(const char* text, long n);
+  // Replaces the path by folder followed by text (parse copy rule for text;
+  // folder, a parsed path's start, as it is); used by resolution.
+  void replacePath(std::string_view folder, const char* text, long n);
 
  protected:
   using Text = std::unique_ptr<char[]>;
 
-  Text m_szComplete;
+  String m_strComplete;
   Text m_szHost;
   Text m_szPath;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "toolkit/device/Setup.h"
 
@@ -24,6 +25,14 @@ bool isHttpLike(int type) {
     default:
       return false;
   }
+}
+
+// True when the space rule changes none of the part's texts.
+bool spacedAlready(const _SchemePart& part) {
+  auto blank = [](const char* text) { return text && std::strchr(text, ' ') != nullptr; };
+  if (blank(part.complete()) || blank(part.host()) || blank(part.path())) return false;
+  const auto* http = dynamic_cast<const _HTTPSchemePart*>(&part);
+  return !http || !(blank(http->port()) || blank(http->query()) || blank(http->fragment()));
 }
 
 bool hasNoPart(int type) { return type == 0 || type == 26 || type >= 28 || type < 0; }
@@ -270,7 +279,7 @@ void _URL::parse(const String& base, const String& target) {
     if (stuck) {
       // A dot segment that cannot be followed ends at the root; the complete
       // text is rebuilt so that it never disagrees with the path.
-      m_pPart->replacePath("/", 1);
+      m_pPart->replacePath("/", nullptr, 0);
       m_pPart->setCompleteURL();
       return;
     }
@@ -293,8 +302,8 @@ void _URL::parse(const String& base, const String& target) {
       }
     }
   }
-  path.append(t + p, static_cast<size_t>(stop - p));
-  m_pPart->replacePath(path.c_str(), static_cast<long>(path.size()));
+  // The target's text (up to 1 MiB) is copied once, into the new path.
+  m_pPart->replacePath(path, t + p, stop - p);
   m_pPart->setCompleteURL();
 }
 
@@ -317,6 +326,16 @@ void _URL::copy(const _URL& other) {
     m_pPart = std::make_unique<_SchemePart>();
     *m_pPart = from;
   }
+}
+
+void _URL::take(_URL&& other) {
+  if (!other.m_pPart || hasNoPart(other.m_nType) || !spacedAlready(*other.m_pPart)) {
+    copy(other);
+    return;
+  }
+  m_nType = other.m_nType;
+  m_pPart = std::move(other.m_pPart);
+  other.reset();
 }
 
 int _URL::operator==(_URL const& other) const {

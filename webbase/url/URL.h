@@ -61,6 +61,10 @@ class _URL {
   // Takes other's type and a copy of its part (space rule); nothing changes
   // when other has no part.
   void copy(const _URL& other);
+  // The same, taking other's part as it is when the space rule would change
+  // none of its texts (an address of 1 MiB is then not copied); other is
+  // left without a part.
+  void take(_URL&& other);
   int operator==(_URL const& other) const;
 
   void parse(const String& text);
