@@ -105,8 +105,12 @@ inline long quotedEnd(const CSSBytes& b, long at) {
 // "Times New Roman"; a ";" outside quotes ends it as it ends the value. A
 // "(" left open runs to that ";" or the text's end.
 inline long partEnd(const CSSBytes& b, long from, long to, const StdTool::Delimiters& stops) {
+  // Most parts hold none of the three: one test for most bytes.
   long i = from;
-  while (i < to && b[i] != '"' && b[i] != '\'' && b[i] != '(') ++i;
+  for (; i < to; ++i) {
+    const char c = b[i];
+    if (c <= '(' && (c == '"' || c == '\'' || c == '(')) break;
+  }
   if (i >= to) return to;
   const long len = b.length();
   bool inParentheses = false;
@@ -179,6 +183,11 @@ inline int _CSSParser::getValueToken(long& pos, long& end, const CSSBytes& b) {
   bool inParentheses = false;
   while (i < len) {
     const char c = b[i];
+    // Most bytes are none of the five: one test each.
+    if (c > ')' && c != ';') {
+      ++i;
+      continue;
+    }
     if (c == '\'' || c == '"') {
       // The first quote opens a quoted value that runs to its partner.
       pos = pos + 1 > len ? len : pos + 1;
