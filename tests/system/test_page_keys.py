@@ -315,3 +315,28 @@ def test_ok_opens_only_a_stop_the_screen_shows_when_a_page_opens(signage, way):
     assert wait_until(far_link_shown, 15, step=0.3), "\n".join(run.lines[-60:])
     ok_opens(len(opened()) + 1)
     end(signage, run)
+
+
+def test_ok_opens_nothing_a_picture_pushed_out_of_view(signage):
+    """A link below a picture without a size in its markup has the focus as
+    the page opens; the picture arrives and pushes it below the view. OK
+    opens nothing (no outline, no link shows); paged down until the link
+    shows with its outline, OK opens it."""
+    browser_box(signage)
+    web = web_server(signage, locations="location = /tall.png { limit_rate 20k; }")
+    web.put("tall.png", png(600, 1500, (0, 0, 255)))
+    web.put("p.htm", f'<html><body><img src="tall.png"><br>{FAR_LINK}</body></html>\n')
+    web.put("far.htm", "<html><body>far.htm</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("p.htm"))
+    run.wait_for(r"^trace pending 0$", timeout=60)
+    run.wait_quiet(SETTLING)
+    assert shown(signage, (0, 0, 255)) > 100000 and shown(signage, GREEN) == 0 and shown(signage, OUTLINE) == 0
+    signage.box.sendkey("OK")
+    run.wait_quiet(SETTLING)
+    assert not web.gets("/far.htm")
+    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN) > 50 and shown(signage, OUTLINE) > 0)
+    run.wait_quiet(SETTLING)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: web.gets("/far.htm"), 20, step=0.3), "\n".join(run.lines[-60:])
+    end(signage, run)
