@@ -20,6 +20,7 @@
 #include "browser/window/BrowserWin.h"
 #include "document/frames/FrameInfo.h"
 #include "document/page/HTMLPage.h"
+#include "layout/image/FocusChoice.h"
 #include "layout/tree/BrowserConfig.h"
 #include "signage/feed/RSSPage.h"
 #include "webbase/image/DecodeBudget.h"
@@ -178,7 +179,22 @@ void _HtmlDocView::saveFocusForHistory() {
 void _HtmlDocView::restoreFocusFromHistory() {
   TYPE_FocusInfor record;
   if (win() && win()->isHistoryWalk()) record = win()->historyFocus(this);
-  m_pDocument->initCurFocus(record.lIndex, record.lTagID, record.lArea);
+  _HTMLPage* doc = m_pDocument;
+  // A focus brought back by back, forward or reload is shown: the history
+  // keeps no scroll place, so the view goes to the focus as after an
+  // arrow's move, and OK opens what the screen shows.
+  if (record.lIndex >= 0) doc->initCurFocus(record.lIndex, record.lTagID, record.lArea);
+  if (doc->m_pCurFocus) {
+    if (!isEmptyRegion(doc->m_rcFocus) && doc->ChangeRcViewRegion(m_rcPage)) {
+      doc->m_pPrevFocus = nullptr;
+      reDraw();
+    }
+    return;
+  }
+  // A page opened anew (or whose saved stop is gone) stays at its top or
+  // its anchor, and the focus goes to a stop that shows there, as after a
+  // page key; with none in view there is no focus and OK opens nothing.
+  doc->focusInView(m_rcPage);
 }
 
 void _HtmlDocView::initDocument(long package, long road, long xct, long message) {

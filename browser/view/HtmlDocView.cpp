@@ -602,7 +602,16 @@ void _HtmlDocView::OnKey(tagMessage* msg) {
       }
       return;
     case 13:
-      if (m_pDocument && m_pDocument->m_pCurFocus) pointInTag(0, 0, m_pDocument->m_pCurFocus, true);
+      if (!m_pDocument || !m_pDocument->m_pCurFocus) return;
+      // A page laid out again (a picture without a size arrived, a script
+      // changed it) may have pushed the focused link out of view: OK opens
+      // only what the screen shows, and else moves the focus to it.
+      if (bodyPage() && !m_pDocument->focusShows(m_rcPage)) {
+        focusOnView();
+        OnDraw(nullptr);
+        return;
+      }
+      pointInTag(0, 0, m_pDocument->m_pCurFocus, true);
       return;
     default:
       return;

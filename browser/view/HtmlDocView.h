@@ -241,6 +241,8 @@ class _HtmlDocView : public _HtmlView {
   // A page move: the focus stays on what the view shows (OK never opens a
   // stop out of view), then the view is drawn.
   void pageMoved(bool controlsFirst);
+  // The focus on what the view shows, as a page move leaves it.
+  void focusOnView();
   // The page's focus events of a move from m_pPrevFocus to m_pCurFocus.
   void focusEvents();
   bool untrustedRefuses(const String& url) const;

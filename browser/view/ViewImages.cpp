@@ -246,17 +246,20 @@ void _HtmlDocView::afterScroll(bool controlsFirst) {
 }
 
 void _HtmlDocView::pageMoved(bool controlsFirst) {
+  focusOnView();
+  afterScroll(controlsFirst);
+}
+
+void _HtmlDocView::focusOnView() {
   _HTMLPage* doc = m_pDocument;
   _TagBeh* old = doc->m_pCurFocus;
-  if (doc->focusInView(m_rcPage) != old) {
-    focusEvents();
-    // With no focus left there is no outline to take down.
-    if (!doc->m_pCurFocus) doc->m_pPrevFocus = nullptr;
-    // A control or a frame that held the input focus gives it back, so that
-    // OK reaches the view and the stop it shows.
-    if (!_BrowserApp::m_fHtmlViewBackground.load()) setFocus();
-  }
-  afterScroll(controlsFirst);
+  if (doc->focusInView(m_rcPage) == old) return;
+  focusEvents();
+  // With no focus left there is no outline to take down.
+  if (!doc->m_pCurFocus) doc->m_pPrevFocus = nullptr;
+  // A control or a frame that held the input focus gives it back, so that
+  // OK reaches the view and the stop it shows.
+  if (!_BrowserApp::m_fHtmlViewBackground.load()) setFocus();
 }
 
 namespace {

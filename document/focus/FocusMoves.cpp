@@ -236,6 +236,11 @@ _TagBeh* _PageFocus::focusInView(const zelRect& visible) {
   return nullptr;
 }
 
+bool _PageFocus::focusShows(const zelRect& visible) {
+  zelRect region;
+  return focusedRegion(region) && inView(region, visible, false);
+}
+
 _TagBeh* _PageFocus::focusFromView(long code, const zelRect& visible) {
   if (focusInView(visible) || code < kFocusUp || code > kFocusLeft) return m_pCurFocus;
   if (_TagBeh* found = spatialMove(code, visible)) return found;

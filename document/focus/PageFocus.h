@@ -47,6 +47,8 @@ class _PageFocus {
   // An arrow move with no focus starts from what the view shows: the first
   // stop in view, else the nearest stop that way beyond the view.
   _TagBeh* focusFromView(long code, const zelRect& visible);
+  // Whether the focused stop shows in `visible`, at least in part.
+  bool focusShows(const zelRect& visible);
   int setFocusRegion(int area);
   void initCurFocus(int index, int tag, int area);
   void getFocusItem(int& index, int& tag, int& area) const;

@@ -88,6 +88,7 @@ TEST_F(FocusMoves, ArrowsChooseTheNearestStopThatWay) {
 // A page key leaves the focus on what the view shows: the focused stop
 // while it is in view, else the first stop wholly in view, else the first
 // partly in view, else none; an arrow with no focus starts from the view.
+// Whether the focus shows (OK opens only then) is read before each move.
 TEST_F(FocusMoves, APageMoveLeavesTheFocusOnAStopInView) {
   const std::vector<_TagBeh*> links = {b.linkAt(0, 0, "aa"), b.linkAt(0, 300, "bb"), b.linkAt(0, 600, "cc")};
   b.build.finish();
@@ -105,12 +106,13 @@ TEST_F(FocusMoves, APageMoveLeavesTheFocusOnAStopInView) {
     long code;  // 0: a page key
     zelRect visible;
     int expected;
+    bool shows = false;  // the focus before the move shows, at least in part
   };
   const Case cases[] = {
-      {"the focus in view stays", 1, 0, zelRect(0, r[1].top() - 10, 639, below), 1},
+      {"the focus in view stays", 1, 0, zelRect(0, r[1].top() - 10, 639, below), 1, true},
       {"out of view, the first stop wholly in view", 0, 0, zelRect(0, r[0].bottom() + 1, 639, below), 1},
       {"a stop wholly in view before one partly", 0, 0, zelRect(0, mid, 639, below), 2},
-      {"the focus partly in view gives way to a stop wholly in view", 1, 0, zelRect(0, mid, 639, below), 2},
+      {"the focus partly in view gives way to a stop wholly in view", 1, 0, zelRect(0, mid, 639, below), 2, true},
       {"a stop partly in view when none is wholly", 0, 0, zelRect(0, mid, 639, r[2].top() - 1), 1},
       {"no stop in view: no focus", 0, 0, zelRect(0, below, 639, below + 400), -1},
       {"no focus, down: the stop below the view", -1, kFocusDown, zelRect(0, r[0].bottom() + 1, 639, r[1].top() - 1), 1},
@@ -127,6 +129,7 @@ TEST_F(FocusMoves, APageMoveLeavesTheFocusOnAStopInView) {
       doc.m_pCurFocus = nullptr;
       doc.m_rcFocus = zelRect(0, 0, 0, 0);
     }
+    EXPECT_EQ(doc.focusShows(c.visible), c.shows);
     _TagBeh* got = c.code ? doc.focusFromView(c.code, c.visible) : doc.focusInView(c.visible);
     _TagBeh* expected = c.expected < 0 ? nullptr : links[static_cast<size_t>(c.expected)];
     EXPECT_EQ(got, expected);

@@ -99,6 +99,36 @@ inline long quotedEnd(const CSSBytes& b, long at) {
   while (k < len && b[k] != quote && !isLineEnd(b[k])) ++k;
   return k < len && b[k] == quote ? k + 1 : at + 1;
 }
+// The end of a shorthand's part whose token, cut at the first stop, is
+// [from, to): blanks (and a "/" where it parts) inside quotes and
+// parentheses do not end a part, as in url("a b.gif"), rgb(0, 0, 255) or
+// "Times New Roman"; a ";" outside quotes ends it as it ends the value. A
+// "(" left open runs to that ";" or the text's end.
+inline long partEnd(const CSSBytes& b, long from, long to, const StdTool::Delimiters& stops) {
+  // Most parts hold none of the three: one test for most bytes.
+  long i = from;
+  for (; i < to; ++i) {
+    const char c = b[i];
+    if (c <= '(' && (c == '"' || c == '\'' || c == '(')) break;
+  }
+  if (i >= to) return to;
+  const long len = b.length();
+  bool inParentheses = false;
+  while (i < len) {
+    const char c = b[i];
+    if (c == '"' || c == '\'') {
+      i = quotedEnd(b, i);
+      continue;
+    }
+    if (c == '(' || c == ')') {
+      inParentheses = c == '(';
+    } else if (stops.has(c) && (!inParentheses || c == ';' || c == '\0')) {
+      return i;
+    }
+    ++i;
+  }
+  return len;
+}
 // Past the comment whose "/*" stands at `at`: behind its "*/", or at the
 // text's end.
 inline long commentEnd(const CSSBytes& b, long at) {
@@ -135,8 +165,10 @@ inline int _CSSParser::getColonLToken(long& pos, long& end, const CSSBytes& b) {
 }
 
 inline int _CSSParser::getPropertySubString(long& pos, long& end, const CSSBytes& b, int slash) {
-  return StdTool::getToken(b.data(), b.length(), slash ? css_scan::kBlankSlashStops : css_scan::kBlankStops,
-                           pos, end);
+  const StdTool::Delimiters& stops = slash ? css_scan::kBlankSlashStops : css_scan::kBlankStops;
+  if (!StdTool::getToken(b.data(), b.length(), stops, pos, end)) return 0;
+  end = css_scan::partEnd(b, pos, end, stops);
+  return 1;
 }
 
 inline int _CSSParser::getValueToken(long& pos, long& end, const CSSBytes& b) {
@@ -146,8 +178,16 @@ inline int _CSSParser::getValueToken(long& pos, long& end, const CSSBytes& b) {
   end = pos;
   if (pos >= len) return 0;
   long i = pos;
+  // A ")" that closes a "(" of the value, as in rgb(0, 0, 255) solid, does
+  // not end it; a stray one does.
+  bool inParentheses = false;
   while (i < len) {
     const char c = b[i];
+    // Most bytes are none of the five: one test each.
+    if (c > ')' && c != ';') {
+      ++i;
+      continue;
+    }
     if (c == '\'' || c == '"') {
       // The first quote opens a quoted value that runs to its partner.
       pos = pos + 1 > len ? len : pos + 1;
@@ -156,7 +196,8 @@ inline int _CSSParser::getValueToken(long& pos, long& end, const CSSBytes& b) {
       end = close < pos ? pos : close;
       return 1;
     }
-    if (c == ';' || c == ')') break;
+    if (c == ';' || (c == ')' && !inParentheses)) break;
+    if (c == '(' || c == ')') inParentheses = c == '(';
     ++i;
   }
   const long from = pos;

@@ -374,6 +374,40 @@ const std::vector<DeclarationCase> kDeclarationRows = {
        EXPECT_EQ(s.m_nListStylePosition, 12);
        EXPECT_TRUE(s.m_strListStyleImage.equals(String("a.gif")));
      }},
+    {"background: url(\"a;b.gif\") repeat-x; color: red", "a quoted ';' is part of a shorthand's part",
+     [](auto& s) {
+       EXPECT_TRUE(s.m_strBackgroundImage.equals(String("a;b.gif")));
+       EXPECT_EQ(s.m_nBackgroundRepeat, 2);
+       EXPECT_EQ(s.m_dwColor, kRed);
+     }},
+    {"background-image: url(a;b.gif); color: red", "an unquoted url ends at ';', as the value does",
+     [](auto& s) {
+       EXPECT_TRUE(s.m_strBackgroundImage.equals(String("a")));
+       EXPECT_EQ(s.m_dwColor, kRed);
+     }},
+    {"border: 1px solid rgb(0, 0, 255); border-top: rgb(255, 0, 0) solid 3px",
+     "blanks inside parentheses are no part break",
+     [](auto& s) {
+       EXPECT_EQ(s.m_nBorderWidth, 1);
+       EXPECT_EQ(s.m_nBorderStyle, 1);
+       EXPECT_EQ(s.m_dwBorderColor, kBlue);
+       EXPECT_EQ(s.m_nBorderTopWidth, 3);
+       EXPECT_EQ(s.m_nBorderTopStyle, 1);
+       EXPECT_EQ(s.m_dwBorderTopColor, kRed);
+     }},
+    {"background: rgb(255, 0, 0) url( 'a b.gif' ) no-repeat", "a colour and a quoted url with blanks",
+     [](auto& s) {
+       EXPECT_EQ(s.m_dwBackgroundColor, kRed);
+       EXPECT_TRUE(s.m_strBackgroundImage.equals(String("a b.gif")));
+       EXPECT_EQ(s.m_nBackgroundRepeat, 4);
+     }},
+    {"font: italic 12px \"Times New Roman\", serif; color: red", "a quoted family is one part",
+     [](auto& s) {
+       EXPECT_EQ(s.m_nFontStyle, 2);
+       EXPECT_EQ(s.m_nFontSize, 1);
+       EXPECT_EQ(s.m_nFontFamily, 0);
+       EXPECT_EQ(s.m_dwColor, kRed);
+     }},
     {"list-style: inside square", "a position skips the type",
      [](auto& s) {
        EXPECT_EQ(s.m_nListStylePosition, 12);

@@ -211,8 +211,8 @@ const DumpCase kDumps[] = {
     {"P { background: blue url('a b') repeat-y scroll; border-left: thin "
      "dotted; border: 2px }",
      V{
-         "1/61///0/0 border-width=2 border-left-width=1 background-position=1 "
-         "background-color=16711680 border-left-color=15597567 "
+         "1/61///0/0 border-width=2 border-left-width=1 background-repeat=3 "
+         "background-attachment=1 background-color=16711680 border-left-color=15597567 "
          "background-image=[a b]",
      }},
     {"UL { list-style: upper-roman url(i.gif); font-size: 20px; font-weight: "
@@ -245,6 +245,7 @@ TEST(SheetDumps, EveryPropertyReadsTheSameWhateverBlanksSurroundIt) {
   const struct {
     const char* property;
     const char* value;
+    const char* reads = nullptr;  // the rule's dump, where a row names it
   } rows[] = {
       {"text-align", "center"}, {"text-align", "right"}, {"vertical-align", "middle"},
       {"color", "red"}, {"background-color", "#00f"}, {"border-color", "green"},
@@ -262,10 +263,20 @@ TEST(SheetDumps, EveryPropertyReadsTheSameWhateverBlanksSurroundIt) {
       {"border", "1px solid #00f"}, {"border-top", "thick #f00"}, {"margin", "1px 2px"},
       {"list-style", "square inside"}, {"color", "#0000cc"}, {"font-family", "'serif'"},
       {"background-image", "url('a;b}.gif')"},
+      // A shorthand's parts hold the blanks inside their parentheses and
+      // the ";" and "}" inside their quotes.
+      {"background", "url(\"a;b}.gif\") repeat-x", "1/61///0/0 background-repeat=2 background-image=[a;b}.gif]"},
+      {"border", "1px solid rgb(0,\t0,\t255)", "1/61///0/0 border-style=1 border-width=1 border-color=16711680"},
+      {"border-top", "rgb(255,\t0,\t0) solid 3px",
+       "1/61///0/0 border-top-style=1 border-top-width=3 border-top-color=255"},
+      {"background", "rgb(255,\t0,\t0) url(a.gif) no-repeat",
+       "1/61///0/0 background-repeat=4 background-color=255 background-image=[a.gif]"},
+      {"font", "italic 12px \"Times New Roman\", serif", "1/61///0/0 font-size=1 font-style=2"},
   };
   // %v is the value with each of its blanks written as the form's blank: a
   // comment is a blank, and so is a line break, so a value written over
   // several lines reads as on one; a comment or a quote may hold ";" or "}".
+  // The TABs inside rgb() stay: a colour's blanks are spaces and TABs.
   const struct {
     const char* form;
     const char* blank;
@@ -288,6 +299,7 @@ TEST(SheetDumps, EveryPropertyReadsTheSameWhateverBlanksSurroundIt) {
     const std::vector<std::string> plain = read(fill("P {%p:%v}", r.property, r.value, " ").c_str());
     ASSERT_EQ(plain.size(), 1u) << r.property;
     ASSERT_NE(plain[0], "1/61///0/0") << r.property << " sets nothing";
+    if (r.reads) EXPECT_EQ(plain[0], r.reads) << r.property << ": " << r.value;
     for (const auto& f : forms) {
       const std::string sheet = fill(f.form, r.property, r.value, f.blank);
       EXPECT_EQ(read(sheet.c_str()), plain) << sheet;

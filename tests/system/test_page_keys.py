@@ -233,3 +233,110 @@ def test_ok_after_the_page_keys_opens_nothing_out_of_view(signage, stops, keys, 
     assert wait_until(lambda: submits(web), 20, step=0.3), "\n".join(run.lines[-60:])
     assert submits(web) == [back]
     end(signage, run)
+
+
+BACK = "sym 0xF103"
+FORWARD = "sym 0xF043"
+RELOAD = "sym 0xF00D"
+RED = (255, 0, 0)
+TOP_LINK = '<a href="top.htm"><font size=6 color="#FF0000">Top link</font></a><br>'
+FAR_LINK = '<a href="far.htm"><font size=6 color="#00AA00">Far link</font></a>'
+
+
+@pytest.mark.parametrize("way", ["opened", "back", "forward", "reload"],
+                         ids=["first stop below the first screen", "back", "forward", "reload"])
+def test_ok_opens_only_a_stop_the_screen_shows_when_a_page_opens(signage, way):
+    """A long text with a link below it, the far link (with a top link above
+    the text, but for the first row). A page that opens with no stop in view
+    has no focus: OK opens nothing until a page key brings the far link into
+    view. A page left with its focus on the far link and brought back by
+    back, forward or reload opens at its top, but the focus it gets back is
+    shown: the view goes to it, so OK opens the link the screen shows."""
+    browser_box(signage)
+    web = web_server(signage)
+    rows = "".join(f"Text row {i}<br>" for i in range(1, TEXT_ROWS + 1))
+    above = "" if way == "opened" else TOP_LINK
+    web.put("long.htm", f"<html><body>{above}{rows}{FAR_LINK}</body></html>\n")
+    web.put("start.htm", '<html><body><a href="long.htm">To the long page</a></body></html>\n')
+    for name in ("top.htm", "far.htm"):
+        web.put(name, f"<html><body>{name}</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("start.htm" if way == "forward" else "long.htm"))
+    pages = [0]
+
+    def settled():
+        pages[0] += 1
+        run.wait_for(r"^trace pending 0$", count=pages[0], timeout=20)
+        run.wait_quiet(SETTLING)
+
+    def far_link_shown():
+        return shown(signage, GREEN) > 50 and shown(signage, OUTLINE) > 0 and shown(signage, RED) == 0
+
+    def opened():
+        return [r[0].split()[1] for r in web.requests() if r[0].split()[1] in ("/top.htm", "/far.htm")]
+
+    def ok_opens(count):
+        signage.box.sendkey("OK")
+        assert wait_until(lambda: len(opened()) == count, 20, step=0.3), "\n".join(run.lines[-60:])
+        assert opened() == ["/far.htm"] * count
+
+    settled()
+    if way == "opened":
+        top = signage.box.screenshot(VIEW, osd=False)
+        assert shown(signage, OUTLINE) == 0 and shown(signage, GREEN) == 0
+        signage.box.sendkey("OK")
+        run.wait_quiet(SETTLING)
+        assert not opened()
+        assert signage.box.screenshot(VIEW, osd=False) == top
+        assert press_until(signage, PAGE_DOWN, far_link_shown)
+        run.wait_quiet(SETTLING)
+        ok_opens(1)
+        end(signage, run)
+        return
+    if way == "forward":
+        signage.box.sendkey("OK")
+        settled()
+    # Paged to the end: the far link has the focus.
+    assert press_until(signage, PAGE_DOWN, far_link_shown)
+    run.wait_quiet(SETTLING)
+    if way == "forward":
+        signage.box.sendkey(BACK)
+        settled()
+        signage.box.sendkey(FORWARD)
+    else:
+        ok_opens(1)
+        settled()
+        signage.box.sendkey(BACK)
+        if way == "reload":
+            settled()
+            signage.box.sendkey(RELOAD)
+    settled()
+    assert len(web.gets("/long.htm")) == {"back": 2, "forward": 2, "reload": 3}[way]
+    assert wait_until(far_link_shown, 15, step=0.3), "\n".join(run.lines[-60:])
+    ok_opens(len(opened()) + 1)
+    end(signage, run)
+
+
+def test_ok_opens_nothing_a_picture_pushed_out_of_view(signage):
+    """A link below a picture without a size in its markup has the focus as
+    the page opens; the picture arrives and pushes it below the view. OK
+    opens nothing (no outline, no link shows); paged down until the link
+    shows with its outline, OK opens it."""
+    browser_box(signage)
+    web = web_server(signage, locations="location = /tall.png { limit_rate 20k; }")
+    web.put("tall.png", png(600, 1500, (0, 0, 255)))
+    web.put("p.htm", f'<html><body><img src="tall.png"><br>{FAR_LINK}</body></html>\n')
+    web.put("far.htm", "<html><body>far.htm</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("p.htm"))
+    run.wait_for(r"^trace pending 0$", timeout=60)
+    run.wait_quiet(SETTLING)
+    assert shown(signage, (0, 0, 255)) > 100000 and shown(signage, GREEN) == 0 and shown(signage, OUTLINE) == 0
+    signage.box.sendkey("OK")
+    run.wait_quiet(SETTLING)
+    assert not web.gets("/far.htm")
+    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN) > 50 and shown(signage, OUTLINE) > 0)
+    run.wait_quiet(SETTLING)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: web.gets("/far.htm"), 20, step=0.3), "\n".join(run.lines[-60:])
+    end(signage, run)
