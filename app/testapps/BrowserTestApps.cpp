@@ -1,9 +1,11 @@
 #include "app/testapps/BrowserTestApps.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/load/PageLoad.h"
@@ -19,6 +21,19 @@ int startBrowserApps() {
 
 namespace {
 
+// The test applications start beside the browser: on a loaded machine the
+// browser may not have made its view within the shell's own wait (0.3 s),
+// so the first message is tried again for up to about 40 s.
+bool sendToBrowser(long id, intptr_t text) {
+  constexpr int kTries = 100;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (sendAppMessage("QTW", id, text, -1, 1, 1)) return true;
+    // The shell answers at once while no application has the name yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 // Hands the browser the URL to show and itself as the window to come back
 // to, in the signage player's order.
 void invokeBrowser(int index, zelHVIEW view, const std::string& url) {
@@ -32,7 +47,7 @@ void invokeBrowser(int index, zelHVIEW view, const std::string& url) {
   fflush(stdout);
   char* copy = new char[url.size() + 1];
   memcpy(copy, url.c_str(), url.size() + 1);
-  if (!sendAppMessage("QTW", BROWSER_LINK_NOTIFY, reinterpret_cast<intptr_t>(copy), -1, 1, 1)) {
+  if (!sendToBrowser(BROWSER_LINK_NOTIFY, reinterpret_cast<intptr_t>(copy))) {
     delete[] copy;
     printf("testapp %d invoke: no browser\n", index);
     return;
