@@ -35,20 +35,28 @@ echo "test command: install and build $((built - start)) s ($(cpu) CPU s); now t
 bash "$here/scripts/prepare-box.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# The fuzz targets run beside the tests, at a lower priority: the tests keep
-# most cores idle (the system tests mostly wait for the box, its peers and
-# its timers), and the fuzz targets take what the tests leave. Each target
-# still runs all its runs, and its log is shown when the tests have ended.
+# The fuzz targets run beside the tests, half as many at once as there are
+# cores: the tests keep most cores idle (the system tests mostly wait for the
+# box, its peers and its timers; in a run of the longest system-test files
+# side by side they used 1.3 cores of 8), so the two together stay within the
+# cores. No priority is lowered: a target starved of its core would take its
+# inputs past their time limit. Each target still runs all its runs, and
+# its log is shown when the tests have ended.
+cores=$(nproc 2>/dev/null || echo 2)
 fuzz_log="$build/fuzz.log"
 (
-  if nice -n 10 bash "$here/scripts/fuzz.sh" --run "$build" "${QJN_FUZZ_RUNS:-20000}"; then status=0; else status=$?; fi
+  if QJN_FUZZ_JOBS=$(((cores + 1) / 2)) bash "$here/scripts/fuzz.sh" --run "$build" "${QJN_FUZZ_RUNS:-20000}"; then
+    status=0
+  else
+    status=$?
+  fi
   echo "fuzz: ended $(($(date +%s) - built)) s after the build"
   exit "$status"
 ) >"$fuzz_log" 2>&1 &
 fuzz=$!
 cd "$build"
 tested=0
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900 | tee "$build/ctest.log" || tested=$?
+ctest --output-on-failure -j "$cores" --timeout 900 | tee "$build/ctest.log" || tested=$?
 fuzzed=0
 wait "$fuzz" || fuzzed=$?
 cat "$fuzz_log"
