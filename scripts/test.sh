@@ -37,11 +37,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # The fuzz targets run beside the tests, half as many at once as there are
 # cores: the tests keep most cores idle (the system tests mostly wait for the
-# box, its peers and its timers; in a run of the longest system-test files
-# side by side they used 1.3 cores of 8), so the two together stay within the
-# cores. No priority is lowered: a target starved of its core would take its
-# inputs past their time limit. Each target still runs all its runs, and
-# its log is shown when the tests have ended.
+# box, its peers and its timers; the longest system-test files run side by
+# side on a busy machine used 1.3 cores of 8), so the two together stay
+# within the cores. No priority is lowered: a target starved of its core
+# would take its inputs past their time limit. Each target still runs all
+# its runs, and its log is shown when the tests have ended.
 cores=$(nproc 2>/dev/null || echo 2)
 fuzz_log="$build/fuzz.log"
 (
