@@ -16,6 +16,32 @@ function(qjn_library name)
   endif()
 endfunction()
 
+# The headers every test program includes, compiled once for all of them:
+# GoogleTest's header alone took half of each test source's compile under the
+# sanitizers (about 2.5 of 5 CPU seconds, two hundred times a build). The
+# programs share this target's precompiled header, so they are compiled with
+# the same definitions.
+function(qjn_test_headers)
+  if(TARGET qjn_test_headers)
+    return()
+  endif()
+  add_library(qjn_test_headers OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestHeaders.cpp)
+  target_link_libraries(qjn_test_headers PRIVATE GTest::gtest GTest::gmock)
+  target_compile_definitions(qjn_test_headers PRIVATE QJN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Compiled as the programs' own sources are (position-independent code for
+  # an executable), else the compiler refuses the header.
+  set_target_properties(qjn_test_headers PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(qjn_test_headers PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+  # Without the headers' times in it, the header is the same in every build
+  # and ccache can keep it and what is compiled with it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(qjn_test_headers PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+  target_precompile_headers(qjn_test_headers PRIVATE
+    <gtest/gtest.h> <algorithm> <atomic> <cstring> <filesystem> <fstream> <memory> <string> <thread>
+    <vector> <unistd.h>)
+endfunction()
+
 # Each tests/*_test.cpp is its own GoogleTest program, registered with CTest
 # under <library>.<file>. Extra sources for a folder's tests (test doubles of
 # functions a higher library defines) go in tests/support/*.cpp.
@@ -33,12 +59,14 @@ function(qjn_unit_tests lib)
     target_link_libraries(${lib}_testsupport PUBLIC ${lib} GTest::gtest)
     set(support_objs $<TARGET_OBJECTS:${lib}_testsupport>)
   endif()
+  qjn_test_headers()
   foreach(t ${tests})
     get_filename_component(base ${t} NAME_WE)
     set(exe ${lib}_${base})
     add_executable(${exe} ${t} ${support_objs})
     target_link_libraries(${exe} PRIVATE ${lib} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE QJN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_precompile_headers(${exe} REUSE_FROM qjn_test_headers)
     add_test(NAME ${lib}.${base} COMMAND ${exe})
     set_tests_properties(${lib}.${base} PROPERTIES TIMEOUT 300)
   endforeach()

@@ -7,7 +7,8 @@
 #                                  clang tree configured with -DQJN_FUZZ=ON, such as
 #                                  the test command's)
 # QJN_FUZZ_TIMEOUT (default 30) is the seconds one input may take before the
-# target, and the run, fail.
+# target, and the run, fail. QJN_FUZZ_JOBS (default: the number of cores) is
+# how many targets run at once.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = "--run" ]; then
@@ -101,7 +102,7 @@ run_one() {
 }
 export -f run_one extra_args workers_of
 export here dir runs timeout
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QJN_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if by_cost | xargs -P "$jobs" -I{} bash -c 'run_one "$1"' _ {}; then
   echo "fuzz: ${#targets[@]} targets passed"
 else

@@ -11,6 +11,8 @@ import socket
 import threading
 import time
 
+import pytest
+
 from conftest import Running, free_port, wait_until
 
 APPS = "mangclient,signage_player,signage_sync_media_files"
@@ -21,6 +23,10 @@ IP = "198.51.100.7"
 PLAYER_NAME = "lobby-screen-north-1"  # 20 characters: sent as its first 15
 PASSWORD = "s3cret"
 GROUP = "hall-a"
+# A settings text's command word, and the box's two answers to it.
+SAVE = "SAVE_MACID_SETTING "
+SAVED = b"Update Setting Successfully"
+REFUSED = b"Failed to Update Setting"
 
 
 # The media sync runs too: its FTP server is a closed port on loopback.
@@ -155,6 +161,62 @@ def start_box(box, port, **settings):
     return run_box(box)
 
 
+class ControlBox:
+    """A test's box whose settings file names a fake control server on a
+    free loopback port. After the test the box is ended (its end checked for
+    sanitizer reports) and the server closed."""
+
+    def __init__(self, box):
+        self.box = box
+        self.port = free_port()
+        self.settings = box.work / "setup_value.ini"
+        self.server = None
+        self.run = None
+
+    def start(self, server_class=FakeControlServer, server_up=True):
+        """Writes the settings file and starts the box, the server first
+        unless it is to come up later; the box's run and the server."""
+        self.server = server_class(self.port)
+        if server_up:
+            self.server.start()
+        self.run = start_box(self.box, self.port)
+        return self.run, self.server
+
+    def logged_in(self):
+        """The box's first connection, its login checked."""
+        conn = self.server.connection()
+        assert conn.receive_until_nul() == login_line()
+        return conn
+
+    def restart(self):
+        """The box ended and started again with the settings file it has."""
+        self.end_box()
+        self.run = run_box(self.box)
+        return self.run
+
+    def end_box(self):
+        if self.run:
+            if self.run.proc.poll() is None:
+                self.run.proc.send_signal(signal.SIGTERM)
+            self.run.finish()
+
+    def close(self):
+        try:
+            self.end_box()
+        finally:
+            if self.server:
+                self.server.stop()
+
+
+@pytest.fixture
+def control(box):
+    made = ControlBox(box)
+    try:
+        yield made
+    finally:
+        made.close()
+
+
 def stat(conn, run, when):
     """Sends a STAT and takes its answer, the status line."""
     conn.send(f"STAT {when}")
@@ -169,160 +231,144 @@ def received(run, word, count=1):
     run.wait_for(rf"received command from QjServer is {word}$", count=count)
 
 
-def test_login_after_the_server_comes_up_late_then_reconnect_and_quit(box):
-    port = free_port()
-    server = FakeControlServer(port)
-    run = start_box(box, port)
-    try:
-        run.wait_for(r"^Stat to connect QJserver\.\.\.$")
-        time.sleep(12)  # the server is down for the first attempts
-        server.start()
-        conn = server.connection(timeout=15)
-        assert conn.receive_until_nul() == login_line()
-        run.wait_for(r"^Already connect QJserver\.\.\.$")
-
-        # The clock state was spoilt by the failed attempts: the clock moves,
-        # the hardware clock is never written.
-        assert stat(conn, run, "2009,12,31,23,59,58,") == login_line()
-        run.wait_for(r"^Thu Dec 31 23:59:58 2009$")
-        assert stat(conn, run, "2010,1,1,0,0,5,") == login_line()
-        run.wait_for(r"^Fri Jan  1 00:00:05 2010$")
-        assert "hwclock -w" not in commands(box)
-        # Diagnostics never show the password.
-        assert any(f"Password=*** Group={GROUP}" in l for l in run.lines)
-        assert not any(PASSWORD in l for l in run.lines)
-
-        # A new player name reaches the status line at once, but later
-        # logins keep the identity of the first.
-        conn.send("SAVE_MACID_SETTING " + settings_text(port, player_name="renamed"))
-        assert conn.receive(27) == b"Update Setting Successfully"
-        assert stat(conn, run, "2010,1,1,0,0,9,") == login_line("renamed")
-
-        # The server goes away: a new connection, the same login.
-        conn.close()
-        run.wait_for(r"^Start to Re-connect QJserver\.\.\.$")
-        # Called again after a pause, as after a failed connect.
-        again = server.connection(timeout=20)
-        assert again.receive_until_nul() == login_line()
-        run.wait_for(r"^Already Re-connect QJserver\.\.\.$")
-
-        # QUIT ends the client for good.
-        again.send("QUIT")
-        assert again.closed_by_box()
-        run.wait_for(r"^mangclient thread stop$")
-        assert server.no_connection(1.5)
-        assert "hwclock -w" not in commands(box)
-    finally:
-        run.proc.send_signal(signal.SIGTERM)
-        run.finish()
-        server.stop()
-
-
-def test_commands_of_a_server_that_is_up_at_boot(box):
-    port = free_port()
-    server = FakeControlServer(port)
+def test_login_after_the_server_comes_up_late_then_reconnect_and_quit(box, control):
+    run, server = control.start(server_up=False)
+    port = control.port
+    run.wait_for(r"^Stat to connect QJserver\.\.\.$")
+    time.sleep(12)  # the server is down for the first attempts
     server.start()
-    run = start_box(box, port)
-    settings = box.work / "setup_value.ini"
-    try:
-        conn = server.connection()
-        assert conn.receive_until_nul() == login_line()
+    conn = server.connection(timeout=15)
+    assert conn.receive_until_nul() == login_line()
+    run.wait_for(r"^Already connect QJserver\.\.\.$")
 
-        # STAT: a malformed time is answered and changes nothing; then the
-        # first good one, within 5 s of the login, writes the hardware clock
-        # once.
-        assert stat(conn, run, "2011,2,30,1,2,3,") == login_line()
-        assert stat(conn, run, "2011,3,4,5,6,7,") == login_line()
-        assert stat(conn, run, "2011,3,4,5,6,9,") == login_line()
-        run.wait_for(r"^Fri Mar  4 05:06:09 2011$")
-        assert "STAT time not understood: the clock is left as it is" in run.lines
-        assert not any("Mar  2 01:02:03 2011" in l for l in run.lines)
-        assert commands(box).count("hwclock -w") == 1
+    # The clock state was spoilt by the failed attempts: the clock moves,
+    # the hardware clock is never written.
+    assert stat(conn, run, "2009,12,31,23,59,58,") == login_line()
+    run.wait_for(r"^Thu Dec 31 23:59:58 2009$")
+    assert stat(conn, run, "2010,1,1,0,0,5,") == login_line()
+    run.wait_for(r"^Fri Jan  1 00:00:05 2010$")
+    assert "hwclock -w" not in commands(box)
+    # Diagnostics never show the password.
+    assert any(f"Password=*** Group={GROUP}" in l for l in run.lines)
+    assert not any(PASSWORD in l for l in run.lines)
 
-        # QUERY: the file's text, ending in "\r\n".
-        conn.send("QUERY")
-        text = settings.read_bytes()
-        assert text.endswith(b"\n") and not text.endswith(b"\r\n")
-        assert conn.receive(len(text) + 2) == text + b"\r\n"
+    # A new player name reaches the status line at once, but later
+    # logins keep the identity of the first.
+    conn.send(SAVE + settings_text(port, player_name="renamed"))
+    assert conn.receive(len(SAVED)) == SAVED
+    assert stat(conn, run, "2010,1,1,0,0,9,") == login_line("renamed")
 
-        # A "[network]" text replaces the file whole and is loaded.
-        before = len(commands(box))
-        new_text = settings_text(port, player_name="renamed", group="hall-b") + "\r\n"
-        conn.send("SAVE_MACID_SETTING " + new_text)
-        assert conn.receive(27) == b"Update Setting Successfully"
-        assert settings.read_bytes() == new_text.encode()
-        done = commands(box)[before:]
-        assert done[0] == "mount -o remount,rw /" and done[-1] == "mount -o remount,ro /"
-        assert stat(conn, run, "2011,3,4,5,6,10,") == login_line("renamed", PASSWORD, "hall-b")
-        conn.send("QUERY")  # already ends in "\r\n": sent as it is
-        assert conn.receive(len(new_text)) == new_text.encode()
+    # The server goes away: a new connection, the same login.
+    conn.close()
+    run.wait_for(r"^Start to Re-connect QJserver\.\.\.$")
+    # Called again after a pause, as after a failed connect.
+    again = server.connection(timeout=20)
+    assert again.receive_until_nul() == login_line()
+    run.wait_for(r"^Already Re-connect QJserver\.\.\.$")
 
-        # Any other text is refused, writes nothing, and the settings are
-        # still read again (here a change made behind the box's back).
-        settings.write_text(settings_text(port, player_name="outside"))
-        before = len(commands(box))
-        conn.send("SAVE_MACID_SETTING [video]\nresolution=\"1280x720\"\n")
-        assert conn.receive(24) == b"Failed to Update Setting"
-        assert commands(box)[before:] == []
-        assert settings.read_bytes() == settings_text(port, player_name="outside").encode()
-        assert stat(conn, run, "2011,3,4,5,6,11,") == login_line("outside")
+    # QUIT ends the client for good.
+    again.send("QUIT")
+    assert again.closed_by_box()
+    run.wait_for(r"^mangclient thread stop$")
+    assert server.no_connection(1.5)
+    assert "hwclock -w" not in commands(box)
 
-        # The same save in two segments is saved whole.
-        split_text = settings_text(port, player_name="split")
-        whole = ("SAVE_MACID_SETTING " + split_text).encode()
-        conn.send(whole[:30])
-        time.sleep(0.1)
-        conn.send(whole[30:])
-        assert conn.receive(27) == b"Update Setting Successfully"
-        assert settings.read_bytes() == split_text.encode()
-        assert stat(conn, run, "2011,3,4,5,6,12,") == login_line("split")
 
-        # A write that fails is answered so, and the old file stays.
-        new_file = box.work / "setup_value.ini_new"
-        os.symlink("/dev/full", new_file)
-        conn.send("SAVE_MACID_SETTING " + settings_text(port, player_name="lost"))
-        assert conn.receive(24) == b"Failed to Update Setting"
-        assert settings.read_bytes() == split_text.encode()
-        assert not os.path.lexists(new_file)
+def test_commands_of_a_server_that_is_up_at_boot(box, control):
+    run, _ = control.start()
+    port, settings = control.port, control.settings
+    conn = control.logged_in()
 
-        # An empty save gets no answer; neither do RELOAD and unknown texts.
-        # Each block goes once the box has logged the one before (a save's
-        # text runs on until the server pauses), so the count must first
-        # hold the four saves above: their answers can beat their lines.
-        received(run, "SAVE_MACID_SETTING", count=4)
-        for block in ("SAVE_MACID_SETTING ", "RELOAD", "HELLO there"):
-            count = sum(1 for l in run.lines if "received command from QjServer" in l)
-            conn.send(block)
-            run.wait_for(r"received command from QjServer", count=count + 1)
-        # QUERY without a settings file sends nothing.
-        settings.unlink()
-        conn.send("QUERY")
-        received(run, "QUERY", count=3)
-        # The next answer is the first thing the server gets.
-        assert stat(conn, run, "2011,3,4,5,6,13,") == login_line("split")
-        assert commands(box).count("hwclock -w") == 1
+    # STAT: a malformed time is answered and changes nothing; then the
+    # first good one, within 5 s of the login, writes the hardware clock
+    # once.
+    assert stat(conn, run, "2011,2,30,1,2,3,") == login_line()
+    assert stat(conn, run, "2011,3,4,5,6,7,") == login_line()
+    assert stat(conn, run, "2011,3,4,5,6,9,") == login_line()
+    run.wait_for(r"^Fri Mar  4 05:06:09 2011$")
+    assert "STAT time not understood: the clock is left as it is" in run.lines
+    assert not any("Mar  2 01:02:03 2011" in l for l in run.lines)
+    assert commands(box).count("hwclock -w") == 1
 
-        # RETR starts the media sync, whose end sends "RETR_OK".
-        conn.send("RETR")
-        assert conn.receive(8) == b"RETR_OK\0"
-        # Its start-up run and the requested one both fail on the closed port.
-        run.wait_for(r"^ftp fail$", count=2)
+    # QUERY: the file's text, ending in "\r\n".
+    conn.send("QUERY")
+    text = settings.read_bytes()
+    assert text.endswith(b"\n") and not text.endswith(b"\r\n")
+    assert conn.receive(len(text) + 2) == text + b"\r\n"
 
-        # REST stops the player and reboots the box the way the power key does.
-        assert "reboot" not in commands(box)
-        conn.send("REST")
-        assert run.finish(timeout=30) == 0
-        out = run.lines
-        assert "testapp 1 signage_player msg 1216 p1 0" in out
-        assert out.index("stop all player") < out.index("call reboot")
-        assert "mangclient thread stop" in out
-        assert commands(box)[-1] == "reboot"
-        assert conn.closed_by_box()
-    finally:
-        if run.proc.poll() is None:
-            run.proc.send_signal(signal.SIGTERM)
-            run.finish()
-        server.stop()
+    # A "[network]" text replaces the file whole and is loaded.
+    before = len(commands(box))
+    new_text = settings_text(port, player_name="renamed", group="hall-b") + "\r\n"
+    conn.send(SAVE + new_text)
+    assert conn.receive(len(SAVED)) == SAVED
+    assert settings.read_bytes() == new_text.encode()
+    done = commands(box)[before:]
+    assert done[0] == "mount -o remount,rw /" and done[-1] == "mount -o remount,ro /"
+    assert stat(conn, run, "2011,3,4,5,6,10,") == login_line("renamed", PASSWORD, "hall-b")
+    conn.send("QUERY")  # already ends in "\r\n": sent as it is
+    assert conn.receive(len(new_text)) == new_text.encode()
+
+    # Any other text is refused, writes nothing, and the settings are
+    # still read again (here a change made behind the box's back).
+    settings.write_text(settings_text(port, player_name="outside"))
+    before = len(commands(box))
+    conn.send(SAVE + "[video]\nresolution=\"1280x720\"\n")
+    assert conn.receive(len(REFUSED)) == REFUSED
+    assert commands(box)[before:] == []
+    assert settings.read_bytes() == settings_text(port, player_name="outside").encode()
+    assert stat(conn, run, "2011,3,4,5,6,11,") == login_line("outside")
+
+    # The same save in two segments is saved whole.
+    split_text = settings_text(port, player_name="split")
+    whole = (SAVE + split_text).encode()
+    conn.send(whole[:30])
+    time.sleep(0.1)
+    conn.send(whole[30:])
+    assert conn.receive(len(SAVED)) == SAVED
+    assert settings.read_bytes() == split_text.encode()
+    assert stat(conn, run, "2011,3,4,5,6,12,") == login_line("split")
+
+    # A write that fails is answered so, and the old file stays.
+    new_file = box.work / "setup_value.ini_new"
+    os.symlink("/dev/full", new_file)
+    conn.send(SAVE + settings_text(port, player_name="lost"))
+    assert conn.receive(len(REFUSED)) == REFUSED
+    assert settings.read_bytes() == split_text.encode()
+    assert not os.path.lexists(new_file)
+
+    # An empty save gets no answer; neither do RELOAD and unknown texts.
+    # Each block goes once the box has logged the one before (a save's
+    # text runs on until the server pauses), so the count must first
+    # hold the four saves above: their answers can beat their lines.
+    received(run, "SAVE_MACID_SETTING", count=4)
+    for block in (SAVE, "RELOAD", "HELLO there"):
+        count = sum(1 for l in run.lines if "received command from QjServer" in l)
+        conn.send(block)
+        run.wait_for(r"received command from QjServer", count=count + 1)
+    # QUERY without a settings file sends nothing.
+    settings.unlink()
+    conn.send("QUERY")
+    received(run, "QUERY", count=3)
+    # The next answer is the first thing the server gets.
+    assert stat(conn, run, "2011,3,4,5,6,13,") == login_line("split")
+    assert commands(box).count("hwclock -w") == 1
+
+    # RETR starts the media sync, whose end sends "RETR_OK".
+    conn.send("RETR")
+    assert conn.receive(8) == b"RETR_OK\0"
+    # Its start-up run and the requested one both fail on the closed port.
+    run.wait_for(r"^ftp fail$", count=2)
+
+    # REST stops the player and reboots the box the way the power key does.
+    assert "reboot" not in commands(box)
+    conn.send("REST")
+    assert run.finish(timeout=30) == 0
+    out = run.lines
+    assert "testapp 1 signage_player msg 1216 p1 0" in out
+    assert out.index("stop all player") < out.index("call reboot")
+    assert "mangclient thread stop" in out
+    assert commands(box)[-1] == "reboot"
+    assert conn.closed_by_box()
 
 
 def send_in_pieces(conn, pieces, gap=0.02):
@@ -331,21 +377,18 @@ def send_in_pieces(conn, pieces, gap=0.02):
         time.sleep(gap)
 
 
-def test_commands_are_read_from_the_byte_stream_however_they_are_split(box):
+def test_commands_are_read_from_the_byte_stream_however_they_are_split(control):
     """A table of framings: each sends its bytes as the server splits them
     and expects the answers and the settings file's bytes after it."""
-    port = free_port()
-    server = FakeControlServer(port)
-    server.start()
-    run = start_box(box, port)
-    settings = box.work / "setup_value.ini"
+    run, server = control.start()
+    port, settings = control.port, control.settings
     first_text = settings_text(port)
     saved_text = settings_text(port, player_name="streamed", group="hall-c")
     cut_text = settings_text(port, player_name="cut-short")
-    save = ("SAVE_MACID_SETTING " + saved_text).encode()
-    cut = ("SAVE_MACID_SETTING " + cut_text).encode()[:60]
+    save = (SAVE + saved_text).encode()
+    cut = (SAVE + cut_text).encode()[:60]
     closed_text = settings_text(port, player_name="then-closed")
-    closed = ("SAVE_MACID_SETTING " + closed_text).encode()
+    closed = (SAVE + closed_text).encode()
     stat_bytes = b"STAT 2012,5,6,7,8,9,"
     cases = [
         # name, pieces, the server closes its side after them, the answers,
@@ -360,56 +403,46 @@ def test_commands_are_read_from_the_byte_stream_however_they_are_split(box):
         ("a command word over two segments, then one more", [b"RE", b"LOAD\nQUE", b"RY"], False,
          [first_text.encode() + b"\r\n"], first_text),
         # Nothing more can come after the close: a whole text is saved.
-        ("a whole save then a close", [closed], True, [b"Update Setting Successfully"], closed_text),
+        ("a whole save then a close", [closed], True, [SAVED], closed_text),
         ("a save split over segments", [save[:25], save[25:100], save[100:]], False,
-         [b"Update Setting Successfully"], saved_text),
-        ("a save cut by a close", [cut], True, [b"Failed to Update Setting"], saved_text),
+         [SAVED], saved_text),
+        ("a save cut by a close", [cut], True, [REFUSED], saved_text),
     ]
-    try:
-        conn = server.connection()
-        assert conn.receive_until_nul() == login_line()
-        for name, pieces, close_after, answers, file_after in cases:
-            send_in_pieces(conn, pieces)
-            if close_after:
-                conn.sock.shutdown(socket.SHUT_WR)
-            for answer in answers:
-                if answer.endswith(b"\0"):
-                    assert conn.receive_until_nul() == answer, name
-                else:
-                    assert conn.receive(len(answer)) == answer, name
-            assert settings.read_bytes() == file_after.encode(), name
-            if close_after:
-                # The box logs in again and is reachable as before.
-                assert conn.closed_by_box(), name
-                conn.close()
-                conn = server.connection(timeout=15)
-                assert conn.receive_until_nul() == login_line(), name
-        run.wait_for(r"^settings text cut short by the server: not saved$")
-        # Still served after the cut save, with the last whole save's settings.
-        assert stat(conn, run, "2012,5,6,7,8,11,") == login_line("streamed", PASSWORD, "hall-c")
-        assert settings.read_bytes() == saved_text.encode()
-    finally:
-        run.proc.send_signal(signal.SIGTERM)
-        run.finish()
-        server.stop()
+    conn = control.logged_in()
+    for name, pieces, close_after, answers, file_after in cases:
+        send_in_pieces(conn, pieces)
+        if close_after:
+            conn.sock.shutdown(socket.SHUT_WR)
+        for answer in answers:
+            if answer.endswith(b"\0"):
+                assert conn.receive_until_nul() == answer, name
+            else:
+                assert conn.receive(len(answer)) == answer, name
+        assert settings.read_bytes() == file_after.encode(), name
+        if close_after:
+            # The box logs in again and is reachable as before.
+            assert conn.closed_by_box(), name
+            conn.close()
+            conn = server.connection(timeout=15)
+            assert conn.receive_until_nul() == login_line(), name
+    run.wait_for(r"^settings text cut short by the server: not saved$")
+    # Still served after the cut save, with the last whole save's settings.
+    assert stat(conn, run, "2012,5,6,7,8,11,") == login_line("streamed", PASSWORD, "hall-c")
+    assert settings.read_bytes() == saved_text.encode()
 
 
-def test_a_save_paused_anywhere_is_saved_whole_or_refused_and_the_box_still_reaches_its_server(box):
+def test_a_save_paused_anywhere_is_saved_whole_or_refused_and_the_box_still_reaches_its_server(control):
     """A lossy link can hold a settings text back for a second or more. The
     box saves the text whole once its rest arrives, wherever the pause fell;
     a text whose rest never comes is refused and the stored file kept, so
     that after a restart the box still finds its control server."""
-    port = free_port()
-    server = FakeControlServer(port)
-    server.start()
-    run = start_box(box, port)
-    settings = box.work / "setup_value.ini"
-    word = "SAVE_MACID_SETTING "
+    run, server = control.start()
+    port, settings = control.port, control.settings
 
     def cut_at(name, text):
-        block = word + text
+        block = SAVE + text
         places = {
-            "before its text": len(word),
+            "before its text": len(SAVE),
             "inside [network]": block.index("[network]") + 4,
             "before [group]": block.index("[group]"),
             "before [server]": block.index("[server]"),
@@ -422,61 +455,46 @@ def test_a_save_paused_anywhere_is_saved_whole_or_refused_and_the_box_still_reac
 
     names = ["before its text", "inside [network]", "before [group]", "before [server]",
              "before [ftp]", "inside a row", "inside the last row"]
-    try:
-        conn = server.connection()
-        assert conn.receive_until_nul() == login_line()
-        last = settings_text(port)
-        for n, name in enumerate(names):
-            text = settings_text(port, player_name=f"paused-{n}")
-            first, rest = cut_at(name, text)
-            conn.send(first)
-            time.sleep(0.6)
-            conn.send(rest)
-            assert conn.receive(27) == b"Update Setting Successfully", name
-            assert settings.read_bytes() == text.encode(), name
-            last = text
-            assert stat(conn, run, f"2013,1,1,0,0,{n},") == login_line(f"paused-{n}"), name
-
-        # The rest never comes: refused, the stored file kept as it was; the
-        # rest arriving later is no command.
-        first, rest = cut_at("before [server]", settings_text(port, player_name="never-whole"))
+    conn = control.logged_in()
+    last = settings_text(port)
+    for n, name in enumerate(names):
+        text = settings_text(port, player_name=f"paused-{n}")
+        first, rest = cut_at(name, text)
         conn.send(first)
-        assert conn.receive(24, timeout=20) == b"Failed to Update Setting"
-        run.wait_for(r"^settings text unfinished when the server paused: not saved$")
-        assert settings.read_bytes() == last.encode()
+        time.sleep(0.6)
         conn.send(rest)
-        received(run, "unknown")
-        assert stat(conn, run, "2013,1,1,0,1,0,") == login_line(f"paused-{len(names) - 1}")
-        assert settings.read_bytes() == last.encode()
-    finally:
-        run.proc.send_signal(signal.SIGTERM)
-        run.finish()
+        assert conn.receive(len(SAVED)) == SAVED, name
+        assert settings.read_bytes() == text.encode(), name
+        last = text
+        assert stat(conn, run, f"2013,1,1,0,0,{n},") == login_line(f"paused-{n}"), name
+
+    # The rest never comes: refused, the stored file kept as it was; the
+    # rest arriving later is no command.
+    first, rest = cut_at("before [server]", settings_text(port, player_name="never-whole"))
+    conn.send(first)
+    assert conn.receive(len(REFUSED), timeout=20) == REFUSED
+    run.wait_for(r"^settings text unfinished when the server paused: not saved$")
+    assert settings.read_bytes() == last.encode()
+    conn.send(rest)
+    received(run, "unknown")
+    assert stat(conn, run, "2013,1,1,0,1,0,") == login_line(f"paused-{len(names) - 1}")
+    assert settings.read_bytes() == last.encode()
 
     # A restart reads the stored file and reaches the control server again.
-    run = run_box(box)
-    try:
-        conn = server.connection(timeout=20)
-        assert conn.receive_until_nul() == login_line(f"paused-{len(names) - 1}")
-    finally:
-        run.proc.send_signal(signal.SIGTERM)
-        run.finish()
-        server.stop()
+    control.restart()
+    conn = server.connection(timeout=20)
+    assert conn.receive_until_nul() == login_line(f"paused-{len(names) - 1}")
 
 
-def test_a_waiting_settings_text_ends_only_when_quiet_at_a_nul_or_at_the_next_command(box):
+def test_a_waiting_settings_text_ends_only_when_quiet_at_a_nul_or_at_the_next_command(control):
     """A settings text without a NUL may pause anywhere, also where it could
     end: it runs on while its rest comes within the rest window (5 s), so it
     is saved whole. A command word at the start of a line is never settings
     text: it ends the waiting text at once (saved whole if complete, that is
     holding every row the stored file holds, refused otherwise, the file
     untouched) and is then handled as its own command."""
-    port = free_port()
-    server = FakeControlServer(port)
-    server.start()
-    run = start_box(box, port)
-    settings = box.work / "setup_value.ini"
-    word = "SAVE_MACID_SETTING "
-    ok, failed = b"Update Setting Successfully", b"Failed to Update Setting"
+    run, _ = control.start()
+    port, settings = control.port, control.settings
 
     # Rows the stored file does not hold at first: once saved, every later
     # text carries them too.
@@ -486,7 +504,7 @@ def test_a_waiting_settings_text_ends_only_when_quiet_at_a_nul_or_at_the_next_co
         return settings_text(port, player_name=name) + grown
 
     def save(name):
-        return word + text(name)
+        return SAVE + text(name)
 
     def cut(block, before):
         at = block.index(before)
@@ -496,55 +514,45 @@ def test_a_waiting_settings_text_ends_only_when_quiet_at_a_nul_or_at_the_next_co
     cases = [
         # name, (bytes, pause after) in order, the answers, the file's text
         # afterwards ("" unchanged)
-        ("paused before rows the box does not hold yet", cut(save("grown"), "[video]"), [ok], text("grown")),
-        ("paused before a trailing comment", cut(save("noted"), "; saved"), [ok], text("noted")),
-        ("a second save while the first waits for its rest", [half, (save("second"), 0)], [failed, ok],
+        ("paused before rows the box does not hold yet", cut(save("grown"), "[video]"), [SAVED], text("grown")),
+        ("paused before a trailing comment", cut(save("noted"), "; saved"), [SAVED], text("noted")),
+        ("a second save while the first waits for its rest", [half, (save("second"), 0)], [REFUSED, SAVED],
          text("second")),
         ("a STAT while the text waits for its rest", [half, ("STAT 2014,1,1,0,0,0,", 0)],
-         [failed, login_line("second")], ""),
-        ("a whole text and a QUERY in one segment", [(save("queried") + "QUERY", 0)], [ok, "query"],
+         [REFUSED, login_line("second")], ""),
+        ("a whole text and a QUERY in one segment", [(save("queried") + "QUERY", 0)], [SAVED, "query"],
          text("queried")),
         ("a NUL ends a text at once", [(save("nul") + "\0", 0), ("STAT 2014,1,1,0,0,1,", 0)],
-         [ok, login_line("nul")], text("nul")),
+         [SAVED, login_line("nul")], text("nul")),
     ]
-    try:
-        conn = server.connection()
-        assert conn.receive_until_nul() == login_line()
-        for name, pieces, answers, file_after in cases:
-            before = settings.read_bytes()
-            for data, pause in pieces:
-                conn.send(data)
-                time.sleep(pause)
-            for answer in answers:
-                if answer == "query":
-                    answer = settings.read_bytes() + b"\r\n"
-                if answer.endswith(b"\0"):
-                    assert conn.receive_until_nul() == answer, name
-                else:
-                    assert conn.receive(len(answer)) == answer, name
-            assert settings.read_bytes() == (file_after.encode() if file_after else before), name
-        # Nothing of a text was ever taken for a command of its own.
-        assert not any(re.search("received command from QjServer is unknown$", l) for l in run.lines)
-    finally:
-        run.proc.send_signal(signal.SIGTERM)
-        run.finish()
-        server.stop()
+    conn = control.logged_in()
+    for name, pieces, answers, file_after in cases:
+        before = settings.read_bytes()
+        for data, pause in pieces:
+            conn.send(data)
+            time.sleep(pause)
+        for answer in answers:
+            if answer == "query":
+                answer = settings.read_bytes() + b"\r\n"
+            if answer.endswith(b"\0"):
+                assert conn.receive_until_nul() == answer, name
+            else:
+                assert conn.receive(len(answer)) == answer, name
+        assert settings.read_bytes() == (file_after.encode() if file_after else before), name
+    # Nothing of a text was ever taken for a command of its own.
+    assert not any(re.search("received command from QjServer is unknown$", l) for l in run.lines)
 
 
 def received_words(run):
     return [l.rsplit(" ", 1)[1] for l in run.lines if "received command from QjServer is " in l]
 
 
-def test_rows_named_like_commands_are_settings_however_the_text_is_split(box):
+def test_rows_named_like_commands_are_settings_however_the_text_is_split(box, control):
     """Settings rows may begin with a command word ("RESTART_AT=",
     "STATUS_URL=", "RETRIES=", ...): each is saved with its whole text, never
     run, wherever the server split the text and with or without its NUL."""
-    port = free_port()
-    server = FakeControlServer(port)
-    server.start()
-    run = start_box(box, port)
-    settings = box.work / "setup_value.ini"
-    word = "SAVE_MACID_SETTING "
+    run, _ = control.start()
+    port, settings = control.port, control.settings
     rows = ['RESTART_AT="03:00"', 'STATUS_URL="http://s/"', 'RETRIES="3"', 'QUERYLOG="1"',
             'RELOAD_EVERY="60"', 'QUIT_KEY = "F3"', 'SAVE_MACID_SETTING_AT="x"']
 
@@ -552,7 +560,7 @@ def test_rows_named_like_commands_are_settings_however_the_text_is_split(box):
         return settings_text(port) + f"[update]\n{row}\nupdateurl=\"http://u/\"\n"
 
     def splits(row):
-        block = word + text(row)
+        block = SAVE + text(row)
         at = block.index(row)
         name = len(row.split("=")[0].rstrip())
         places = [block.index("[update]"), at, at + 2, at + 4, at + name, len(block) - 1]
@@ -561,105 +569,83 @@ def test_rows_named_like_commands_are_settings_however_the_text_is_split(box):
     cases = [(row, first, rest + b"\0") for row in rows for first, rest in splits(row)]
     # Without its NUL a text is answered once nothing more came for 5 s.
     cases += [(row, *splits(row)[3]) for row in rows[:3]]
-    try:
-        conn = server.connection()
-        assert conn.receive_until_nul() == login_line()
-        for row, first, rest in cases:
-            name = f"{row} split at {len(first)}"
-            conn.send(first)
-            time.sleep(0.3)
-            conn.send(rest)
-            assert conn.receive(27) == b"Update Setting Successfully", name
-            assert settings.read_bytes() == text(row).encode(), name
-        # Every save was handled as one, and none of its rows as a command.
-        received(run, "SAVE_MACID_SETTING", count=len(cases))
-        assert set(received_words(run)) == {"SAVE_MACID_SETTING"}, received_words(run)
-        assert stat(conn, run, "2016,1,1,0,0,0,") == login_line()
-        assert "call reboot" not in run.lines and "reboot" not in commands(box)
-    finally:
-        run.proc.send_signal(signal.SIGTERM)
-        run.finish()
-        server.stop()
+    conn = control.logged_in()
+    for row, first, rest in cases:
+        name = f"{row} split at {len(first)}"
+        conn.send(first)
+        time.sleep(0.3)
+        conn.send(rest)
+        assert conn.receive(len(SAVED)) == SAVED, name
+        assert settings.read_bytes() == text(row).encode(), name
+    # Every save was handled as one, and none of its rows as a command.
+    received(run, "SAVE_MACID_SETTING", count=len(cases))
+    assert set(received_words(run)) == {"SAVE_MACID_SETTING"}, received_words(run)
+    assert stat(conn, run, "2016,1,1,0,0,0,") == login_line()
+    assert "call reboot" not in run.lines and "reboot" not in commands(box)
 
 
-def test_a_row_named_like_a_command_and_cut_or_long_is_never_that_command(box):
+def test_a_row_named_like_a_command_and_cut_or_long_is_never_that_command(box, control):
     """A settings text cut inside a row's name that begins with a command
     word ("RESTART_A" of "RESTART_AT") by the server's pause, by its close,
     or ended there by a NUL, and rows of such names of 254 to 300
     characters: the file is untouched (the text refused) or the whole text
     stored, success is answered only for what was stored, and no command is
     run."""
-    port = free_port()
-    server = FakeControlServer(port)
-    server.start()
-    run = start_box(box, port)
-    settings = box.work / "setup_value.ini"
-    word = "SAVE_MACID_SETTING "
-    ok, failed = b"Update Setting Successfully", b"Failed to Update Setting"
+    run, server = control.start()
+    port, settings = control.port, control.settings
     names = ["RESTART_A", "RETRIES", "QUERYLOG", "STATUS_U", "QUIT_K"]
     long_rows = [w + "X" * (n - len(w)) for w in ("STAT", "QUERY", "SAVE_MACID_SETTING", "RETR", "RELOAD",
                                                   "REST", "QUIT") for n in (254, 255, 300)]
     front = settings_text(port) + "[update]\n"
     unknown = 0
-    try:
-        conn = server.connection()
-        assert conn.receive_until_nul() == login_line()
-        stored = settings.read_bytes()
-        # Ended by a NUL: the whole text, as sent, is stored.
-        for name in names:
-            conn.send(word + front + name + "\0")
-            assert conn.receive(len(ok)) == ok, name
-            assert settings.read_bytes() == (front + name).encode(), name
-        for row in long_rows:
-            text = front + row + '="1"\nupdateurl="http://u/"\n'
-            conn.send(word + text + "\0")
-            assert conn.receive(len(ok)) == ok, row[:20]
-            assert settings.read_bytes() == text.encode(), row[:20]
-        settings.write_bytes(stored)
-        # Cut by a pause past the rest window: refused, the file untouched;
-        # the rest, arriving later, is no command.
-        for name in names:
-            conn.send(word + front + name)
-            assert conn.receive(len(failed), timeout=30) == failed, name
-            assert settings.read_bytes() == stored, name
-            conn.send('T="03:00"\n\0')
-            unknown += 1
-            received(run, "unknown", count=unknown)
-        # Cut by the server's close: refused, and the box logs in again.
-        for name in names[:3]:
-            conn.send(word + front + name)
-            conn.sock.shutdown(socket.SHUT_WR)
-            assert conn.receive(len(failed)) == failed, name
-            assert conn.closed_by_box(), name
-            conn.close()
-            conn = server.connection(timeout=30)
-            assert conn.receive_until_nul() == login_line(), name
-            assert settings.read_bytes() == stored, name
-        assert stat(conn, run, "2016,1,1,0,0,0,") == login_line()
-        received(run, "STAT")  # the box's output may come after its answer
-        assert set(received_words(run)) == {"SAVE_MACID_SETTING", "unknown", "STAT"}, received_words(run)
-        assert "call reboot" not in run.lines and "reboot" not in commands(box)
-        assert not any("RETR_OK" in line for line in run.lines)
-    finally:
-        run.proc.send_signal(signal.SIGTERM)
-        run.finish()
-        server.stop()
+    conn = control.logged_in()
+    stored = settings.read_bytes()
+    # Ended by a NUL: the whole text, as sent, is stored.
+    for name in names:
+        conn.send(SAVE + front + name + "\0")
+        assert conn.receive(len(SAVED)) == SAVED, name
+        assert settings.read_bytes() == (front + name).encode(), name
+    for row in long_rows:
+        text = front + row + '="1"\nupdateurl="http://u/"\n'
+        conn.send(SAVE + text + "\0")
+        assert conn.receive(len(SAVED)) == SAVED, row[:20]
+        assert settings.read_bytes() == text.encode(), row[:20]
+    settings.write_bytes(stored)
+    # Cut by a pause past the rest window: refused, the file untouched;
+    # the rest, arriving later, is no command.
+    for name in names:
+        conn.send(SAVE + front + name)
+        assert conn.receive(len(REFUSED), timeout=30) == REFUSED, name
+        assert settings.read_bytes() == stored, name
+        conn.send('T="03:00"\n\0')
+        unknown += 1
+        received(run, "unknown", count=unknown)
+    # Cut by the server's close: refused, and the box logs in again.
+    for name in names[:3]:
+        conn.send(SAVE + front + name)
+        conn.sock.shutdown(socket.SHUT_WR)
+        assert conn.receive(len(REFUSED)) == REFUSED, name
+        assert conn.closed_by_box(), name
+        conn.close()
+        conn = server.connection(timeout=30)
+        assert conn.receive_until_nul() == login_line(), name
+        assert settings.read_bytes() == stored, name
+    assert stat(conn, run, "2016,1,1,0,0,0,") == login_line()
+    received(run, "STAT")  # the box's output may come after its answer
+    assert set(received_words(run)) == {"SAVE_MACID_SETTING", "unknown", "STAT"}, received_words(run)
+    assert "call reboot" not in run.lines and "reboot" not in commands(box)
+    assert not any("RETR_OK" in line for line in run.lines)
 
 
-def test_a_pause_at_the_start_of_a_row_named_like_a_command_runs_nothing(box):
+def test_a_pause_at_the_start_of_a_row_named_like_a_command_runs_nothing(box, control):
     """A settings text paused for longer than the rest window before a row
     named like a command, right after the command word of its name
     ("REST|ART_AT"), or at the line end above it, with "[update]" before or
     after "[ftp]": the text up to the pause is refused with the file
     untouched, or stored when it holds every row; its rest, a block of its
     own, runs no command; the box stays up and connected."""
-    port = free_port()
-    server = FakeControlServer(port)
-    server.start()
-    run = start_box(box, port)
-    settings = box.work / "setup_value.ini"
-    word = "SAVE_MACID_SETTING "
-    ok, failed = b"Update Setting Successfully", b"Failed to Update Setting"
+    run, _ = control.start()
+    port, settings = control.port, control.settings
     rows = [("RESTART_AT=\"03:00\"", "REST"), ("QUIT_KEY=\"F3\"", "QUIT"), ("RETRIES=\"3\"", "RETR"),
             ("QUERYLOG=\"1\"", "QUERY"), ("STATUS_URL=\"http://s/\"", "STAT"), ("RELOAD_EVERY=\"60\"", "RELOAD")]
     pauses = ["before the row", "after its command word", "at the line end above it"]
@@ -668,7 +654,7 @@ def test_a_pause_at_the_start_of_a_row_named_like_a_command_runs_nothing(box):
         update = f"[update]\n{row}\nupdateurl=\"http://u/\"\n"
         ftp = "[ftp]\nauto_sync=\"0\"\n"
         base = settings_text(port).split("[ftp]")[0]
-        return word + base + (update + ftp if update_first else ftp + update)
+        return SAVE + base + (update + ftp if update_first else ftp + update)
 
     def cut(text, row, command, pause):
         at = text.index(row)
@@ -678,86 +664,71 @@ def test_a_pause_at_the_start_of_a_row_named_like_a_command_runs_nothing(box):
 
     cases = [(row, command, pause, n % 2 == 0) for n, (row, command) in enumerate(rows)
              for pause in pauses]
-    try:
-        conn = server.connection()
-        assert conn.receive_until_nul() == login_line()
-        stored = settings.read_bytes()
-        for n, (row, command, pause, update_first) in enumerate(cases):
-            name = f"{row}, a pause {pause}, " + ("[update] first" if update_first else "[ftp] first")
-            text = block(row, update_first)
-            at, taken = cut(text, row, command, pause)
-            conn.send(text[:at])
-            # The box answers the text up to the pause once nothing more came
-            # for its rest window: the pause is longer than that.
-            answer = conn.receive(len(failed), timeout=30)
-            if answer == failed:
-                assert settings.read_bytes() == stored, name
-            else:
-                answer += conn.receive(len(ok) - len(failed))
-                assert answer == ok, name
-                stored = text[len(word):taken].encode()
-                assert settings.read_bytes() == stored, name
-            conn.send(text[at:] + "\0")
-            # Still up and connected, and nothing ran: the next answer is the
-            # STAT's.
-            assert stat(conn, run, f"2017,1,1,0,0,{n},") == login_line(), name
+    conn = control.logged_in()
+    stored = settings.read_bytes()
+    for n, (row, command, pause, update_first) in enumerate(cases):
+        name = f"{row}, a pause {pause}, " + ("[update] first" if update_first else "[ftp] first")
+        text = block(row, update_first)
+        at, taken = cut(text, row, command, pause)
+        conn.send(text[:at])
+        # The box answers the text up to the pause once nothing more came
+        # for its rest window: the pause is longer than that.
+        answer = conn.receive(len(REFUSED), timeout=30)
+        if answer == REFUSED:
             assert settings.read_bytes() == stored, name
-        received(run, "STAT", count=len(cases))
-        assert set(received_words(run)) == {"SAVE_MACID_SETTING", "unknown", "STAT"}, received_words(run)
-        assert "call reboot" not in run.lines and "reboot" not in commands(box)
-        assert "mangclient thread stop" not in run.lines
-        assert not any("RETR_OK" in line for line in run.lines)
-    finally:
-        run.proc.send_signal(signal.SIGTERM)
-        run.finish()
-        server.stop()
+        else:
+            answer += conn.receive(len(SAVED) - len(REFUSED))
+            assert answer == SAVED, name
+            stored = text[len(SAVE):taken].encode()
+            assert settings.read_bytes() == stored, name
+        conn.send(text[at:] + "\0")
+        # Still up and connected, and nothing ran: the next answer is the
+        # STAT's.
+        assert stat(conn, run, f"2017,1,1,0,0,{n},") == login_line(), name
+        assert settings.read_bytes() == stored, name
+    received(run, "STAT", count=len(cases))
+    assert set(received_words(run)) == {"SAVE_MACID_SETTING", "unknown", "STAT"}, received_words(run)
+    assert "call reboot" not in run.lines and "reboot" not in commands(box)
+    assert "mangclient thread stop" not in run.lines
+    assert not any("RETR_OK" in line for line in run.lines)
 
 
-def test_a_settings_text_over_the_limit_is_refused_at_once_and_the_next_command_served(box):
+def test_a_settings_text_over_the_limit_is_refused_at_once_and_the_next_command_served(control):
     """A settings text holds at most 65,516 bytes. A longer one is refused
     as soon as it passes that, the file untouched; its rest is dropped up to
     its end (a NUL, or a line that is a command), and that command is
     served."""
-    port = free_port()
-    server = FakeControlServer(port)
-    server.start()
-    run = start_box(box, port)
-    settings = box.work / "setup_value.ini"
+    run, _ = control.start()
+    port, settings = control.port, control.settings
     stored = settings_text(port)
     comments = "; a line the server keeps for its own\n"
     rows = 'RESTART_AT="03:00"\nRETRIES="3"\n'
-    longest = "SAVE_MACID_SETTING " + settings_text(port, player_name="longest")
+    longest = SAVE + settings_text(port, player_name="longest")
     longest += ";" + "x" * (65516 + 19 - len(longest) - 2) + "\n"
 
     def too_long(filler):
-        return "SAVE_MACID_SETTING " + stored + filler * (80000 // len(filler))
+        return SAVE + stored + filler * (80000 // len(filler))
 
     cases = [
         ("a STAT on the line after it", too_long(comments) + "STAT 2016,2,2,0,0,0,", login_line()),
         ("rows named like commands, a NUL, then a QUERY", too_long(rows) + "\0QUERY", stored.encode() + b"\r\n"),
     ]
-    try:
-        conn = server.connection()
-        assert conn.receive_until_nul() == login_line()
-        for name, sent, answer in cases:
-            conn.send(sent)
-            assert conn.receive(24) == b"Failed to Update Setting", name
-            if answer.endswith(b"\0"):
-                assert conn.receive_until_nul() == answer, name
-            else:
-                assert conn.receive(len(answer)) == answer, name
-            assert settings.read_bytes() == stored.encode(), name
-        # The longest text there may be is saved.
-        conn.send(longest + "\0")
-        assert conn.receive(27) == b"Update Setting Successfully"
-        assert settings.read_bytes() == longest[len("SAVE_MACID_SETTING "):].encode()
-        assert len(settings.read_bytes()) == 65516
-        assert set(received_words(run)) <= {"SAVE_MACID_SETTING", "STAT", "QUERY"}, received_words(run)
-        assert "call reboot" not in run.lines
-    finally:
-        run.proc.send_signal(signal.SIGTERM)
-        run.finish()
-        server.stop()
+    conn = control.logged_in()
+    for name, sent, answer in cases:
+        conn.send(sent)
+        assert conn.receive(len(REFUSED)) == REFUSED, name
+        if answer.endswith(b"\0"):
+            assert conn.receive_until_nul() == answer, name
+        else:
+            assert conn.receive(len(answer)) == answer, name
+        assert settings.read_bytes() == stored.encode(), name
+    # The longest text there may be is saved.
+    conn.send(longest + "\0")
+    assert conn.receive(len(SAVED)) == SAVED
+    assert settings.read_bytes() == longest[len(SAVE):].encode()
+    assert len(settings.read_bytes()) == 65516
+    assert set(received_words(run)) <= {"SAVE_MACID_SETTING", "STAT", "QUERY"}, received_words(run)
+    assert "call reboot" not in run.lines
 
 
 class ClosingServer(FakeControlServer):
@@ -784,33 +755,25 @@ class ClosingServer(FakeControlServer):
                 self.accepted.put(Connection(conn))
 
 
-def test_a_server_that_closes_at_once_is_called_again_after_a_growing_pause(box):
-    port = free_port()
-    server = ClosingServer(port)
-    server.start()
-    run = start_box(box, port)
-    try:
-        # The first two connections are closed at once: the box waits before
-        # each new one, longer each time, and says so once per pause.
-        assert wait_until(lambda: server.closed >= 2, 20)
-        server.closing = False
-        conn = server.connection(timeout=30)
-        assert conn.receive_until_nul() == login_line()
-        first, second, third = server.times[:3]
-        assert second - first >= 4, server.times[:10]
-        assert third - second >= 8, server.times[:10]
-        assert server.closed == 2
-        lines = [l for l in run.lines if l == "Start to Re-connect QJserver..."]
-        assert len(lines) == 2, lines
-        # A server that has served the box gets the first pause again.
-        assert stat(conn, run, "2015,1,1,0,0,0,") == login_line()
-        closed_at = time.monotonic()
-        conn.close()
-        again = server.connection(timeout=30)
-        assert again.receive_until_nul() == login_line()
-        # Not the 20 s the pause had grown to.
-        assert 4 <= server.times[3] - closed_at < 15, server.times
-    finally:
-        run.proc.send_signal(signal.SIGTERM)
-        run.finish()
-        server.stop()
+def test_a_server_that_closes_at_once_is_called_again_after_a_growing_pause(control):
+    run, server = control.start(ClosingServer)
+    # The first two connections are closed at once: the box waits before
+    # each new one, longer each time, and says so once per pause.
+    assert wait_until(lambda: server.closed >= 2, 20)
+    server.closing = False
+    conn = server.connection(timeout=30)
+    assert conn.receive_until_nul() == login_line()
+    first, second, third = server.times[:3]
+    assert second - first >= 4, server.times[:10]
+    assert third - second >= 8, server.times[:10]
+    assert server.closed == 2
+    lines = [l for l in run.lines if l == "Start to Re-connect QJserver..."]
+    assert len(lines) == 2, lines
+    # A server that has served the box gets the first pause again.
+    assert stat(conn, run, "2015,1,1,0,0,0,") == login_line()
+    closed_at = time.monotonic()
+    conn.close()
+    again = server.connection(timeout=30)
+    assert again.receive_until_nul() == login_line()
+    # Not the 20 s the pause had grown to.
+    assert 4 <= server.times[3] - closed_at < 15, server.times
