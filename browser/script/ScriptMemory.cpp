@@ -13,7 +13,8 @@ const JSClass kMeterGlobalClass = {"meter", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGl
 
 size_t usableSize(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) : 0; }
 
-// The engine's memory reporter, asked for no more than its sums.
+// The engine's memory reporter's figures, with nothing of the box's own
+// beside each zone or realm.
 class HeldStats : public JS::RuntimeStats {
  public:
   HeldStats() : JS::RuntimeStats(usableSize) {}
