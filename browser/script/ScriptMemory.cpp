@@ -13,6 +13,26 @@ const JSClass kMeterGlobalClass = {"meter", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGl
 
 size_t usableSize(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) : 0; }
 
+// The engine's memory reporter's figures, with nothing of the box's own
+// beside each zone or realm.
+class HeldStats : public JS::RuntimeStats {
+ public:
+  HeldStats() : JS::RuntimeStats(usableSize) {}
+  void initExtraRealmStats(JS::Realm*, JS::RealmStats*, const JS::AutoRequireNoGC&) override {}
+  void initExtraZoneStats(JS::Zone*, JS::ZoneStats*, const JS::AutoRequireNoGC&) override {}
+};
+
+// The machine code the zones' scripts were compiled to. Only the zones'
+// own reports name it (the reporter's sums, and so JS::AddServoSizeOf,
+// leave it out); what the code pools hold free is not counted, as the
+// kernel gives those pages only once code is written there.
+size_t machineCode(const HeldStats& stats) {
+  size_t code = 0;
+  for (const JS::ZoneStats& zone : stats.zoneStatsVector)
+    code += zone.code.ion + zone.code.baseline + zone.code.regexp + zone.code.other;
+  return code;
+}
+
 }  // namespace
 
 std::unique_ptr<ScriptMemoryMeter> ScriptMemoryMeter::make(JSContext* cx) {
@@ -63,13 +83,16 @@ size_t ScriptMemoryMeter::inUse(JSObject* counter) {
 }
 
 std::optional<size_t> ScriptMemoryMeter::measuredHeld() {
-  // Machine code (the engine's executable pages) is not in the walk's sum:
-  // the engine reports it per zone only with a much dearer walk, which
-  // hashes every string.
+  // Anonymised, the reporter walks the heap at about the cost of
+  // JS::AddServoSizeOf: it hashes no string's characters.
+  HeldStats stats;
+  if (!JS::CollectRuntimeStats(m_cx, &stats, nullptr, true)) return std::nullopt;
   JS::ServoSizes sizes;
-  if (!JS::AddServoSizeOf(m_cx, usableSize, nullptr, &sizes)) return std::nullopt;
+  stats.addToServoSizes(&sizes);
+  stats.zTotals.addToServoSizes(&sizes);
+  stats.realmTotals.addToServoSizes(&sizes);
   JSAutoRealm realm(m_cx, m_info);
-  return count(m_info, "gcBytes") + sizes.mallocHeap;
+  return count(m_info, "gcBytes") + sizes.mallocHeap + machineCode(stats);
 }
 
 void ScriptMemoryMeter::moveYoung() {

@@ -47,12 +47,13 @@ class ScriptMemoryMeter {
   // The zone of counter.
   size_t inUse(JSObject* counter);
   // What the engine holds for scripts beyond its nursery, measured: its
-  // collected heap (every zone's count) and every block it allocated beside
-  // it, whatever holds it (the code scripts compiled, their sources, inline
-  // caches, what zones hold beside their cells), read by a walk of the whole
-  // heap through the engine's memory reporter (JS::AddServoSizeOf), which
-  // first moves the young objects out. Nothing when the walk could not be
-  // made (no memory).
+  // collected heap (every zone's count), every block it allocated beside
+  // it, whatever holds it (the bytecode scripts compiled, their sources,
+  // inline caches, what zones hold beside their cells), and the machine code
+  // it compiled them to, read by a walk of the whole heap through the
+  // engine's memory reporter (JS::CollectRuntimeStats), which first moves
+  // the young objects out. Nothing when the walk could not be made (no
+  // memory).
   std::optional<size_t> measuredHeld();
   // Moves every young object out of the nursery first (a collection of the
   // meter's own small zone, which does that first).

@@ -189,9 +189,10 @@ TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
   }
 }
 
-// The code a page keeps, its texts included, counts against its bound as the
-// engine holds it: functions made by new Function or eval and kept stop the
-// page near its bound; code compiled and dropped stops nothing.
+// The code a page keeps, its texts and machine code included, counts against
+// its bound as the engine holds it: functions made by new Function or eval
+// and kept, and regular expressions compiled to machine code, stop the page
+// near its bound; code compiled and dropped stops nothing.
 TEST_F(ScriptMemoryBounds, CodeThePageKeepsCounts) {
   struct Case {
     const char* script;
@@ -214,6 +215,14 @@ TEST_F(ScriptMemoryBounds, CodeThePageKeepsCounts) {
       {"var k = [], b = 'var x = 0;' + 'x = x + 1;'.repeat(20000);"
        " for (var n = 0; n < 400; p[0] = ++n) { var f = new Function(b + 'return ' + n); f(); k.push(f); }"
        " location.href = 'all';",
+       "script stopped: memory above 64 MiB\n", 250},
+      // Regular expressions of 2,000 alternatives tried 12 times: the
+      // engine compiles each to about 230 KB of machine code at its
+      // eleventh run, and keeps it with the expression through collections (the rest of what it holds
+      // is about 160 KB).
+      {"var k = []; for (var n = 0; n < 1000; p[0] = ++n) { var a = [];"
+       " for (var i = 0; i < 2000; ++i) a.push('w' + n + 'x' + i + 'y'); var r = new RegExp(a.join('|'));"
+       " for (var i = 0; i < 12; ++i) r.test('w' + n + 'x1999y'); k.push(r); } location.href = 'all';",
        "script stopped: memory above 64 MiB\n", 250},
       // Caught or not, the run stops.
       {RANDOM_TEXT " var k = []; c += '*/ return n;';"

@@ -288,6 +288,12 @@ CODE_PAGES = [
     ("hot code", "var k = [], n = 0, b = ''; for (var i = 0; i < 1000; ++i) b += 'x = (x * 31 + ' + i + ') | 0;';"
      " function t() { for (var j = 0; j < 4; ++j) { var f = new Function('var x = ' + (n++) + ';' + b + 'return x;');"
      " for (var i = 0; i < 105; ++i) f(); k.push(f); } setTimeout(t, 50); } t();"),
+    # Regular expressions of 2,000 alternatives tried 12 times: about 230 KB
+    # of machine code each from the eleventh run on, which the engine keeps
+    # with the expression through collections.
+    ("kept regular expressions", "var k = [], n = 0; function t() { for (var j = 0; j < 4; ++j, ++n) { var a = [];"
+     " for (var i = 0; i < 2000; ++i) a.push('w' + n + 'x' + i + 'y'); var r = new RegExp(a.join('|'));"
+     " for (var i = 0; i < 12; ++i) r.test('w' + n + 'x1999y'); k.push(r); } setTimeout(t, 50); } t();"),
 ]
 # An eval with no script under it (a timer's bound function), and the
 # functions of 512 KiB of text it makes: 100 MiB of text, of which the engine
@@ -296,6 +302,16 @@ CODE_PAGES = [
 BOUND_EVAL = ("c = '/*' + 'x'.repeat(1 << 19) + '*/'; setTimeout(eval.bind(window, 'k = [];"
               " for (var i = 0; i < 200; ++i) k.push(new Function(c + \\'return \\' + i));"
               " location.href = \\'done.htm\\';'), 20);")
+
+# A page's scripts' bound, and what the box holds beside a page's count and
+# is not the page's, measured on an optimised build as these pages stop:
+# the engine's nursery (4 to 5 MiB), the allocator's free blocks (3 to 4,
+# under its 4 MiB trim threshold), a compile's working memory (3 MB while a
+# dense function is parsed) and the box's own growth beside the page (about
+# 4): 10 to 15 MiB between a page's count at its stop and its peak.
+SCRIPT_BOUND = 64 << 20
+ALL_PAGES_BOUND = 128 << 20
+BESIDE_THE_COUNT = 20 << 20
 
 
 
@@ -341,9 +357,8 @@ def test_code_a_page_compiles_stays_within_its_bound(signage, group_of_300_mb, n
         if sanitized():
             print("the test build is sanitized: the peak is checked on an optimised build")
         else:
-            # The page's 64 MiB, and what the engine holds for speed beside
-            # what it counts (machine code, the allocator's free blocks).
-            assert peak - before < 112 << 20, (name, before >> 20, peak >> 20)
+            # The page's bound: its machine code counts with it.
+            assert peak - before < SCRIPT_BOUND + BESIDE_THE_COUNT, (name, before >> 20, peak >> 20)
     in_memory_group(signage, group_of_300_mb,
                     {"p.htm": code_page(script), "done.htm": "<html><body>done</body></html>\n"}, see)
 
@@ -353,7 +368,12 @@ def test_two_frames_of_hot_code_never_get_the_box_killed(signage, group_of_300_m
 
     def see(run, group, before):
         run.wait_for(r"^script stopped: memory above 64 MiB$", count=2, timeout=240)
-        print(f"two frames of hot code: peak {(group.peak() or 0) >> 20} MiB")
+        peak = group.peak() or peak_kib(run.proc.pid) * 1024
+        print(f"two frames of hot code: {before >> 20} MiB as the page came, peak {peak >> 20} MiB")
+        if not sanitized():
+            # Within the bound of all pages, their machine code counted, and
+            # what is beside each frame's count.
+            assert peak - before < ALL_PAGES_BOUND + 2 * BESIDE_THE_COUNT, (before >> 20, peak >> 20)
     frames = "<html><body><iframe src=f.htm?1></iframe><iframe src=f.htm?2></iframe></body></html>\n"
     in_memory_group(signage, group_of_300_mb, {"p.htm": frames, "f.htm": code_page(hot)}, see)
 
