@@ -296,4 +296,10 @@ void tracePending() {
   std::fflush(stdout);
 }
 
+void traceHeapGivenBack() {
+  if (!loadTraceOn()) return;
+  std::printf("trace heap given back\n");
+  std::fflush(stdout);
+}
+
 void showLoadStatus(const char* prefix, const String& url) { _BrowserApp::showMessage(prefix, stdString(url).c_str()); }

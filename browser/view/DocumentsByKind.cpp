@@ -1,8 +1,6 @@
 // The documents a view builds from its load results, by kind: HTML as it
 // came, feeds through the feed converter, text and pictures on pages of
 // their own; playlists go to the media side.
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +21,7 @@
 #include "layout/tree/BrowserConfig.h"
 #include "signage/feed/RSSPage.h"
 #include "webbase/image/DecodeBudget.h"
+#include "toolkit/core/FreeHeap.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/FileJob.h"
@@ -354,5 +353,5 @@ int _HtmlDocView::destoryDocument() {
 void _HtmlDocView::giveBackLeftPage() {
   if (!m_fLeftPageHeld) return;
   m_fLeftPageHeld = false;
-  malloc_trim(0);
+  if (giveBackFreeHeap()) traceHeapGivenBack();
 }
