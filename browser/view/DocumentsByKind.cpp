@@ -329,6 +329,9 @@ void _HtmlDocView::iniEmptyDocument(long xct) {
 }
 
 int _HtmlDocView::destoryDocument() {
+  // What the page and its frames free from here on is weighed once the
+  // next page is built.
+  if (!m_pParentView && m_pDocument) noteHeapInUse();
   if (m_nMarqueeTimer != -1) zelView_ReleaseTimer(m_hView, static_cast<int>(m_nMarqueeTimer));
   m_nMarqueeTimer = -1;
   jscript_onunLoad();
@@ -353,5 +356,5 @@ int _HtmlDocView::destoryDocument() {
 void _HtmlDocView::giveBackLeftPage() {
   if (!m_fLeftPageHeld) return;
   m_fLeftPageHeld = false;
-  if (giveBackFreeHeap()) traceHeapGivenBack();
+  if (giveBackFreedHeap()) traceHeapGivenBack();
 }

@@ -103,7 +103,7 @@ class _HtmlDocView : public _HtmlView {
   int handleMessage(tagMessage* msg);
   int destoryDocument();
   // Gives the heap's blocks that the page this view left freed back to the
-  // kernel once they pass a few MB (giveBackFreeHeap): the heap keeps freed
+  // kernel once they pass a few MB (giveBackFreedHeap): the heap keeps freed
   // blocks resident among whatever outlives them, so a big page left for a
   // small one went on holding tens of MB. Called once the next page is
   // built, which takes what it can of them first.

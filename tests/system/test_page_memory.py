@@ -530,7 +530,9 @@ def test_the_heap_a_left_page_freed_goes_back_only_past_a_few_mb(signage):
     web.put("big.htm", "<html><body>" + "<p>set top box signage remote picture layout</p>" * 40000
             + "</body></html>\n")
     web.start()
-    urls = [web.url(n) for n in road * 3 + ["big.htm", "portal.htm"]]
+    # The big page twice: the second time it takes the blocks given back
+    # before, and frees them again.
+    urls = [web.url(n) for n in road * 3 + ["big.htm", "portal.htm"] * 2]
     run = Running(signage.box, "browser,invoke:" + " ".join(urls), config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
     given = []
     memory = []
@@ -552,10 +554,12 @@ def test_the_heap_a_left_page_freed_goes_back_only_past_a_few_mb(signage):
         print("the test build is sanitized: its heap is the sanitizers'; what a big page gives back is checked on an "
               "optimised build")
     else:
-        assert given[-1] > given[-2], given
-        # Back on a small page the big page's tens of MB are gone, but for
-        # the few the heap keeps.
-        assert memory[-1] - memory[-3] < 8, memory
+        small = len(road) * 3 - 1
+        for left in (small + 2, small + 4):
+            assert given[left] > given[left - 1], given
+            # Back on a small page the big page's tens of MB are gone, but
+            # for the few the heap keeps.
+            assert memory[left] - memory[small] < 8, memory
     end(signage, run)
 
 

@@ -2,34 +2,39 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <mutex>
 
 namespace {
 
-struct Given {
+// The bytes in use at the last note. The heap's free bytes say nothing of
+// its pages: blocks given back stay free without pages, and a page that
+// takes them again and frees them leaves the same free bytes with pages.
+struct Noted {
   std::mutex lock;
-  // The heap's free bytes after its pages were last given back: they count
-  // as free but hold no pages. The lowest seen since, as blocks reuse them.
-  size_t freeWithoutPages = 0;
+  size_t inUse = 0;
 };
 
-Given& given() {
-  static Given g;
-  return g;
+Noted& noted() {
+  static Noted n;
+  return n;
 }
 
-size_t heapFree() { return mallinfo2().fordblks; }
+size_t heapInUse() { return mallinfo2().uordblks; }
 
 }  // namespace
 
-bool giveBackFreeHeap() {
-  Given& g = given();
-  std::lock_guard<std::mutex> hold(g.lock);
-  const size_t free = heapFree();
-  g.freeWithoutPages = std::min(g.freeWithoutPages, free);
-  if (free - g.freeWithoutPages <= kHeapFreeKept) return false;
-  malloc_trim(0);
-  g.freeWithoutPages = heapFree();
-  return true;
+void noteHeapInUse() {
+  Noted& n = noted();
+  std::lock_guard<std::mutex> hold(n.lock);
+  n.inUse = heapInUse();
+}
+
+bool giveBackFreedHeap() {
+  Noted& n = noted();
+  std::lock_guard<std::mutex> hold(n.lock);
+  const size_t now = heapInUse();
+  const bool freed = n.inUse > now && n.inUse - now > kHeapFreeKept;
+  n.inUse = now;
+  if (freed) malloc_trim(0);
+  return freed;
 }
