@@ -159,8 +159,12 @@ class _HtmlDocView : public _HtmlView {
   // A picture arrived that the canvas shows only after a whole paint.
   uint8_t m_fRepaintOwed = 0;
   // The boxes (page coordinates) of pictures that arrived and wait for
-  // paintOwedParts.
-  std::vector<zelRect> m_owedParts;
+  // paintOwedParts, each with the picture shown in it.
+  struct OwedPart {
+    zelRect box;
+    _ImageRes* res;
+  };
+  std::vector<OwedPart> m_owedParts;
   long m_nMarqueeTimer = -1;
   long m_nRSSMode = 0;
   uint8_t m_fBuilding = 0;
