@@ -231,6 +231,10 @@ TEST(PagePartPaint, APictureDrawnAloneLeavesWhatAWholePaintLeaves) {
       {"a BMP drawn larger", "<img src=shot.img width=70 height=31 hspace=3 vspace=2> words", bmp48, true},
       {"in a table cell", "<table border=2 bgcolor=#203060><tr><td><img src=shot.img width=48 height=24></td></tr></table>",
        jpeg, true},
+      {"in a cell with words under it",
+       "<table><tr><td><img src=shot.img width=48 height=24><br>three words here</td>"
+       "<td><img src=other.png width=48 height=24><br>more words</td></tr></table>",
+       png24, true},
       {"a PNG with alpha", kPlain, alpha, false},
       {"a GIF", kPlain, gif, false},
       {"a picture with a border", "<img src=shot.img width=48 height=24 border=2>", bmp48, false},
