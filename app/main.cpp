@@ -8,6 +8,7 @@
 
 #include "app/testapps/TestApps.h"
 #include "signage/startup/PrepareApps.h"
+#include "toolkit/core/FreeHeap.h"
 #include "toolkit/winsys/VeltroConfig.h"
 #include "toolkit/winsys/WinStart.h"
 
@@ -29,7 +30,7 @@ namespace {
 void keepHeapFlat() {
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kHeapFreeKept));
 }
 
 }  // namespace

@@ -39,13 +39,15 @@ struct FuzzViewStage {
     winSys.reset();
   }
   // A new page of the markup in the view (the old one goes), parsed; the
-  // caller lays it out.
+  // caller lays it out. As in the box, what the old page freed of the heap
+  // goes back once the new one is built, when it is enough.
   _HTMLPage* open(const char* markup) {
     view->destoryDocument();
     view->m_szURL = "http://127.0.0.1/page.htm";
     auto* page = new _HTMLPage(view.get(), String(markup), String("http://127.0.0.1/page.htm"), String("text/html"));
     view->m_pDocument = page;
     page->parse();
+    view->giveBackLeftPage();
     return page;
   }
 

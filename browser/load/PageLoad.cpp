@@ -296,6 +296,12 @@ void tracePending() {
   std::fflush(stdout);
 }
 
+void traceHeapGivenBack() {
+  if (!loadTraceOn()) return;
+  std::printf("trace heap given back\n");
+  std::fflush(stdout);
+}
+
 void showLoadStatus(const char* prefix, const String& url) {
   if (prefix) _BrowserApp::showMessage("", shownLine(prefix, url).c_str());
 }

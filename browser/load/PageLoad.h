@@ -56,6 +56,9 @@ void finishPageLoad(long xct);
 void addPendingCount(long n);
 // Prints "trace pending <n>" when QJNBOX_TRACE=1.
 void tracePending();
+// Prints "trace heap given back" when QJNBOX_TRACE=1: the heap's free pages
+// went back to the kernel after a page was left.
+void traceHeapGivenBack();
 // Shows prefix followed by text on the status line, as much of them as a
 // line can show (shownLine).
 void showLoadStatus(const char* prefix, const String& text);

@@ -16,6 +16,7 @@
 #include "document/images/ImageResPara.h"
 #include "layout/image/TagIMG.h"
 #include "layout/tests/support/BmpPicture.h"
+#include "layout/tests/support/Magick.h"
 #include "toolkit/draw/PaintPort.h"
 #include "webbase/image/Image.h"
 
@@ -52,13 +53,19 @@ class PictureArrival : public ScriptPageKit {
   }
   // The load record of url's picture as the loader hands it over.
   _ImageResPara* decoded(const char* url, int w, int h, uint32_t rgb) {
+    const auto data = bmp(w, h, rgb);
+    return decoded(url, std::string(data.begin(), data.end()));
+  }
+  _ImageResPara* decoded(const char* url, const std::string& bytes) {
     _ImageRes* res = resource(url);
     EXPECT_NE(res, nullptr) << url;
     if (!res) return nullptr;
     auto* para = new _ImageResPara(page(), res);
     para->m_pImage = std::make_unique<_Image>();
-    const auto data = bmp(w, h, rgb);
-    EXPECT_EQ(para->m_pImage->createByBMP(data.data(), static_cast<long>(data.size())), 1);
+    EXPECT_EQ(para->m_pImage->create(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     static_cast<long>(bytes.size())),
+              1)
+        << url;
     return para;
   }
   // The picture of url arrives and what it brings is dispatched.
@@ -204,6 +211,38 @@ TEST_F(PictureArrival, APictureShownTwiceIsPaintedInEachBoxOnly) {
   EXPECT_EQ(at(first.left() + 5, first.top() + 5), 0x2020C0u);
   EXPECT_EQ(at(second.left() + 5, second.top() + 5), 0x2020C0u);
   EXPECT_EQ(at(betweenX, betweenY), kMarker) << "the page between the two boxes was painted";
+}
+
+// An opaque picture alone in its box is drawn by itself, a picture that
+// lets the page through is composed over the page painted again under it:
+// either way the canvas holds what a whole paint holds, and the page far
+// from the box is not painted again.
+TEST_F(PictureArrival, APictureAloneOrSeeThroughLeavesWhatAWholePaintLeaves) {
+  const std::string alpha = magick("-size 48x24 gradient:'rgba(255,0,0,0.9)-rgba(0,0,255,0.1)' png:-");
+  const std::string jpeg = magick("-seed 3 -size 48x24 plasma:red-blue jpg:-");
+  ASSERT_FALSE(alpha.empty() || jpeg.empty()) << "ImageMagick made no picture";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } rows[] = {{"an opaque JPEG", jpeg}, {"a PNG with alpha", alpha}};
+  for (const auto& r : rows) {
+    show("<body bgcolor=#e0f0e0><p>words</p><p><img src=shot.img width=48 height=24> after</p>"
+         "<p><img src=b.bmp width=20 height=20></p></body>");
+    pump();
+    mark(600, 400);
+    const Pixels want = whole();
+    if (_ImageResPara* para = decoded("shot.img", r.bytes))
+      postLoad(reinterpret_cast<void*>(view->m_hView), BROWSR_LOADIMG_NOTIFY, reinterpret_cast<long>(para), 0, 0,
+               win->getXctID());
+    EXPECT_EQ(dispatchOne(), BROWSR_LOADIMG_NOTIFY) << r.what;
+    EXPECT_EQ(dispatchOne(), BROWSER_PICTURES_NOTIFY) << r.what;
+    ASSERT_EQ(view->m_lCurLoadImg, 1) << r.what;
+    EXPECT_EQ(at(600, 400), kMarker) << r.what << ": the page far from the box was painted again";
+    pixel(600, 400) = want[static_cast<size_t>(400) * view->m_pPaintPort->Width() + 600];
+    const Pixels now = pixelsOf(view->m_pPaintPort), after = whole();
+    EXPECT_FALSE(now == want) << r.what << ": the picture was not painted";
+    EXPECT_TRUE(now == after) << r.what;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The documents a view builds from its load results, by kind: HTML as it
 // came, feeds through the feed converter, text and pictures on pages of
 // their own; playlists go to the media side.
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +22,7 @@
 #include "layout/tree/BrowserConfig.h"
 #include "signage/feed/RSSPage.h"
 #include "webbase/image/DecodeBudget.h"
+#include "toolkit/core/FreeHeap.h"
 #include "toolkit/core/Message.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/net/FileJob.h"
@@ -346,6 +345,9 @@ void _HtmlDocView::iniEmptyDocument(long xct) {
 }
 
 int _HtmlDocView::destoryDocument() {
+  // What the page and its frames free from here on is weighed once the
+  // next page is built.
+  if (!m_pParentView && m_pDocument) noteHeapInUse();
   if (m_nMarqueeTimer != -1) zelView_ReleaseTimer(m_hView, static_cast<int>(m_nMarqueeTimer));
   m_nMarqueeTimer = -1;
   jscript_onunLoad();
@@ -370,5 +372,5 @@ int _HtmlDocView::destoryDocument() {
 void _HtmlDocView::giveBackLeftPage() {
   if (!m_fLeftPageHeld) return;
   m_fLeftPageHeld = false;
-  malloc_trim(0);
+  if (giveBackFreedHeap()) traceHeapGivenBack();
 }

@@ -103,10 +103,10 @@ class _HtmlDocView : public _HtmlView {
   int handleMessage(tagMessage* msg);
   int destoryDocument();
   // Gives the heap's blocks that the page this view left freed back to the
-  // kernel: the heap keeps freed blocks resident among whatever outlives
-  // them, so a big page left for a small one went on holding tens of MB.
-  // Called once the next page is built, which takes what it can of them
-  // first.
+  // kernel once they pass a few MB (giveBackFreedHeap): the heap keeps freed
+  // blocks resident among whatever outlives them, so a big page left for a
+  // small one went on holding tens of MB. Called once the next page is
+  // built, which takes what it can of them first.
   void giveBackLeftPage();
 
   // --- pictures and paging ---
@@ -159,8 +159,12 @@ class _HtmlDocView : public _HtmlView {
   // A picture arrived that the canvas shows only after a whole paint.
   uint8_t m_fRepaintOwed = 0;
   // The boxes (page coordinates) of pictures that arrived and wait for
-  // paintOwedParts.
-  std::vector<zelRect> m_owedParts;
+  // paintOwedParts, each with the picture shown in it.
+  struct OwedPart {
+    zelRect box;
+    _ImageRes* res;
+  };
+  std::vector<OwedPart> m_owedParts;
   long m_nMarqueeTimer = -1;
   long m_nRSSMode = 0;
   uint8_t m_fBuilding = 0;

@@ -33,15 +33,15 @@ void progressGo() {
 }
 
 bool holdsResource(_HTMLPage* doc, _ImageRes* res) {
-  if (!doc || !res || res->m_pDocument.load() != doc) return false;
+  if (!doc || !res) return false;
   for (const _ObList* set : {&doc->m_imgResSet, &doc->m_imgCSSResSet})
-    if (set->getObjPosition(res)) return true;
+    if (set->getObjPosition(res)) return res->m_pDocument.load() == doc;
   return false;
 }
 
 // Adds the box each of a picture's users shows it in to parts; false when
 // one shows it beyond a box of its own (a background, a list mark).
-bool addPictureBoxes(_ImageRes* res, std::vector<zelRect>& parts) {
+bool addPictureBoxes(_ImageRes* res, std::vector<_HtmlDocView::OwedPart>& parts) {
   for (_ListNode* n = res->m_users.m_pFirst; n; n = n->m_pNext) {
     auto* user = static_cast<_TagBeh*>(n->m_pObject);
     zelRect r;
@@ -53,7 +53,7 @@ bool addPictureBoxes(_ImageRes* res, std::vector<zelRect>& parts) {
                   static_cast<int>(input->m_lY + input->m_lHeight - 1));
     else
       return false;
-    if (r.valid()) parts.push_back(r);
+    if (r.valid()) parts.push_back({r, res});
   }
   return true;
 }
@@ -92,6 +92,17 @@ std::vector<zelRect> mergedParts(std::vector<zelRect> parts) {
       }
   }
   return parts;
+}
+
+// Draws the picture alone in its box where that paints what a whole paint
+// would (see paintPictureAlone): true when drawn.
+bool paintedAlone(_HTMLPage* doc, PaintPort* canvas, const _HtmlDocView::OwedPart& part) {
+  if (!holdsResource(doc, part.res)) return false;
+  for (_ListNode* n = part.res->m_users.m_pFirst; n; n = n->m_pNext) {
+    auto* img = dynamic_cast<_TagIMG*>(static_cast<_TagBeh*>(n->m_pObject));
+    if (img && img->framedImage() == part.box) return paintPictureAlone(doc, doc->m_pRootTag, canvas, img);
+  }
+  return false;
 }
 
 }  // namespace
@@ -185,7 +196,7 @@ void _HtmlDocView::oweParts(long xct) {
 }
 
 void _HtmlDocView::paintOwedParts() {
-  std::vector<zelRect> owed;
+  std::vector<OwedPart> owed;
   owed.swap(m_owedParts);
   if (owed.empty() || !m_pDocument) return;
   if (!m_pPaintPort || m_fBuilding || !bodyPage()) {
@@ -193,8 +204,11 @@ void _HtmlDocView::paintOwedParts() {
     return;
   }
   const long long paintStart = traceClock();
-  std::vector<zelRect> painted;
-  for (const zelRect& part : mergedParts(std::move(owed))) {
+  // An opaque picture alone in its box is drawn by itself; the page is
+  // painted again under the others.
+  std::vector<zelRect> painted, parts;
+  for (const OwedPart& p : owed) (paintedAlone(m_pDocument, m_pPaintPort, p) ? painted : parts).push_back(p.box);
+  for (const zelRect& part : mergedParts(std::move(parts))) {
     if (repaintPagePart(m_pDocument, m_pDocument->m_pRootTag, m_pPaintPort, part))
       painted.push_back(part);
     else

@@ -75,6 +75,14 @@ struct PaintedPage {
   }
   void set(int x, int y, uint32_t colour) { canvas->pixels()[static_cast<size_t>(y) * kWidth + x] = colour; }
   bool repaint(const zelRect& part) { return repaintPagePart(&p.page, p.page.m_pRootTag, canvas, part); }
+  _TagIMG* picture(const char* src) {
+    _TagIMG* found = nullptr;
+    forEachTagFrom(p.first(), [&](_Tag* n) {
+      auto* img = dynamic_cast<_TagIMG*>(n->getBeh());
+      if (img && img->m_strSrc.equals(String(src))) found = img;
+    });
+    return found;
+  }
   zelRect pictureBox(const char* src) {
     zelRect box;
     forEachTagFrom(p.first(), [&](_Tag* n) {
@@ -196,6 +204,72 @@ TEST(PagePartPaint, APartAMarqueeMeetsIsLeftToAWholePaint) {
   const zelRect box = page.pictureBox("solid.bmp");
   EXPECT_TRUE(page.repaint(box));
   EXPECT_FALSE(page.pixels() == before);
+}
+
+// A picture drawn alone in its box, where that is allowed, leaves the
+// canvas as a whole paint of the page would; where it is not (the picture
+// lets the page through, or something else is drawn over or around its
+// box) the canvas stays as it was for a part paint to serve.
+TEST(PagePartPaint, APictureDrawnAloneLeavesWhatAWholePaintLeaves) {
+  const std::string jpeg = magick("-seed 3 -size 48x24 plasma:red-blue jpg:-");
+  const std::string png24 = magick("-size 48x24 gradient:red-blue PNG24:-");
+  const std::string alpha = magick("-size 48x24 gradient:'rgba(255,0,0,0.9)-rgba(0,0,255,0.1)' png:-");
+  const std::string gif = magick("-size 48x24 gradient:red-blue gif:-");
+  ASSERT_FALSE(jpeg.empty() || png24.empty() || alpha.empty() || gif.empty() || tile().empty())
+      << "ImageMagick made no picture";
+  const std::string bmp48 = bmpBytes(48, 24, 0x20C040);
+  const char kPlain[] = "<p>words before</p><p><img src=shot.img width=48 height=24> words after</p>";
+  const struct {
+    const char* what;
+    std::string body;
+    std::string bytes;
+    bool alone;
+  } rows[] = {
+      {"a BMP", kPlain, bmp48, true},
+      {"a JPEG", kPlain, jpeg, true},
+      {"a PNG without alpha", kPlain, png24, true},
+      {"a BMP drawn larger", "<img src=shot.img width=70 height=31 hspace=3 vspace=2> words", bmp48, true},
+      {"in a table cell", "<table border=2 bgcolor=#203060><tr><td><img src=shot.img width=48 height=24></td></tr></table>",
+       jpeg, true},
+      {"in a cell with words under it",
+       "<table><tr><td><img src=shot.img width=48 height=24><br>three words here</td>"
+       "<td><img src=other.png width=48 height=24><br>more words</td></tr></table>",
+       png24, true},
+      {"a PNG with alpha", kPlain, alpha, false},
+      {"a GIF", kPlain, gif, false},
+      {"a picture with a border", "<img src=shot.img width=48 height=24 border=2>", bmp48, false},
+      {"a box laid over it",
+       "<img src=shot.img width=48 height=24><div style='position:absolute; left:20px; top:12px; background-color:#ff8080'>"
+       "over</div>",
+       bmp48, false},
+      {"a hidden holder", "<div style='visibility:hidden'><img src=shot.img width=48 height=24></div>", bmp48, false},
+      {"wider than its holder", "<div style='width:20px'><img src=shot.img width=48 height=24></div>", bmp48, false},
+      {"a marquee on the line above",
+       "<marquee width=200 height=20>moving</marquee><p><img src=shot.img width=48 height=24></p>", bmp48, true},
+      {"text touching its box", "<p>words before</p><img src=shot.img width=48 height=24>", bmp48, false},
+  };
+  for (const auto& r : rows) {
+    PaintedPage page("<html><body bgcolor=#e0f0e0 background=tile.png>" + r.body + "</body></html>");
+    page.arrive("tile.png", tile());
+    page.paintWhole();
+    page.arrive("shot.img", r.bytes);
+    _TagIMG* img = page.picture("shot.img");
+    ASSERT_NE(img, nullptr) << r.what;
+    const zelRect box = img->framedImage();
+    ASSERT_TRUE(box.valid()) << r.what;
+    const Pixels before = page.pixels();
+    const bool alone = paintPictureAlone(&page.p.page, page.p.page.m_pRootTag, page.canvas, img);
+    EXPECT_EQ(alone, r.alone) << r.what;
+    const Pixels after = page.pixels();
+    if (!alone) {
+      EXPECT_TRUE(after == before) << r.what << ": the canvas changed " << firstDifference(after, before);
+      ASSERT_TRUE(page.repaint(box)) << r.what;
+    }
+    const Pixels drawn = page.pixels();
+    page.paintWhole();
+    const Pixels whole = page.pixels();
+    EXPECT_TRUE(drawn == whole) << r.what << ": first difference " << firstDifference(drawn, whole);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/TagMARQUEE.h"
+#include "layout/flow/TagBlockBeh.h"
+#include "layout/image/TagIMG.h"
 #include "layout/paint/DrawInfor.h"
 #include "layout/paint/DrawTarget.h"
 #include "layout/table/TableElements.h"
@@ -17,6 +19,8 @@
 #include "layout/tree/TagBeh.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/draw/RasterGeometry.h"
+#include "layout/tree/TextObj.h"
+#include "webbase/image/Image.h"
 
 namespace {
 
@@ -158,4 +162,62 @@ bool repaintPagePart(_HTMLDocument* doc, _Tag* root, PaintPort* canvas, const ze
     std::memcpy(to + (top + static_cast<size_t>(y)) * static_cast<size_t>(w) + left,
                 from + static_cast<size_t>(y) * static_cast<size_t>(cut.getWidth()), rowBytes);
   return true;
+}
+
+namespace {
+
+bool shown(const _TagBeh* b) { return b->m_fVisible && !b->styleHidden(); }
+
+// Whether img and every element holding it are drawn, its box lying within
+// each holder's box.
+bool shownWithinHolders(_TagIMG* img, const zelRect& box) {
+  if (!shown(img)) return false;
+  for (_Tag* t = img->m_pTag ? img->m_pTag->m_pParent : nullptr; t; t = t->m_pParent) {
+    const _TagBeh* b = t->getBeh();
+    if (!b) continue;
+    if (!shown(b)) return false;
+    const auto* block = dynamic_cast<const _TagBlockBeh*>(b);
+    if (block && raster::intersect(block->m_rcBox, box) != box) return false;
+  }
+  return true;
+}
+
+// Whether anything of the page but img and the boxes of its holders (drawn
+// under it) meets box: a box of another element or a run of text.
+bool othersMeet(_Tag* root, _TagIMG* img, const zelRect& box) {
+  bool meets = false;
+  forEachTagFrom(root, [&](_Tag* t) {
+    const _TagBeh* b = meets ? nullptr : t->getBeh();
+    if (!b || b == img) return;
+    for (_ListNode* n = b->m_dataList.m_pFirst; n && !meets; n = n->m_pNext)
+      meets = raster::intersect(*static_cast<const _TextObj*>(n->m_pObject), box).valid();
+    const auto* block = dynamic_cast<const _TagBlockBeh*>(b);
+    if (meets || !block || !raster::intersect(block->m_rcBox, box).valid()) return;
+    bool holder = false;
+    for (_Tag* up = img->m_pTag ? img->m_pTag->m_pParent : nullptr; up && !holder; up = up->m_pParent)
+      holder = up == t;
+    meets = !holder;
+  });
+  return meets;
+}
+
+}  // namespace
+
+bool paintPictureAlone(_HTMLDocument* doc, _Tag* root, PaintPort* canvas, _TagIMG* img) {
+  if (!canvas || !canvas->Data() || !img || !img->m_pImageRes) return false;
+  const _Image* image = img->m_pImageRes->m_pImage;
+  if (!image || !image->isOpaque() || img->m_pImageRes->m_fWaitSize) return false;
+  const zelRect box = img->framedImage();
+  if (!box.valid() || img->m_rcContent != box) return false;
+  if (marqueeMeets(doc, box) || !shownWithinHolders(img, box) || othersMeet(root, img, box)) return false;
+  const zelRect page = canvasOnPage(canvas, canvas->Width(), canvas->Height());
+  zelRect clip = raster::intersect(box, zelRect(page.left(), page.top(), page.right() - 1, page.bottom() - 1));
+  if (!clip.valid()) return true;
+  _DrawInfor info;
+  info.m_lOffsetX = -static_cast<long>(page.left());
+  info.m_lOffsetY = -static_cast<long>(page.top());
+  info.m_pClip = &clip;
+  info.m_nTarget = kDrawToPaintPort;
+  info.m_hPaintPort = canvas;
+  return img->drawSrcImage(&info) != 0;
 }

@@ -14,7 +14,7 @@ from urllib.parse import urlsplit
 import pytest
 
 from conftest import BUILD_DIR, SIGNAGE_SCREEN, Nginx, Running, wait_until
-from test_page_road import browser_box, end, open_page, web_server
+from test_page_road import browser_box, end, open_page, png, web_server
 from test_page_scripts import box_shown, sent
 
 F1 = "sym 0xF012"
@@ -516,6 +516,70 @@ def test_visits_of_a_page_of_documentation_frames_leave_nothing_behind(signage):
         # the visits after it leave no more than a few MB behind together.
         assert small[-1] - small[1] < 6, small
         assert small[-1] - small[0] < 14, small
+    end(signage, run)
+
+
+def road_pages(web):
+    """The page road's kinds of small pages: a portal of links, tables and
+    pictures, an article of about 100 KB, a page of thirty pictures."""
+    for i in range(30):
+        web.put(f"g{i}.png", png(64, 48, (i * 8, 255 - i * 8, 90), noise=True))
+    portal = ("<html><body><table width=100% border=1><tr><td width=20%>"
+              + "".join(f"<a href=m{i}.htm>menu {i}</a><br>" for i in range(50)) + "</td><td>"
+              + "".join(f"<img src=g{i}.png width=120 height=90> news {i}<br>" for i in range(6))
+              + "</td></tr></table></body></html>\n")
+    article = ("<html><body>" + "".join(f"<p>{'signage remote channel ' * 40} {i}</p>" for i in range(100))
+               + "</body></html>\n")
+    pictures = ("<html><body>" + "".join(f"<img src=g{i}.png width=320 height=240>" for i in range(30))
+                + "</body></html>\n")
+    for name, text in (("portal.htm", portal), ("article.htm", article), ("pictures.htm", pictures)):
+        web.put(name, text)
+    return ["portal.htm", "article.htm", "pictures.htm"]
+
+
+def test_the_heap_a_left_page_freed_goes_back_only_past_a_few_mb(signage):
+    """Giving the heap's free pages back costs system calls and faults in a
+    virtual machine (every page change of the page road paid it, as much as
+    the page took to open): the small pages of the road, one after another,
+    leave too little to give back; a big page left for a small one gives
+    back what it held."""
+    browser_box(signage)
+    web = web_server(signage)
+    road = road_pages(web)
+    # About 1.9 MB of paragraphs: tens of MB of elements and lines.
+    web.put("big.htm", "<html><body>" + "<p>set top box signage remote picture layout</p>" * 40000
+            + "</body></html>\n")
+    web.start()
+    # The big page twice: the second time it takes the blocks given back
+    # before, and frees them again.
+    urls = [web.url(n) for n in road * 3 + ["big.htm", "portal.htm"] * 2]
+    run = Running(signage.box, "browser,invoke:" + " ".join(urls), config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
+    given = []
+    memory = []
+    for n, url in enumerate(urls):
+        run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$", count=urls[:n + 1].count(url), timeout=120)
+        settled(run, quiet=1.0)
+        assert run.proc.poll() is None, f"the box ended at {url}"
+        given.append(len([l for l in run.lines if l == "trace heap given back"]))
+        memory.append(anonymous_mib(run.proc.pid))
+        if n + 1 < len(urls):
+            signage.box.sendkey(F1)
+            run.wait_for(r"^testapp 1 invoke msg 20005 ", count=n + 1, timeout=60)
+    print("heap given back, counted after each page: " + ", ".join(map(str, given)))
+    print("anonymous memory after each page: " + ", ".join(f"{m:.0f}" for m in memory) + " MiB")
+    # Nine small pages and F1's empty page between each two: no change gave
+    # anything back.
+    assert given[len(road) * 3 - 1] == 0, given
+    if sanitized():
+        print("the test build is sanitized: its heap is the sanitizers'; what a big page gives back is checked on an "
+              "optimised build")
+    else:
+        small = len(road) * 3 - 1
+        for left in (small + 2, small + 4):
+            assert given[left] > given[left - 1], given
+            # Back on a small page the big page's tens of MB are gone, but
+            # for the few the heap keeps.
+            assert memory[left] - memory[small] < 8, memory
     end(signage, run)
 
 

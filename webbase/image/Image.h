@@ -52,6 +52,9 @@ class _Image {
 
   bool isValid() const { return m_lFrames > 0; }
   bool isAniGif() const { return m_lFrames > 1; }
+  // One still frame with no transparency (a JPEG, BMP or a PNG without
+  // alpha): drawn at any size it covers every pixel of its box.
+  bool isOpaque() const { return m_lFrames == 1 && m_lFileType != 1 && !m_pAlpha; }
   int filetype() const { return m_lFileType; }
   Bitmap* getBitmapHandle() const;
   void setBitmapHandle(void* bitmap);
