@@ -2,8 +2,8 @@
 # The test command: installs the box's and the tests' packages, builds one
 # clang tree with AddressSanitizer and UndefinedBehaviorSanitizer that serves
 # the unit tests, the system tests and the fuzz targets alike (the libraries
-# are built once), then runs every test and, beside them, every fuzz target
-# for a short fixed number of runs.
+# are built once), runs every fuzz target for a short fixed number of runs and
+# then every test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 start=$(date +%s)
@@ -31,37 +31,16 @@ CC=clang CXX=clang++ bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=D
   "-DCMAKE_C_FLAGS_DEBUG=$slim" "-DCMAKE_CXX_FLAGS_DEBUG=$slim" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -Wl,--gc-sections -Wl,--compress-debug-sections=zlib"
 built=$(date +%s)
-echo "test command: install and build $((built - start)) s ($(cpu) CPU s); now the tests and the fuzz targets"
+echo "test command: install and build $((built - start)) s ($(cpu) CPU s); now the fuzz targets"
 bash "$here/scripts/prepare-box.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# The fuzz targets run beside the tests, half as many at once as there are
-# cores: the tests keep most cores idle (the system tests mostly wait for the
-# box, its peers and its timers; the longest system-test files run side by
-# side on a busy machine used 1.3 cores of 8), so the two together stay
-# within the cores. No priority is lowered: a target starved of its core
-# would take its inputs past their time limit. Each target still runs all
-# its runs, and its log is shown when the tests have ended.
-cores=$(nproc 2>/dev/null || echo 2)
-fuzz_log="$build/fuzz.log"
-(
-  if QJN_FUZZ_JOBS=$(((cores + 1) / 2)) bash "$here/scripts/fuzz.sh" --run "$build" "${QJN_FUZZ_RUNS:-20000}"; then
-    status=0
-  else
-    status=$?
-  fi
-  echo "fuzz: ended $(($(date +%s) - built)) s after the build"
-  exit "$status"
-) >"$fuzz_log" 2>&1 &
-fuzz=$!
+# The fuzz targets run before the tests, not beside them: beside them, the
+# tests that wait on the box's own clock (POWER ending a big page at once, a
+# save kept at POWER, a page stopped within its time) failed on a machine
+# that other work already loaded.
+bash "$here/scripts/fuzz.sh" --run "$build" "${QJN_FUZZ_RUNS:-20000}"
+echo "test command: fuzz $(($(date +%s) - built)) s ($(cpu) CPU s in all); now the tests"
 cd "$build"
-tested=0
-ctest --output-on-failure -j "$cores" --timeout 900 | tee "$build/ctest.log" || tested=$?
-fuzzed=0
-wait "$fuzz" || fuzzed=$?
-cat "$fuzz_log"
-echo "test command: tests and fuzz $(($(date +%s) - built)) s; $(cpu) CPU s in all"
-# CTest's own summary stays the last lines.
-sed -n '/tests passed, /,$p' "$build/ctest.log"
-if [ "$fuzzed" -ne 0 ]; then echo "test command: a fuzz target failed (above)"; fi
-[ "$tested" -eq 0 ] && [ "$fuzzed" -eq 0 ]
+# CTest's own summary stays the last line.
+ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900

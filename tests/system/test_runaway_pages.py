@@ -149,9 +149,10 @@ def test_scripts_past_their_memory_bounds_stop_and_the_page_stays(signage, name,
     web.start()
     # Only the memory bound is to stop these: under the sanitizers on a busy
     # machine the array doubling alone can take the default 10 s of script
-    # time, and the deadline would stop it first.
+    # time, and the deadline would stop it first. The code pages compile for
+    # minutes there before they reach the bound.
     run = open_page(signage, web.url("bomb.htm"), QJNBOX_SCRIPT_SECONDS="120")
-    run.wait_for("^" + re.escape(f"script stopped: {line}") + "$", timeout=150)
+    run.wait_for("^" + re.escape(f"script stopped: {line}") + "$", timeout=300)
     assert keys_answer(signage), name
     end(signage, run)
 
