@@ -182,17 +182,22 @@ void _HtmlDocView::restoreFocusFromHistory() {
   // A focus brought back by back, forward or reload is shown: the history
   // keeps no scroll place, so the view goes to the focus as after an
   // arrow's move, and OK opens what the screen shows.
-  if (record.lIndex >= 0) doc->initCurFocus(record.lIndex, record.lTagID, record.lArea);
-  if (doc->m_pCurFocus) {
+  const bool restored = record.lIndex >= 0;
+  doc->initCurFocus(record.lIndex, record.lTagID, record.lArea);
+  // A page opened anew whose first stop shows (or has no place yet) keeps
+  // it, as before.
+  if (!restored && (!doc->m_pCurFocus || doc->focusShows(m_rcPage))) return;
+  if (restored && doc->m_pCurFocus) {
     if (!isEmptyRegion(doc->m_rcFocus) && doc->ChangeRcViewRegion(m_rcPage)) {
       doc->m_pPrevFocus = nullptr;
       reDraw();
     }
     return;
   }
-  // A page opened anew (or whose saved stop is gone) stays at its top or
-  // its anchor, and the focus goes to a stop that shows there, as after a
-  // page key; with none in view there is no focus and OK opens nothing.
+  // A page opened anew with its first stop out of view (or whose saved
+  // stop is gone) stays at its top or its anchor, and the focus goes to a
+  // stop that shows there, as after a page key; with none in view there is
+  // no focus and OK opens nothing.
   doc->focusInView(m_rcPage);
 }
 
