@@ -159,8 +159,14 @@ class MemoryGroup:
         return (self.path / name).read_text()
 
     def prefix(self):
-        """Words before the box's command that put it into the group."""
-        return ["sh", "-c", 'echo $$ > "$0" && exec "$@"', str(self.path / "cgroup.procs")]
+        """Words before the box's command that put it into the group. A
+        sanitised box leaves its stacks unsymbolised there (a report still
+        fails the test, with each frame's module and offset): the leak check
+        at the end symbolises to match the DirectFB blocks it lets pass, and
+        the symbolizer it starts would join the group with some 60 MB of its
+        own, which is not the box's."""
+        return ["sh", "-c", 'echo $$ > "$0" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}symbolize=0" exec "$@"',
+                str(self.path / "cgroup.procs")]
 
     def usage(self):
         return int(self.read("memory.current" if self.v2 else "memory.usage_in_bytes"))
