@@ -42,6 +42,17 @@ function(qjn_test_headers)
     <vector> <unistd.h>)
 endfunction()
 
+# The unit tests that spend their time waiting (a server's retry pauses, a
+# script's deadline, a stream's pace), as "library.file:seconds" from a run
+# of all tests: their cost starts them among the system tests, the longest
+# first, where they would otherwise start after every system test and the
+# longest of them run on alone at the end (on a fresh tree CTest has no
+# times of its own to order by).
+set(qjn_slow_unit_tests
+  qjn_signage.media_sync_test:230 qjn_browser.script_watchdog_test:60
+  qjn_browser.update_cancel_test:40 qjn_player.local_trick_test:40 qjn_webbase.http_client_test:35
+  qjn_player.rtsp_stream_test:30 qjn_signage.content_workers_test:25)
+
 # Each tests/*_test.cpp is its own GoogleTest program, registered with CTest
 # under <library>.<file>. Extra sources for a folder's tests (test doubles of
 # functions a higher library defines) go in tests/support/*.cpp.
@@ -69,6 +80,12 @@ function(qjn_unit_tests lib)
     target_precompile_headers(${exe} REUSE_FROM qjn_test_headers)
     add_test(NAME ${lib}.${base} COMMAND ${exe})
     set_tests_properties(${lib}.${base} PROPERTIES TIMEOUT 300)
+    foreach(slow ${qjn_slow_unit_tests})
+      if(slow MATCHES "^${lib}\\.${base}:([0-9]+)$")
+        math(EXPR cost "1000 + ${CMAKE_MATCH_1}")
+        set_tests_properties(${lib}.${base} PROPERTIES COST ${cost})
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
