@@ -12,6 +12,7 @@
 #include "signage/control/MangClient.h"
 #include "signage/messages/AppMessage.h"
 #include "signage/sync/DataRetry.h"
+#include "signage/sync/SyncPauses.h"
 #include "signage/sync/SyncState.h"
 #include "signage/sync/SyncTree.h"
 #include "toolkit/winsys/ViewApi.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int kAttempts = 4;
-constexpr int kRetryHalfSeconds = 60;
 // How long the application waits for a broken-off sync thread at its exit.
 constexpr int kThreadEndWaitMs = 10000;
 
@@ -224,7 +224,7 @@ int runSyncOnce() {
     if (ok < 0 || st.breakFlag || tries >= kAttempts || state != 2) break;
     printf("th%d ftp fail, wait continue...30 sec \n", tries);
     fflush(stdout);
-    if (!syncWait(kRetryHalfSeconds)) break;
+    if (!syncWait(syncSessionPauseHalfSeconds())) break;
   }
   {
     // A failed run leaves nothing for the player to apply.

@@ -8,6 +8,8 @@ namespace {
 std::atomic<int> g_pausesForTest{-1};
 constexpr uint64_t kRetryWindowMs = 180 * 1000;
 std::atomic<int64_t> g_retryWindowForTest{-1};
+constexpr int kSessionPauseHalfSeconds = 60;
+std::atomic<int> g_sessionPauseForTest{-1};
 }  // namespace
 
 bool syncPausesEnabled() {
@@ -25,3 +27,10 @@ uint64_t syncRetryWindowMs() {
 }
 
 void setSyncRetryWindowForTest(int64_t ms) { g_retryWindowForTest = ms; }
+
+int syncSessionPauseHalfSeconds() {
+  const int forced = g_sessionPauseForTest.load();
+  return forced >= 0 ? forced : kSessionPauseHalfSeconds;
+}
+
+void setSyncSessionPauseForTest(int halfSeconds) { g_sessionPauseForTest = halfSeconds; }

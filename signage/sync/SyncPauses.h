@@ -13,3 +13,9 @@ void setSyncPausesForTest(int enabled);  // 1 on, 0 off, -1 the environment
 // three minutes).
 uint64_t syncRetryWindowMs();
 void setSyncRetryWindowForTest(int64_t ms);
+
+// The pause before a new session (after a failed attempt, or a data
+// connection gone silent), in half seconds: 30 s, or what a test set (a
+// negative value restores the 30 s).
+int syncSessionPauseHalfSeconds();
+void setSyncSessionPauseForTest(int halfSeconds);

@@ -16,6 +16,7 @@
 #include "signage/sync/DataRetry.h"
 #include "signage/sync/FileVersion.h"
 #include "signage/sync/ResumeCheck.h"
+#include "signage/sync/SyncPauses.h"
 #include "signage/sync/SyncTree.h"
 #include "toolkit/device/Setup.h"
 
@@ -26,7 +27,6 @@ namespace {
 constexpr int kPortPauses = 10;
 constexpr int kPortPauseMs = 200;
 constexpr int kChunkPauseUs = 3000;
-constexpr int kReconnectHalfSeconds = 60;
 // The client's error for a data port it could not listen on, and how many
 // ports are tried for one transfer.
 constexpr long kListenFailed = 8004;
@@ -322,7 +322,7 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
     // The data connection went silent: start a new session and resume.
     dropSyncClient();
     resume = true;
-    if (!syncWait(kReconnectHalfSeconds)) return 0;
+    if (!syncWait(syncSessionPauseHalfSeconds())) return 0;
     printf("link continue....\n");
     fflush(stdout);
     if (!connectSyncClient()) return 0;

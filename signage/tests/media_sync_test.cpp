@@ -113,11 +113,14 @@ class MediaSyncTest : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     setSyncPausesForTest(0);
+    // A new session after a second instead of 30: the same steps, sooner.
+    setSyncSessionPauseForTest(2);
     local = box.path() + "/media/disk";
     syncState().breakFlag = false;
   }
   void TearDown() override {
     setSyncPausesForTest(-1);
+    setSyncSessionPauseForTest(-1);
     std::lock_guard<std::mutex> lock(syncState().queueLock);
     clearUpdateQueues();
     syncState().updatesPending = 0;
@@ -398,7 +401,7 @@ TEST_F(MediaSyncTest, KilledSessionReconnectsAndResumesInTheSameRun) {
   int result = -1;
   std::thread t = syncUntil(stagingPath(local + "/pictures/p.jpg"), size / 2, &result);
   ftp.killSessions();
-  t.join();  // after the reconnect's 30 s
+  t.join();  // after the reconnect's pause
   ASSERT_EQ(result, 1);
   std::vector<std::string> cmds = ftp.commands();
   EXPECT_EQ(count(cmds, "REST "), 1);
