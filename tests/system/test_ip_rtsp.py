@@ -1,7 +1,7 @@
 """RTSP through the IP engine: GStreamer's RTSP server on 127.0.0.1 serving a
 live transport stream over TCP interleaved, played as a channel-table item
-for two and a half minutes; and a server too slow to finish the set-up,
-after which the next channel plays."""
+for four times the server's session timeout; and a server too slow to finish
+the set-up, after which the next channel plays."""
 import socket
 import subprocess
 import threading
@@ -14,6 +14,10 @@ from test_ip_http import MAC, nginx, settings_box  # noqa: F401 (nginx is a fixt
 from test_player_jobs import Player, captures, make_clip
 
 SCRIPT = SOURCE_DIR / "player" / "tests" / "support" / "rtsp_server.py"
+# The server's session timeout (60 s unless set): a live item plays on for
+# several of them.
+SESSION_TIMEOUT = 10
+PLAYED = 4 * SESSION_TIMEOUT
 
 
 @pytest.fixture
@@ -21,7 +25,8 @@ def rtsp_server(box):
     port = free_port()
     log = box.work.parent / "rtsp.log"
     with open(log, "w") as out:
-        proc = subprocess.Popen(["/usr/bin/python3", str(SCRIPT), str(port), "-", "live", "live"],
+        proc = subprocess.Popen(["/usr/bin/python3", str(SCRIPT), str(port), "-", "live", "live",
+                                 str(SESSION_TIMEOUT)],
                                 stdout=out, stdin=subprocess.DEVNULL)
     try:
         for _ in range(200):
@@ -46,7 +51,7 @@ def test_a_live_rtsp_item_plays_without_end_and_is_torn_down_at_stop(box, rtsp_s
     player.send(f"item 11 127.0.0.1 localhost {port} live")
     player.send("job type=12 id=1 table=1")
     player.wait_for(r"^run ip_feed$", timeout=30)
-    time.sleep(150)
+    time.sleep(PLAYED)
     player.send("status")
     player.wait_for(r"jobs status 2")
     assert (1, 0) not in player.messages()
@@ -60,8 +65,9 @@ def test_a_live_rtsp_item_plays_without_end_and_is_torn_down_at_stop(box, rtsp_s
     dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
     assert len(dvr) == 1
     data = dvr[0].read_bytes()
-    # The decoder is fed whole packets at the stream's pace for the whole time.
-    assert len(data) % 188 == 0 and len(data) > 150 * 300000 // 8
+    # The decoder is fed whole packets at the stream's pace all along (the
+    # set-up takes the first seconds): far past the server's session timeout.
+    assert len(data) % 188 == 0 and len(data) > (PLAYED - SESSION_TIMEOUT) * 300000 // 8
     assert {0, 256, 257} <= pids(data)
     filters = [l for l in box.log("demux.log") if "DMX_SET_PES_FILTER" in l]
     assert [l.split(" pid ")[1].split(" ")[0] for l in filters] == ["256", "257", "256"]

@@ -2,9 +2,11 @@
 # file, paced by its timestamps, as MPEG-TS over RTP (payload
 # type 33) over TCP only, at rtsp://127.0.0.1:PORT/PATH. Prints "ready" once
 # it listens and the name of every request it takes.
-# Usage: /usr/bin/python3 rtsp_server.py PORT FILE PATH [live]
+# Usage: /usr/bin/python3 rtsp_server.py PORT FILE PATH [live [SESSION_TIMEOUT]]
 # With "live" FILE is not read: ffmpeg makes a live test picture and tone
-# without end (MPEG-2 video on PID 256, MPEG audio on PID 257).
+# without end (MPEG-2 video on PID 256, MPEG audio on PID 257). SESSION_TIMEOUT
+# sets the seconds a session lasts without word from its client (60 by
+# default).
 import ctypes
 import signal
 import socket
@@ -20,6 +22,7 @@ from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 Gst.init(None)
 port, ts_file, path = sys.argv[1], sys.argv[2], sys.argv[3]
+session_timeout = int(sys.argv[5]) if len(sys.argv) > 5 else 0
 
 
 def start_live_source():
@@ -63,9 +66,15 @@ def on_request(name):
     return handler
 
 
+def on_session(client, session):
+    session.set_timeout(session_timeout)
+
+
 def on_client(srv, client):
     for name in ("options", "describe", "setup", "play", "pause", "teardown"):
         client.connect(name + "-request", on_request(name.upper()))
+    if session_timeout:
+        client.connect("new-session", on_session)
 
 
 server.connect("client-connected", on_client)
