@@ -42,6 +42,14 @@ function(qjn_test_headers)
     <vector> <unistd.h>)
 endfunction()
 
+# A long test's CTest cost from the seconds it takes in a run of all tests:
+# above every other test's cost of 0, so that the long tests (the system
+# tests and the unit tests that mostly wait) start first, the longest first.
+function(qjn_test_cost test seconds)
+  math(EXPR cost "1000 + ${seconds}")
+  set_tests_properties(${test} PROPERTIES COST ${cost})
+endfunction()
+
 # The unit tests that spend their time waiting (a server's retry pauses, a
 # script's deadline, a stream's pace), as "library.file:seconds" from a run
 # of all tests: their cost starts them among the system tests, the longest
@@ -82,8 +90,7 @@ function(qjn_unit_tests lib)
     set_tests_properties(${lib}.${base} PROPERTIES TIMEOUT 300)
     foreach(slow ${qjn_slow_unit_tests})
       if(slow MATCHES "^${lib}\\.${base}:([0-9]+)$")
-        math(EXPR cost "1000 + ${CMAKE_MATCH_1}")
-        set_tests_properties(${lib}.${base} PROPERTIES COST ${cost})
+        qjn_test_cost(${lib}.${base} ${CMAKE_MATCH_1})
       endif()
     endforeach()
   endforeach()
