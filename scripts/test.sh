@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
-# The test command: installs the box's and the tests' packages, builds one
-# clang tree with AddressSanitizer and UndefinedBehaviorSanitizer that serves
-# the unit tests, the system tests and the fuzz targets alike (the libraries
-# are built once), runs every fuzz target for a short fixed number of runs and
-# then every test.
+# The test command: installs the box's and the tests' packages (the programs
+# the tests run against while it builds), builds one clang tree with
+# AddressSanitizer and UndefinedBehaviorSanitizer that serves the unit tests,
+# the system tests and the fuzz targets alike (the libraries are built once),
+# runs every fuzz target for a short fixed number of runs and then every test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 start=$(date +%s)
 # cpu: the CPU seconds (user and system) of the programs this script has
 # waited for so far.
 cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", ($16 + $17) / hz }' "/proc/$$/stat"; }
-bash "$here/scripts/install-deps.sh" --test
+bash "$here/scripts/install-deps.sh" --test-build
+# The programs the tests run against (servers, players, documentation pages)
+# are read by neither the build nor the fuzz targets, so a fresh machine
+# installs them meanwhile: that install is mostly unpacking one package after
+# another, a core's work beside the build's. A password prompt is kept out of
+# the background: only root installs there.
+peers_log=$(mktemp)
+peers=""
+trap 'rm -f "$peers_log"' EXIT
+if [ "$(id -u)" -eq 0 ]; then
+  bash "$here/scripts/install-deps.sh" --test-peers >"$peers_log" 2>&1 &
+  peers=$!
+  # An install is never left half done, however this script ends.
+  trap 'wait "$peers" 2>/dev/null || true; rm -f "$peers_log"' EXIT
+else
+  bash "$here/scripts/install-deps.sh" --test-peers
+fi
 build="${QJN_TEST_BUILD_DIR:-$here/build-test}"
 # A tree configured by another compiler cannot be reused.
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
@@ -40,7 +56,14 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # save kept at POWER, a page stopped within its time) failed on a machine
 # that other work already loaded.
 bash "$here/scripts/fuzz.sh" --run "$build" "${QJN_FUZZ_RUNS:-20000}"
-echo "test command: fuzz $(($(date +%s) - built)) s ($(cpu) CPU s in all); now the tests"
+fuzzed=$(date +%s)
+if [ -n "$peers" ]; then
+  peers_ok=1
+  wait "$peers" || peers_ok=0
+  cat "$peers_log"
+  if [ "$peers_ok" = 0 ]; then echo "test command: installing the tests' peers failed" >&2; exit 1; fi
+fi
+echo "test command: fuzz $((fuzzed - built)) s, then $(($(date +%s) - fuzzed)) s for the tests' peers to be installed ($(cpu) CPU s in all); now the tests"
 cd "$build"
 # CTest's own summary stays the last line.
 ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 900
