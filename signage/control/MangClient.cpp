@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
 #include "signage/control/ControlCommand.h"
+#include "signage/control/ControlPauses.h"
 #include "signage/control/LoginLine.h"
 #include "signage/control/SaveTextCollector.h"
 #include "signage/control/ServerConnection.h"
@@ -33,7 +34,6 @@ namespace {
 using control::Command;
 using control::serverConnection;
 
-constexpr int kRetryMs = 5000;
 // The pause before a reconnect doubles, up to this, while the server keeps
 // closing connections on which it sent nothing.
 constexpr int kReconnectPauseMaxMs = 60000;
@@ -106,7 +106,7 @@ bool connectAndLogIn(const ServerAddress& address, bool firstConnection) {
     if (qjSendMACIP(address.host.c_str(), address.port) == 1) return true;
     if (!running()) return false;
     if (firstConnection) markClockMissed();
-    pauseWhileRunning(kRetryMs);
+    pauseWhileRunning(control::controlPauseMs());
     if (!running()) return false;
   }
 }
@@ -258,7 +258,7 @@ bool handleNext(int fd, std::string* pending, bool* afterPause) {
   std::string block;
   block.swap(*pending);
   const bool save = control::beginsSaveSetting(block);
-  const int quietMs = save ? control::kSaveRestWaitMs : control::kSavePauseMs;
+  const int quietMs = save ? control::controlPauseMs() : control::kSavePauseMs;
   const auto stop = [] { return !running(); };
   control::TextEndScan scan(save ? control::kSaveTextStart : control::kUnknownTextStart);
   size_t end = std::string::npos;
@@ -293,7 +293,8 @@ void serveCommands(const ServerAddress& address) {
   std::string pending;
   bool afterPause = false;  // `handleNext`'s
   char buf[kReceiveChunk];
-  int reconnectPauseMs = kRetryMs;
+  const int firstPauseMs = control::controlPauseMs();
+  int reconnectPauseMs = firstPauseMs;
   bool served = false;  // the server sent something on this connection
   while (running()) {
     const int fd = serverConnection().fd();
@@ -314,7 +315,7 @@ void serveCommands(const ServerAddress& address) {
     if (got == 0) {
       pending.clear();
       afterPause = false;
-      if (served) reconnectPauseMs = kRetryMs;
+      if (served) reconnectPauseMs = firstPauseMs;
       reconnect(address, reconnectPauseMs);
       reconnectPauseMs = std::min(reconnectPauseMs * 2, kReconnectPauseMaxMs);
       served = false;

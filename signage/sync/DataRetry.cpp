@@ -10,9 +10,8 @@
 
 namespace {
 
-// 1, 2, 4, ... 64 s: 127 s in all, more than the minute a server's used
-// ports take to come free.
-constexpr int kFirstPauseHalfSeconds = 2;
+// 1, 2, 4, ... 64 s from the first pause of 1 s (syncDataPauseHalfSeconds):
+// 127 s in all, more than the minute a server's used ports take to come free.
 constexpr int kMaxPauses = 7;
 // The client's error for a passive-mode connection that failed.
 constexpr long kConnectFailed = 6001;
@@ -59,7 +58,7 @@ bool DataConnectionRetry::pauseBeforeRetry(const _ftpClient& c, const std::strin
     fflush(stdout);
     return false;
   }
-  const int halfSeconds = kFirstPauseHalfSeconds << m_pauses;
+  const int halfSeconds = syncDataPauseHalfSeconds() << m_pauses;
   ++m_pauses;
   if (notOpened)
     printf("data connection for %s not opened (%s): try %d in %d s\n", what.c_str(),

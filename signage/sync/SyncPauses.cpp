@@ -10,6 +10,8 @@ constexpr uint64_t kRetryWindowMs = 180 * 1000;
 std::atomic<int64_t> g_retryWindowForTest{-1};
 constexpr int kSessionPauseHalfSeconds = 60;
 std::atomic<int> g_sessionPauseForTest{-1};
+constexpr int kDataPauseHalfSeconds = 2;
+std::atomic<int> g_dataPauseForTest{-1};
 }  // namespace
 
 bool syncPausesEnabled() {
@@ -34,3 +36,10 @@ int syncSessionPauseHalfSeconds() {
 }
 
 void setSyncSessionPauseForTest(int halfSeconds) { g_sessionPauseForTest = halfSeconds; }
+
+int syncDataPauseHalfSeconds() {
+  const int forced = g_dataPauseForTest.load();
+  return forced >= 0 ? forced : kDataPauseHalfSeconds;
+}
+
+void setSyncDataPauseForTest(int halfSeconds) { g_dataPauseForTest = halfSeconds; }

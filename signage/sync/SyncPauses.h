@@ -19,3 +19,9 @@ void setSyncRetryWindowForTest(int64_t ms);
 // negative value restores the 30 s).
 int syncSessionPauseHalfSeconds();
 void setSyncSessionPauseForTest(int halfSeconds);
+
+// The first pause before a transfer that failed for now is tried again, in
+// half seconds (each next one doubles it): 1 s, or what a test set (a
+// negative value restores the 1 s).
+int syncDataPauseHalfSeconds();
+void setSyncDataPauseForTest(int halfSeconds);

@@ -113,14 +113,18 @@ class MediaSyncTest : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     setSyncPausesForTest(0);
-    // A new session after a second instead of 30: the same steps, sooner.
+    // A new session after a second instead of 30, and a failed transfer
+    // tried again after half a second instead of one (doubling from there):
+    // the same steps, sooner.
     setSyncSessionPauseForTest(2);
+    setSyncDataPauseForTest(1);
     local = box.path() + "/media/disk";
     syncState().breakFlag = false;
   }
   void TearDown() override {
     setSyncPausesForTest(-1);
     setSyncSessionPauseForTest(-1);
+    setSyncDataPauseForTest(-1);
     std::lock_guard<std::mutex> lock(syncState().queueLock);
     clearUpdateQueues();
     syncState().updatesPending = 0;
@@ -792,7 +796,8 @@ TEST_F(MediaSyncTest, AServerWithoutSizeOrMdtmGetsACutFileResumedWhole) {
       {"no SIZE", {{"SIZE", {notHere}}}},
       {"neither", {{"SIZE", {notHere}}, {"MDTM", {notHere}}}},
   };
-  // Wide enough for a busy machine; the tries that get further each wait 1 s.
+  // Wide enough for a busy machine; the tries that get further each wait the
+  // first pause.
   setSyncRetryWindowForTest(60 * 1000);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -806,7 +811,8 @@ TEST_F(MediaSyncTest, AServerWithoutSizeOrMdtmGetsACutFileResumedWhole) {
     const int result = freshSync(server, &out);
     EXPECT_EQ(result, 1) << out;
     EXPECT_EQ(occurrences(out, "wait continue"), 0) << out;
-    EXPECT_EQ(occurrences(out, "try 2 in 1 s"), occurrences(out, "failed for now (")) << out;
+    // "try 2" follows the first pause only: every pause was that one.
+    EXPECT_EQ(occurrences(out, "try 2 in "), occurrences(out, "failed for now (")) << out;
     qjnbox_ftp_write_disk();
     EXPECT_TRUE(readFile(local + "/videos/big.ts") == bytes);
     EXPECT_TRUE(stagingFiles().empty());
@@ -872,7 +878,8 @@ TEST_F(MediaSyncTest, AServerIgnoringRestAndCuttingEveryTransferPublishesNothing
   server.start();
   useServer(server.port(), "pw");
   fs::remove_all(local);
-  setSyncRetryWindowForTest(8000);
+  // Past the window after the fourth pause (half a second, doubling).
+  setSyncRetryWindowForTest(4000);
   syncState().breakFlag = false;
   std::atomic<bool> done{false};
   int result = -1;
@@ -920,14 +927,14 @@ TEST_F(MediaSyncTest, AServerCuttingEveryFewBytesIsFollowedOnlyWithinTheRetryWin
   useServer(server.port(), "pw");
   fs::create_directories(local + "/videos");
   const std::string staging = stagingPath(local + "/videos/big.ts");
-  setSyncRetryWindowForTest(2500);
+  setSyncRetryWindowForTest(1250);
   ASSERT_EQ(connectSyncClient(), 1);
   testing::internal::CaptureStdout();
   EXPECT_EQ(fetch("/videos/big.ts", staging, false, 204800), 0);
   const std::string out = testing::internal::GetCapturedStdout();
   const int retrs = count(server.commands(), "RETR ");
-  // Pauses of 1 s at least: a few tries within the window, however busy the
-  // machine.
+  // Pauses of half a second at least: a few tries within the window, however
+  // busy the machine.
   EXPECT_GE(retrs, 2);
   EXPECT_LE(retrs, 5);
   EXPECT_EQ(occurrences(out, "giving up"), 1) << out;

@@ -1,6 +1,7 @@
 // A settings text that arrives in segments is collected whole until the
 // sender pauses, and refused once it grows too long.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "signage/control/ControlPauses.h"
 #include "signage/control/SaveTextCollector.h"
 
 namespace {
@@ -241,6 +243,24 @@ TEST_F(SaveTextCollector, TheRestOfATooLongTextEndsAtItsEndAndIsNotKept) {
     for (ssize_t got; (got = recv(reader(), buf, sizeof buf, MSG_DONTWAIT)) > 0;) next.append(buf, got);
     EXPECT_EQ(next, c.next);
   }
+}
+
+// The rest window (and the reconnect pause) is the box's 5 s unless a test's
+// box names a shorter one: nothing else in the environment changes it.
+TEST(ControlPause, FiveSecondsUnlessATestNamesAShorterOne) {
+  const struct {
+    const char* value;  // nullptr: unset
+    int ms;
+  } cases[] = {{nullptr, 5000}, {"", 5000}, {"2000", 2000}, {"1", 1}, {"5000", 5000}, {"5001", 5000},
+               {"60000", 5000}, {"0", 5000}, {"-1", 5000}, {"2s", 5000}, {"x", 5000}};
+  for (const auto& c : cases) {
+    if (c.value)
+      setenv("QJNBOX_CONTROL_PAUSE_MS", c.value, 1);
+    else
+      unsetenv("QJNBOX_CONTROL_PAUSE_MS");
+    EXPECT_EQ(control::controlPauseMs(), c.ms) << (c.value ? c.value : "unset");
+  }
+  unsetenv("QJNBOX_CONTROL_PAUSE_MS");
 }
 
 }  // namespace

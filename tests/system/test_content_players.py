@@ -5,6 +5,7 @@ channel list, pictures and texts served by nginx on 127.0.0.1 (the shared
 the box fetched, by nginx's log."""
 import subprocess
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 from conftest import wait_until
 
@@ -285,7 +286,10 @@ def test_a_slide_show_of_many_picture_sizes_keeps_no_more_than_its_bound(signage
     passes after the first add nothing."""
     from test_page_memory import sanitized
     sizes = [(w, w * 9 // 16) for w in (400 + (1920 - 400) * i // 19 for i in range(20))]
-    files = {f"p/{n}.jpg": photo_jpeg(w, h, n) for n, (w, h) in enumerate(sizes)}
+    # Made side by side: each is a convert process of its own.
+    with ThreadPoolExecutor(4) as pool:
+        jpegs = list(pool.map(lambda n: photo_jpeg(*sizes[n], n), range(len(sizes))))
+    files = {f"p/{n}.jpg": jpeg for n, jpeg in enumerate(jpegs)}
     signage.put("pictures/still.png", solid_png("magenta"))
     still = ('<imgframe coord="0,0,639,359" time="1">'
              '<img>file:///media/disk/pictures/still.png</img></imgframe>')

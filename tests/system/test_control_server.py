@@ -27,6 +27,11 @@ GROUP = "hall-a"
 SAVE = "SAVE_MACID_SETTING "
 SAVED = b"Update Setting Successfully"
 REFUSED = b"Failed to Update Setting"
+# The box's 5 s pause (before it calls the server again, and the rest window
+# of a settings text) shortened for the tests: the same steps in the same
+# order, sooner. Still well above the pauses of 1 s at most that a text's
+# rest must run on over.
+PAUSE = 2
 
 
 # The media sync runs too: its FTP server is a closed port on loopback.
@@ -56,7 +61,7 @@ class Connection:
         self.sock.sendall(data.encode() if isinstance(data, str) else data)
 
     # A settings text without a NUL is answered once nothing more of it came
-    # for 5 s: the waits leave room for that on a busy machine.
+    # for the pause: the waits leave room for that on a busy machine.
     def receive(self, count, timeout=20):
         """Exactly `count` bytes; fails when they do not come in time."""
         deadline = time.monotonic() + timeout
@@ -153,7 +158,8 @@ class FakeControlServer:
 
 def run_box(box):
     """The box with the settings file it has."""
-    return Running(box, APPS, config=HEADLESS, QJNBOX_MAC=MAC, QJNBOX_IP=IP, TZ="UTC")
+    return Running(box, APPS, config=HEADLESS, QJNBOX_MAC=MAC, QJNBOX_IP=IP, TZ="UTC",
+                   QJNBOX_CONTROL_PAUSE_MS=PAUSE * 1000)
 
 
 def start_box(box, port, **settings):
@@ -235,7 +241,8 @@ def test_login_after_the_server_comes_up_late_then_reconnect_and_quit(box, contr
     run, server = control.start(server_up=False)
     port = control.port
     run.wait_for(r"^Stat to connect QJserver\.\.\.$")
-    time.sleep(12)  # the server is down for the first attempts
+    # The server is down for the first attempts: three of them, a pause apart.
+    time.sleep(2.5 * PAUSE)
     server.start()
     conn = server.connection(timeout=15)
     assert conn.receive_until_nul() == login_line()
@@ -488,7 +495,7 @@ def test_a_save_paused_anywhere_is_saved_whole_or_refused_and_the_box_still_reac
 
 def test_a_waiting_settings_text_ends_only_when_quiet_at_a_nul_or_at_the_next_command(control):
     """A settings text without a NUL may pause anywhere, also where it could
-    end: it runs on while its rest comes within the rest window (5 s), so it
+    end: it runs on while its rest comes within the rest window (the pause), so it
     is saved whole. A command word at the start of a line is never settings
     text: it ends the waiting text at once (saved whole if complete, that is
     holding every row the stored file holds, refused otherwise, the file
@@ -567,7 +574,7 @@ def test_rows_named_like_commands_are_settings_however_the_text_is_split(box, co
         return [(block[:p].encode(), block[p:].encode()) for p in places]
 
     cases = [(row, first, rest + b"\0") for row in rows for first, rest in splits(row)]
-    # Without its NUL a text is answered once nothing more came for 5 s.
+    # Without its NUL a text is answered once nothing more came for the pause.
     cases += [(row, *splits(row)[3]) for row in rows[:3]]
     conn = control.logged_in()
     for row, first, rest in cases:
@@ -764,8 +771,8 @@ def test_a_server_that_closes_at_once_is_called_again_after_a_growing_pause(cont
     conn = server.connection(timeout=30)
     assert conn.receive_until_nul() == login_line()
     first, second, third = server.times[:3]
-    assert second - first >= 4, server.times[:10]
-    assert third - second >= 8, server.times[:10]
+    assert second - first >= 0.8 * PAUSE, server.times[:10]
+    assert third - second >= 1.6 * PAUSE, server.times[:10]
     assert server.closed == 2
     lines = [l for l in run.lines if l == "Start to Re-connect QJserver..."]
     assert len(lines) == 2, lines
@@ -775,5 +782,5 @@ def test_a_server_that_closes_at_once_is_called_again_after_a_growing_pause(cont
     conn.close()
     again = server.connection(timeout=30)
     assert again.receive_until_nul() == login_line()
-    # Not the 20 s the pause had grown to.
-    assert 4 <= server.times[3] - closed_at < 15, server.times
+    # Not the four pauses it had grown to.
+    assert 0.8 * PAUSE <= server.times[3] - closed_at < 3 * PAUSE, server.times

@@ -563,7 +563,7 @@ def test_seek_bar_on_a_stream(vod, tmp_path):
         vod_xml = f'<vod><frame><icon href="QJTCP://127.0.0.1:{server.port}/movie.ts">M</icon></frame></vod>'
         vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), local_path="/media/disk/")
         vod.start()
-        time.sleep(3)
+        assert menu_shown(vod)
         vod.box.sendkey("OK")
         assert wait_until(lambda: server.greetings, 10)
         time.sleep(2)
@@ -601,7 +601,7 @@ def test_no_seek_bar_on_a_stream_without_total_time(vod, tmp_path):
         vod_xml = f'<vod><frame><icon href="QJTCP://127.0.0.1:{server.port}/movie.ts">M</icon></frame></vod>'
         vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), local_path="/media/disk/")
         vod.start()
-        time.sleep(3)
+        assert menu_shown(vod)
         vod.box.sendkey("OK")
         assert wait_until(lambda: "user_confirmation" in server.greetings, 10)
         time.sleep(2)
@@ -625,5 +625,4 @@ def test_sample_box_movies_menu(vod, tmp_path):
     vod.start()
     time.sleep(3)
     vod.box.sendkey("3")
-    time.sleep(4)
-    assert pixel(vod.shot(), 561, 268)[:2] == (255, 255)
+    assert wait_until(lambda: pixel(vod.shot(), 561, 268)[:2] == (255, 255), 20, step=0.3)
