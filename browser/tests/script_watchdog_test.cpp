@@ -40,6 +40,8 @@ TEST_F(ScriptWatchdog, EndlessScriptsStop) {
       // Not even a catch goes on.
       "try { for (;;) {} } catch (e) {} location.href = 'caught';",
       "function spin() { for (var i = 0;; ++i) {} } spin();",
+      // The deadline ends a match, however long it would backtrack.
+      "/(x+x+)+y/.test('x'.repeat(60));",
   };
   for (const char* loop : loops) {
     drainPosted();
