@@ -305,15 +305,21 @@ void turnOffWebAssembly(JSContext* cx) {
 
 // Each collection, each sample of the watchdog (every 50 ms of a run) and
 // each out-of-memory report of the engine brings an interrupt check, where
-// the count is read.
+// the count is read. The check may wait for a regular expression's match to
+// end: the engine restarts a match from its start after an urgent interrupt
+// and gives up with "too much recursion" after a few restarts, which a long
+// match under the samples (and the collections of the checks themselves)
+// would reach. Only the deadline's interrupt is urgent.
+void requestCount(JSContext* cx) { JS_RequestInterruptCallbackCanWait(cx); }
+
 void onCollected(JSContext* cx, JSGCStatus status, JS::GCReason, void*) {
-  if (status == JSGC_END) JS_RequestInterruptCallback(cx);
+  if (status == JSGC_END) requestCount(cx);
 }
 
 // On the watchdog's thread.
 void sampleScriptMemory(JSContext* cx) {
   engine().youngDue = true;
-  JS_RequestInterruptCallback(cx);
+  requestCount(cx);
 }
 
 // Where the engine ran out of memory (its heap limit, or an allocation

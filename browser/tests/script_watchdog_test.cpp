@@ -40,6 +40,8 @@ TEST_F(ScriptWatchdog, EndlessScriptsStop) {
       // Not even a catch goes on.
       "try { for (;;) {} } catch (e) {} location.href = 'caught';",
       "function spin() { for (var i = 0;; ++i) {} } spin();",
+      // The deadline ends a match, however long it would backtrack.
+      "/(x+x+)+y/.test('x'.repeat(60));",
   };
   for (const char* loop : loops) {
     drainPosted();
@@ -289,6 +291,25 @@ TEST_F(ScriptMemoryBounds, OneBlockPastTheBoundStopsTheRun) {
     load(kPage);
     EXPECT_EQ(value("'next'"), "next") << script;
   }
+}
+
+// The memory samples of a run (every 50 ms) and the counts after its
+// collections leave the engine's regular expressions alone: a match that
+// lasts through many of them ends with its result, not with the engine's
+// error for a match it had to restart too often, whether the engine
+// interprets the expression or runs its machine code (from its eleventh
+// run). Each match backtracks for about a second here.
+TEST_F(ScriptMemoryBounds, LongMatchesOutlastTheMemorySamples) {
+  load(kPage);
+  const char* matches[] = {
+      "/(x+x+)+y/.test('x'.repeat(24))",
+      "(function () { var r = /(x+x+)+y/; for (var i = 0; i < 12; ++i) r.test('xxxy');"
+      " return r.test('x'.repeat(24)); })()",
+  };
+  for (const char* match : matches)
+    EXPECT_EQ(value(std::string("(function () { try { return ") + match + "; } catch (e) { return e.message; } })()"),
+              "false")
+        << match;
 }
 
 TEST_F(ScriptMemoryBounds, DeepJsonIsRefusedAtOnce) {
