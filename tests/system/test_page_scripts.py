@@ -168,7 +168,7 @@ def open_with_deadline(signage, url, seconds="2"):
     """The page opened in a box whose scripts get `seconds` each."""
     run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1",
                   QJNBOX_SCRIPT_SECONDS=seconds)
-    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
+    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$", timeout=60)
     return run
 
 
