@@ -16,9 +16,12 @@ namespace {
 class ScriptWatchdog : public ScriptPageKit {
  protected:
   void SetUp() override {
-    setenv("QJNBOX_SCRIPT_SECONDS", "2", 1);
+    setenv("QJNBOX_SCRIPT_SECONDS", budget(), 1);
     ASSERT_NO_FATAL_FAILURE(ScriptPageKit::SetUp());
   }
+  // The seconds of a run: an endless loop takes them all, and stopping it
+  // is what is looked at, not when.
+  virtual const char* budget() const { return "0.5"; }
   void TearDown() override {
     ScriptPageKit::TearDown();
     unsetenv("QJNBOX_SCRIPT_SECONDS");
@@ -74,7 +77,14 @@ TEST_F(ScriptWatchdog, EndlessTimerStops) {
   EXPECT_EQ(value("'alive'"), "alive");
 }
 
-TEST_F(ScriptWatchdog, TheClockStopsWhileACommandWaits) {
+// A budget with a margin of a second over the script's own time, so that a
+// loaded machine's overheads outside the busy loops cannot stop the run.
+class ScriptClock : public ScriptWatchdog {
+ protected:
+  const char* budget() const override { return "2"; }
+};
+
+TEST_F(ScriptClock, TheClockStopsWhileACommandWaits) {
   load(kPage, "file:///setup/wait.htm");
   ASSERT_TRUE(page()->isTrusted());
   // 0.5 s of script, a command of 2.5 s, 0.5 s more: within the 2 s of
@@ -97,10 +107,7 @@ TEST_F(ScriptWatchdog, TheClockStopsWhileACommandWaits) {
 // A deadline no bomb reaches on a loaded machine under the sanitizers.
 class ScriptMemoryBounds : public ScriptWatchdog {
  protected:
-  void SetUp() override {
-    setenv("QJNBOX_SCRIPT_SECONDS", "120", 1);
-    ASSERT_NO_FATAL_FAILURE(ScriptPageKit::SetUp());
-  }
+  const char* budget() const override { return "120"; }
   // "progress" on the page's global: a buffer of one number owned here,
   // which the page's script writes as it goes and the test reads after the
   // script's end, whatever became of its page's scripts.

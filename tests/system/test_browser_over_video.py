@@ -12,7 +12,7 @@ import pytest
 
 from conftest import Nginx
 from test_player_jobs import make_clip
-from test_sample_box import SampleRun, Shot, near
+from test_sample_box import SampleRun, Shot, near, point
 from test_sample_box import wait_until as poll
 from test_sample_box_video import play_bars_first
 
@@ -35,7 +35,7 @@ def grey_in_status_line(box):
 
 
 def see_through_centre(box):
-    return Shot(box, (*CENTRE, 1, 1)).pixel(0, 0)[3] == 0
+    return point(box, CENTRE)[3] == 0
 
 
 def blits(run):
@@ -51,7 +51,7 @@ def next_page_in(run):
 
 def browser_on_screen(box):
     """What of the browser shows: its status line's grey, its page's green."""
-    return grey_in_status_line(box), near(Shot(box).pixel(*CENTRE), PAGE_GREEN)
+    return grey_in_status_line(box), near(point(box, CENTRE), PAGE_GREEN)
 
 
 # A page that keeps itself up to date, as signage pages do: once its clip's

@@ -31,7 +31,9 @@ def near(colour, wanted):
 
 
 def shows_at(signage, x, y, colour):
-    return near(pixel(signage.box.screenshot(osd=False), x, y), colour)
+    # A picture of the one point: the whole screen takes several times as
+    # long to read, write and decode.
+    return near(pixel(signage.box.screenshot((x, y, 1, 1), osd=False), 0, 0), colour)
 
 
 def page(colour, body=""):

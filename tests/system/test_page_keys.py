@@ -3,6 +3,8 @@ qjnbox at 1280x720: CHANNEL_DOWN and CHANNEL_UP page the view that holds the
 focus (the page, or an inline frame), and the cursor goes on scrolling past
 the last link to the page's end, so that no part of a long page is out of
 reach; the outline of a link scrolled to at the bottom is shown whole."""
+import re
+
 import pytest
 
 from conftest import SETTLING, wait_until
@@ -26,6 +28,22 @@ def shown(signage, colour, area=VIEW):
     return count_colour(signage.box.screenshot(osd=False), colour, area)
 
 
+def shown_all(signage, colours, area=VIEW):
+    """How much of each colour one picture of the screen shows."""
+    shot = signage.box.screenshot(osd=False)
+    return [count_colour(shot, colour, area) for colour in colours]
+
+
+def outline_without_green(signage):
+    outline, green = shown_all(signage, (OUTLINE, GREEN))
+    return outline > 0 and green == 0
+
+
+def green_with_outline(signage):
+    green, outline = shown_all(signage, (GREEN, OUTLINE))
+    return green > 50 and outline > 0
+
+
 def long_page(web, name, head, first, rest):
     """A page whose red line lies below a first picture `first` pixels high
     and whose green "THE END" below a second one of `rest` pixels."""
@@ -36,13 +54,28 @@ def long_page(web, name, head, first, rest):
             '<font size=6 color="#00AA00">THE END</font></body></html>\n')
 
 
-def press_until(signage, key, check):
-    """Presses key one at a time until check() holds; bounded."""
+# The box's line for a key it takes from the remote, and for a picture of
+# a page it has put on the screen.
+KEY_TAKEN = r"^key \d+$"
+DRAWN = r"^trace \d+ shown \d+$"
+
+
+def press_until(signage, run, key, check):
+    """Presses key one at a time until check() holds; bounded. Each press
+    is looked at once the box has taken the key and drawn what it moved
+    (or, where nothing moved, after a few seconds)."""
     for _ in range(PRESSES):
+        keys, draws = len(matching(run, KEY_TAKEN)), len(matching(run, DRAWN))
         signage.box.sendkey(key)
-        if wait_until(check, 3, step=0.3):
+        run.wait_for(KEY_TAKEN, count=keys + 1, timeout=20)
+        wait_until(lambda: len(matching(run, DRAWN)) > draws, 3)
+        if check():
             return True
     return False
+
+
+def matching(run, pattern):
+    return [line for line in list(run.lines) if re.search(pattern, line)]
 
 
 def test_page_keys_page_a_long_page_without_links(signage):
@@ -52,13 +85,13 @@ def test_page_keys_page_a_long_page_without_links(signage):
     web.start()
     run = open_page(signage, web.url("tall.htm"))
     run.wait_for(r"^loadImgNotify refresh$", timeout=20)
-    assert shown(signage, RED) == 0 and shown(signage, GREEN) == 0
+    assert shown_all(signage, (RED, GREEN)) == [0, 0]
     # One page down shows the line that lay below the first screen.
     signage.box.sendkey(PAGE_DOWN)
     assert wait_until(lambda: shown(signage, RED) > 50, 15, step=0.3)
-    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN) > 50)
+    assert press_until(signage, run, PAGE_DOWN, lambda: shown(signage, GREEN) > 50)
     # Page up goes back to the top.
-    assert press_until(signage, PAGE_UP, lambda: shown(signage, GREEN) == 0 and shown(signage, RED) == 0)
+    assert press_until(signage, run, PAGE_UP, lambda: shown_all(signage, (GREEN, RED)) == [0, 0])
     end(signage, run)
 
 
@@ -77,7 +110,7 @@ def test_page_keys_page_the_inline_frame_that_holds_the_focus(signage):
     # page pages in the frame's box.
     signage.box.sendkey(PAGE_DOWN)
     assert wait_until(lambda: shown(signage, RED, FRAME_AREA) > 50, 15, step=0.3)
-    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN, FRAME_AREA) > 50)
+    assert press_until(signage, run, PAGE_DOWN, lambda: shown(signage, GREEN, FRAME_AREA) > 50)
     end(signage, run)
 
 
@@ -90,11 +123,11 @@ def test_the_cursor_scrolls_past_the_last_link_to_the_end_and_back(signage):
     web.start()
     run = open_page(signage, web.url("links.htm"))
     run.wait_for(r"^loadImgNotify refresh$", timeout=20)
-    assert press_until(signage, DOWN, lambda: shown(signage, GREEN) > 50)
+    assert press_until(signage, run, DOWN, lambda: shown(signage, GREEN) > 50)
     assert shown(signage, OUTLINE) == 0
     # Back up, the focus shows again on its link before it steps on to the
     # first one.
-    assert press_until(signage, UP, lambda: shown(signage, OUTLINE) > 0 and shown(signage, GREEN) == 0)
+    assert press_until(signage, run, UP, lambda: outline_without_green(signage))
     signage.box.sendkey(UP, UP)
     signage.box.sendkey("OK")
     assert wait_until(lambda: web.gets("/a1.htm"), 15)
@@ -145,7 +178,7 @@ def test_the_end_of_a_page_with_a_top_margin_is_reached(signage):
     run = open_page(signage, web.url("margin.htm"))
     run.wait_for(r"^loadImgNotify refresh$", timeout=20)
     # The page holds its margin and all its content: its last line shows.
-    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN) > 50)
+    assert press_until(signage, run, PAGE_DOWN, lambda: shown(signage, GREEN) > 50)
     end(signage, run)
 
 
@@ -170,7 +203,7 @@ def test_page_keys_page_the_frame_that_holds_the_focus(signage):
     assert shown(signage, RED, right) == 0
     signage.box.sendkey(PAGE_DOWN)
     assert wait_until(lambda: shown(signage, RED, right) > 50, 15, step=0.3)
-    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN, right) > 50)
+    assert press_until(signage, run, PAGE_DOWN, lambda: shown(signage, GREEN, right) > 50)
     assert not web.gets("/x.htm")
     end(signage, run)
 
@@ -270,7 +303,8 @@ def test_ok_opens_only_a_stop_the_screen_shows_when_a_page_opens(signage, way):
         run.wait_quiet(SETTLING)
 
     def far_link_shown():
-        return shown(signage, GREEN) > 50 and shown(signage, OUTLINE) > 0 and shown(signage, RED) == 0
+        green, outline, red = shown_all(signage, (GREEN, OUTLINE, RED))
+        return green > 50 and outline > 0 and red == 0
 
     def opened():
         return [r[0].split()[1] for r in web.requests() if r[0].split()[1] in ("/top.htm", "/far.htm")]
@@ -283,12 +317,12 @@ def test_ok_opens_only_a_stop_the_screen_shows_when_a_page_opens(signage, way):
     settled()
     if way == "opened":
         top = signage.box.screenshot(VIEW, osd=False)
-        assert shown(signage, OUTLINE) == 0 and shown(signage, GREEN) == 0
+        assert shown_all(signage, (OUTLINE, GREEN)) == [0, 0]
         signage.box.sendkey("OK")
         run.wait_quiet(SETTLING)
         assert not opened()
         assert signage.box.screenshot(VIEW, osd=False) == top
-        assert press_until(signage, PAGE_DOWN, far_link_shown)
+        assert press_until(signage, run, PAGE_DOWN, far_link_shown)
         run.wait_quiet(SETTLING)
         ok_opens(1)
         end(signage, run)
@@ -297,7 +331,7 @@ def test_ok_opens_only_a_stop_the_screen_shows_when_a_page_opens(signage, way):
         signage.box.sendkey("OK")
         settled()
     # Paged to the end: the far link has the focus.
-    assert press_until(signage, PAGE_DOWN, far_link_shown)
+    assert press_until(signage, run, PAGE_DOWN, far_link_shown)
     run.wait_quiet(SETTLING)
     if way == "forward":
         signage.box.sendkey(BACK)
@@ -331,11 +365,12 @@ def test_ok_opens_nothing_a_picture_pushed_out_of_view(signage):
     run = open_page(signage, web.url("p.htm"))
     run.wait_for(r"^trace pending 0$", timeout=60)
     run.wait_quiet(SETTLING)
-    assert shown(signage, (0, 0, 255)) > 100000 and shown(signage, GREEN) == 0 and shown(signage, OUTLINE) == 0
+    blue, green, outline = shown_all(signage, ((0, 0, 255), GREEN, OUTLINE))
+    assert blue > 100000 and green == 0 and outline == 0
     signage.box.sendkey("OK")
     run.wait_quiet(SETTLING)
     assert not web.gets("/far.htm")
-    assert press_until(signage, PAGE_DOWN, lambda: shown(signage, GREEN) > 50 and shown(signage, OUTLINE) > 0)
+    assert press_until(signage, run, PAGE_DOWN, lambda: green_with_outline(signage))
     run.wait_quiet(SETTLING)
     signage.box.sendkey("OK")
     assert wait_until(lambda: web.gets("/far.htm"), 20, step=0.3), "\n".join(run.lines[-60:])

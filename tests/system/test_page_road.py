@@ -59,7 +59,9 @@ def web_server(signage, locations=""):
 
 def open_page(signage, url, **env):
     run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1", **env)
-    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
+    # Bounded generously: on a busy machine the sanitized box may take many
+    # seconds to start its browser.
+    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$", timeout=60)
     return run
 
 

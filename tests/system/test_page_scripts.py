@@ -164,11 +164,11 @@ def test_host_objects_send_their_values(signage):
     end(signage, run)
 
 
-def open_with_deadline(signage, url):
-    """The page opened in a box whose scripts get 2 s each."""
+def open_with_deadline(signage, url, seconds="2"):
+    """The page opened in a box whose scripts get `seconds` each."""
     run = Running(signage.box, f"browser,invoke:{url}", config=SIGNAGE_SCREEN, QJNBOX_TRACE="1",
-                  QJNBOX_SCRIPT_SECONDS="2")
-    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$")
+                  QJNBOX_SCRIPT_SECONDS=seconds)
+    run.wait_for("(?i)^" + re.escape(f"hyperLink {url}") + "$", timeout=60)
     return run
 
 
@@ -185,7 +185,9 @@ def test_endless_scripts_stop_and_keys_still_move_the_focus(signage, name, scrip
     web = web_server(signage)
     web.put("loop.htm", script_page(script, LINKS))
     web.start()
-    run = open_with_deadline(signage, web.url("loop.htm"))
+    # An endless loop takes all its time: what is looked at is that it
+    # stops and the keys work on, not when.
+    run = open_with_deadline(signage, web.url("loop.htm"), seconds="0.5")
     run.wait_for(r"^script stopped$", timeout=30)
     signage.box.sendkey(RIGHT)
     assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), OUTLINE, (0, 0, 400, 60)) > 0, 15,

@@ -73,6 +73,13 @@ class Shot:
         return tuple(self.rgba[at:at + 4])
 
 
+def point(box, xy, osd=True):
+    """The pixel at one point of the screen, read alone: a picture of the
+    whole screen is read again and again while the running text moves,
+    seconds on a busy machine."""
+    return Shot(box, (*xy, 1, 1), osd).pixel(0, 0)
+
+
 def near(pixel, colour, tolerance=24):
     """An opaque pixel of about that colour."""
     return pixel[3] == 255 and all(abs(p - c) <= tolerance for p, c in zip(pixel, colour))
@@ -153,9 +160,9 @@ def test_info_names_the_hall_at_every_press_after_the_name_has_gone(box):
     prepare(box)
     run = SampleRun(box)
     hall_points = (VIDEO_POINT, SLIDES_POINT, TODAY_POINT, (640, 360))
-    wait_until("the Lobby", lambda: any(near(Shot(box).pixel(*SLIDES_POINT), c) for c in SLIDES), timeout=40)
+    wait_until("the Lobby", lambda: any(near(point(box, SLIDES_POINT), c) for c in SLIDES), timeout=40)
     box.sendkey("2")
-    wait_until("the Hall's video", lambda: all(Shot(box).pixel(*p)[3] == 0 for p in hall_points), timeout=40)
+    wait_until("the Hall's video", lambda: all(point(box, p)[3] == 0 for p in hall_points), timeout=40)
     hall = text_width(box, "Hall", 32)
     for press in range(3):
         box.sendkey(INFO)
@@ -232,7 +239,7 @@ def test_the_hall_ticker_is_upright_in_every_picture_of_it(box):
     run = SampleRun(box)
     box.sendkey("2")
     hall_points = (VIDEO_POINT, SLIDES_POINT, TODAY_POINT, (640, 360))
-    wait_until("the Hall's video", lambda: all(Shot(box).pixel(*p)[3] == 0 for p in hall_points), timeout=40)
+    wait_until("the Hall's video", lambda: all(point(box, p)[3] == 0 for p in hall_points), timeout=40)
     pictures = []
     for _ in range(30):
         pictures.append(ticker_rows(box))
@@ -256,10 +263,9 @@ def test_lobby_shows_its_pictures_and_running_text_then_plays_its_clips(box):
     run = SampleRun(box)
 
     def lobby_drawn():
-        shot = Shot(box)
-        return (near(shot.pixel(*VIDEO_POINT), WELCOME)
-                and any(near(shot.pixel(*SLIDES_POINT), c) for c in SLIDES)
-                and near(shot.pixel(*TODAY_POINT), TODAY))
+        return (near(point(box, VIDEO_POINT), WELCOME)
+                and any(near(point(box, SLIDES_POINT), c) for c in SLIDES)
+                and near(point(box, TODAY_POINT), TODAY))
 
     wait_until("welcome picture and both slide-shows", lobby_drawn, timeout=20)
 
@@ -274,10 +280,10 @@ def test_lobby_shows_its_pictures_and_running_text_then_plays_its_clips(box):
     wait_until("running text that scrolls", marquee_moves, timeout=20)
 
     # After the picture's 8 s the first clip plays behind the window.
-    wait_until("see-through video window", lambda: Shot(box).pixel(*VIDEO_POINT)[3] == 0, timeout=20)
+    wait_until("see-through video window", lambda: point(box, VIDEO_POINT)[3] == 0, timeout=20)
     before = captured_bytes(box)
     wait_until("growing capture", lambda: captured_bytes(box) > before, timeout=10)
-    assert Shot(box).pixel(*VIDEO_POINT)[3] == 0
+    assert point(box, VIDEO_POINT)[3] == 0
 
     box.sendkey("POWER")
     assert run.finish(timeout=30) == 0
@@ -288,8 +294,7 @@ def test_movies_menu_plays_a_clip_and_opens_its_second_page(box):
     run = SampleRun(box)
 
     def selected(colour, logo=LOGO):
-        shot = Shot(box)
-        return near(shot.pixel(*SELECTED_ICON_POINT), colour) and near(shot.pixel(*LOGO_POINT), logo)
+        return near(point(box, SELECTED_ICON_POINT), colour) and near(point(box, LOGO_POINT), logo)
 
     box.sendkey("3")
     # The menu opens on "More films", with the list's logo.

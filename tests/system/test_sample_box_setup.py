@@ -11,7 +11,8 @@ import pytest
 from conftest import SETTLING, SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running
 from conftest import wait_until as poll
 from test_page_road import browser_box
-from test_sample_box import SLIDES, SLIDES_POINT, TODAY, TODAY_POINT, SampleRun, Shot, near, prepare, wait_until
+from test_sample_box import (SLIDES, SLIDES_POINT, TODAY, TODAY_POINT, SampleRun, Shot, near, point, prepare,
+                             wait_until)
 
 SETUP_KEY = "sym 0xF063"
 F1 = "sym 0xF012"
@@ -30,8 +31,7 @@ BANNER = (0x1F, 0x6F, 0x8B)
 
 
 def signage_screen(box):
-    shot = Shot(box)
-    return near(shot.pixel(*TODAY_POINT), TODAY) and any(near(shot.pixel(*SLIDES_POINT), c) for c in SLIDES)
+    return near(point(box, TODAY_POINT), TODAY) and any(near(point(box, SLIDES_POINT), c) for c in SLIDES)
 
 
 # The " SAVING " banner's pink letters, drawn from (200, 100) at 72 pixels.
@@ -45,7 +45,7 @@ def pink_ink(box):
 
 
 def page_shown(box, colour):
-    return near(Shot(box).pixel(*PAGE_POINT), colour)
+    return near(point(box, PAGE_POINT), colour)
 
 
 def test_setup_key_menu_portal_and_back_to_the_signage_screen(box):
@@ -67,7 +67,7 @@ def test_setup_key_menu_portal_and_back_to_the_signage_screen(box):
     box.sendkey("OK")
     run.wait_for(r"(?i)^hyperLink file://.*setup/portal\.htm$", timeout=20)
     wait_until("demo portal with its banner", lambda: page_shown(box, PORTAL_BACKGROUND)
-               and near(Shot(box).pixel(*BANNER_POINT), BANNER), timeout=20)
+               and near(point(box, BANNER_POINT), BANNER), timeout=20)
     assert not [l for l in run.lines if re.match(r"(?i)^hyperLink .*server_setup", l)]
 
     box.sendkey(F1)
@@ -197,7 +197,9 @@ def test_ten_page_changes_of_the_portal_end_clean(signage):
     one change leaves the portal while its banner still comes. Under the
     sanitizers a leak or a fault fails the exit."""
     browser_box(signage)
-    web = Nginx(locations="location /setup/pics/ { limit_rate 2k; }",
+    # The banner alone comes slowly: the article's pictures, always waited
+    # for, come at once.
+    web = Nginx(locations="location = /setup/pics/banner.png { limit_rate 2k; }",
                 types="text/html htm; image/png png; image/jpeg jpg;")
     signage.servers.append(web)
     pages = SOURCE_DIR / "box" / "setup"
@@ -267,9 +269,9 @@ def test_the_clock_page_ticks(signage):
     signage.box.sendkey("TAB")
     run.wait_for(WIDGET_FOCUS, count=seen + 1, timeout=20)
     signage.box.sendkey("OK")
-    assert poll(lambda: near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
+    assert poll(lambda: near(point(signage.box, BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
     signage.box.sendkey("OK")
-    assert poll(lambda: not near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
+    assert poll(lambda: not near(point(signage.box, BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
     assert poll(lambda: signage.box.screenshot(ANSWER_AREA, osd=False) != empty, 10, step=0.3)
     # The keys then follow the page's focus: TAB to Prompt and OK open the
     # prompt box, not the confirm box again. OK in its text field moves on
@@ -281,12 +283,12 @@ def test_the_clock_page_ticks(signage):
     signage.box.sendkey("TAB")
     assert poll(lambda: signage.box.screenshot(BUTTONS_AREA, osd=False) != marked, 20, step=0.3)
     signage.box.sendkey("OK")
-    assert poll(lambda: near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
+    assert poll(lambda: near(point(signage.box, BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
     field = signage.box.screenshot(BOX_AREA, osd=False)
     signage.box.sendkey("OK")
     assert poll(lambda: signage.box.screenshot(BOX_AREA, osd=False) != field, 20, step=0.3)
     signage.box.sendkey("OK")
-    assert poll(lambda: not near(Shot(signage.box).pixel(*BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
+    assert poll(lambda: not near(point(signage.box, BOX_TITLE_POINT), BOX_TITLE), 20, step=0.3)
     assert poll(lambda: signage.box.screenshot(ANSWER_AREA, osd=False) != said, 10, step=0.3)
     signage.box.sendkey("POWER")
     run.wait_for(r"^quit browser$", timeout=20)

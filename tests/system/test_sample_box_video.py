@@ -3,7 +3,7 @@ video under the OSD) while a channel plays, and the OSD alone with --osd."""
 import subprocess
 
 from test_sample_box import (MARQUEE_BAND, MORE_ICON, RIGHT, SELECTED_ICON_POINT, SLIDES, SLIDES_POINT, TODAY,
-                             TODAY_POINT, VIDEO_POINT, SampleRun, Shot, near, prepare, wait_until)
+                             TODAY_POINT, VIDEO_POINT, SampleRun, Shot, near, point, prepare, wait_until)
 
 # ffmpeg's SMPTE colour bars (clip2.ts): seven bars of 75 % over the top two
 # thirds of the picture.
@@ -106,7 +106,7 @@ def test_movies_clip_set_to_4_3_shows_bars_beside_it(box):
     run = SampleRun(box)
 
     def selected(colour):
-        return near(Shot(box).pixel(*SELECTED_ICON_POINT), colour)
+        return near(point(box, SELECTED_ICON_POINT), colour)
 
     # The lobby plays the bars when "3" comes, and the change stops that
     # clip: the menu shows at once but takes the arrow keys only at the
@@ -137,7 +137,7 @@ def test_a_viewer_sees_the_movies_menu_opaque_everywhere(box):
     prepare(box)
     run = SampleRun(box)
     box.sendkey("3")
-    wait_until("Movies menu", lambda: near(Shot(box).pixel(*SELECTED_ICON_POINT), MORE_ICON), timeout=20)
+    wait_until("Movies menu", lambda: near(point(box, SELECTED_ICON_POINT), MORE_ICON), timeout=20)
     osd = Shot(box)
     seen = Shot(box, osd=False)
     assert any(osd.rgba[i] == 0 for i in range(3, len(osd.rgba), 4))
