@@ -57,7 +57,7 @@ endfunction()
 # longest of them run on alone at the end (on a fresh tree CTest has no
 # times of its own to order by).
 set(qjn_slow_unit_tests
-  qjn_signage.media_sync_test:80 qjn_browser.script_watchdog_test:60
+  qjn_signage.media_sync_test:80 qjn_browser.script_watchdog_test:50
   qjn_browser.update_cancel_test:40 qjn_player.local_trick_test:40 qjn_webbase.http_client_test:35
   qjn_player.rtsp_stream_test:30 qjn_signage.content_workers_test:25)
 
