@@ -464,8 +464,11 @@ def test_field_values_past_the_page_memory_bound_are_refused(signage):
     web.put("fields.htm", script_page(script, LINKS + "".join(f"<input id=f{i}>" for i in range(400))))
     web.put("sent.htm", f"<html><body>{LINKS}</body></html>\n")
     web.start()
-    run = open_page(signage, web.url("fields.htm"))
-    assert wait_until(lambda: sent_messages(web, "/sent.htm"), 120, step=0.3)
+    # Only the page memory bound is to refuse a value: under the sanitizers
+    # on a busy machine the 300 copies of 512 KiB can take the default 10 s
+    # of script time, and the deadline would stop the script first.
+    run = open_page(signage, web.url("fields.htm"), QJNBOX_SCRIPT_SECONDS="120")
+    assert wait_until(lambda: sent_messages(web, "/sent.htm"), 150, step=0.3), "\n".join(run.lines[-30:])
     count, whole, why = sent_messages(web, "/sent.htm")
     assert why == "page memory bound reached"
     assert 250 <= int(count) <= 320 and whole == "true", (count, whole)
