@@ -309,7 +309,8 @@ void turnOffWebAssembly(JSContext* cx) {
 // end: the engine restarts a match from its start after an urgent interrupt
 // and gives up with "too much recursion" after a few restarts, which a long
 // match under the samples (and the collections of the checks themselves)
-// would reach. Only the deadline's interrupt is urgent.
+// would reach. Only a stop's interrupt is urgent (the deadline's, or a page
+// past its bound at a compile), and ends a match.
 void requestCount(JSContext* cx) { JS_RequestInterruptCallbackCanWait(cx); }
 
 void onCollected(JSContext* cx, JSGCStatus status, JS::GCReason, void*) {
