@@ -16,6 +16,20 @@ function(qjn_library name)
   endif()
 endfunction()
 
+# The test programs' and benchmarks' own sources. In a fuzz tree the
+# libraries carry the coverage that guides the fuzz targets; these programs
+# never run under the fuzzer, so they go without it (a seventh of each
+# compile). QJN_PROGRAM_OPTIONS adds options of the tree's own, such as the
+# test command's -O0: its test sources then compile in half the time, while
+# the libraries they test keep the tree's optimisation.
+set(QJN_PROGRAM_OPTIONS "" CACHE STRING "Compile options for the test programs' and benchmarks' own sources")
+function(qjn_program_options target)
+  if(QJN_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+  target_compile_options(${target} PRIVATE ${QJN_PROGRAM_OPTIONS})
+endfunction()
+
 # The headers every test program includes, compiled once for all of them:
 # GoogleTest's header alone took half of each test source's compile under the
 # sanitizers (about 2.5 of 5 CPU seconds, two hundred times a build). The
@@ -37,6 +51,7 @@ function(qjn_test_headers)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(qjn_test_headers PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
+  qjn_program_options(qjn_test_headers)
   target_precompile_headers(qjn_test_headers PRIVATE
     <gtest/gtest.h> <algorithm> <atomic> <cstring> <filesystem> <fstream> <memory> <string> <thread>
     <vector> <unistd.h>)
@@ -76,6 +91,7 @@ function(qjn_unit_tests lib)
     # whatever the link order.
     add_library(${lib}_testsupport OBJECT ${support})
     target_link_libraries(${lib}_testsupport PUBLIC ${lib} GTest::gtest)
+    qjn_program_options(${lib}_testsupport)
     set(support_objs $<TARGET_OBJECTS:${lib}_testsupport>)
   endif()
   qjn_test_headers()
@@ -85,6 +101,7 @@ function(qjn_unit_tests lib)
     add_executable(${exe} ${t} ${support_objs})
     target_link_libraries(${exe} PRIVATE ${lib} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE QJN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    qjn_program_options(${exe})
     target_precompile_headers(${exe} REUSE_FROM qjn_test_headers)
     add_test(NAME ${lib}.${base} COMMAND ${exe})
     set_tests_properties(${lib}.${base} PROPERTIES TIMEOUT 300)

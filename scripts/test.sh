@@ -33,9 +33,12 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*cla
   rm -rf "$build"
 fi
 # The benchmarks are built too (never run here), so that none is left broken;
-# a compiler warning fails the build. The tree is small enough for a CI
-# machine with little disk (at -O0 with full debug information its three
-# hundred programs took 7 GB): optimised lightly, with line tables only (the
+# a compiler warning fails the build. The test programs' and benchmarks' own
+# sources (half the build's compiling at -O1) are compiled at -O0, in two
+# fifths of the time; the libraries and the box they test stay at -O1. The
+# tree is small enough for a CI machine with little disk (at -O0 with full
+# debug information its three hundred programs took 7 GB; this way 3.3 GB):
+# the libraries optimised lightly, everything with line tables only (the
 # sanitizers' reports still name file and line), unused functions dropped
 # when linked and debug sections compressed. The three hundred programs are
 # linked by lld, several times faster than the default linker on programs of
@@ -43,7 +46,7 @@ fi
 # glibc 2.36 accepts, so they stay unpacked: a fifth more on disk).
 slim="-O1 -gline-tables-only -ffunction-sections -fdata-sections"
 CC=clang CXX=clang++ bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQJN_SANITIZE=ON \
-  -DQJN_FUZZ=ON -DQJN_BENCH=ON -DQJN_WERROR=ON \
+  -DQJN_FUZZ=ON -DQJN_BENCH=ON -DQJN_WERROR=ON -DQJN_PROGRAM_OPTIONS=-O0 \
   "-DCMAKE_C_FLAGS_DEBUG=$slim" "-DCMAKE_CXX_FLAGS_DEBUG=$slim" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -Wl,--gc-sections -Wl,--compress-debug-sections=zlib"
 built=$(date +%s)
