@@ -3,6 +3,7 @@ box root) and a runner for the real qjnbox process."""
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -29,6 +30,26 @@ def pytest_collection_modifyitems(config, items):
     items[:] = kept
 
 
+class BoxEnded(AssertionError):
+    """The box ended while a test waited on it."""
+
+
+class BoxProcess(subprocess.Popen):
+    """A box's process, which knows whether the test itself signalled it: a
+    box killed by a signal nobody here sent (the OOM killer's) fails the
+    test's waits at once."""
+    signalled = False
+
+    def send_signal(self, sig):
+        self.signalled = True
+        super().send_signal(sig)
+
+
+# The boxes of the running test (the box fixture's): the shared waits look
+# at them.
+_boxes = []
+
+
 class Box:
     """A box made for one test: `work` is qjnbox's working directory (config.ini
     and friends), `root` its box root."""
@@ -51,6 +72,8 @@ class Box:
         # Words put before the program, e.g. "ip netns exec NAME" to run the
         # box in a network namespace a test made.
         self.prefix = []
+        # The memory cgroup the box runs in (in_memory_group).
+        self.group = None
 
     def write(self, name, text):
         path = self.work / name
@@ -72,11 +95,47 @@ class Box:
         return env
 
     def start(self, *args, env=None):
-        proc = subprocess.Popen([*self.prefix, str(QJNBOX), *args], cwd=self.work, env=env or self.env(),
+        proc = BoxProcess([*self.prefix, str(QJNBOX), *args], cwd=self.work, env=env or self.env(),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                 stdin=subprocess.DEVNULL)
         self.procs.append(proc)
         return proc
+
+    def in_memory_group(self, limit):
+        """Runs the boxes this test starts from now on in a memory cgroup of
+        `limit` bytes (skips the test where none can be made); the box
+        fixture removes it."""
+        if os.geteuid() != 0:
+            pytest.skip("a memory cgroup is made as root")
+        self.group = MemoryGroup.make(limit)
+        if self.group is None:
+            pytest.skip(f"no memory controller to make a cgroup of {limit >> 20} MiB in")
+        self.prefix = self.group.prefix()
+        return self.group
+
+    def ended(self, proc):
+        """How the box's process ended, in words."""
+        rc = proc.returncode
+        if rc is None:
+            return "qjnbox is running"
+        if rc >= 0:
+            return f"qjnbox ended with status {rc}"
+        try:
+            name = signal.Signals(-rc).name
+        except ValueError:
+            name = f"signal {-rc}"
+        said = f"qjnbox was killed by {name}"
+        if self.group and self.group.exists() and self.group.oom_kills():
+            said += (f" (the OOM killer of its memory cgroup of {self.group.limit >> 20} MiB, peak "
+                     f"{(self.group.peak() or 0) >> 20} MiB)")
+        return said
+
+    def check_running(self):
+        """Raises at once when a box of this test was killed by a signal the
+        test did not send: whatever the test waits for will not come."""
+        for proc in self.procs:
+            if proc.poll() is not None and proc.returncode < 0 and not proc.signalled:
+                raise BoxEnded(self.ended(proc))
 
     def kill_leftovers(self):
         """Ends what a failed test left running, so a hung box does not go on
@@ -100,6 +159,7 @@ class Box:
         """Presses remote keys on the running box (tools/sendkey)."""
         # Bounded generously: a tool started on a busy machine may wait
         # seconds for a core; killed early, its keys would never be sent.
+        self.check_running()
         subprocess.run([str(BUILD_DIR / "tools" / "sendkey"), *events], env=self.env(),
                        check=True, timeout=60)
 
@@ -157,14 +217,38 @@ class Running:
     def _read_err(self):
         self.err.append(self.proc.stderr.read())
 
+    def _ended(self, waited_for):
+        """The box ended during a wait: its last lines are read (a child
+        left holding the pipes bounds that), then the test fails with its
+        status."""
+        for r in self.readers:
+            r.join(timeout=10)
+        err = "".join(self.err)[-3000:]
+        return BoxEnded(f"{self.box.ended(self.proc)} while waiting for {waited_for}; its last lines:\n"
+                        + "\n".join(self.lines[-40:]) + (f"\nits errors:\n{err}" if err else ""))
+
     def wait_for(self, pattern, count=1, timeout=15):
         deadline = time.monotonic() + timeout
-        with self.cond:
-            while len([l for l in self.lines if re.search(pattern, l)]) < count:
+
+        def seen():
+            return len([l for l in self.lines if re.search(pattern, l)]) >= count
+        while True:
+            with self.cond:
+                if seen():
+                    return
                 left = deadline - time.monotonic()
                 if left <= 0:
                     raise AssertionError(f"no {count} x {pattern!r}:\n" + "\n".join(self.lines))
-                self.cond.wait(left)
+                if self.proc.poll() is None:
+                    # Woken by each line; the box's end is looked at twice a
+                    # second.
+                    self.cond.wait(min(left, 0.5))
+                    continue
+            error = self._ended(f"{count} x {pattern!r}")
+            with self.cond:
+                if seen():
+                    return
+            raise error
 
     def wait_quiet(self, pattern, quiet=1.0, timeout=30):
         """Waits until no line matching the pattern has come for `quiet`
@@ -178,10 +262,14 @@ class Running:
             while time.monotonic() - since < quiet:
                 if time.monotonic() > deadline:
                     raise AssertionError(f"{pattern!r} never held still:\n" + "\n".join(self.lines))
-                self.cond.wait(quiet - (time.monotonic() - since))
+                if self.proc.poll() is not None:
+                    break
+                self.cond.wait(min(quiet - (time.monotonic() - since), 0.5))
                 now = len([l for l in self.lines if re.search(pattern, l)])
                 if now != seen:
                     seen, since = now, time.monotonic()
+        if self.proc.poll() is not None:
+            raise self._ended(f"{pattern!r} to hold still")
 
     def finish(self, timeout=40):
         try:
@@ -205,17 +293,154 @@ class Running:
 def box():
     base = Path(tempfile.mkdtemp(prefix="qjnbox-sys-"))
     made = Box(base)
+    _boxes.append(made)
     try:
         yield made
     finally:
+        _boxes.remove(made)
         made.kill_leftovers()
+        if made.group:
+            made.group.remove()
         shutil.rmtree(base, ignore_errors=True)
 
 
 def free_port():
+    """A port that was free a moment ago: for an address nothing listens
+    at. A server is started on one by start_server."""
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def listening(pid, port, udp=False):
+    """Whether the process `pid` holds the socket bound to `port` of
+    127.0.0.1 (listening, for TCP) in its network namespace."""
+    table = Path(f"/proc/{pid}/net/{'udp' if udp else 'tcp'}")
+    try:
+        rows = [line.split() for line in table.read_text().splitlines()[1:]]
+        fds = list(Path(f"/proc/{pid}/fd").iterdir())
+    except OSError:
+        return False
+    sockets = {f"socket:[{row[9]}]" for row in rows
+               if row[1] == f"0100007F:{port:04X}" and (udp or row[3] == "0A")}
+    for fd in fds:
+        try:
+            if os.readlink(fd) in sockets:
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def start_server(name, launch, port=None, why=None, tries=5, timeout=30, udp=False):
+    """Starts a server on a free port: launch(port) starts it there and
+    returns its process. free_port() only says that a port was free a moment
+    ago: a connection made meanwhile may take it as its source port, or
+    another test's server may bind it, and the server then ends (nginx's
+    log: "bind() to 127.0.0.1:PORT failed (98: Address already in use)").
+    Such a port costs a try on another one, `port` being the first if
+    given. The server is up once its own process holds the port's socket: a
+    connection alone could reach another test's server there. why(port)
+    says from the server's log why a try failed. Returns (process, port)."""
+    failed = []
+    for _ in range(tries):
+        port = port or free_port()
+        proc = launch(port)
+        wait_until(lambda: proc.poll() is not None or listening(proc.pid, port, udp), timeout, step=0.05)
+        if proc.poll() is None and listening(proc.pid, port, udp):
+            return proc, port
+        if proc.poll() is None:
+            proc.kill()
+        proc.wait()
+        failed.append(f"port {port}: status {proc.returncode}" + (f"\n{why(port)}" if why else ""))
+        port = None
+    raise AssertionError(f"{name} did not start:\n" + "\n".join(failed))
+
+
+class MemoryGroup:
+    """A memory cgroup of `limit` bytes made under this process's own (v1 or
+    v2), or None where there is no memory controller to make one."""
+
+    def __init__(self, path, v2, limit):
+        self.path = path
+        self.v2 = v2
+        self.limit = limit
+
+    @classmethod
+    def make(cls, limit):
+        for line in Path("/proc/self/cgroup").read_text().splitlines():
+            _, controllers, own = line.split(":", 2)
+            v2 = controllers == ""
+            if not v2 and "memory" not in controllers.split(","):
+                continue
+            base = Path("/sys/fs/cgroup") if v2 else Path("/sys/fs/cgroup/memory")
+            if v2 and "memory" not in (base / "cgroup.controllers").read_text().split():
+                continue
+            parent = base / own.lstrip("/")
+            if v2 and "memory" not in (parent / "cgroup.subtree_control").read_text().split():
+                continue
+            path = parent / f"qjn-page-memory-{os.getpid()}-{time.monotonic_ns()}"
+            try:
+                path.mkdir()
+            except OSError:
+                continue
+            group = cls(path, v2, limit)
+            group.write("memory.max" if v2 else "memory.limit_in_bytes", str(limit))
+            if v2 and (path / "memory.swap.max").exists():
+                group.write("memory.swap.max", "0")
+            return group
+        return None
+
+    def write(self, name, text):
+        (self.path / name).write_text(text)
+
+    def read(self, name):
+        return (self.path / name).read_text()
+
+    def prefix(self):
+        """Words before the box's command that put it into the group, where
+        the group is to hold what the box holds, not what the address
+        sanitizer holds for it. Its quarantine is off: it keeps up to 256 MB
+        the box freed resident (a page's stopped scripts' memory), and a
+        sanitized box ran within a tenth of its 300 MB group with it, so a
+        stop that came a little late on a busy machine got the box killed.
+        Its stacks are left unsymbolised (a report still fails the test,
+        with each frame's module and offset): the leak check at the end
+        symbolises to match the DirectFB blocks it lets pass, and the
+        symbolizer it starts would join the group with some 60 MB of its
+        own."""
+        return ["sh", "-c", 'echo $$ > "$0" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}symbolize=0:'
+                'quarantine_size_mb=0" exec "$@"', str(self.path / "cgroup.procs")]
+
+    def exists(self):
+        return self.path.exists()
+
+    def usage(self):
+        return int(self.read("memory.current" if self.v2 else "memory.usage_in_bytes"))
+
+    def peak(self):
+        name = "memory.peak" if self.v2 else "memory.max_usage_in_bytes"
+        return int(self.read(name)) if (self.path / name).exists() else None
+
+    def oom_kills(self):
+        name = "memory.events" if self.v2 else "memory.oom_control"
+        for line in self.read(name).splitlines():
+            if line.startswith("oom_kill "):
+                return int(line.split()[1])
+        return 0
+
+    def remove(self):
+        # The box has ended; the kernel may take a moment to let the group go.
+        if not self.exists():
+            return
+        for _ in range(300):
+            try:
+                self.path.rmdir()
+                return
+            except OSError:
+                time.sleep(0.1)
+        # Not raised: it would hide why the test failed.
+        print(f"the memory cgroup {self.path} could not be removed")
 
 
 # The signage applications' box: a visible 1280x720 screen, the settings file
@@ -231,12 +456,15 @@ TEXT_FONT = next((p for p in TEXT_FONTS if Path(p).exists()), TEXT_FONTS[0])
 
 def wait_until(done, timeout, step=0.05):
     """Polls done() until it holds or `timeout` seconds have passed; its
-    last value."""
+    last value. A box of the test killed meanwhile by a signal the test did
+    not send fails the test at once (BoxEnded)."""
     deadline = time.monotonic() + timeout
     while True:
         value = done()
         if value or time.monotonic() >= deadline:
             return value
+        for box in _boxes:
+            box.check_running()
         time.sleep(step)
 
 
@@ -252,7 +480,7 @@ class Nginx:
         self.dir = Path(tempfile.mkdtemp(prefix="qjn-nginx-"))
         self.www = self.dir / "www"
         self.www.mkdir()
-        self.port = free_port()
+        self._port = free_port()
         self.locations = locations
         self.log_format = "|".join(log_fields)
         self.types = f"  types {{ {types} }}\n" if types else ""
@@ -263,11 +491,29 @@ class Nginx:
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data if isinstance(data, bytes) else data.encode())
 
+    @property
+    def port(self):
+        """The port nginx serves at. Asked before start(), it starts nginx
+        (files put later are served all the same): the port is known once
+        nginx holds it, since a port taken meanwhile costs a try on another."""
+        if self.proc is None:
+            self.start()
+        return self._port
+
     def url(self, rel):
         return f"http://127.0.0.1:{self.port}/{rel}"
 
     def start(self):
+        if self.proc is None or self.proc.poll() is not None:
+            self.proc, self._port = start_server("nginx", self._launch, self._port, self._error_log)
+
+    def _error_log(self, port):
+        path = self.dir / "error.log"
+        return path.read_text() if path.exists() else ""
+
+    def _launch(self, port):
         d = self.dir
+        (d / "error.log").unlink(missing_ok=True)
         (d / "nginx.conf").write_text(
             "daemon off;\nmaster_process off;\nworker_processes 1;\n"
             f"pid {d}/nginx.pid;\nerror_log {d}/error.log;\n"
@@ -277,18 +523,10 @@ class Nginx:
             f"  client_body_temp_path {d}/body;\n  proxy_temp_path {d}/proxy;\n"
             f"  fastcgi_temp_path {d}/fcgi;\n  uwsgi_temp_path {d}/uwsgi;\n  scgi_temp_path {d}/scgi;\n"
             f"{self.types}  default_type application/octet-stream;\n"
-            f"  server {{\n    listen 127.0.0.1:{self.port};\n    root {self.www};\n"
+            f"  server {{\n    listen 127.0.0.1:{port};\n    root {self.www};\n"
             f"{self.locations}\n  }}\n}}\n")
-        self.proc = subprocess.Popen(["/usr/sbin/nginx", "-p", str(d), "-c", str(d / "nginx.conf")],
-                                     stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-        def up():
-            try:
-                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
-                return True
-            except OSError:
-                return False
-        assert wait_until(up, 10), "nginx did not start"
+        return subprocess.Popen(["/usr/sbin/nginx", "-p", str(d), "-c", str(d / "nginx.conf")],
+                                stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def requests(self):
         """The access log as (request, host, user agent, status) tuples."""

@@ -3,7 +3,6 @@ views of one page paint into stay within the page's memory bound (inline
 frames and frames of long pages are shown through canvases of their visible
 parts), such pages peak under 330 MB, and seven documentation pages opened
 one after the other fit a memory cgroup of 300 MB."""
-import os
 import re
 import shutil
 import subprocess
@@ -119,96 +118,16 @@ def test_pages_of_many_frames_peak_under_330_mb(signage, name, files, views):
     end(signage, run)
 
 
-class MemoryGroup:
-    """A memory cgroup of `limit` bytes made under this process's own (v1 or
-    v2), or None where there is no memory controller to make one."""
-
-    def __init__(self, path, v2):
-        self.path = path
-        self.v2 = v2
-
-    @classmethod
-    def make(cls, limit):
-        for line in Path("/proc/self/cgroup").read_text().splitlines():
-            _, controllers, own = line.split(":", 2)
-            v2 = controllers == ""
-            if not v2 and "memory" not in controllers.split(","):
-                continue
-            base = Path("/sys/fs/cgroup") if v2 else Path("/sys/fs/cgroup/memory")
-            if v2 and "memory" not in (base / "cgroup.controllers").read_text().split():
-                continue
-            parent = base / own.lstrip("/")
-            if v2 and "memory" not in (parent / "cgroup.subtree_control").read_text().split():
-                continue
-            path = parent / f"qjn-page-memory-{os.getpid()}-{time.monotonic_ns()}"
-            try:
-                path.mkdir()
-            except OSError:
-                continue
-            group = cls(path, v2)
-            group.write("memory.max" if v2 else "memory.limit_in_bytes", str(limit))
-            if v2 and (path / "memory.swap.max").exists():
-                group.write("memory.swap.max", "0")
-            return group
-        return None
-
-    def write(self, name, text):
-        (self.path / name).write_text(text)
-
-    def read(self, name):
-        return (self.path / name).read_text()
-
-    def prefix(self):
-        """Words before the box's command that put it into the group. A
-        sanitised box leaves its stacks unsymbolised there (a report still
-        fails the test, with each frame's module and offset): the leak check
-        at the end symbolises to match the DirectFB blocks it lets pass, and
-        the symbolizer it starts would join the group with some 60 MB of its
-        own, which is not the box's."""
-        return ["sh", "-c", 'echo $$ > "$0" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}symbolize=0" exec "$@"',
-                str(self.path / "cgroup.procs")]
-
-    def usage(self):
-        return int(self.read("memory.current" if self.v2 else "memory.usage_in_bytes"))
-
-    def peak(self):
-        name = "memory.peak" if self.v2 else "memory.max_usage_in_bytes"
-        return int(self.read(name)) if (self.path / name).exists() else None
-
-    def oom_kills(self):
-        name = "memory.events" if self.v2 else "memory.oom_control"
-        for line in self.read(name).splitlines():
-            if line.startswith("oom_kill "):
-                return int(line.split()[1])
-        return 0
-
-    def remove(self):
-        # The box has ended; the kernel may take a moment to let the group go.
-        for _ in range(300):
-            try:
-                self.path.rmdir()
-                return
-            except OSError:
-                time.sleep(0.1)
-        # Not raised: it would hide why the test failed.
-        print(f"the memory cgroup {self.path} could not be removed")
-
-
 SEVEN = DOC_NAMES[:7]
 
 
 def test_seven_documentation_pages_in_a_row_fit_300_mb(signage):
-    if os.geteuid() != 0:
-        pytest.skip("a memory cgroup is made as root")
     need_docs()
-    group = MemoryGroup.make(300 << 20)
-    if group is None:
-        pytest.skip("no memory controller to make a cgroup of 300 MB in")
+    group = signage.box.in_memory_group(300 << 20)
     try:
         browser_box(signage)
         web = serve(signage, {"small.htm": "<html><body><p>small</p></body></html>\n"})
         urls = [web.url(f"{n}.htm") for n in SEVEN] + [web.url("small.htm")]
-        signage.box.prefix = group.prefix()
         signage.box.write("config.ini", SIGNAGE_SCREEN)
         run = Running(signage.box, "browser,invoke:" + " ".join(urls), config=SIGNAGE_SCREEN, QJNBOX_TRACE="1")
         for n, url in enumerate(urls):
@@ -253,12 +172,7 @@ STRING_PAGES = [
 def group_of_300_mb(signage):
     """A memory cgroup of 300 MB for the box (made as root, where there is a
     memory controller); the box ends before the group goes."""
-    if os.geteuid() != 0:
-        pytest.skip("a memory cgroup is made as root")
-    group = MemoryGroup.make(300 << 20)
-    if group is None:
-        pytest.skip("no memory controller to make a cgroup of 300 MB in")
-    signage.box.prefix = group.prefix()
+    group = signage.box.in_memory_group(300 << 20)
     try:
         yield group
     finally:
@@ -335,11 +249,10 @@ def in_memory_group(signage, group, files, see):
     for file, text in files.items():
         web.put(file, text)
     web.start()
-    # The sanitizers' quarantine would hold what the engine freed. Only the
-    # bounds under test are to end the page's runs: on a busy machine under
-    # the sanitizers one run can take the default 10 s of script time.
-    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
-                    QJNBOX_SCRIPT_SECONDS="120")
+    # Only the bounds under test are to end the page's runs: on a busy
+    # machine under the sanitizers one run can take the default 10 s of
+    # script time.
+    run = open_page(signage, web.url("p.htm"), QJNBOX_SCRIPT_SECONDS="120")
     see(run, group, group.usage())
     assert group.oom_kills() == 0
     signage.box.sendkey(F1)
