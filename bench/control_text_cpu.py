@@ -87,9 +87,9 @@ def main():
 
     base = Path(tempfile.mkdtemp(prefix="qjnbox-control-bench-"))
     box = conftest.Box(base)
-    port = conftest.free_port()
-    server = control.FakeControlServer(port)
+    server = control.FakeControlServer(0)
     server.start()
+    port = server.port
     run = control.start_box(box, port)
     rows = {kib: {"bytes": [], "whole": [], "idle": [], "wall": []} for kib in SIZES_KIB}
     try:

@@ -376,22 +376,15 @@ def run_chromium(web, rounds, pages=PAGES):
 
 def serve(conftest, **settings):
     """nginx started on a free port at once, before the pages and pictures
-    are made: the port is taken while it is still free (ImageMagick's runs
-    would leave it open to others for seconds). A port another process
-    took meanwhile (nginx's error log says so, or nginx ended) is given up
-    for a new one, at most three times."""
-    for _ in range(3):
-        web = conftest.Nginx(**settings)
-        try:
-            web.start()
-        except AssertionError:
-            pass
-        log = web.dir / "error.log"
-        taken = log.exists() and "Address already in use" in log.read_text(errors="replace")
-        if web.proc and web.proc.poll() is None and not taken:
-            return web
+    are made (a port taken meanwhile costs the system tests' start a try on
+    another)."""
+    web = conftest.Nginx(**settings)
+    try:
+        web.start()
+    except AssertionError as error:
         web.remove()
-    sys.exit("nginx could not take a free port in three tries")
+        sys.exit(str(error))
+    return web
 
 
 def system_tests(build):

@@ -18,6 +18,7 @@
 #include "player/net/Stream.h"
 #include "player/state/AppControlInfo.h"
 #include "player/tests/support/StreamTestKit.h"
+#include "webbase/tests/LocalServers.h"
 #include "webbase/tests/NetTestKit.h"
 
 namespace {
@@ -26,18 +27,24 @@ class RtspServer {
   explicit RtspServer(const std::string& tsFile) {
     char tmpl[] = "/tmp/qjnrtsp-XXXXXX";
     m_dir = mkdtemp(tmpl);
-    m_port = nettest::freePort();
     const std::string script = std::string(QJN_SOURCE_DIR) + "/player/tests/support/rtsp_server.py";
-    const std::string args[] = {"/usr/bin/python3", script, std::to_string(m_port), tsFile, "test"};
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, (m_dir + "/stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&m_pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
+    m_port = nettest::startOnFreePort(
+        [&](int port) {
+          const std::string args[] = {"/usr/bin/python3", script, std::to_string(port), tsFile, "test"};
+          std::vector<char*> argv;
+          for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+          argv.push_back(nullptr);
+          posix_spawn_file_actions_t fa;
+          posix_spawn_file_actions_init(&fa);
+          posix_spawn_file_actions_addopen(&fa, 1, log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          posix_spawn_file_actions_addopen(&fa, 2, (m_dir + "/stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                           0644);
+          pid_t pid = -1;
+          if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+          posix_spawn_file_actions_destroy(&fa);
+          return pid;
+        },
+        m_pid);
   }
   ~RtspServer() {
     if (m_pid > 0) {

@@ -37,7 +37,21 @@ class FetchNginx : public nettest::SpawnedServer {
  public:
   FetchNginx() {
     std::filesystem::create_directories(m_dir + "/www/slow");
-    const std::string p = std::to_string(m_port);
+    start([this](int port) { return command(std::to_string(port)); });
+  }
+  void put(const std::string& name, const std::string& content) const {
+    std::ofstream(m_dir + "/www/" + name, std::ios::binary) << content;
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+  std::vector<std::string> log() const {
+    std::vector<std::string> lines;
+    std::istringstream in(readFile("access.log"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  std::vector<std::string> command(const std::string& p) const {
     std::ofstream(m_dir + "/nginx.conf")
         << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
         << "pid " << m_dir << "/nginx.pid;\nerror_log " << m_dir << "/error.log;\n"
@@ -55,17 +69,7 @@ class FetchNginx : public nettest::SpawnedServer {
         << "    location = /text-moved { return 302 /ten.txt; }\n"
         << "    location = /slow-hop { return 302 /slow/list.ylm; }\n"
         << "    location /slow/ { limit_rate 20k; }\n  }\n}\n";
-    start({"/usr/sbin/nginx", "-p", m_dir, "-c", m_dir + "/nginx.conf"});
-  }
-  void put(const std::string& name, const std::string& content) const {
-    std::ofstream(m_dir + "/www/" + name, std::ios::binary) << content;
-  }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-  std::vector<std::string> log() const {
-    std::vector<std::string> lines;
-    std::istringstream in(readFile("access.log"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return {"/usr/sbin/nginx", "-p", m_dir, "-c", m_dir + "/nginx.conf"};
   }
 };
 

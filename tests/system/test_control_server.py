@@ -113,8 +113,9 @@ class Connection:
 
 
 class FakeControlServer:
-    """Listens on 127.0.0.1 at `port` once started; every connection the box
-    makes is queued for the test."""
+    """Listens on 127.0.0.1 at `port` once started (0: at a port it binds
+    itself, so none is taken from under it); every connection the box makes
+    is queued for the test."""
 
     def __init__(self, port):
         self.port = port
@@ -126,6 +127,7 @@ class FakeControlServer:
         self.listener = socket.socket()
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind(("127.0.0.1", self.port))
+        self.port = self.listener.getsockname()[1]
         self.listener.listen(4)
         self.thread = threading.Thread(target=self._accept, daemon=True)
         self.thread.start()
@@ -181,10 +183,12 @@ class ControlBox:
 
     def start(self, server_class=FakeControlServer, server_up=True):
         """Writes the settings file and starts the box, the server first
-        unless it is to come up later; the box's run and the server."""
-        self.server = server_class(self.port)
+        unless it is to come up later (at the port the box was given); the
+        box's run and the server."""
+        self.server = server_class(0 if server_up else self.port)
         if server_up:
             self.server.start()
+            self.port = self.server.port
         self.run = start_box(self.box, self.port)
         return self.run, self.server
 

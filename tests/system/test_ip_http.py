@@ -5,11 +5,10 @@ chunks."""
 import re
 import signal
 import subprocess
-import time
 
 import pytest
 
-from conftest import SOURCE_DIR, VISIBLE, free_port
+from conftest import SOURCE_DIR, VISIBLE, start_server
 from test_player_jobs import Player, captures, make_clip
 
 MAC = "00:11:22:33:44:55"
@@ -17,8 +16,18 @@ MAC = "00:11:22:33:44:55"
 
 class Nginx:
     def __init__(self, base, docroot):
-        self.port = free_port()
         self.log = base / "access.log"
+        self.base = base
+        self.docroot = docroot
+        self.proc, self.port = start_server("nginx", self._launch, why=self._error_log)
+
+    def _error_log(self, port):
+        path = self.base / "error.log"
+        return path.read_text() if path.exists() else ""
+
+    def _launch(self, port):
+        base = self.base
+        (base / "error.log").unlink(missing_ok=True)
         conf = base / "nginx.conf"
         conf.write_text(f"""
 daemon off;
@@ -34,22 +43,14 @@ http {{
   access_log {self.log} withhost;
   types {{ video/mp2t ts pack; }}
   server {{
-    listen 127.0.0.1:{self.port}; root {docroot};
+    listen 127.0.0.1:{port}; root {self.docroot};
     # A filtered answer has no length: nginx sends it in chunks.
     location /chunked/ {{ sub_filter_types *; sub_filter '@@' '@@'; }}
   }}
 }}
 """)
-        self.proc = subprocess.Popen(["/usr/sbin/nginx", "-c", str(conf), "-p", str(base)],
-                                     stdin=subprocess.DEVNULL)
-        for _ in range(100):
-            try:
-                subprocess.run(["curl", "-s", "-o", "/dev/null", f"http://127.0.0.1:{self.port}/"],
-                               check=True, timeout=5)
-                return
-            except subprocess.CalledProcessError:
-                time.sleep(0.05)
-        raise AssertionError("nginx did not start")
+        return subprocess.Popen(["/usr/sbin/nginx", "-c", str(conf), "-p", str(base)], stdin=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
 
     def close(self):
         self.proc.send_signal(signal.SIGQUIT)

@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import SOURCE_DIR, free_port
+from conftest import SOURCE_DIR, start_server, wait_until
 from test_ip_http import MAC, nginx, settings_box  # noqa: F401 (nginx is a fixture)
 from test_player_jobs import Player, captures, make_clip
 
@@ -22,18 +22,15 @@ PLAYED = 4 * SESSION_TIMEOUT
 
 @pytest.fixture
 def rtsp_server(box):
-    port = free_port()
     log = box.work.parent / "rtsp.log"
-    with open(log, "w") as out:
-        proc = subprocess.Popen(["/usr/bin/python3", str(SCRIPT), str(port), "-", "live", "live",
-                                 str(SESSION_TIMEOUT)],
-                                stdout=out, stdin=subprocess.DEVNULL)
+
+    def launch(port):
+        with open(log, "w") as out:
+            return subprocess.Popen(["/usr/bin/python3", str(SCRIPT), str(port), "-", "live", "live",
+                                     str(SESSION_TIMEOUT)], stdout=out, stdin=subprocess.DEVNULL)
+    proc, port = start_server("the RTSP server", launch, why=lambda port: log.read_text())
     try:
-        for _ in range(200):
-            if "ready" in log.read_text():
-                break
-            assert proc.poll() is None, "the RTSP server ended"
-            time.sleep(0.05)
+        assert wait_until(lambda: "ready" in log.read_text(), 10), "the RTSP server never said it was ready"
         yield port, log
     finally:
         proc.terminate()

@@ -16,7 +16,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from conftest import SOURCE_DIR, Running, free_port
+from conftest import SOURCE_DIR, Running, free_port, start_server
 
 HEADLESS = ("[screen]\nvisible=0\nwidth=640\nheight=480\n"
             "[system]\nflash=\"0\"\nsetup_file=\"setup_value.ini\"\n")
@@ -63,17 +63,21 @@ class Vsftpd:
         self.tree.mkdir(mode=0o755)
         (self.dir / "empty").mkdir(mode=0o755)
         self.password = ensure_user()
-        self.port = free_port()
+        self.extra = extra
+        self.port = None
+        self.proc = None
+
+    def _launch(self, port):
         pasv = free_port()
         (self.dir / "vsftpd.conf").write_text(
-            f"listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port={self.port}\n"
+            f"listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port={port}\n"
             "background=NO\nlocal_enable=YES\nanonymous_enable=NO\nwrite_enable=NO\n"
             f"chroot_local_user=YES\nlocal_root={self.tree}\nsecure_chroot_dir={self.dir}/empty\n"
             f"pasv_min_port={pasv}\npasv_max_port={pasv + 20}\n"
             "connect_from_port_20=NO\nseccomp_sandbox=NO\npam_service_name=vsftpd\n"
             "log_ftp_protocol=YES\nxferlog_enable=YES\nxferlog_std_format=NO\n"
-            f"vsftpd_log_file={self.dir}/vsftpd.log\n" + extra)
-        self.proc = None
+            f"vsftpd_log_file={self.dir}/vsftpd.log\n" + self.extra)
+        return subprocess.Popen(["/usr/sbin/vsftpd", str(self.dir / "vsftpd.conf")], stdin=subprocess.DEVNULL)
 
     def put(self, rel, data):
         path = self.tree / rel
@@ -81,16 +85,7 @@ class Vsftpd:
         path.write_bytes(data)
 
     def start(self):
-        self.proc = subprocess.Popen(["/usr/sbin/vsftpd", str(self.dir / "vsftpd.conf")],
-                                     stdin=subprocess.DEVNULL)
-        import socket
-        for _ in range(100):
-            try:
-                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
-                return
-            except OSError:
-                time.sleep(0.05)
-        raise AssertionError("vsftpd did not start")
+        self.proc, self.port = start_server("vsftpd", self._launch, self.port, lambda port: self.log())
 
     def log(self):
         path = self.dir / "vsftpd.log"

@@ -83,9 +83,9 @@ def quiet_for(conn, seconds):
 
 def test_media_sync_runs_by_the_first_character_of_auto_sync(signage):
     for auto_sync, answers in (("1x", True), ("0", False)):
-        port = free_port()
-        server = FakeControlServer(port)
+        server = FakeControlServer(0)
         server.start()
+        port = server.port
         signage.settings(auto_sync=auto_sync, magm_server_port=str(port), ftp_server="127.0.0.1",
                          ftp_server_port=str(free_port()))
         run = signage.start(QJNBOX_FTP_PAUSES="0", QJNBOX_IP="127.0.0.1")

@@ -134,9 +134,9 @@ def test_a_sync_during_a_video_is_applied_at_its_end(signage):
     ftp.put("ylm/list.ylm", playlist_list("Renamed").encode())
     ftp.put("videos/clip.ts", make_clip(signage.mirror / "videos" / "clip.ts", seconds=8).read_bytes())
     ftp.start()
-    port = free_port()
-    server = FakeControlServer(port)
+    server = FakeControlServer(0)
     server.start()
+    port = server.port
     signage.put("ylm/list.ylm", playlist_list("Lobby"))
     signage.settings(epgurl="file:///media/disk/ylm/list.ylm", magm_server_port=str(port), auto_sync="1",
                      local_path="/media/disk/", server_path="", ftp_server="127.0.0.1",

@@ -14,7 +14,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import SOURCE_DIR, free_port, wait_until
+from conftest import SOURCE_DIR, wait_until
 from test_control_server import FakeControlServer
 from test_player_jobs import captures, make_clip
 
@@ -138,7 +138,7 @@ class GatedListServer:
             def log_message(self, *args):
                 pass
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", free_port()), Handler)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
@@ -158,9 +158,9 @@ def test_a_timed_video_plays_once_after_the_clip_running_at_its_start(signage):
         "<video>file:///media/disk/s.ts</video>",
         '<video time="10:00:00~10:05:00">file:///media/disk/t.ts</video>',
     ]))
-    port = free_port()
-    control = FakeControlServer(port)
+    control = FakeControlServer(0)
     control.start()
+    port = control.port
     try:
         signage.settings(epgurl=lists.url(), magm_server_port=str(port), local_path="/media/disk/")
         run = signage.start(TZ="UTC", QJNBOX_IP="127.0.0.1")
@@ -200,9 +200,9 @@ def test_a_clock_set_back_does_not_hold_a_picture(signage):
         "<video>file:///media/disk/a.ts</video>",
     ]))
     nginx.start()
-    port = free_port()
-    control = FakeControlServer(port)
+    control = FakeControlServer(0)
     control.start()
+    port = control.port
     try:
         signage.settings(epgurl=nginx.url("list.ylm"), magm_server_port=str(port), local_path="/media/disk/")
         run = signage.start(TZ="UTC", QJNBOX_IP="127.0.0.1")

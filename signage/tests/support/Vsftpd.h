@@ -1,6 +1,6 @@
 // Debian's vsftpd on 127.0.0.1 for the media sync's tests: a generated
-// configuration in a temporary folder, a free port, a real local user, and
-// the protocol log.
+// configuration in a temporary folder, a free port (nettest's start on one),
+// a real local user, and the protocol log.
 #pragma once
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "webbase/tests/LocalServers.h"
+
 class Vsftpd {
  public:
   static constexpr const char* kUser = "qjnftp";
@@ -37,17 +39,7 @@ class Vsftpd {
     mkdir(tree_.c_str(), 0755);
     mkdir((dir_ + "/empty").c_str(), 0755);
     password_ = ensureUser();
-    port_ = freePort();
-    int pasv = freePort();
-    std::ofstream conf(dir_ + "/vsftpd.conf");
-    conf << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << port_
-         << "\nbackground=NO\nlocal_enable=YES\nanonymous_enable=NO\nwrite_enable=NO\n"
-         << "chroot_local_user=YES\nlocal_root=" << tree_ << "\nsecure_chroot_dir=" << dir_ << "/empty\n"
-         << "pasv_min_port=" << pasv << "\npasv_max_port=" << pasv + 20 << "\n"
-         << "connect_from_port_20=NO\nseccomp_sandbox=NO\npam_service_name=vsftpd\n"
-         << "log_ftp_protocol=YES\nxferlog_enable=YES\nxferlog_std_format=NO\n"
-         << "vsftpd_log_file=" << dir_ << "/vsftpd.log\n"
-         << extra;
+    extra_ = extra;
   }
   ~Vsftpd() {
     stop();
@@ -56,18 +48,21 @@ class Vsftpd {
     }
   }
 
+  // On a free port (the one it had when started again, if still free).
   void start() {
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::string conf = dir_ + "/vsftpd.conf";
-      execl("/usr/sbin/vsftpd", "vsftpd", conf.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 100; ++i) {
-      if (canConnect()) return;
-      usleep(50 * 1000);
-    }
-    throw std::runtime_error("vsftpd did not start");
+    port_ = nettest::startOnFreePort(
+        [this](int port) {
+          writeConfiguration(port);
+          const pid_t pid = fork();
+          if (pid == 0) {
+            std::string conf = dir_ + "/vsftpd.conf";
+            execl("/usr/sbin/vsftpd", "vsftpd", conf.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+          }
+          return pid;
+        },
+        pid_, port_);
+    if (port_ == 0) throw std::runtime_error("vsftpd did not start: " + log());
   }
   void stop() {
     if (pid_ <= 0) return;
@@ -107,26 +102,17 @@ class Vsftpd {
   }
 
  private:
-  static int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-  }
-  bool canConnect() const {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port_));
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
+  void writeConfiguration(int port) const {
+    const int pasv = nettest::freePort();
+    std::ofstream conf(dir_ + "/vsftpd.conf");
+    conf << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << port
+         << "\nbackground=NO\nlocal_enable=YES\nanonymous_enable=NO\nwrite_enable=NO\n"
+         << "chroot_local_user=YES\nlocal_root=" << tree_ << "\nsecure_chroot_dir=" << dir_ << "/empty\n"
+         << "pasv_min_port=" << pasv << "\npasv_max_port=" << pasv + 20 << "\n"
+         << "connect_from_port_20=NO\nseccomp_sandbox=NO\npam_service_name=vsftpd\n"
+         << "log_ftp_protocol=YES\nxferlog_enable=YES\nxferlog_std_format=NO\n"
+         << "vsftpd_log_file=" << dir_ << "/vsftpd.log\n"
+         << extra_;
   }
   // The user and its password are shared by every test that runs at the
   // same time (unit and system tests run side by side): whoever comes first
@@ -192,7 +178,7 @@ class Vsftpd {
     return out;
   }
 
-  std::string dir_, tree_, password_;
+  std::string dir_, tree_, password_, extra_;
   int port_ = 0;
-  int pid_ = -1;
+  pid_t pid_ = -1;
 };
