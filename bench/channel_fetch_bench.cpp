@@ -107,17 +107,21 @@ struct Box {
 
 // Made on first use, ended by main (so that nginx is stopped).
 std::unique_ptr<Box> g_box;
-Box& box() {
-  if (!g_box) g_box = std::make_unique<Box>();
-  return *g_box;
-}
-
 // Stops nginx before leaving.
 [[noreturn]] void fail(const char* why) {
   fprintf(stderr, "%s\n", why);
   g_box.reset();
   exit(1);
 }
+
+Box& box() {
+  if (!g_box) {
+    g_box = std::make_unique<Box>();
+    if (!g_box->nginx.ok()) fail(("nginx did not start (" + g_box->nginx.lastLogLine() + ")").c_str());
+  }
+  return *g_box;
+}
+
 
 void ours() {
   if (zelYLMChannel_Link() != 1 || !zelYLMChannel_GetList()) {

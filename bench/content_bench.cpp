@@ -32,6 +32,7 @@
 #include <jpeglib.h>
 
 #include "bench/CounterReporter.h"
+#include "bench/Peers.h"
 #include "bench/PlainDecode.h"
 #include "platform/TempBoxRoot.h"
 #include "signage/content/MarqueeCanvas.h"
@@ -239,7 +240,10 @@ struct Pictures {
 
 std::unique_ptr<Pictures> g_pictures;
 Pictures& pictures() {
-  if (!g_pictures) g_pictures = std::make_unique<Pictures>();
+  if (!g_pictures) {
+    g_pictures = std::make_unique<Pictures>();
+    peers::needServer(g_pictures->nginx, "nginx");
+  }
   return *g_pictures;
 }
 

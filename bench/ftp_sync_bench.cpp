@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Peers.h"
 #include "signage/sync/MediaSync.h"
 #include "signage/sync/SyncState.h"
 #include "signage/tests/support/Pyftpd.h"
@@ -68,7 +69,11 @@ struct Server {
 Server& server() {
   static Server s = [] {
     Server made;
-    made.ftp = std::make_unique<Vsftpd>();
+    try {
+      made.ftp = std::make_unique<Vsftpd>();
+    } catch (const std::exception& e) {
+      peers::missing(e.what());
+    }
     const std::string& t = made.ftp->tree();
     for (int i = 0; i < 1000; ++i) {
       char rel[64];
@@ -81,7 +86,11 @@ Server& server() {
     for (int i = 0; i < 20; ++i)
       writeFile(t + "/ylm/s" + std::to_string(i) + ".ylm", 10 * 1024, 9000 + i);
     writeFile(t + "/ylm/big.bin", 4 * 1024 * 1024, 9999);
-    made.ftp->start();
+    try {
+      made.ftp->start();
+    } catch (const std::exception& e) {
+      peers::missing(e.what());
+    }
     char tmpl[] = "/tmp/qjn-ftpbench-XXXXXX";
     made.work = mkdtemp(tmpl);
     setenv("QJNBOX_IP", "127.0.0.1", 1);
@@ -279,7 +288,11 @@ void BM_ManyNewFilesFromPyftpdlib(benchmark::State& state, int files) {
   Pyftpd ftp;
   fs::create_directories(ftp.tree() + "/pictures");
   for (int i = 0; i < files; ++i) std::ofstream(ftp.tree() + "/pictures" + smallFileName(i), std::ios::binary) << 'x';
-  ftp.start("", 4 * 3600);
+  try {
+    ftp.start("", 4 * 3600);
+  } catch (const std::exception& e) {
+    peers::missing(e.what());
+  }
   char tmpl[] = "/tmp/qjn-ftpbench-py-XXXXXX";
   const std::string local = mkdtemp(tmpl);
   setenv("QJNBOX_IP", "127.0.0.1", 1);

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Peers.h"
 #include "webbase/net/HTTPClient.h"
 #include "webbase/net/HTTPJob.h"
 #include "webbase/net/Loader.h"
@@ -73,6 +74,7 @@ Files& files() {
   static Files f = [] {
     Files out;
     out.nginx = std::make_unique<nettest::Nginx>();
+    peers::needServer(*out.nginx, "nginx");
     const std::string www = out.nginx->dir() + "/www/";
     std::mt19937 gen(12);
     std::uniform_int_distribution<size_t> size(kSmallMin, kSmallMax);
@@ -410,6 +412,7 @@ int main(int argc, char** argv) {
   argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  files();  // nginx up before any benchmark runs
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

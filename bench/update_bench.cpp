@@ -20,6 +20,7 @@
 
 #include "bench/CounterReporter.h"
 #include "bench/HeapCount.h"
+#include "bench/Peers.h"
 #include "browser/update/UpdateInternal.h"
 #include "platform/TempBoxRoot.h"
 #include "webbase/tests/LocalServers.h"
@@ -48,8 +49,9 @@ struct Setup {
 Setup& setup() {
   static Setup s = [] {
     Setup made;
-    if (sodium_init() < 0) std::abort();
+    peers::need(sodium_init() >= 0, "libsodium did not start");
     made.nginx = std::make_unique<nettest::Nginx>();
+    peers::needServer(*made.nginx, "nginx");
     made.root = std::make_unique<platform::TempBoxRoot>();
     unsigned char pk[32], sk[64];
     crypto_sign_keypair(pk, sk);
@@ -90,7 +92,11 @@ void BM_Update(benchmark::State& state) {
     heap::peak = heap::inUse.load();
     const long long base = heap::inUse.load();
     state.ResumeTiming();
-    if (update::runUpdate(0, url.c_str()) != kUpdateOk) state.SkipWithError("update failed");
+    if (update::runUpdate(0, url.c_str()) != kUpdateOk) {
+      // Nothing more of the loop: the timing calls would abort after it.
+      state.SkipWithError("update failed");
+      break;
+    }
     state.PauseTiming();
     g_nUpdateState = kUpdateIdle;
     peak = std::max(peak, heap::peak.load() - base);
@@ -114,7 +120,10 @@ void BM_CurlVerifySha256sumSync(benchmark::State& state) {
     fs::remove_all(s.work);
     fs::create_directories(s.work);
     state.ResumeTiming();
-    if (std::system(command.c_str()) != 0) state.SkipWithError("the tools failed");
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("the tools failed");
+      break;
+    }
   }
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
@@ -127,6 +136,8 @@ BENCHMARK(BM_CurlVerifySha256sumSync)->Unit(benchmark::kMillisecond)->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The server up before any benchmark runs.
+  setup();
   CounterReporter reporter("peak_MB");
   if (!runRepeated(argc, argv, reporter)) return 1;
   std::printf("update of %d x %zu MB: ", kFiles, kFileSize >> 20);

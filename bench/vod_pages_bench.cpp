@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Peers.h"
 #include "bench/PlainDecode.h"
 #include "signage/documents/ChannelRecords.h"
 #include "signage/documents/VODPageReader.h"
@@ -39,6 +40,7 @@ std::string noisePng(int w, int h) {
 
 struct Served {
   Served() {
+    peers::needServer(nginx, "nginx");
     for (int i = 0; i < kPictures; ++i) nginx.put("p" + std::to_string(i) + ".png", noisePng(141, 180));
     nginx.put("logo.png", noisePng(120, 60));
     std::string page = "<ylm><logo src=\"logo.png\" x=\"20\" y=\"10\"></logo><vod>";
