@@ -1,11 +1,17 @@
 // Markup tokenizer throughput over every HTML page of Debian's Python
 // documentation (python3.11-doc), read page by page as a browser meets them,
-// side by side with libxml2's HTML parser on the same pages doing the same
-// work: finding tags, attributes and text with no tree built (its SAX
-// interface with empty callbacks). libxml2's htmlReadMemory, which also
-// builds and frees a tree, is shown as a reference only. Prints the ratios
-// (min and median of the interleaved repetitions) at the end, and the
-// ratio of each page alone: its lowest and median over the pages.
+// side by side with libxml2's HTML parser on the same pages with no tree
+// built (its SAX interface with empty callbacks: tags found, attributes
+// split into names and values, text found, the entities of values and text
+// decoded). The row set beside it is the parser's stream with every
+// attribute walked and each value delimited (BM_HTMLSourStream; entities
+// are decoded later, by what uses them); the bare tokenizer
+// (BM_HTMLSource: tags found and the text between them sliced, no
+// attribute split) and libxml2's htmlReadMemory, which also builds and
+// frees a tree, are shown as references only. Prints the ratio of the
+// like-for-like row (min and median of the interleaved repetitions) at the
+// end, and the ratio of each page alone: its lowest and median over the
+// pages.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -215,7 +221,7 @@ std::pair<double, double> pageTimes(const Corpus& c, size_t i, int rounds) {
   };
   double ours = 1e300, theirs = 1e300;
   for (int r = 0; r < rounds; ++r) {
-    ours = std::min(ours, timed([&] { sourceTokens(c.pageTexts[i]); }));
+    ours = std::min(ours, timed([&] { streamTokens(c.pageTexts[i]); }));
     theirs = std::min(theirs, timed([&] { libxmlSax(c.pageBytes(i), c.pageSize(i)); }));
   }
   return {ours, theirs};
@@ -235,7 +241,7 @@ void printPageRatios(double goal) {
   }
   if (ratios.empty()) return;
   const Spread spread = spreadOf(ratios);
-  std::printf("page by page (fastest of 5 in turn each), BM_HTMLSource against libxml2's SAX: ratio lowest %.2f "
+  std::printf("page by page (fastest of 5 in turn each), BM_HTMLSourStream against libxml2's SAX: ratio lowest %.2f "
               "(%s, %zu bytes), median %.2f; %zu of %zu pages under %.0fx\n",
               spread.min, c.names[lowest].c_str(), c.pageSize(lowest), spread.median, under, ratios.size(), goal);
 }
@@ -306,12 +312,19 @@ int main(int argc, char** argv) {
     std::printf("reference, not the same work: libxml2's htmlReadMemory with its tree %.1f / %.1f MB/s\n",
                 tree.min / 1e6, tree.median / 1e6);
   const Spread sax = reporter.counter("BM_libxml2_SAX");
-  for (const char* ours : {"BM_HTMLSource", "BM_HTMLSourStream"}) {
-    const Spread r = reporter.counter(ours);
-    if (!r || !sax) continue;
-    std::printf("%s %.0f / %.0f vs libxml2's SAX with empty callbacks %.1f / %.1f: ", ours, r.min / 1e6,
-                r.median / 1e6, sax.min / 1e6, sax.median / 1e6);
-    printRatio(r, sax);
+  const Spread bare = reporter.counter("BM_HTMLSource");
+  if (bare && sax) {
+    std::printf("reference, not the same work: BM_HTMLSource (tags and text, no attribute split) %.0f / %.0f, ",
+                bare.min / 1e6, bare.median / 1e6);
+    printRatio(bare, sax);
+    std::printf(" of libxml2's SAX\n");
+  }
+  const Spread stream = reporter.counter("BM_HTMLSourStream");
+  if (stream && sax) {
+    std::printf("tags, attributes and text: BM_HTMLSourStream (every attribute walked, each value delimited) "
+                "%.0f / %.0f vs libxml2's SAX with empty callbacks %.1f / %.1f: ",
+                stream.min / 1e6, stream.median / 1e6, sax.min / 1e6, sax.median / 1e6);
+    printRatio(stream, sax);
     std::printf(" (goal 10)\n");
   }
 #ifdef QJN_HAVE_LIBXML2

@@ -9,8 +9,9 @@
 # side then takes some minutes). Prints each page's counts and ratio
 # libxml2 / ours (the ten lowest when there are more), then the lowest, the
 # median, how many pages are under 10x, and the ratio of the sums.
-# OURS=stream counts the parser's stream, every attribute read, instead of
-# the bare tokenizer.
+# Our side is the parser's stream with every attribute read (the same work
+# as libxml2's: tags, attributes and text); OURS=ours counts the bare
+# tokenizer instead (tags and text, no attribute split).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-rel}
@@ -33,7 +34,7 @@ count() {
   [ -s "$tmp/$side.counts" ] || { echo "no page counts: was tokenizer_bench built with valgrind's headers?" >&2; exit 1; }
 }
 
-ours=${OURS:-ours}
+ours=${OURS:-stream}
 count "$ours"
 count libxml2
 join <(sort "$tmp/$ours.counts") <(sort "$tmp/libxml2.counts") |
