@@ -4,7 +4,8 @@
 // does the sum of every block handed out, freed or not (what a step copies).
 // The
 // replacement operators are defined here, so one source file per program
-// includes this header.
+// includes this header. Under ThreadSanitizer the program keeps the
+// runtime's operators (QJN_THREAD_SANITIZER) and counts nothing.
 #pragma once
 
 #include <malloc.h>
@@ -12,6 +13,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "toolkit/tests/support/ThreadSanitizer.h"
 
 namespace heap {
 inline std::atomic<long long> inUse{0};
@@ -41,6 +44,7 @@ inline void release(void* p) {
 }
 }  // namespace heap
 
+#ifndef QJN_THREAD_SANITIZER
 void* operator new(size_t n) { return heap::allocate(n); }
 void* operator new[](size_t n) { return heap::allocate(n); }
 void* operator new(size_t n, const std::nothrow_t&) noexcept {
@@ -61,3 +65,4 @@ void operator delete(void* p) noexcept { heap::release(p); }
 void operator delete[](void* p) noexcept { heap::release(p); }
 void operator delete(void* p, size_t) noexcept { heap::release(p); }
 void operator delete[](void* p, size_t) noexcept { heap::release(p); }
+#endif  // QJN_THREAD_SANITIZER

@@ -80,6 +80,7 @@ class PageOutOfMemory : public ScriptPageKit {
 };
 
 TEST_F(PageOutOfMemory, AFailedAllocationEndsThePageOnly) {
+  QJN_NEEDS_FAILING_NEW();
   const std::string text = markup();
   // Allocations spread over the parse, the script in it and the layout; a
   // number past the page's need fails none.
@@ -112,6 +113,7 @@ TEST_F(PageOutOfMemory, AFailedAllocationEndsThePageOnly) {
 // control), every control made is one its element holds, so emptying the
 // block again leaves the view's window as it was.
 TEST_F(PageOutOfMemory, AFailedMarkupSetLeavesNoControlInTheWindow) {
+  QJN_NEEDS_FAILING_NEW();
   load("<html><body><div id=d>d</div></body></html>");
   auto children = [&] { return reinterpret_cast<View*>(view->m_hView)->children().Count(); };
   const int before = children();

@@ -57,6 +57,9 @@ class PictureAddressCopies : public ScriptPageKit {
 };
 
 TEST_F(PictureAddressCopies, AnAddressAtItsBoundIsCopiedByItsOwnersOnly) {
+#ifdef QJN_THREAD_SANITIZER
+  GTEST_SKIP() << "the heap's copies are counted by a replaced operator new, which ThreadSanitizer's runtime keeps";
+#endif
   LongLineNginx nginx;
   ASSERT_TRUE(nginx.ok());
   const std::string page = nginx.url("/pics/page.htm");

@@ -82,6 +82,7 @@ class ScriptNativeFailures : public ScriptPageKit {
 const char kCaught[] = "caught out of memory";
 
 TEST_F(ScriptNativeFailures, FromAnInlineScript) {
+  QJN_NEEDS_FAILING_NEW();
   for (const Call& c : kCalls) {
     SCOPED_TRACE(c.name);
     load(kPage, c.page);
@@ -96,6 +97,7 @@ TEST_F(ScriptNativeFailures, FromAnInlineScript) {
 }
 
 TEST_F(ScriptNativeFailures, FromACompiledLoop) {
+  QJN_NEEDS_FAILING_NEW();
   for (const Call& c : kCalls) {
     SCOPED_TRACE(c.name);
     load(kPage, c.page);
@@ -116,6 +118,7 @@ TEST_F(ScriptNativeFailures, FromACompiledLoop) {
 }
 
 TEST_F(ScriptNativeFailures, FromATimersFunction) {
+  QJN_NEEDS_FAILING_NEW();
   for (const Call& c : kCalls) {
     SCOPED_TRACE(c.name);
     load(kPage, c.page);
@@ -136,6 +139,7 @@ TEST_F(ScriptNativeFailures, FromATimersFunction) {
 // failure goes to the caller (which ends the page), the document's count of
 // runs is back to none, so the document goes when the page does.
 TEST_F(ScriptNativeFailures, ARunThatFailsBeforeTheEngineLeavesNoCount) {
+  QJN_NEEDS_FAILING_NEW();
   load(kPage);
   const std::string script = "location.href = 'ran';" + std::string(5000, ' ');
   arm((script.size() + 1) * sizeof(char16_t));

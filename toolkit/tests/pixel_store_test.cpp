@@ -13,6 +13,7 @@
 
 #include "toolkit/draw/Bitmap.h"
 #include "toolkit/draw/PixelStore.h"
+#include "toolkit/tests/support/ThreadSanitizer.h"
 #include "toolkit/winsys/WinObj.h"
 
 namespace {
@@ -293,6 +294,9 @@ TEST(PixelStore, ShelfHoldsItsCapOldestLeavingFirst) {
 // kernel at once, whatever the C heap would have kept of it.
 TEST(PixelStore, ASlideShowOfManySizesKeepsNoMoreThanTheStoreCounts) {
   if (anonymousKiB() < 0) GTEST_SKIP() << "no RssAnon in /proc/self/status";
+#ifdef QJN_THREAD_SANITIZER
+  GTEST_SKIP() << "the process's anonymous memory holds ThreadSanitizer's shadow of every page written";
+#endif
   zelPixels_Release();
   const long before = anonymousKiB();
   for (int pass = 0; pass < 4; ++pass) {

@@ -7,35 +7,27 @@
 #include <vector>
 
 #include "NetTestKit.h"
+#include "toolkit/tests/support/ThreadSanitizer.h"
 #include "webbase/net/HTTPJob.h"
 #include "webbase/net/TCPSocket.h"
 
 // Storage that runs out while a response arrives: this program's array
 // allocations that may fail (the nothrow form, which buffers use) fail on
-// demand when their size lies in a chosen band. ThreadSanitizer's runtime
-// defines these operators itself (not replaceable): built with it, the
-// program keeps the runtime's and skips the failures.
-
-#if defined(__SANITIZE_THREAD__)
-#define QJN_STORAGE_FIXED 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QJN_STORAGE_FIXED 1
-#endif
-#endif
+// demand when their size lies in a chosen band. Built with ThreadSanitizer,
+// the program keeps the runtime's operators and skips the failures.
 
 namespace {
 
 std::atomic<size_t> g_failFrom{0};
 std::atomic<size_t> g_failBelow{0};
 
-#ifndef QJN_STORAGE_FIXED
+#ifndef QJN_THREAD_SANITIZER
 void* allocate(size_t n) { return malloc(n ? n : 1); }
 #endif
 
 }  // namespace
 
-#ifndef QJN_STORAGE_FIXED
+#ifndef QJN_THREAD_SANITIZER
 void* operator new[](size_t n) {
   if (void* p = allocate(n)) return p;
   throw std::bad_alloc();
@@ -76,7 +68,7 @@ void starve(void* user, _HTTPPackage* p) {
 }
 
 TEST(HttpStorage, ABodyThatCannotBeStoredFails) {
-#ifdef QJN_STORAGE_FIXED
+#ifdef QJN_THREAD_SANITIZER
   GTEST_SKIP() << "allocations cannot be made to fail under ThreadSanitizer";
 #endif
   struct Case {
