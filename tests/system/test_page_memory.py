@@ -65,16 +65,18 @@ def serve(signage, files):
 
 
 def settled(run, quiet=3.0, timeout=240):
-    """Waits until the page's loads are done and no line came for `quiet`
-    seconds."""
+    """Waits until the page's loads are done (the last count of pending loads
+    is 0: the first 0 comes with the top page, before its frames are asked
+    for) and no line came for `quiet` seconds."""
     run.wait_for(r"^trace pending 0$", timeout=timeout)
     seen = [len(run.lines), time.monotonic()]
 
     def still():
         if len(run.lines) != seen[0]:
             seen[:] = [len(run.lines), time.monotonic()]
-        return time.monotonic() - seen[1] >= quiet
-    assert wait_until(still, timeout, step=0.2), "the page kept printing"
+        pending = [l for l in run.lines[:seen[0]] if l.startswith("trace pending ")]
+        return pending[-1] == "trace pending 0" and time.monotonic() - seen[1] >= quiet
+    assert wait_until(still, timeout, step=0.2), "the page's loads did not end:\n" + "\n".join(run.lines[-20:])
 
 
 def need_docs():

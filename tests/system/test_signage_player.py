@@ -18,9 +18,11 @@ SHUTDOWN_LINES = ["ad_player get AP_DESTROY", "zelFTPDownload_Break", "zelGetHTT
                   "zelMPLAY_stop", "quit ad_player"]
 
 
-def assert_clean_end(signage, run, timeout=10):
+def assert_clean_end(signage, run, timeout=40):
     """The shut-down lines once each in their order, the greeting's farewell
-    after them, and "reboot" as the last command."""
+    after them, and "reboot" as the last command. Bounded as Running.finish
+    is: the sanitized box's leak check after its farewell took more than 10 s
+    on a machine at load 45."""
     assert run.finish(timeout=timeout) == 0
     out = run.lines
     assert out[:2] == ["", "Sinage player!"], out[:5]
