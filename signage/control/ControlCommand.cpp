@@ -34,12 +34,13 @@ const CommandPrefix* prefixOf(const std::string& block) {
   return nullptr;
 }
 
+}  // namespace
+
 // How the line at a block's start reads, by the rule of a line inside a
 // text (`TextEndScan`): a command, a line of text (a row named like a
 // command, "RESTART_AT="), or not told yet, while a command word or its
 // blanks run to the end of what came. A settings text's rest may come
 // after a pause as a block of its own: its rows must read the same there.
-enum class LineStart { kCommand, kText, kUntold };
 LineStart lineAtStart(const std::string& block) {
   // A line is told within the settings reader's line length.
   const size_t lineEnd = block.find_first_of(std::string("\r\n\0", 3));
@@ -49,7 +50,15 @@ LineStart lineAtStart(const std::string& block) {
   return scan.keepFrom() == 0 ? LineStart::kUntold : LineStart::kText;
 }
 
-}  // namespace
+HeldWord tellHeldWord(const std::string& after, bool ended) {
+  // Nothing more comes: the end tells the line as a NUL would.
+  switch (lineAtStart(ended ? after + '\0' : after)) {
+    case LineStart::kCommand: return HeldWord::kOwn;
+    case LineStart::kText: return HeldWord::kJoined;
+    case LineStart::kUntold: break;
+  }
+  return HeldWord::kUntold;
+}
 
 Received recogniseCommand(const std::string& block) {
   Received r;

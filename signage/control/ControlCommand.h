@@ -56,6 +56,30 @@ struct Framed {
 Framed frameCommand(const std::string& pending);
 void dropSeparators(std::string* pending);
 
+// A command word, or the start of one, that ran to the end of what had come
+// ("REST", "STAT", "RELOA", "QUE") is held until what follows tells whether
+// it is a command or the start of a longer line ("REST" of "RESTART_AT="
+// cut by a pause). What came after it since (`after`; `ended` once the
+// server closed or nothing more is awaited) tells:
+// - kOwn: `after` begins a line that is a command by itself ("STAT 2024,...",
+//   "QUIT" and the end): the held bytes are a message of their own, handled
+//   as they stand, before it;
+// - kJoined: `after` begins no command ("ART_AT=", a line end, blanks): the
+//   held bytes and `after` are read on as one stream, by `frameCommand`;
+// - kUntold: `after` is a command word or its start running to the end of
+//   what came: more must come.
+// Rows ("NAME=", "NAME =") are never split: a command word inside a row's
+// name is followed by more of the name, an "=" or blanks and "=", which no
+// command line is, so however many pauses cut a row its pieces are joined.
+enum class HeldWord { kOwn, kJoined, kUntold };
+HeldWord tellHeldWord(const std::string& after, bool ended);
+
+// Whether the first line of `bytes` reads as a command by the rule of a
+// line inside a text (`TextEndScan`), as text, or not yet (a command word,
+// its start or its blanks running to the end of what came).
+enum class LineStart { kCommand, kText, kUntold };
+LineStart lineAtStart(const std::string& bytes);
+
 // Where a text that runs until the server's pause (a settings save, an
 // unknown text) ends before it, found as its bytes arrive: at its first NUL,
 // or where a line is a command. Rows may begin with a command word

@@ -232,6 +232,25 @@ control::Collected checkedText(const std::string& block, bool endedByNul, contro
   return collected == Collected::kClosed ? Collected::kCut : Collected::kUnfinished;
 }
 
+// Where the bytes after a text a pause ended stand in that text's reading.
+enum class AfterText {
+  kNone,       // not after such a text, or past its rest
+  kLineStart,  // at the start of one of its lines: a row may begin there
+  kMidLine,    // inside its last line, until a line end
+};
+
+// What the separators at the front of `pending` make of where it stands
+// (`now`): a NUL ends the text; after a last line a pause cut, a line end
+// begins a line (a row may follow) and anything else goes on with it.
+AfterText afterSeparators(const std::string& pending, AfterText now) {
+  const size_t end = std::min(pending.find_first_not_of(std::string("\0\r\n \t", 5)), pending.size());
+  const std::string separators = pending.substr(0, end);
+  if (separators.find('\0') != std::string::npos) return AfterText::kNone;
+  if (now != AfterText::kMidLine) return now;
+  if (separators.find_first_of("\r\n") != std::string::npos) return AfterText::kLineStart;
+  return end < pending.size() ? AfterText::kNone : AfterText::kMidLine;
+}
+
 // Handles the next message of `pending` (bytes received, not yet handled)
 // once its end is there; false when more must come first. A text that only
 // the server's pause ends is read on until that pause: a settings text until
@@ -239,19 +258,22 @@ control::Collected checkedText(const std::string& block, bool endedByNul, contro
 // does not hold yet may still follow. A NUL, or a line that is a command,
 // ends either at once; that command is then the next message. A text that
 // grows too long is refused at once and its rest dropped up to its end.
-// `*afterPause` holds while the bytes may be the rest of a text a pause
-// ended: a bare command word there ("REST" of "RESTART_AT=") waits for its
-// line end, a NUL or the caller's quiet window before it runs.
-bool handleNext(int fd, std::string* pending, bool* afterPause) {
+// `*after` tells whether the bytes may be the rest of a text a pause ended
+// and begin one of its lines: a bare command word there ("REST" of
+// "RESTART_AT=") is held until what follows it tells (its line end, a NUL,
+// a command, the server's close: `tellHeld`), however long the server
+// pauses, since a row's name may go on after any pause.
+bool handleNext(int fd, std::string* pending, AfterText* after) {
+  *after = afterSeparators(*pending, *after);
   control::dropSeparators(pending);
   if (pending->empty()) return false;
   const control::Framed framed = control::frameCommand(*pending);
   if (framed.end == control::MessageEnd::kNeedMore) return false;
-  if (framed.end == control::MessageEnd::kBareWord && *afterPause) return false;
+  if (framed.end == control::MessageEnd::kBareWord && *after == AfterText::kLineStart) return false;
   if (framed.end != control::MessageEnd::kAtPause) {
     std::string block = pending->substr(0, framed.length);
     pending->erase(0, framed.length);
-    *afterPause = false;
+    *after = AfterText::kNone;
     handleMessage(std::move(block), control::Collected::kWhole);
     return true;
   }
@@ -273,48 +295,100 @@ bool handleNext(int fd, std::string* pending, bool* afterPause) {
   // The client is ending: nothing of a text it was reading is handled.
   if (!running()) return true;
   // Nothing more came: a last line that is a command word is that command,
-  // once nothing more of its line comes either.
-  *afterPause = end == std::string::npos && collected == control::Collected::kWhole;
+  // once what follows it tells that no more of its line comes.
+  const bool paused = end == std::string::npos && collected == control::Collected::kWhole;
   if (end == std::string::npos && nothingMoreCame(collected)) end = scan.atPause();
+  const bool wordLeft = paused && end != std::string::npos;
   const bool endedByNul = end != std::string::npos && block[end] == '\0';
   if (end != std::string::npos) {
     pending->assign(block, end, std::string::npos);
     block.resize(end);
   }
+  // A text the pause ended inside a line ("HELLO there", a save's word and
+  // separator alone) goes on with that line, where no row begins; what a
+  // line end after the pause begins may be a row (`afterSeparators`). The
+  // rest of a text refused as too long is held as at a line start.
+  const bool lineEnded = !block.empty() && (block.back() == '\n' || block.back() == '\r');
+  if (!paused)
+    *after = AfterText::kNone;
+  else
+    *after = tooLong || wordLeft || lineEnded ? AfterText::kLineStart : AfterText::kMidLine;
   if (tooLong) return true;
   collected = checkedText(block, endedByNul, collected);
   handleMessage(std::move(block), collected);
   return true;
 }
 
+// Where the bytes that came after a held message start begin in `pending`:
+// the held message (a command word, or the start of one, that ran to the
+// end of what had come) is decided by them (`control::tellHeldWord`).
+struct Stream {
+  std::string pending;      // received, not handled yet
+  AfterText after = AfterText::kNone;  // `handleNext`'s
+  size_t heldEnd = std::string::npos;
+};
+
+// Decides the held message once the bytes after it tell what it is; its
+// bytes then are a message of their own (handled as they stand) or read on
+// with what followed.
+void tellHeld(Stream* s, bool ended) {
+  if (s->heldEnd == std::string::npos) return;
+  const control::HeldWord told = control::tellHeldWord(s->pending.substr(s->heldEnd), ended);
+  if (told == control::HeldWord::kUntold) return;
+  if (told == control::HeldWord::kOwn) {
+    std::string held = s->pending.substr(0, s->heldEnd);
+    s->pending.erase(0, s->heldEnd);
+    s->after = AfterText::kNone;
+    handleMessage(std::move(held), control::Collected::kWhole);
+  }
+  s->heldEnd = std::string::npos;
+}
+
+// Nothing more comes for what is pending (the server closed, or paused
+// where no row can be cut): each message in it is handled as its end shows.
+void handleEnded(int fd, Stream* s) {
+  tellHeld(s, true);
+  s->after = AfterText::kNone;
+  if (!s->pending.empty()) {
+    s->pending.push_back('\0');
+    while (running() && handleNext(fd, &s->pending, &s->after)) {
+    }
+  }
+  s->pending.clear();
+}
+
 // The connection is read as a byte stream: commands are cut out of what
 // arrived by their own ends, not by how the bytes were split into segments.
 void serveCommands(const ServerAddress& address) {
-  std::string pending;
-  bool afterPause = false;  // `handleNext`'s
+  Stream s;
   char buf[kReceiveChunk];
   const int firstPauseMs = control::controlPauseMs();
   int reconnectPauseMs = firstPauseMs;
   bool served = false;  // the server sent something on this connection
   while (running()) {
     const int fd = serverConnection().fd();
-    if (handleNext(fd, &pending, &afterPause)) continue;
+    if (handleNext(fd, &s.pending, &s.after)) continue;
     const Wait w = waitForCommand(fd);
     if (w == Wait::kStopped) break;
     if (w == Wait::kQuiet) {
-      // The rest of a begun command never came: handled as it stands.
-      afterPause = false;
-      if (!pending.empty())
-        handleMessage(std::exchange(pending, std::string()), control::Collected::kWhole);
-      else
+      if (s.pending.empty()) {
         markClockMissed();
+      } else if (s.after != AfterText::kLineStart ||
+                 control::lineAtStart(s.pending) == control::LineStart::kCommand) {
+        // The rest of a begun command never came: handled as it stands.
+        handleEnded(fd, &s);
+      }
+      // Else a command word after a text a pause ended: a row's name may
+      // go on after any pause, so only what follows it tells.
       continue;
     }
     const int got = zelTCP_read(fd, buf, kReceiveChunk, 0);
     if (got < 0) continue;
     if (got == 0) {
-      pending.clear();
-      afterPause = false;
+      // What was held is told by the close.
+      handleEnded(fd, &s);
+      s.heldEnd = std::string::npos;
+      if (!running()) break;
       if (served) reconnectPauseMs = firstPauseMs;
       reconnect(address, reconnectPauseMs);
       reconnectPauseMs = std::min(reconnectPauseMs * 2, kReconnectPauseMaxMs);
@@ -322,7 +396,10 @@ void serveCommands(const ServerAddress& address) {
       continue;
     }
     served = true;
-    pending.append(buf, static_cast<size_t>(got));
+    // Bytes were held undecided: what comes now tells them.
+    if (!s.pending.empty() && s.heldEnd == std::string::npos) s.heldEnd = s.pending.size();
+    s.pending.append(buf, static_cast<size_t>(got));
+    tellHeld(&s, false);
   }
 }
 

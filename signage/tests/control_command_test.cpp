@@ -342,3 +342,59 @@ TEST(ControlCommand, APauseAtTheStartOfARowNamedLikeACommandRunsNoCommand) {
     }
   }
 }
+
+// A command word held at the end of what came is told by what comes after
+// it: a line that is a command by itself makes the held word a message of
+// its own; anything else (more of a name, "=", blanks, a line end) is read
+// on with it. The end of the stream tells as a NUL would.
+TEST(ControlCommand, AHeldCommandWordIsToldByWhatFollowsIt) {
+  using control::HeldWord;
+  const struct {
+    std::string after;
+    bool ended;
+    HeldWord told;
+  } cases[] = {
+      {"STAT 2024,5,6,7,8,9,", false, HeldWord::kOwn},  // "QUERY", then a STAT
+      {"QUERY\n", false, HeldWord::kOwn},
+      {std::string("RETR\0", 5), false, HeldWord::kOwn},
+      {"SAVE_MACID_SETTING [network]\n", false, HeldWord::kOwn},
+      {"", true, HeldWord::kOwn},  // "REST", then the server closed
+      {"QUIT", true, HeldWord::kOwn},
+      {"STAT", true, HeldWord::kOwn},
+      {std::string(1, '\0'), false, HeldWord::kOwn},
+      {"ART_AT=\"03:00\"\n", false, HeldWord::kJoined},  // "REST|ART_AT"
+      {"_KEY=\"q\"\n", false, HeldWord::kJoined},
+      {"US_X=1", false, HeldWord::kJoined},
+      {"STATUS_X=1", false, HeldWord::kJoined},  // "QUERY|STATUS_X": one name
+      {"STAT=1", false, HeldWord::kJoined},
+      {"STAT = 1", false, HeldWord::kJoined},
+      {" 2024,5,6,7,8,9,", false, HeldWord::kJoined},  // a STAT's time
+      {"\r\n", false, HeldWord::kJoined},
+      {"RES", true, HeldWord::kJoined},
+      {"", false, HeldWord::kUntold},
+      {"STAT", false, HeldWord::kUntold},  // "QUERY|STAT|US=1" may follow
+      {"STA", false, HeldWord::kUntold},
+      {"QUIT  ", false, HeldWord::kUntold},
+      {"RELOA", false, HeldWord::kUntold},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(control::tellHeldWord(c.after, c.ended), c.told) << c.after << (c.ended ? " (ended)" : "");
+}
+
+// A row cut by two pauses or more, at any bytes: every piece after the
+// first is either read on with what came before it or still untold, never
+// a command of its own; so is its line end or NUL when it comes.
+TEST(ControlCommand, NoPieceOfARowCutByPausesIsACommandOfItsOwn) {
+  const char* rows[] = {"RESTART_AT=\"03:00\"", "QUIT_KEY=\"q\"",     "RETRIES=\"3\"",    "STATUS_X=\"1\"",
+                        "REBOOT_AT=\"04:00\"",  "RELOADED=\"1\"",     "QUERYSTAT = \"2\"", "RETRQUIT=1"};
+  for (const char* row : rows) {
+    const std::string line = std::string(row) + "\n";
+    for (size_t cut = 1; cut < line.size(); ++cut) {
+      const std::string after = line.substr(cut);
+      EXPECT_NE(control::tellHeldWord(after, false), control::HeldWord::kOwn) << row << " cut at " << cut;
+      for (size_t second = cut + 1; second <= line.size(); ++second)
+        EXPECT_NE(control::tellHeldWord(line.substr(cut, second - cut), false), control::HeldWord::kOwn)
+            << row << " cut at " << cut << " and " << second;
+    }
+  }
+}
