@@ -94,9 +94,12 @@ LineStart lineAtStart(const std::string& bytes);
 class TextEndScan {
  public:
   // `from` is where the text's own lines begin (for a save, after the word
-  // and its separator); a NUL in the separator ends the text there.
-  explicit TextEndScan(size_t from)
-      : state_(from > 0 ? State::kSeparator : State::kLineStart), at_(from > 0 ? from - 1 : 0) {}
+  // and its separator); a NUL in the separator ends the text there. With
+  // `inLine` the block begins inside a line (the rest of one a pause cut),
+  // which no command can begin.
+  explicit TextEndScan(size_t from, bool inLine = false)
+      : state_(inLine ? State::kLine : from > 0 ? State::kSeparator : State::kLineStart),
+        at_(inLine || from == 0 ? from : from - 1) {}
   // Where the text in `block` ends (the bytes from there on are the next
   // message); npos while it runs on. Between calls `block` only grows at
   // its end, or loses the front `dropFront` was told of.

@@ -197,10 +197,12 @@ void reboot() {
   g_nAdplay_MangClient_Loop = 0;
 }
 
-void handleMessage(std::string block, control::Collected collected) {
+// `lineGoesOn`: the block goes on with a line a pause cut, so it is text
+// whatever it begins with.
+void handleMessage(std::string block, control::Collected collected, bool lineGoesOn = false) {
   const size_t received = block.size();
   block.resize(std::strlen(block.c_str()));  // handled up to its first NUL
-  const control::Received r = control::recogniseCommand(block);
+  const control::Received r = lineGoesOn ? control::Received{} : control::recogniseCommand(block);
   // The words only: a settings text holds the box's passwords.
   std::printf("\n(%04zu) received command from QjServer is %s\n\n", received,
               control::commandWord(r.command));
@@ -241,14 +243,14 @@ enum class AfterText {
 
 // What the separators at the front of `pending` make of where it stands
 // (`now`): a NUL ends the text; after a last line a pause cut, a line end
-// begins a line (a row may follow) and anything else goes on with it.
+// begins a line (a row may follow), and up to one the line goes on.
 AfterText afterSeparators(const std::string& pending, AfterText now) {
   const size_t end = std::min(pending.find_first_not_of(std::string("\0\r\n \t", 5)), pending.size());
   const std::string separators = pending.substr(0, end);
   if (separators.find('\0') != std::string::npos) return AfterText::kNone;
-  if (now != AfterText::kMidLine) return now;
-  if (separators.find_first_of("\r\n") != std::string::npos) return AfterText::kLineStart;
-  return end < pending.size() ? AfterText::kNone : AfterText::kMidLine;
+  if (now == AfterText::kMidLine && separators.find_first_of("\r\n") != std::string::npos)
+    return AfterText::kLineStart;
+  return now;
 }
 
 // Handles the next message of `pending` (bytes received, not yet handled)
@@ -267,7 +269,12 @@ bool handleNext(int fd, std::string* pending, AfterText* after) {
   *after = afterSeparators(*pending, *after);
   control::dropSeparators(pending);
   if (pending->empty()) return false;
-  const control::Framed framed = control::frameCommand(*pending);
+  // The rest of a line a pause cut is text up to its line end, whatever
+  // word it begins with ("MY_|QUIT|=1").
+  const AfterText begunAfter = *after;
+  const bool goesOn = begunAfter == AfterText::kMidLine;
+  const control::Framed framed =
+      goesOn ? control::Framed{control::MessageEnd::kAtPause, pending->size()} : control::frameCommand(*pending);
   if (framed.end == control::MessageEnd::kNeedMore) return false;
   if (framed.end == control::MessageEnd::kBareWord && *after == AfterText::kLineStart) return false;
   if (framed.end != control::MessageEnd::kAtPause) {
@@ -279,17 +286,17 @@ bool handleNext(int fd, std::string* pending, AfterText* after) {
   }
   std::string block;
   block.swap(*pending);
-  const bool save = control::beginsSaveSetting(block);
+  const bool save = !goesOn && control::beginsSaveSetting(block);
   const int quietMs = save ? control::controlPauseMs() : control::kSavePauseMs;
   const auto stop = [] { return !running(); };
-  control::TextEndScan scan(save ? control::kSaveTextStart : control::kUnknownTextStart);
+  control::TextEndScan scan(goesOn ? 0 : save ? control::kSaveTextStart : control::kUnknownTextStart, goesOn);
   size_t end = std::string::npos;
   control::Collected collected =
       control::collectSaveText(fd, &block, quietMs, control::kSaveTextMax, &scan, &end, stop);
   const bool tooLong = collected == control::Collected::kTooLong;
   if (tooLong) {
     // Refused before its rest has come; the rest is no command.
-    handleMessage(block, collected);
+    handleMessage(block, collected, goesOn);
     if (end == std::string::npos) collected = control::skipTextRest(fd, &block, quietMs, &scan, &end, stop);
   }
   // The client is ending: nothing of a text it was reading is handled.
@@ -304,18 +311,22 @@ bool handleNext(int fd, std::string* pending, AfterText* after) {
     pending->assign(block, end, std::string::npos);
     block.resize(end);
   }
-  // A text the pause ended inside a line ("HELLO there", a save's word and
-  // separator alone) goes on with that line, where no row begins; what a
-  // line end after the pause begins may be a row (`afterSeparators`). The
-  // rest of a text refused as too long is held as at a line start.
+  // What comes after a settings text the pause ended may be its rest: at a
+  // line start a row may begin, inside a line the line goes on. So may
+  // what comes after a text that began as such a rest; not what comes after
+  // an unknown text of its own ("HELLO there") or a save with no text yet
+  // ("SAVE_MACID_SETTING " alone). The rest of a text refused as too long is
+  // taken as at a line start.
   const bool lineEnded = !block.empty() && (block.back() == '\n' || block.back() == '\r');
-  if (!paused)
+  const bool mayGoOn =
+      save ? tooLong || wordLeft || block.size() > control::kSaveTextStart : begunAfter != AfterText::kNone;
+  if (!paused || !mayGoOn)
     *after = AfterText::kNone;
   else
     *after = tooLong || wordLeft || lineEnded ? AfterText::kLineStart : AfterText::kMidLine;
   if (tooLong) return true;
   collected = checkedText(block, endedByNul, collected);
-  handleMessage(std::move(block), collected);
+  handleMessage(std::move(block), collected, goesOn);
   return true;
 }
 

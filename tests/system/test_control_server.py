@@ -722,9 +722,24 @@ def test_a_pause_at_the_start_of_a_row_named_like_a_command_runs_nothing(box, co
         # STAT's.
         assert stat(conn, run, f"2017,1,1,0,0,{n},") == login_line(), name
         assert settings.read_bytes() == stored, name
-    received(run, "STAT", count=len(cases))
+    # A command word inside a row's line, a stall before it and one after
+    # it: the line a stall cut goes on up to its line end, whatever word
+    # follows. The text up to the first stall ends inside a row: refused.
+    inside = [("AUTO_QUIT=\"1\"", "QUIT"), ("on_error=REST", "REST")]
+    for m, (row, word) in enumerate(inside):
+        text = SAVE + settings_text(port).split("[ftp]")[0] + f"[update]\n{row}\n[ftp]\nauto_sync=\"0\"\n"
+        at = text.index(row) + row.index(word)
+        conn.send(text[:at])
+        assert conn.receive(len(REFUSED), timeout=30) == REFUSED, row
+        conn.send(word)
+        time.sleep(STALL)
+        conn.send(text[at + len(word):] + "\0")
+        assert stat(conn, run, f"2017,1,1,0,1,{m},") == login_line(), row
+        assert settings.read_bytes() == stored, row
+    stats = len(cases) + len(inside)
+    received(run, "STAT", count=stats)
     # No STAT but the test's own.
-    assert received_words(run).count("STAT") == len(cases), received_words(run)
+    assert received_words(run).count("STAT") == stats, received_words(run)
     assert set(received_words(run)) == {"SAVE_MACID_SETTING", "unknown", "STAT"}, received_words(run)
     assert "call reboot" not in run.lines and "reboot" not in commands(box)
     assert "mangclient thread stop" not in run.lines
