@@ -60,6 +60,22 @@ HeldWord tellHeldWord(const std::string& after, bool ended) {
   return HeldWord::kUntold;
 }
 
+AfterText afterPausedText(const std::string& block, bool save, AfterText begun, bool tooLong, bool wordLeft) {
+  if (!save && begun == AfterText::kNone) return AfterText::kNone;
+  if (save && !tooLong && !wordLeft && block.size() <= kSaveTextStart) return AfterText::kTextStart;
+  const bool lineEnded = !block.empty() && (block.back() == '\n' || block.back() == '\r');
+  return tooLong || wordLeft || lineEnded ? AfterText::kLineStart : AfterText::kMidLine;
+}
+
+AfterText afterSeparators(const std::string& pending, AfterText now) {
+  const size_t end = std::min(pending.find_first_not_of(std::string("\0\r\n \t", 5)), pending.size());
+  const std::string separators = pending.substr(0, end);
+  if (separators.find('\0') != std::string::npos) return AfterText::kNone;
+  if (now == AfterText::kMidLine && separators.find_first_of("\r\n") != std::string::npos)
+    return AfterText::kLineStart;
+  return now;
+}
+
 Received recogniseCommand(const std::string& block) {
   Received r;
   const CommandPrefix* c = prefixOf(block);

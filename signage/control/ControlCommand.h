@@ -74,6 +74,35 @@ void dropSeparators(std::string* pending);
 enum class HeldWord { kOwn, kJoined, kUntold };
 HeldWord tellHeldWord(const std::string& after, bool ended);
 
+// Where the bytes after a text a pause ended stand in that text's reading:
+// they may be its rest. What a line end after the pause begins may be a
+// row, so a bare command word there is held (`tellHeldWord`); the rest of a
+// line the pause cut is text up to its line end, whatever word it begins
+// with ("MY_|QUIT|=1").
+enum class AfterText {
+  kNone,       // not after such a text, or past its rest
+  kLineStart,  // at the start of one of its lines: a row may begin there
+  kMidLine,    // inside its last line, until a line end
+  // After a save's word and separator alone: a text that begins here is
+  // its text, but a bare command word runs at once (a controller's empty
+  // save and its next command; a saved text begins with "[network]").
+  kTextStart,
+};
+
+// Where what comes after a text the pause ended stands: `block` is the text
+// up to where the pause ended it, `save` whether it is a settings text,
+// `begun` where the text itself began, `tooLong` whether it was refused as
+// too long (its front dropped: taken as at a line start), `wordLeft`
+// whether the pause left its last line, a command word, to what follows.
+// Only a settings text, or a text that began as its rest, leaves such a
+// place, not an unknown text of its own ("HELLO there").
+AfterText afterPausedText(const std::string& block, bool save, AfterText begun, bool tooLong, bool wordLeft);
+
+// What the separators at the front of `pending` make of where it stands
+// (`now`): a NUL ends the text; after a line a pause cut, a line end begins
+// a line, and up to one the line goes on.
+AfterText afterSeparators(const std::string& pending, AfterText now);
+
 // Whether the first line of `bytes` reads as a command by the rule of a
 // line inside a text (`TextEndScan`), as text, or not yet (a command word,
 // its start or its blanks running to the end of what came).

@@ -31,6 +31,7 @@ std::atomic<int> g_iZelFlagGetNTP{0};
 
 namespace {
 
+using control::AfterText;
 using control::Command;
 using control::serverConnection;
 
@@ -234,25 +235,6 @@ control::Collected checkedText(const std::string& block, bool endedByNul, contro
   return collected == Collected::kClosed ? Collected::kCut : Collected::kUnfinished;
 }
 
-// Where the bytes after a text a pause ended stand in that text's reading.
-enum class AfterText {
-  kNone,       // not after such a text, or past its rest
-  kLineStart,  // at the start of one of its lines: a row may begin there
-  kMidLine,    // inside its last line, until a line end
-};
-
-// What the separators at the front of `pending` make of where it stands
-// (`now`): a NUL ends the text; after a last line a pause cut, a line end
-// begins a line (a row may follow), and up to one the line goes on.
-AfterText afterSeparators(const std::string& pending, AfterText now) {
-  const size_t end = std::min(pending.find_first_not_of(std::string("\0\r\n \t", 5)), pending.size());
-  const std::string separators = pending.substr(0, end);
-  if (separators.find('\0') != std::string::npos) return AfterText::kNone;
-  if (now == AfterText::kMidLine && separators.find_first_of("\r\n") != std::string::npos)
-    return AfterText::kLineStart;
-  return now;
-}
-
 // Handles the next message of `pending` (bytes received, not yet handled)
 // once its end is there; false when more must come first. A text that only
 // the server's pause ends is read on until that pause: a settings text until
@@ -266,7 +248,7 @@ AfterText afterSeparators(const std::string& pending, AfterText now) {
 // a command, the server's close: `tellHeld`), however long the server
 // pauses, since a row's name may go on after any pause.
 bool handleNext(int fd, std::string* pending, AfterText* after) {
-  *after = afterSeparators(*pending, *after);
+  *after = control::afterSeparators(*pending, *after);
   control::dropSeparators(pending);
   if (pending->empty()) return false;
   // The rest of a line a pause cut is text up to its line end, whatever
@@ -289,7 +271,9 @@ bool handleNext(int fd, std::string* pending, AfterText* after) {
   const bool save = !goesOn && control::beginsSaveSetting(block);
   const int quietMs = save ? control::controlPauseMs() : control::kSavePauseMs;
   const auto stop = [] { return !running(); };
-  control::TextEndScan scan(goesOn ? 0 : save ? control::kSaveTextStart : control::kUnknownTextStart, goesOn);
+  // An unknown text's first line is text up to its line end: no command
+  // begins it ("xQUIT" is no QUIT).
+  control::TextEndScan scan(save ? control::kSaveTextStart : 0, !save);
   size_t end = std::string::npos;
   control::Collected collected =
       control::collectSaveText(fd, &block, quietMs, control::kSaveTextMax, &scan, &end, stop);
@@ -311,19 +295,7 @@ bool handleNext(int fd, std::string* pending, AfterText* after) {
     pending->assign(block, end, std::string::npos);
     block.resize(end);
   }
-  // What comes after a settings text the pause ended may be its rest: at a
-  // line start a row may begin, inside a line the line goes on. So may
-  // what comes after a text that began as such a rest; not what comes after
-  // an unknown text of its own ("HELLO there") or a save with no text yet
-  // ("SAVE_MACID_SETTING " alone). The rest of a text refused as too long is
-  // taken as at a line start.
-  const bool lineEnded = !block.empty() && (block.back() == '\n' || block.back() == '\r');
-  const bool mayGoOn =
-      save ? tooLong || wordLeft || block.size() > control::kSaveTextStart : begunAfter != AfterText::kNone;
-  if (!paused || !mayGoOn)
-    *after = AfterText::kNone;
-  else
-    *after = tooLong || wordLeft || lineEnded ? AfterText::kLineStart : AfterText::kMidLine;
+  *after = paused ? control::afterPausedText(block, save, begunAfter, tooLong, wordLeft) : AfterText::kNone;
   if (tooLong) return true;
   collected = checkedText(block, endedByNul, collected);
   handleMessage(std::move(block), collected, goesOn);
@@ -378,7 +350,8 @@ void serveCommands(const ServerAddress& address) {
   bool served = false;  // the server sent something on this connection
   while (running()) {
     const int fd = serverConnection().fd();
-    if (handleNext(fd, &s.pending, &s.after)) continue;
+    // Nothing is read on past a held message before it is told.
+    if (s.heldEnd == std::string::npos && handleNext(fd, &s.pending, &s.after)) continue;
     const Wait w = waitForCommand(fd);
     if (w == Wait::kStopped) break;
     if (w == Wait::kQuiet) {

@@ -398,3 +398,44 @@ TEST(ControlCommand, NoPieceOfARowCutByPausesIsACommandOfItsOwn) {
     }
   }
 }
+
+// Where what comes after a text a pause ended stands: a settings text, or
+// a text that began as its rest, leaves a line start (a held word) or the
+// rest of a cut line; an unknown text of its own leaves nothing; a save
+// with no text yet leaves the start of its text. Separators move it on.
+TEST(ControlCommand, WhatFollowsATextAPauseEndedStandsInItsReading) {
+  using control::AfterText;
+  const std::string save = "SAVE_MACID_SETTING ";
+  EXPECT_EQ(control::afterPausedText(save + "[network]\n", true, AfterText::kNone, false, false), AfterText::kLineStart);
+  EXPECT_EQ(control::afterPausedText(save + "[network]\nAUTO_", true, AfterText::kNone, false, false),
+            AfterText::kMidLine);
+  EXPECT_EQ(control::afterPausedText(save + "[network]\n", true, AfterText::kNone, false, true), AfterText::kLineStart);
+  EXPECT_EQ(control::afterPausedText(save, true, AfterText::kNone, false, false), AfterText::kTextStart);
+  EXPECT_EQ(control::afterPausedText(save, true, AfterText::kNone, false, true), AfterText::kLineStart);
+  EXPECT_EQ(control::afterPausedText("HELLO there", false, AfterText::kNone, false, false), AfterText::kNone);
+  EXPECT_EQ(control::afterPausedText("HELLO there\n", false, AfterText::kNone, false, false), AfterText::kNone);
+  EXPECT_EQ(control::afterPausedText("ART_AT=\"3", false, AfterText::kLineStart, false, false), AfterText::kMidLine);
+  EXPECT_EQ(control::afterPausedText("ART_AT=\"3\"\n", false, AfterText::kMidLine, false, false),
+            AfterText::kLineStart);
+
+  EXPECT_EQ(control::afterSeparators("QUIT", AfterText::kMidLine), AfterText::kMidLine);
+  EXPECT_EQ(control::afterSeparators("  QUIT", AfterText::kMidLine), AfterText::kMidLine);
+  EXPECT_EQ(control::afterSeparators("\nQUIT", AfterText::kMidLine), AfterText::kLineStart);
+  EXPECT_EQ(control::afterSeparators(std::string("\n\0QUIT", 6), AfterText::kLineStart), AfterText::kNone);
+  EXPECT_EQ(control::afterSeparators("", AfterText::kMidLine), AfterText::kMidLine);
+  EXPECT_EQ(control::afterSeparators("REST", AfterText::kLineStart), AfterText::kLineStart);
+}
+
+// A block that begins inside a line (the rest of one a pause cut, or an
+// unknown text's first line) runs on to that line's end: a command word
+// there is no command, one on the next line is.
+TEST(ControlCommand, ATextBegunInsideALineIsNoCommandUpToItsLineEnd) {
+  const size_t npos = std::string::npos;
+  for (const char* block : {"xQUIT\n", "QUIT", "QUIT=1", "_KEY=\"q\"\n", "REST\r"}) {
+    control::TextEndScan scan(0, true);
+    EXPECT_EQ(scan.find(block), npos) << block;
+    EXPECT_EQ(scan.atPause(), npos) << block;
+  }
+  control::TextEndScan scan(0, true);
+  EXPECT_EQ(scan.find("=1\nQUIT\n"), 3u);
+}
