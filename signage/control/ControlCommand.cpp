@@ -34,12 +34,13 @@ const CommandPrefix* prefixOf(const std::string& block) {
   return nullptr;
 }
 
+}  // namespace
+
 // How the line at a block's start reads, by the rule of a line inside a
 // text (`TextEndScan`): a command, a line of text (a row named like a
 // command, "RESTART_AT="), or not told yet, while a command word or its
 // blanks run to the end of what came. A settings text's rest may come
 // after a pause as a block of its own: its rows must read the same there.
-enum class LineStart { kCommand, kText, kUntold };
 LineStart lineAtStart(const std::string& block) {
   // A line is told within the settings reader's line length.
   const size_t lineEnd = block.find_first_of(std::string("\r\n\0", 3));
@@ -49,7 +50,31 @@ LineStart lineAtStart(const std::string& block) {
   return scan.keepFrom() == 0 ? LineStart::kUntold : LineStart::kText;
 }
 
-}  // namespace
+HeldWord tellHeldWord(const std::string& after, bool ended) {
+  // Nothing more comes: the end tells the line as a NUL would.
+  switch (lineAtStart(ended ? after + '\0' : after)) {
+    case LineStart::kCommand: return HeldWord::kOwn;
+    case LineStart::kText: return HeldWord::kJoined;
+    case LineStart::kUntold: break;
+  }
+  return HeldWord::kUntold;
+}
+
+AfterText afterPausedText(const std::string& block, bool save, AfterText begun, bool tooLong, bool wordLeft) {
+  if (!save && begun == AfterText::kNone) return AfterText::kNone;
+  if (save && !tooLong && !wordLeft && block.size() <= kSaveTextStart) return AfterText::kTextStart;
+  const bool lineEnded = !block.empty() && (block.back() == '\n' || block.back() == '\r');
+  return tooLong || wordLeft || lineEnded ? AfterText::kLineStart : AfterText::kMidLine;
+}
+
+AfterText afterSeparators(const std::string& pending, AfterText now) {
+  const size_t end = std::min(pending.find_first_not_of(std::string("\0\r\n \t", 5)), pending.size());
+  const std::string separators = pending.substr(0, end);
+  if (separators.find('\0') != std::string::npos) return AfterText::kNone;
+  if (now == AfterText::kMidLine && separators.find_first_of("\r\n") != std::string::npos)
+    return AfterText::kLineStart;
+  return now;
+}
 
 Received recogniseCommand(const std::string& block) {
   Received r;

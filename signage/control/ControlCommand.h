@@ -56,6 +56,59 @@ struct Framed {
 Framed frameCommand(const std::string& pending);
 void dropSeparators(std::string* pending);
 
+// A command word, or the start of one, that ran to the end of what had come
+// ("REST", "STAT", "RELOA", "QUE") is held until what follows tells whether
+// it is a command or the start of a longer line ("REST" of "RESTART_AT="
+// cut by a pause). What came after it since (`after`; `ended` once the
+// server closed or nothing more is awaited) tells:
+// - kOwn: `after` begins a line that is a command by itself ("STAT 2024,...",
+//   "QUIT" and the end): the held bytes are a message of their own, handled
+//   as they stand, before it;
+// - kJoined: `after` begins no command ("ART_AT=", a line end, blanks): the
+//   held bytes and `after` are read on as one stream, by `frameCommand`;
+// - kUntold: `after` is a command word or its start running to the end of
+//   what came: more must come.
+// Rows ("NAME=", "NAME =") are never split: a command word inside a row's
+// name is followed by more of the name, an "=" or blanks and "=", which no
+// command line is, so however many pauses cut a row its pieces are joined.
+enum class HeldWord { kOwn, kJoined, kUntold };
+HeldWord tellHeldWord(const std::string& after, bool ended);
+
+// Where the bytes after a text a pause ended stand in that text's reading:
+// they may be its rest. What a line end after the pause begins may be a
+// row, so a bare command word there is held (`tellHeldWord`); the rest of a
+// line the pause cut is text up to its line end, whatever word it begins
+// with ("MY_|QUIT|=1").
+enum class AfterText {
+  kNone,       // not after such a text, or past its rest
+  kLineStart,  // at the start of one of its lines: a row may begin there
+  kMidLine,    // inside its last line, until a line end
+  // After a save's word and separator alone: a text that begins here is
+  // its text, but a bare command word runs at once (a controller's empty
+  // save and its next command; a saved text begins with "[network]").
+  kTextStart,
+};
+
+// Where what comes after a text the pause ended stands: `block` is the text
+// up to where the pause ended it, `save` whether it is a settings text,
+// `begun` where the text itself began, `tooLong` whether it was refused as
+// too long (its front dropped: taken as at a line start), `wordLeft`
+// whether the pause left its last line, a command word, to what follows.
+// Only a settings text, or a text that began as its rest, leaves such a
+// place, not an unknown text of its own ("HELLO there").
+AfterText afterPausedText(const std::string& block, bool save, AfterText begun, bool tooLong, bool wordLeft);
+
+// What the separators at the front of `pending` make of where it stands
+// (`now`): a NUL ends the text; after a line a pause cut, a line end begins
+// a line, and up to one the line goes on.
+AfterText afterSeparators(const std::string& pending, AfterText now);
+
+// Whether the first line of `bytes` reads as a command by the rule of a
+// line inside a text (`TextEndScan`), as text, or not yet (a command word,
+// its start or its blanks running to the end of what came).
+enum class LineStart { kCommand, kText, kUntold };
+LineStart lineAtStart(const std::string& bytes);
+
 // Where a text that runs until the server's pause (a settings save, an
 // unknown text) ends before it, found as its bytes arrive: at its first NUL,
 // or where a line is a command. Rows may begin with a command word
@@ -70,9 +123,12 @@ void dropSeparators(std::string* pending);
 class TextEndScan {
  public:
   // `from` is where the text's own lines begin (for a save, after the word
-  // and its separator); a NUL in the separator ends the text there.
-  explicit TextEndScan(size_t from)
-      : state_(from > 0 ? State::kSeparator : State::kLineStart), at_(from > 0 ? from - 1 : 0) {}
+  // and its separator); a NUL in the separator ends the text there. With
+  // `inLine` the block begins inside a line (the rest of one a pause cut),
+  // which no command can begin.
+  explicit TextEndScan(size_t from, bool inLine = false)
+      : state_(inLine ? State::kLine : from > 0 ? State::kSeparator : State::kLineStart),
+        at_(inLine || from == 0 ? from : from - 1) {}
   // Where the text in `block` ends (the bytes from there on are the next
   // message); npos while it runs on. Between calls `block` only grows at
   // its end, or loses the front `dropFront` was told of.

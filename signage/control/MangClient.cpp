@@ -31,6 +31,7 @@ std::atomic<int> g_iZelFlagGetNTP{0};
 
 namespace {
 
+using control::AfterText;
 using control::Command;
 using control::serverConnection;
 
@@ -197,10 +198,12 @@ void reboot() {
   g_nAdplay_MangClient_Loop = 0;
 }
 
-void handleMessage(std::string block, control::Collected collected) {
+// `lineGoesOn`: the block goes on with a line a pause cut, so it is text
+// whatever it begins with.
+void handleMessage(std::string block, control::Collected collected, bool lineGoesOn = false) {
   const size_t received = block.size();
   block.resize(std::strlen(block.c_str()));  // handled up to its first NUL
-  const control::Received r = control::recogniseCommand(block);
+  const control::Received r = lineGoesOn ? control::Received{} : control::recogniseCommand(block);
   // The words only: a settings text holds the box's passwords.
   std::printf("\n(%04zu) received command from QjServer is %s\n\n", received,
               control::commandWord(r.command));
@@ -239,82 +242,137 @@ control::Collected checkedText(const std::string& block, bool endedByNul, contro
 // does not hold yet may still follow. A NUL, or a line that is a command,
 // ends either at once; that command is then the next message. A text that
 // grows too long is refused at once and its rest dropped up to its end.
-// `*afterPause` holds while the bytes may be the rest of a text a pause
-// ended: a bare command word there ("REST" of "RESTART_AT=") waits for its
-// line end, a NUL or the caller's quiet window before it runs.
-bool handleNext(int fd, std::string* pending, bool* afterPause) {
+// `*after` tells whether the bytes may be the rest of a text a pause ended
+// and begin one of its lines: a bare command word there ("REST" of
+// "RESTART_AT=") is held until what follows it tells (its line end, a NUL,
+// a command, the server's close: `tellHeld`), however long the server
+// pauses, since a row's name may go on after any pause.
+bool handleNext(int fd, std::string* pending, AfterText* after) {
+  *after = control::afterSeparators(*pending, *after);
   control::dropSeparators(pending);
   if (pending->empty()) return false;
-  const control::Framed framed = control::frameCommand(*pending);
+  // The rest of a line a pause cut is text up to its line end, whatever
+  // word it begins with ("MY_|QUIT|=1").
+  const AfterText begunAfter = *after;
+  const bool goesOn = begunAfter == AfterText::kMidLine;
+  const control::Framed framed =
+      goesOn ? control::Framed{control::MessageEnd::kAtPause, pending->size()} : control::frameCommand(*pending);
   if (framed.end == control::MessageEnd::kNeedMore) return false;
-  if (framed.end == control::MessageEnd::kBareWord && *afterPause) return false;
+  if (framed.end == control::MessageEnd::kBareWord && *after == AfterText::kLineStart) return false;
   if (framed.end != control::MessageEnd::kAtPause) {
     std::string block = pending->substr(0, framed.length);
     pending->erase(0, framed.length);
-    *afterPause = false;
+    *after = AfterText::kNone;
     handleMessage(std::move(block), control::Collected::kWhole);
     return true;
   }
   std::string block;
   block.swap(*pending);
-  const bool save = control::beginsSaveSetting(block);
+  const bool save = !goesOn && control::beginsSaveSetting(block);
   const int quietMs = save ? control::controlPauseMs() : control::kSavePauseMs;
   const auto stop = [] { return !running(); };
-  control::TextEndScan scan(save ? control::kSaveTextStart : control::kUnknownTextStart);
+  // An unknown text's first line is text up to its line end: no command
+  // begins it ("xQUIT" is no QUIT).
+  control::TextEndScan scan(save ? control::kSaveTextStart : 0, !save);
   size_t end = std::string::npos;
   control::Collected collected =
       control::collectSaveText(fd, &block, quietMs, control::kSaveTextMax, &scan, &end, stop);
   const bool tooLong = collected == control::Collected::kTooLong;
   if (tooLong) {
     // Refused before its rest has come; the rest is no command.
-    handleMessage(block, collected);
+    handleMessage(block, collected, goesOn);
     if (end == std::string::npos) collected = control::skipTextRest(fd, &block, quietMs, &scan, &end, stop);
   }
   // The client is ending: nothing of a text it was reading is handled.
   if (!running()) return true;
   // Nothing more came: a last line that is a command word is that command,
-  // once nothing more of its line comes either.
-  *afterPause = end == std::string::npos && collected == control::Collected::kWhole;
+  // once what follows it tells that no more of its line comes.
+  const bool paused = end == std::string::npos && collected == control::Collected::kWhole;
   if (end == std::string::npos && nothingMoreCame(collected)) end = scan.atPause();
+  const bool wordLeft = paused && end != std::string::npos;
   const bool endedByNul = end != std::string::npos && block[end] == '\0';
   if (end != std::string::npos) {
     pending->assign(block, end, std::string::npos);
     block.resize(end);
   }
+  *after = paused ? control::afterPausedText(block, save, begunAfter, tooLong, wordLeft) : AfterText::kNone;
   if (tooLong) return true;
   collected = checkedText(block, endedByNul, collected);
-  handleMessage(std::move(block), collected);
+  handleMessage(std::move(block), collected, goesOn);
   return true;
+}
+
+// Where the bytes that came after a held message start begin in `pending`:
+// the held message (a command word, or the start of one, that ran to the
+// end of what had come) is decided by them (`control::tellHeldWord`).
+struct Stream {
+  std::string pending;      // received, not handled yet
+  AfterText after = AfterText::kNone;  // `handleNext`'s
+  size_t heldEnd = std::string::npos;
+};
+
+// Decides the held message once the bytes after it tell what it is; its
+// bytes then are a message of their own (handled as they stand) or read on
+// with what followed.
+void tellHeld(Stream* s, bool ended) {
+  if (s->heldEnd == std::string::npos) return;
+  const control::HeldWord told = control::tellHeldWord(s->pending.substr(s->heldEnd), ended);
+  if (told == control::HeldWord::kUntold) return;
+  if (told == control::HeldWord::kOwn) {
+    std::string held = s->pending.substr(0, s->heldEnd);
+    s->pending.erase(0, s->heldEnd);
+    s->after = AfterText::kNone;
+    handleMessage(std::move(held), control::Collected::kWhole);
+  }
+  s->heldEnd = std::string::npos;
+}
+
+// Nothing more comes for what is pending (the server closed, or paused
+// where no row can be cut): each message in it is handled as its end shows.
+void handleEnded(int fd, Stream* s) {
+  tellHeld(s, true);
+  s->after = AfterText::kNone;
+  if (!s->pending.empty()) {
+    s->pending.push_back('\0');
+    while (running() && handleNext(fd, &s->pending, &s->after)) {
+    }
+  }
+  s->pending.clear();
 }
 
 // The connection is read as a byte stream: commands are cut out of what
 // arrived by their own ends, not by how the bytes were split into segments.
 void serveCommands(const ServerAddress& address) {
-  std::string pending;
-  bool afterPause = false;  // `handleNext`'s
+  Stream s;
   char buf[kReceiveChunk];
   const int firstPauseMs = control::controlPauseMs();
   int reconnectPauseMs = firstPauseMs;
   bool served = false;  // the server sent something on this connection
   while (running()) {
     const int fd = serverConnection().fd();
-    if (handleNext(fd, &pending, &afterPause)) continue;
+    // Nothing is read on past a held message before it is told.
+    if (s.heldEnd == std::string::npos && handleNext(fd, &s.pending, &s.after)) continue;
     const Wait w = waitForCommand(fd);
     if (w == Wait::kStopped) break;
     if (w == Wait::kQuiet) {
-      // The rest of a begun command never came: handled as it stands.
-      afterPause = false;
-      if (!pending.empty())
-        handleMessage(std::exchange(pending, std::string()), control::Collected::kWhole);
-      else
+      if (s.pending.empty()) {
         markClockMissed();
+      } else if (s.after != AfterText::kLineStart ||
+                 control::lineAtStart(s.pending) == control::LineStart::kCommand) {
+        // The rest of a begun command never came: handled as it stands.
+        handleEnded(fd, &s);
+      }
+      // Else a command word after a text a pause ended: a row's name may
+      // go on after any pause, so only what follows it tells.
       continue;
     }
     const int got = zelTCP_read(fd, buf, kReceiveChunk, 0);
     if (got < 0) continue;
     if (got == 0) {
-      pending.clear();
-      afterPause = false;
+      // What was held is told by the close.
+      handleEnded(fd, &s);
+      s.heldEnd = std::string::npos;
+      if (!running()) break;
       if (served) reconnectPauseMs = firstPauseMs;
       reconnect(address, reconnectPauseMs);
       reconnectPauseMs = std::min(reconnectPauseMs * 2, kReconnectPauseMaxMs);
@@ -322,7 +380,10 @@ void serveCommands(const ServerAddress& address) {
       continue;
     }
     served = true;
-    pending.append(buf, static_cast<size_t>(got));
+    // Bytes were held undecided: what comes now tells them.
+    if (!s.pending.empty() && s.heldEnd == std::string::npos) s.heldEnd = s.pending.size();
+    s.pending.append(buf, static_cast<size_t>(got));
+    tellHeld(&s, false);
   }
 }
 

@@ -3,7 +3,9 @@
 // runs until the server's pause ends before it. A time that is taken must be
 // the one the fields name; a text's end is its first NUL or a line that is
 // a command word itself (never a longer name that begins with one), never
-// earlier; a block's start is a command by the same rule.
+// earlier; a block's start is a command by the same rule. A settings text
+// cut by two long pauses at any bytes, then closed, runs no row of it: the
+// client's steps at each pause are taken with the client's own functions.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "signage/control/ControlCommand.h"
 #include "signage/control/SettingsText.h"
@@ -154,6 +157,130 @@ void checkBlockStart(const std::string& bytes) {
     require(pending.find_first_not_of(" \t", f.length) == std::string::npos);
 }
 
+// The client's reading of a settings text that two pauses cut, each longer
+// than any window of the client, then the server's close: the same steps
+// the client takes with the same functions. It records where each command
+// it would run begins in the stream.
+class PausedStream {
+ public:
+  explicit PausedStream(std::vector<size_t>* ran) : ran_(ran) {}
+
+  // `piece` arrives, then nothing more for longer than every window.
+  void arriveThenPause(const std::string& piece) {
+    if (!pending_.empty() && heldEnd_ == std::string::npos) heldEnd_ = pending_.size();
+    pending_ += piece;
+    received_ += piece.size();
+    tellHeld(false);
+    while (heldEnd_ == std::string::npos && next(true)) {
+    }
+    // The quiet window: only a word that may begin a row waits on.
+    if (!pending_.empty() &&
+        (after_ != control::AfterText::kLineStart ||
+         control::lineAtStart(pending_) == control::LineStart::kCommand))
+      ended();
+  }
+
+  void close() { ended(); }
+
+ private:
+  size_t at() const { return received_ - pending_.size(); }
+
+  void run(const std::string& message, size_t from) {
+    const std::string block = message.substr(0, message.find('\0'));
+    const control::Command command = control::recogniseCommand(block).command;
+    if (command != control::Command::kUnknown && command != control::Command::kSaveSetting)
+      ran_->push_back(from);
+  }
+
+  void tellHeld(bool end) {
+    if (heldEnd_ == std::string::npos) return;
+    const control::HeldWord told = control::tellHeldWord(pending_.substr(heldEnd_), end);
+    if (told == control::HeldWord::kUntold) return;
+    if (told == control::HeldWord::kOwn) {
+      run(pending_.substr(0, heldEnd_), at());
+      pending_.erase(0, heldEnd_);
+      after_ = control::AfterText::kNone;
+    }
+    heldEnd_ = std::string::npos;
+  }
+
+  void ended() {
+    tellHeld(true);
+    after_ = control::AfterText::kNone;
+    if (pending_.empty()) return;
+    pending_.push_back('\0');
+    ++received_;
+    while (next(false)) {
+    }
+    pending_.clear();
+  }
+
+  // One message of `pending_`, a text read up to the pause after it.
+  bool next(bool pauseAfter) {
+    after_ = control::afterSeparators(pending_, after_);
+    control::dropSeparators(&pending_);
+    if (pending_.empty()) return false;
+    const control::AfterText begun = after_;
+    const bool goesOn = begun == control::AfterText::kMidLine;
+    const control::Framed framed = goesOn ? control::Framed{control::MessageEnd::kAtPause, pending_.size()}
+                                          : control::frameCommand(pending_);
+    if (framed.end == control::MessageEnd::kNeedMore) return false;
+    if (framed.end == control::MessageEnd::kBareWord && after_ == control::AfterText::kLineStart) return false;
+    if (framed.end != control::MessageEnd::kAtPause) {
+      run(pending_.substr(0, framed.length), at());
+      pending_.erase(0, framed.length);
+      after_ = control::AfterText::kNone;
+      return true;
+    }
+    const bool save = !goesOn && control::beginsSaveSetting(pending_);
+    control::TextEndScan scan(save ? control::kSaveTextStart : 0, !save);
+    size_t end = scan.find(pending_);
+    const size_t from = at();
+    const bool paused = end == std::string::npos && pauseAfter;
+    if (end == std::string::npos) end = scan.atPause();
+    const bool wordLeft = paused && end != std::string::npos;
+    const std::string block = pending_.substr(0, end);
+    pending_ = end == std::string::npos ? std::string() : pending_.substr(end);
+    if (!goesOn) run(block, from);
+    after_ = paused ? control::afterPausedText(block, save, begun, false, wordLeft) : control::AfterText::kNone;
+    return true;
+  }
+
+  std::vector<size_t>* ran_;
+  std::string pending_;
+  size_t received_ = 0;
+  size_t heldEnd_ = std::string::npos;
+  control::AfterText after_ = control::AfterText::kNone;
+};
+
+// A settings text cut by two pauses at any bytes, then closed: whatever
+// runs begins at or after where the text read whole ends (its NUL, a line
+// that is a command, or a last line of a command word once closed), or on
+// a line that is no settings row (a controller's command run together
+// with the next one it sent, "QUERY|STAT 2024,..."). No row runs.
+void checkTwoPauses(const std::string& bytes) {
+  if (bytes.size() < 2) return;
+  const std::string text = "SAVE_MACID_SETTING [network]\n" + bytes.substr(2);
+  const size_t first = control::kSaveTextStart + static_cast<unsigned char>(bytes[0]) % (text.size() - 18);
+  const size_t second = first + static_cast<unsigned char>(bytes[1]) % (text.size() - first + 1);
+  control::TextEndScan whole(control::kSaveTextStart);
+  size_t end = whole.find(text);
+  if (end == std::string::npos) end = whole.atPause();
+  if (end == std::string::npos) end = text.size();
+  std::vector<size_t> ran;
+  PausedStream stream(&ran);
+  stream.arriveThenPause(text.substr(0, first));
+  stream.arriveThenPause(text.substr(first, second - first));
+  stream.arriveThenPause(text.substr(second));
+  stream.close();
+  for (const size_t at : ran) {
+    if (at >= end) continue;
+    const size_t lineStart = text.find_last_of("\r\n", at) + 1;  // npos + 1 is 0
+    const std::string line = text.substr(lineStart, text.find_first_of(std::string("\r\n\0", 3), lineStart) - lineStart);
+    require(!isRow(line));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -171,6 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkStatTime(r.command == control::Command::kStat ? r.argument : bytes);
   checkTextEnd(bytes);
   checkBlockStart(bytes);
+  checkTwoPauses(bytes);
   const std::string answer = control::queryAnswer(bytes);
   require(answer.size() >= 2 && answer.compare(answer.size() - 2, 2, "\r\n") == 0);
   require(answer.find('\0') == std::string::npos);

@@ -342,3 +342,100 @@ TEST(ControlCommand, APauseAtTheStartOfARowNamedLikeACommandRunsNoCommand) {
     }
   }
 }
+
+// A command word held at the end of what came is told by what comes after
+// it: a line that is a command by itself makes the held word a message of
+// its own; anything else (more of a name, "=", blanks, a line end) is read
+// on with it. The end of the stream tells as a NUL would.
+TEST(ControlCommand, AHeldCommandWordIsToldByWhatFollowsIt) {
+  using control::HeldWord;
+  const struct {
+    std::string after;
+    bool ended;
+    HeldWord told;
+  } cases[] = {
+      {"STAT 2024,5,6,7,8,9,", false, HeldWord::kOwn},  // "QUERY", then a STAT
+      {"QUERY\n", false, HeldWord::kOwn},
+      {std::string("RETR\0", 5), false, HeldWord::kOwn},
+      {"SAVE_MACID_SETTING [network]\n", false, HeldWord::kOwn},
+      {"", true, HeldWord::kOwn},  // "REST", then the server closed
+      {"QUIT", true, HeldWord::kOwn},
+      {"STAT", true, HeldWord::kOwn},
+      {std::string(1, '\0'), false, HeldWord::kOwn},
+      {"ART_AT=\"03:00\"\n", false, HeldWord::kJoined},  // "REST|ART_AT"
+      {"_KEY=\"q\"\n", false, HeldWord::kJoined},
+      {"US_X=1", false, HeldWord::kJoined},
+      {"STATUS_X=1", false, HeldWord::kJoined},  // "QUERY|STATUS_X": one name
+      {"STAT=1", false, HeldWord::kJoined},
+      {"STAT = 1", false, HeldWord::kJoined},
+      {" 2024,5,6,7,8,9,", false, HeldWord::kJoined},  // a STAT's time
+      {"\r\n", false, HeldWord::kJoined},
+      {"RES", true, HeldWord::kJoined},
+      {"", false, HeldWord::kUntold},
+      {"STAT", false, HeldWord::kUntold},  // "QUERY|STAT|US=1" may follow
+      {"STA", false, HeldWord::kUntold},
+      {"QUIT  ", false, HeldWord::kUntold},
+      {"RELOA", false, HeldWord::kUntold},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(control::tellHeldWord(c.after, c.ended), c.told) << c.after << (c.ended ? " (ended)" : "");
+}
+
+// A row cut by two pauses or more, at any bytes: every piece after the
+// first is either read on with what came before it or still untold, never
+// a command of its own; so is its line end or NUL when it comes.
+TEST(ControlCommand, NoPieceOfARowCutByPausesIsACommandOfItsOwn) {
+  const char* rows[] = {"RESTART_AT=\"03:00\"", "QUIT_KEY=\"q\"",     "RETRIES=\"3\"",    "STATUS_X=\"1\"",
+                        "REBOOT_AT=\"04:00\"",  "RELOADED=\"1\"",     "QUERYSTAT = \"2\"", "RETRQUIT=1"};
+  for (const char* row : rows) {
+    const std::string line = std::string(row) + "\n";
+    for (size_t cut = 1; cut < line.size(); ++cut) {
+      const std::string after = line.substr(cut);
+      EXPECT_NE(control::tellHeldWord(after, false), control::HeldWord::kOwn) << row << " cut at " << cut;
+      for (size_t second = cut + 1; second <= line.size(); ++second)
+        EXPECT_NE(control::tellHeldWord(line.substr(cut, second - cut), false), control::HeldWord::kOwn)
+            << row << " cut at " << cut << " and " << second;
+    }
+  }
+}
+
+// Where what comes after a text a pause ended stands: a settings text, or
+// a text that began as its rest, leaves a line start (a held word) or the
+// rest of a cut line; an unknown text of its own leaves nothing; a save
+// with no text yet leaves the start of its text. Separators move it on.
+TEST(ControlCommand, WhatFollowsATextAPauseEndedStandsInItsReading) {
+  using control::AfterText;
+  const std::string save = "SAVE_MACID_SETTING ";
+  EXPECT_EQ(control::afterPausedText(save + "[network]\n", true, AfterText::kNone, false, false), AfterText::kLineStart);
+  EXPECT_EQ(control::afterPausedText(save + "[network]\nAUTO_", true, AfterText::kNone, false, false),
+            AfterText::kMidLine);
+  EXPECT_EQ(control::afterPausedText(save + "[network]\n", true, AfterText::kNone, false, true), AfterText::kLineStart);
+  EXPECT_EQ(control::afterPausedText(save, true, AfterText::kNone, false, false), AfterText::kTextStart);
+  EXPECT_EQ(control::afterPausedText(save, true, AfterText::kNone, false, true), AfterText::kLineStart);
+  EXPECT_EQ(control::afterPausedText("HELLO there", false, AfterText::kNone, false, false), AfterText::kNone);
+  EXPECT_EQ(control::afterPausedText("HELLO there\n", false, AfterText::kNone, false, false), AfterText::kNone);
+  EXPECT_EQ(control::afterPausedText("ART_AT=\"3", false, AfterText::kLineStart, false, false), AfterText::kMidLine);
+  EXPECT_EQ(control::afterPausedText("ART_AT=\"3\"\n", false, AfterText::kMidLine, false, false),
+            AfterText::kLineStart);
+
+  EXPECT_EQ(control::afterSeparators("QUIT", AfterText::kMidLine), AfterText::kMidLine);
+  EXPECT_EQ(control::afterSeparators("  QUIT", AfterText::kMidLine), AfterText::kMidLine);
+  EXPECT_EQ(control::afterSeparators("\nQUIT", AfterText::kMidLine), AfterText::kLineStart);
+  EXPECT_EQ(control::afterSeparators(std::string("\n\0QUIT", 6), AfterText::kLineStart), AfterText::kNone);
+  EXPECT_EQ(control::afterSeparators("", AfterText::kMidLine), AfterText::kMidLine);
+  EXPECT_EQ(control::afterSeparators("REST", AfterText::kLineStart), AfterText::kLineStart);
+}
+
+// A block that begins inside a line (the rest of one a pause cut, or an
+// unknown text's first line) runs on to that line's end: a command word
+// there is no command, one on the next line is.
+TEST(ControlCommand, ATextBegunInsideALineIsNoCommandUpToItsLineEnd) {
+  const size_t npos = std::string::npos;
+  for (const char* block : {"xQUIT\n", "QUIT", "QUIT=1", "_KEY=\"q\"\n", "REST\r"}) {
+    control::TextEndScan scan(0, true);
+    EXPECT_EQ(scan.find(block), npos) << block;
+    EXPECT_EQ(scan.atPause(), npos) << block;
+  }
+  control::TextEndScan scan(0, true);
+  EXPECT_EQ(scan.find("=1\nQUIT\n"), 3u);
+}

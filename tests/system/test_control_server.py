@@ -531,8 +531,10 @@ def test_a_waiting_settings_text_ends_only_when_quiet_at_a_nul_or_at_the_next_co
          text("second")),
         ("a STAT while the text waits for its rest", [half, ("STAT 2014,1,1,0,0,0,", 0)],
          [REFUSED, login_line("second")], ""),
-        ("a whole text and a QUERY in one segment", [(save("queried") + "QUERY", 0)], [SAVED, "query"],
-         text("queried")),
+        # The word at the segment's end could begin a row ("QUERYLOG="):
+        # its line end, coming after the pause, tells it is the command.
+        ("a whole text and a QUERY in one segment", [(save("queried") + "QUERY", PAUSE + 1), ("\r\n", 0)],
+         [SAVED, "query"], text("queried")),
         ("a NUL ends a text at once", [(save("nul") + "\0", 0), ("STAT 2014,1,1,0,0,1,", 0)],
          [SAVED, login_line("nul")], text("nul")),
     ]
@@ -648,39 +650,61 @@ def test_a_row_named_like_a_command_and_cut_or_long_is_never_that_command(box, c
     assert not any("RETR_OK" in line for line in run.lines)
 
 
+# Longer than the box's 5 s wait for a command (which no test shortens):
+# a word held over it is still held.
+STALL = 6
+
+
 def test_a_pause_at_the_start_of_a_row_named_like_a_command_runs_nothing(box, control):
     """A settings text paused for longer than the rest window before a row
     named like a command, right after the command word of its name
     ("REST|ART_AT"), or at the line end above it, with "[update]" before or
     after "[ftp]": the text up to the pause is refused with the file
     untouched, or stored when it holds every row; its rest, a block of its
-    own, runs no command; the box stays up and connected."""
+    own, runs no command, also when a second stall, longer than the box's
+    wait for a command, cuts it right after the command word of the row it
+    begins or of a later row ("QUIT|_KEY"); the box stays up and
+    connected."""
     run, _ = control.start()
     port, settings = control.port, control.settings
     rows = [("RESTART_AT=\"03:00\"", "REST"), ("QUIT_KEY=\"F3\"", "QUIT"), ("RETRIES=\"3\"", "RETR"),
             ("QUERYLOG=\"1\"", "QUERY"), ("STATUS_URL=\"http://s/\"", "STAT"), ("RELOAD_EVERY=\"60\"", "RELOAD")]
     pauses = ["before the row", "after its command word", "at the line end above it"]
 
+    def later(row):
+        return rows[(rows.index(row) + 1) % len(rows)]
+
     def block(row, update_first):
-        update = f"[update]\n{row}\nupdateurl=\"http://u/\"\n"
+        update = f"[update]\n{row[0]}\n{later(row)[0]}\nupdateurl=\"http://u/\"\n"
         ftp = "[ftp]\nauto_sync=\"0\"\n"
         base = settings_text(port).split("[ftp]")[0]
         return SAVE + base + (update + ftp if update_first else ftp + update)
 
-    def cut(text, row, command, pause):
-        at = text.index(row)
+    def cut(text, row, pause):
+        at = text.index(row[0])
         # Where the pause falls, and where the text the box takes at it ends.
-        return {"before the row": (at, at), "after its command word": (at + len(command), at),
+        return {"before the row": (at, at), "after its command word": (at + len(row[1]), at),
                 "at the line end above it": (at - 1, at - 1)}[pause]
 
-    cases = [(row, command, pause, n % 2 == 0) for n, (row, command) in enumerate(rows)
-             for pause in pauses]
+    def stall(text, row, second):
+        """Where the second stall falls: right after a row's command word."""
+        if second is None:
+            return None
+        stalled = row if second == "the row" else later(row)
+        return text.index(stalled[0]) + len(stalled[1])
+
+    # row, the first pause, "[update]" first, the second stall (None, after
+    # the command word of "the row" that begins the rest, or of "a later row")
+    cases = [(row, pause, n % 2 == 0, None) for n, row in enumerate(rows) for pause in pauses]
+    cases += [(row, pauses[2 * (n % 2)], n % 2 == 1, "the row") for n, row in enumerate(rows)]
+    cases += [(row, pauses[n % 3], n % 2 == 0, "a later row") for n, row in enumerate(rows)]
     conn = control.logged_in()
     stored = settings.read_bytes()
-    for n, (row, command, pause, update_first) in enumerate(cases):
-        name = f"{row}, a pause {pause}, " + ("[update] first" if update_first else "[ftp] first")
+    for n, (row, pause, update_first, second) in enumerate(cases):
+        name = (f"{row[0]}, a pause {pause}, " + ("[update] first" if update_first else "[ftp] first") +
+                (f", a second stall after the command word of {second}" if second else ""))
         text = block(row, update_first)
-        at, taken = cut(text, row, command, pause)
+        at, taken = cut(text, row, pause)
         conn.send(text[:at])
         # The box answers the text up to the pause once nothing more came
         # for its rest window: the pause is longer than that.
@@ -692,16 +716,114 @@ def test_a_pause_at_the_start_of_a_row_named_like_a_command_runs_nothing(box, co
             assert answer == SAVED, name
             stored = text[len(SAVE):taken].encode()
             assert settings.read_bytes() == stored, name
+        second_at = stall(text, row, second)
+        if second_at is not None:
+            conn.send(text[at:second_at])
+            time.sleep(STALL)
+            at = second_at
         conn.send(text[at:] + "\0")
         # Still up and connected, and nothing ran: the next answer is the
         # STAT's.
         assert stat(conn, run, f"2017,1,1,0,0,{n},") == login_line(), name
         assert settings.read_bytes() == stored, name
-    received(run, "STAT", count=len(cases))
+    # A command word inside a row's line, a stall before it and one after
+    # it: the line a stall cut goes on up to its line end, whatever word
+    # follows. The text up to the first stall ends inside a row: refused.
+    inside = [("AUTO_QUIT=\"1\"", "QUIT"), ("on_error=REST", "REST")]
+    for m, (row, word) in enumerate(inside):
+        text = SAVE + settings_text(port).split("[ftp]")[0] + f"[update]\n{row}\n[ftp]\nauto_sync=\"0\"\n"
+        at = text.index(row) + row.index(word)
+        conn.send(text[:at])
+        assert conn.receive(len(REFUSED), timeout=30) == REFUSED, row
+        conn.send(word)
+        time.sleep(STALL)
+        conn.send(text[at + len(word):] + "\0")
+        assert stat(conn, run, f"2017,1,1,0,1,{m},") == login_line(), row
+        assert settings.read_bytes() == stored, row
+    stats = len(cases) + len(inside)
+    received(run, "STAT", count=stats)
+    # No STAT but the test's own.
+    assert received_words(run).count("STAT") == stats, received_words(run)
     assert set(received_words(run)) == {"SAVE_MACID_SETTING", "unknown", "STAT"}, received_words(run)
     assert "call reboot" not in run.lines and "reboot" not in commands(box)
     assert "mangclient thread stop" not in run.lines
     assert not any("RETR_OK" in line for line in run.lines)
+
+
+def nul_answers(conn, count):
+    return sorted(conn.receive_until_nul() for _ in range(count))
+
+
+def test_a_bare_command_after_a_text_without_a_nul_runs_once_in_order(box, control):
+    """After a settings text without a NUL (answered once the rest window
+    passed), each bare command word runs once: when the server closes 0.5 s
+    later, and when a STAT follows 1 s later, then before that STAT. So does
+    a bare STAT followed by a STAT with no text before it. REST reboots and
+    QUIT ends the client: nothing after them runs."""
+    run, server = control.start()
+    port, settings = control.port, control.settings
+    words = ["QUERY", "RETR", "RELOAD", "STAT", "QUIT", "REST"]
+    # word, a text before it, what follows it ("close" 0.5 s later, or a
+    # "STAT" 1 s later)
+    cases = [(word, True, then) for then in ("close", "STAT") for word in words]
+    cases.append(("STAT", False, "STAT"))
+    conn = control.logged_in()
+    saves = 0
+    for n, (word, text_first, then) in enumerate(cases):
+        name = f"{word}{' after a text' if text_first else ''}, then {then}"
+        if text_first:
+            conn.send(SAVE + settings_text(port))
+            assert conn.receive(len(SAVED), timeout=30) == SAVED, name
+            saves += 1
+            received(run, "SAVE_MACID_SETTING", count=saves)
+        before = len(received_words(run))
+        ends = word in ("QUIT", "REST")
+        conn.send(word)
+        if then == "close":
+            time.sleep(0.5)
+            conn.sock.shutdown(socket.SHUT_WR)
+            expected = [word]
+        else:
+            time.sleep(1)
+            conn.send(f"STAT 2024,5,6,7,8,{n},")
+            expected = [word] if ends else [word, "STAT"]
+        # Each once and in order.
+        for k, w in enumerate(expected):
+            received(run, w, count=received_words(run)[:before].count(w) + expected[:k + 1].count(w))
+        if word == "QUERY":
+            text = settings.read_bytes()
+            assert conn.receive(len(text) + 2) == text + b"\r\n", name
+        # The answers with a NUL: the STATs' status lines; the RETR_OK of
+        # the sync RETR started may come before them or, once the server
+        # closed, on the next connection.
+        statuses = expected.count("STAT")
+        if word == "RETR" and then == "STAT":
+            assert nul_answers(conn, 2) == sorted([login_line(), b"RETR_OK\0"]), name
+        else:
+            assert nul_answers(conn, statuses) == [login_line()] * statuses, name
+        if word == "REST":
+            assert run.finish(timeout=30) == 0, name
+            assert "call reboot" in run.lines and commands(box)[-1] == "reboot", name
+        elif word == "QUIT":
+            run.wait_for(r"^mangclient thread stop$")
+            assert conn.closed_by_box(), name
+            assert server.no_connection(1.5), name
+        assert received_words(run)[before:] == expected, name
+        if ends:
+            conn.close()
+            run = control.restart()
+            conn = control.logged_in()
+            saves = 0
+        elif then == "close":
+            assert conn.closed_by_box(), name
+            conn.close()
+            conn = server.connection(timeout=20)
+            assert conn.receive_until_nul() == login_line(), name
+            if word == "RETR":
+                # The sync's answer, wherever it went, before the next case.
+                run.wait_for(r"^ftp fail$", count=2)
+                conn.closed_by_box(timeout=1)
+                conn.pending = conn.pending.replace(b"RETR_OK\0", b"")
 
 
 def test_a_settings_text_over_the_limit_is_refused_at_once_and_the_next_command_served(control):
