@@ -1,5 +1,7 @@
 #include "app/testapps/BrowserTestApps.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -85,11 +87,32 @@ std::vector<std::string> urlsOf(const std::string& text) {
   return urls;
 }
 
+// Shows the browser again (message 20003) once the file `trigger` exists,
+// looked for ten times a second: a test makes the file at the moment it
+// wants another application to send it.
+void showOnTrigger(int index, zelHPORT port, zelHVIEW view, const std::string& trigger) {
+  const int timer = zelView_GetTimer(view, 10);
+  tagMessage m;
+  for (;;) {
+    zelMsgPort_Get(port, &m);
+    if (m.id == zelMSG_EXIT) return;
+    if (m.id != zelMSG_TIMER || m.p1 != timer || access(trigger.c_str(), F_OK) != 0) continue;
+    zelView_ReleaseTimer(view, timer);
+    sendAppMessage("QTW", BROWSER_SHOW_NOTIFY, -1, -1, -1, -1);
+    printf("testapp %d showon sent\n", index);
+    fflush(stdout);
+  }
+}
+
 }  // namespace
 
 bool runBrowserTestApp(const std::string& kind, int index, zelHPORT port, zelHVIEW view, const std::string& text) {
   if (kind == "exec") {
     execReceiver(index, port);
+    return true;
+  }
+  if (kind == "showon") {
+    showOnTrigger(index, port, view, text);
     return true;
   }
   if (kind != "invoke") return false;

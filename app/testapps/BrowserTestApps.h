@@ -2,7 +2,9 @@
 // and the browser, kind "invoke:URL" hands the browser a URL as the signage
 // player does and prints what the browser gives back ("invoke:URL1 URL2 ..."
 // hands over the next URL after each hand-back), kind "exec" prints the
-// texts page scripts hand it (BROWSER_EXEC_NOTIFY).
+// texts page scripts hand it (BROWSER_EXEC_NOTIFY), kind "showon:PATH"
+// shows the browser again (message 20003, as another application may) once
+// the file PATH exists and prints "testapp <i> showon sent".
 #pragma once
 #include <string>
 

@@ -17,7 +17,7 @@
 //   (and the remote-input applications of InputTestApps.h, the
 //   control-server client with its partners of SignageTestApps.h, and the
 //   player's job driver "jobs" of JobTestApps.h, and the browser's invoker
-//   "invoke:URL" and the receiver "exec" of BrowserTestApps.h)
+//   "invoke:URL", the receiver "exec" and "showon:PATH" of BrowserTestApps.h)
 // Each application prints "testapp <index> <kind> ..." lines, the last one
 // "testapp <index> <kind> ended" as its entry returns; <index> is the item's
 // place in the list.

@@ -65,6 +65,11 @@ void browserReturn(PlayerCalls& calls) {
         calls.xml_run_marquee();
         break;
       case 4:
+        // The screen is cleared, but a slide-show the player did not pause
+        // (another application showed the browser) would only show its
+        // window again, and a held picture is drawn once: paused, each is
+        // resumed by the run and draws its picture anew.
+        calls.set_pause_showjpg();
         calls.xml_run_marquee();
         calls.xml_run_playlist();
         break;

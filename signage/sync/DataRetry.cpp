@@ -40,6 +40,14 @@ DataConnectionRetry::DataConnectionRetry(Wait wait, Clock clock, uint64_t window
 bool DataConnectionRetry::pauseBeforeRetry(const _ftpClient& c, const std::string& what) {
   const bool notOpened = dataConnectionFailed(c);
   if (!notOpened && !transferFailedForNow(c)) return false;
+  return pause(c, what, notOpened);
+}
+
+bool DataConnectionRetry::pauseAfterShortTransfer(const _ftpClient& c, const std::string& what) {
+  return pause(c, what, false);
+}
+
+bool DataConnectionRetry::pause(const _ftpClient& c, const std::string& what, bool notOpened) {
   const uint64_t now = m_clock();
   if (!m_failed) {
     m_failed = true;

@@ -49,6 +49,9 @@ class DataConnectionRetry {
   // been waited; false when it was another failure, the pauses are spent
   // or a break came.
   bool pauseBeforeRetry(const _ftpClient& c, const std::string& what);
+  // The same after a transfer the server ended as done (226) short of the
+  // file's size: a cut, whatever the reply says.
+  bool pauseAfterShortTransfer(const _ftpClient& c, const std::string& what);
 
   // The transfer got further than before: a server that keeps cutting a
   // download short, but not at once, is followed to its end from the
@@ -56,6 +59,8 @@ class DataConnectionRetry {
   void progressed() { m_pauses = 0; }
 
  private:
+  bool pause(const _ftpClient& c, const std::string& what, bool notOpened);
+
   Wait m_wait;
   Clock m_clock;
   uint64_t m_windowMs;

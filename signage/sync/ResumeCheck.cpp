@@ -21,19 +21,28 @@ bool readAt(int fd, int64_t at, size_t length, std::string* out) {
 
 }  // namespace
 
-bool ResumeCheck::prepare(const std::string& stagingPath, int64_t staged) {
+bool ResumeCheck::read(const std::string& stagingPath, int64_t staged, int64_t from) {
+  m_tail.clear();
+  m_compared = 0;
+  m_differs = false;
+  m_fromStart = true;
   if (staged <= kResumeOverlap) return false;
   const int fd = open(stagingPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   const size_t length = static_cast<size_t>(kResumeOverlap);
-  m_from = staged - kResumeOverlap;
+  m_from = from;
   const bool read = readAt(fd, m_from, length, &m_tail) && readAt(fd, 0, length, &m_head);
   close(fd);
-  m_compared = 0;
-  m_differs = false;
-  m_fromStart = true;
   if (!read) m_tail.clear();
   return read;
+}
+
+bool ResumeCheck::prepare(const std::string& stagingPath, int64_t staged) {
+  return read(stagingPath, staged, staged - kResumeOverlap);
+}
+
+bool ResumeCheck::prepareHead(const std::string& stagingPath, int64_t staged) {
+  return read(stagingPath, staged, 0);
 }
 
 size_t ResumeCheck::take(const char* data, size_t length) {

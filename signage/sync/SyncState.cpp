@@ -240,6 +240,43 @@ TransferStart startTransfer(_ftpClient& c, const std::string& remotePath, const 
   return start;
 }
 
+// The user value of the head reader: the check, and the client to stop once
+// it is decided.
+struct HeadRead {
+  ResumeCheck* check = nullptr;
+  _ftpClient* client = nullptr;
+};
+
+// Compares what the server sends from the file's start with the staged
+// file's first bytes and writes nothing.
+void headReader(void* user, _NetStatus* status) {
+  if (status->code != 9011 || status->length <= 0) return;
+  HeadRead& h = *static_cast<HeadRead*>(user);
+  h.check->take(status->data, static_cast<size_t>(status->length));
+  if (h.check->complete() || h.check->differs()) h.client->stopTransfer();
+}
+
+enum class HeadMatch { kSame, kDiffers, kFailed };
+
+// Whether the server's file still begins with the staged bytes, asked with
+// one transfer from its start that stops once they are compared. kFailed
+// when the transfer failed before they all came (the server's end of the
+// file before them is a difference).
+HeadMatch compareHead(_ftpClient& c, const std::string& remotePath, const std::string& stagingPath) {
+  ResumeCheck check;
+  if (!check.prepareHead(stagingPath, stagedBytes(stagingPath))) return HeadMatch::kDiffers;
+  if (!openDataPort(c)) return HeadMatch::kFailed;
+  HeadRead h{&check, &c};
+  c.setCollect(false);
+  c.setCallback(headReader, &h);
+  c.setQuiet(false);
+  const int ok = c.retr(remotePath);
+  c.setQuiet(true);
+  c.setCallback(nullptr, nullptr);
+  if (check.differs() || (ok && !check.held())) return HeadMatch::kDiffers;
+  return check.held() ? HeadMatch::kSame : HeadMatch::kFailed;
+}
+
 }  // namespace
 
 int fetch(const std::string& remotePath, const std::string& stagingPath, bool resume, int64_t listedSize) {
@@ -257,6 +294,22 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
     const TransferStart start =
         startTransfer(*c, remotePath, stagingPath, resume && restTrusted, listedSize, &check);
     if (st.breakFlag) return 0;
+    if (start.resume) {
+      const HeadMatch head = compareHead(*c, remotePath, stagingPath);
+      if (st.breakFlag) return 0;
+      if (head == HeadMatch::kDiffers) {
+        printf("%s begins with other bytes than those staged: fetched again from its start\n", remotePath.c_str());
+        fflush(stdout);
+        resume = false;
+        continue;
+      }
+      if (head == HeadMatch::kFailed) {
+        if (retry.pauseBeforeRetry(*c, remotePath)) continue;
+        printf("bad ftp retr - %s\n", remotePath.c_str());
+        fflush(stdout);
+        return 0;
+      }
+    }
     if (!openDataPort(*c)) {
       if (retry.pauseBeforeRetry(*c, remotePath)) continue;
       printf("bad ftp port - %s\n", remotePath.c_str());
@@ -298,6 +351,20 @@ int fetch(const std::string& remotePath, const std::string& stagingPath, bool re
       fflush(stdout);
       resume = false;
       continue;
+    }
+    // The server ended the transfer as done short of the file's size (its
+    // own, else the listed one): a cut like any other, the bytes kept and
+    // resumed; a file that never comes whole fails the attempt.
+    const int64_t size = start.version.size.value_or(listedSize);
+    if (ok && d.opened && now < size) {
+      printf("%s ended at %lld of %lld bytes with %ld: resumed\n", remotePath.c_str(), static_cast<long long>(now),
+             static_cast<long long>(size), c->lastReplyCode());
+      fflush(stdout);
+      if (now > furthest) retry.progressed();
+      furthest = std::max(furthest, now);
+      resume = true;
+      if (retry.pauseAfterShortTransfer(*c, remotePath)) continue;
+      return 0;
     }
     if (ok) return 1;
     if (st.breakFlag) return 0;

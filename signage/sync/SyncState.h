@@ -83,16 +83,18 @@ bool refusesEntry(long replyCode);
 
 // Fetches `remotePath` into `stagingPath` on the logged-in current client,
 // appending when `resume` is set, the staged bytes may still be the
-// server's file (FileVersion.h) and the server accepts REST; a resumed
-// transfer starts a few KiB before the staged end and goes on only where
-// those bytes match the staged ones (ResumeCheck.h), else the file starts
-// again from its start. Resumes on the same session after a transfer the
-// server broke off, and on a new one after a data time-out. A file listed at
-// kResumeMin bytes or less is fetched from its start every time: asking
-// for its version would cost more than the bytes it saves. 1 when the
-// staging file holds the file whole (its listed size, every byte checked,
-// whatever the last reply) or the server's reply ended a transfer as done,
-// -1 when the server refused this file (the session goes on),
+// server's file (FileVersion.h) and the server accepts REST; a resume first
+// compares the file's first few KiB with the staged ones, then starts a few
+// KiB before the staged end and goes on only where those bytes match the
+// staged ones too (ResumeCheck.h), else the file starts again from its
+// start. Resumes on the same session after a transfer the server broke off
+// or ended as done short of the file's size, and on a new one after a data
+// time-out. A file listed at kResumeMin bytes or less is fetched from its
+// start every time: asking for its version would cost more than the bytes
+// it saves. 1 when the staging file holds the file whole (its listed size,
+// every byte checked, whatever the last reply) or the server's reply ended a
+// transfer as done with at least the file's size (its SIZE answer, else the
+// listed one) staged, -1 when the server refused this file (the session goes on),
 // kFetchDiskFull when the staging file could not be written for want of
 // room, 0 on any other failure.
 inline constexpr int64_t kResumeMin = 64 * 1024;

@@ -385,10 +385,12 @@ TEST_F(MediaSyncTest, BrokenTransferResumesWithRest) {
 
     ASSERT_EQ(sync(), 1);
     std::vector<std::string> cmds = ftp.commands();
-    EXPECT_EQ(count(cmds, "REST "), 1);
-    EXPECT_EQ(count(cmds, "REST " + std::to_string(partial - kResumeOverlap)), 1);
+    // The file's first bytes asked first: a replaced file is fetched again
+    // at once, without REST.
+    EXPECT_EQ(count(cmds, "REST "), replaced ? 0 : 1);
+    EXPECT_EQ(count(cmds, "REST " + std::to_string(partial - kResumeOverlap)), replaced ? 0 : 1);
     EXPECT_EQ(count(cmds, "USER "), 2);
-    EXPECT_EQ(count(cmds, "RETR "), replaced ? 3 : 2);
+    EXPECT_EQ(count(cmds, "RETR "), 3);
     qjnbox_ftp_write_disk();
     EXPECT_TRUE(readFile(local + "/videos/v.mp4") == fresh);
     EXPECT_TRUE(stagingFiles().empty());
@@ -667,11 +669,17 @@ TEST_F(MediaSyncTest, TransfersFailedForNowAreResumedInTheRun) {
 // only while they match the staged tail, and a size or time of the server's
 // that differs from the kept one starts the file again at once, so what is
 // published is the new file whole or nothing, never the old file's front
-// glued to the new one's rest. A file of 64 KiB or less gets every retry
-// from the start.
+// glued to the new one's rest. A same-size, same-time file that keeps the
+// old one's bytes where the resume compares its tail (the 4 KiB before the
+// staged end) differs at its start, where it is compared too; so does one
+// that differs only in its first 64 KiB (else the old file would be
+// published and, its size and time never changing, kept). A file of 64 KiB
+// or less gets every retry from the start.
 TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions) {
   const std::string cut = "426 Connection closed; transfer aborted.\r\n";
   const std::string closing = "421 Service closing.\r\n";
+  // What a same-size replacement keeps of the old file.
+  enum Keeps { kNothing, kComparedTail, kAllButFirst64KiB };
   const struct {
     const char* what;
     size_t newSize;  // 0: the file is not replaced
@@ -680,17 +688,28 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
     int rests;  // the REST commands sent
     size_t oldSize = 204800;
     bool sameTime = false;  // the new file keeps the old one's time
+    Keeps keeps = kNothing;
   } cases[] = {
       {"same size, within the run", 204800, cut, false, 0},
       {"bigger, within the run", 300000, cut, false, 0},
       {"same size, across attempts", 204800, closing, false, 0},
       {"bigger, across attempts", 300000, closing, false, 0},
-      {"same size, no SIZE or MDTM", 204800, cut, true, 1},
+      {"same size, no SIZE or MDTM", 204800, cut, true, 0},
       {"not replaced, no SIZE or MDTM", 0, cut, true, 1},
       {"small, same size, within the run", 60000, cut, false, 0, 60000},
       {"small, not replaced", 0, cut, false, 0, 60000},
-      {"same size and time, within the run", 204800, cut, false, 1, 204800, true},
-      {"same size and time, across attempts", 204800, closing, false, 1, 204800, true},
+      {"same size and time, within the run", 204800, cut, false, 0, 204800, true},
+      {"same size and time, across attempts", 204800, closing, false, 0, 204800, true},
+      {"same size and time, the compared tail kept, within the run", 204800, cut, false, 0, 204800, true,
+       kComparedTail},
+      {"same size and time, the compared tail kept, across attempts", 204800, closing, false, 0, 204800, true,
+       kComparedTail},
+      {"same size and time, only the first 64 KiB new, within the run", 204800, cut, false, 0, 204800, true,
+       kAllButFirst64KiB},
+      {"same size and time, only the first 64 KiB new, across attempts", 204800, closing, false, 0, 204800, true,
+       kAllButFirst64KiB},
+      {"same size and time, only the first 64 KiB new, no SIZE or MDTM", 204800, cut, true, 0, 204800, true,
+       kAllButFirst64KiB},
   };
   const std::string listed = "-rw-r--r-- 1 u g %zu Dec 13 07:55 big.ts\r\n";
   auto listing = [&](size_t size) {
@@ -701,7 +720,11 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string old = randomBytes(c.oldSize, 21);
-    const std::string fresh = c.newSize ? randomBytes(c.newSize, 22) : old;
+    std::string fresh = c.newSize ? randomBytes(c.newSize, 22) : old;
+    const size_t stagedEnd = c.oldSize / 2;
+    if (c.keeps == kComparedTail)
+      fresh.replace(stagedEnd - kResumeOverlap, kResumeOverlap, old, stagedEnd - kResumeOverlap, kResumeOverlap);
+    if (c.keeps == kAllButFirst64KiB) fresh = randomBytes(64 * 1024, 23) + old.substr(64 * 1024);
     FakeFtpServer server;
     server.listings[""] = "drwxr-xr-x 2 u g 4096 Dec 13 07:55 videos\r\n";
     server.listings["/videos"] = listing(old.size());
@@ -746,6 +769,7 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
 TEST_F(MediaSyncTest, AStagedFileOfTheListedSizeIsPublishedOnlyOnceChecked) {
   const std::string bytes = randomBytes(204800, 27);
   const std::string other = randomBytes(204800, 28);
+  const std::string otherTail = bytes.substr(0, 100000) + other.substr(100000);
   const struct {
     const char* what;
     const std::string& staged;
@@ -753,7 +777,8 @@ TEST_F(MediaSyncTest, AStagedFileOfTheListedSizeIsPublishedOnlyOnceChecked) {
     int rests;
   } cases[] = {
       {"the server's bytes", bytes, true, 1},
-      {"other bytes of the same size and time", other, true, 1},
+      {"other bytes of the same size and time", other, true, 0},
+      {"other bytes after the same start", otherTail, true, 1},
       {"no version kept", bytes, false, 0},
   };
   for (const auto& c : cases) {
@@ -819,7 +844,8 @@ TEST_F(MediaSyncTest, AServerWithoutSizeOrMdtmGetsACutFileResumedWhole) {
     server.stop();
     const std::vector<std::string> cmds = server.commands();
     EXPECT_EQ(count(cmds, "USER "), 1);
-    EXPECT_EQ(count(cmds, "RETR "), count(cmds, "REST ") + 1);
+    // Each resume asks for the file's first bytes, then for the rest.
+    EXPECT_EQ(count(cmds, "RETR "), 2 * count(cmds, "REST ") + 1);
     EXPECT_GE(count(cmds, "REST "), 4);
   }
   setSyncRetryWindowForTest(-1);
@@ -841,7 +867,7 @@ TEST_F(MediaSyncTest, AWholeStagedFileIsPublishedAndAnIgnoredRestIsFetchedAgain)
     int retrs, rests;
   } cases[] = {
       {"every download whole, then 426", 204800, true, false, 1, 0},
-      {"REST taken and ignored", 100000, false, true, 3, 1},
+      {"REST taken and ignored", 100000, false, true, 4, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -932,16 +958,17 @@ TEST_F(MediaSyncTest, AServerCuttingEveryFewBytesIsFollowedOnlyWithinTheRetryWin
   testing::internal::CaptureStdout();
   EXPECT_EQ(fetch("/videos/big.ts", staging, false, 204800), 0);
   const std::string out = testing::internal::GetCapturedStdout();
-  const int retrs = count(server.commands(), "RETR ");
+  const int resumes = count(server.commands(), "REST ");
   // Pauses of half a second at least: a few tries within the window, however
-  // busy the machine.
-  EXPECT_GE(retrs, 2);
-  EXPECT_LE(retrs, 5);
+  // busy the machine. Each resume asks for the file's first bytes first.
+  EXPECT_GE(resumes, 1);
+  EXPECT_LE(resumes, 4);
+  EXPECT_EQ(count(server.commands(), "RETR "), 2 * resumes + 1);
   EXPECT_EQ(occurrences(out, "giving up"), 1) << out;
   struct stat sb;
   ASSERT_EQ(stat(staging.c_str(), &sb), 0);
   EXPECT_EQ(static_cast<size_t>(sb.st_size),
-            10000u + (10000u - static_cast<size_t>(kResumeOverlap)) * static_cast<size_t>(retrs - 1));
+            10000u + (10000u - static_cast<size_t>(kResumeOverlap)) * static_cast<size_t>(resumes));
   // The next try resumes where the last one stopped.
   server.cutEveryDownload = false;
   EXPECT_EQ(fetch("/videos/big.ts", staging, true, 204800), 1);
@@ -951,28 +978,118 @@ TEST_F(MediaSyncTest, AServerCuttingEveryFewBytesIsFollowedOnlyWithinTheRetryWin
   setSyncRetryWindowForTest(-1);
 }
 
-// Debian's pyftpdlib breaking off a download with its own 426 (a read error
-// of its disk at 100,000 of 204,800 bytes): resumed within the run.
-TEST_F(MediaSyncTest, RealServerBreakingOffADownloadIsResumed) {
-  Pyftpd ftp;
-  const std::string& t = ftp.tree();
-  put(t, "pictures/a.jpg", randomBytes(1000, 1));
-  put(t, "videos/big.ts", randomBytes(204800, 2));
-  ftp.start("", 600, "videos/big.ts:100000");
-  useServer(ftp.port(), Pyftpd::kPassword);
-  syncState().settings.username = Pyftpd::kUser;
+// A resumed download the server ends as done (226) short of the file's
+// size, after only the bytes compared or a few more: a cut like any other,
+// its bytes kept and resumed again, and the file published whole within the
+// run. A server that ends every resume so never gives the file: its tries
+// end, the fetch fails (and with it the run's attempt), the staged bytes
+// kept for the next one.
+TEST_F(MediaSyncTest, AResumeEndedAsDoneShortOfTheFileIsACut) {
+  const std::string bytes = randomBytes(204800, 29);
+  const struct {
+    const char* what;
+    size_t endAfter;
+  } cases[] = {
+      {"226 after only the overlap", static_cast<size_t>(kResumeOverlap)},
+      {"226 after the overlap and 50,000 bytes", static_cast<size_t>(kResumeOverlap) + 50000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFtpServer server;
+    serveBigTs(server, bytes);
+    server.cutAfter["/videos/big.ts"] = 100000;
+    server.resumedEndAfter = c.endAfter;
+    server.start();
+    std::string out;
+    const int result = freshSync(server, &out);
+    EXPECT_EQ(result, 1) << out;
+    EXPECT_EQ(occurrences(out, "sync skips"), 0) << out;
+    qjnbox_ftp_write_disk();
+    EXPECT_TRUE(readFile(local + "/videos/big.ts") == bytes) << out;
+    EXPECT_TRUE(stagingFiles().empty());
+    server.stop();
+    std::vector<std::string> rests = server.commands();
+    const auto notRest = [](const std::string& l) { return l.compare(0, 5, "REST ") != 0; };
+    rests.erase(std::remove_if(rests.begin(), rests.end(), notRest), rests.end());
+    // The second resume starts where the first one's bytes end.
+    const size_t staged = 100000 + c.endAfter - static_cast<size_t>(kResumeOverlap);
+    EXPECT_EQ(rests, (std::vector<std::string>{"REST " + std::to_string(100000 - kResumeOverlap),
+                                               "REST " + std::to_string(staged - kResumeOverlap)}))
+        << out;
+  }
+
+  SCOPED_TRACE("226 after only the overlap, every resume");
+  FakeFtpServer server;
+  server.files["/videos/big.ts"] = bytes;
+  server.cutAfter["/videos/big.ts"] = 100000;
+  server.resumedEndAfter = static_cast<size_t>(kResumeOverlap);
+  server.endEveryResume = true;
+  server.start();
+  useServer(server.port(), "pw");
+  fs::create_directories(local + "/videos");
+  const std::string staging = stagingPath(local + "/videos/big.ts");
+  setSyncRetryWindowForTest(1250);
+  ASSERT_EQ(connectSyncClient(), 1);
   testing::internal::CaptureStdout();
-  const int result = sync();
+  EXPECT_EQ(fetch("/videos/big.ts", staging, false, 204800), 0);
   const std::string out = testing::internal::GetCapturedStdout();
-  ASSERT_EQ(result, 1) << out;
-  EXPECT_EQ(occurrences(out, "failed for now (426)"), 1) << out;
-  EXPECT_EQ(occurrences(out, "sync skips"), 0) << out;
-  qjnbox_ftp_write_disk();
-  EXPECT_TRUE(sameTrees(t, local));
-  const std::vector<std::string> cmds = ftp.commands();
-  EXPECT_EQ(count(cmds, "USER "), 1);
-  EXPECT_EQ(count(cmds, "REST "), 1);
-  EXPECT_EQ(count(cmds, "RETR /videos/big.ts"), 2);
+  EXPECT_EQ(occurrences(out, "giving up"), 1) << out;
+  EXPECT_GE(count(server.commands(), "REST "), 2) << out;
+  EXPECT_TRUE(readFile(staging) == bytes.substr(0, 100000));
+  dropSyncClient();
+  setSyncRetryWindowForTest(-1);
+}
+
+// Debian's pyftpdlib breaking off a download with its own 426 (a read error
+// of its disk at 100,000 of 204,800 bytes): resumed within the run, the
+// file's first bytes and the staged tail compared first. The same with the
+// first resume ended with the server's own 226 after only the bytes
+// compared: resumed again. The file replaced at the cut by one of the same
+// size and time that keeps the old bytes before the cut, or that differs
+// only in its first 64 KiB: the new file is published, never a mix of both
+// or the old one.
+TEST_F(MediaSyncTest, RealServerBreakingOffADownloadIsResumed) {
+  const std::string old = randomBytes(204800, 2);
+  std::string keepsTail = randomBytes(204800, 3);
+  keepsTail.replace(40000, 60000, old, 40000, 60000);
+  const std::string newStart = randomBytes(64 * 1024, 4) + old.substr(64 * 1024);
+  const struct {
+    const char* what;
+    const std::string& served;  // what the server has at the run's end
+    const char* end;
+    int rests, retrs;
+  } cases[] = {
+      {"426 at 100,000", old, "", 1, 3},
+      {"then 226 after only the overlap", old, "videos/big.ts:4096", 2, 5},
+      {"replaced, the bytes before the cut kept", keepsTail, "", 0, 3},
+      {"replaced, only the first 64 KiB new", newStart, "", 0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pyftpd ftp;
+    const std::string& t = ftp.tree();
+    put(t, "pictures/a.jpg", randomBytes(1000, 1));
+    put(t, "videos/big.ts", old);
+    const std::string replacement = fs::path(t).parent_path().string() + "/replacement";
+    if (&c.served != &old) put(fs::path(replacement).parent_path().string(), "replacement", c.served);
+    ftp.start("", 600, "videos/big.ts:100000", &c.served != &old ? "videos/big.ts:" + replacement : "", c.end);
+    useServer(ftp.port(), Pyftpd::kPassword);
+    syncState().settings.username = Pyftpd::kUser;
+    fs::remove_all(local);
+    testing::internal::CaptureStdout();
+    const int result = sync();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(result, 1) << out;
+    EXPECT_EQ(occurrences(out, "failed for now (426)"), 1) << out;
+    EXPECT_EQ(occurrences(out, "sync skips"), 0) << out;
+    qjnbox_ftp_write_disk();
+    EXPECT_TRUE(readFile(t + "/videos/big.ts") == c.served);
+    EXPECT_TRUE(sameTrees(t, local));
+    const std::vector<std::string> cmds = ftp.commands();
+    EXPECT_EQ(count(cmds, "USER "), 1);
+    EXPECT_EQ(count(cmds, "REST "), c.rests) << out;
+    EXPECT_EQ(count(cmds, "RETR /videos/big.ts"), c.retrs) << out;
+  }
 }
 
 // A small file system of its own for the mirror, unmounted at the end.

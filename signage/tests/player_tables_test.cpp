@@ -621,7 +621,8 @@ TEST_F(PlayerTables, BrowserReturnRedrawsByTheXmlUiStatus) {
   } cases[] = {
       {2, 1, {"ClearScreen", "Set_Visible(1,0)", "Draw", "takeInput"}},
       {1, 1, {"ClearScreen", "xml_iptv_player", "xml_run_marquee", "takeInput"}},
-      {4, 1, {"ClearScreen", "xml_run_marquee", "xml_run_playlist", "takeInput"}},
+      // The slide-shows paused first, so that the run draws them anew.
+      {4, 1, {"ClearScreen", "set_pause_showjpg", "xml_run_marquee", "xml_run_playlist", "takeInput"}},
       {0, 1,
        {"ClearScreen", "line(Connecting To Server)", "Link", "prepareBufferingNotice", "Run(0)", "clear_main_window",
         "takeInput"}},

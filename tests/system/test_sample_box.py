@@ -46,11 +46,14 @@ def prepare(box):
 
 class SampleRun(Running):
     """qjnbox on the prepared copy, as the run command starts it (with
-    extra environment a test gives, such as QJNBOX_TRACE)."""
+    extra environment a test gives, such as QJNBOX_TRACE; with `apps`, the
+    test applications "box,<apps>": the box's own and those beside it)."""
 
-    def __init__(self, box, **extra):
+    def __init__(self, box, apps=None, **extra):
         env = box.env(**extra)
         env.pop("QJNBOX_TEST_APPS", None)
+        if apps:
+            env["QJNBOX_TEST_APPS"] = "box," + apps
         self.box = box
         self.proc = box.start(env=env)
         self.lines = []

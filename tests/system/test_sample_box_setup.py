@@ -79,6 +79,31 @@ def test_setup_key_menu_portal_and_back_to_the_signage_screen(box):
     assert "Good-bye !" in run.lines
 
 
+def test_the_lobby_is_whole_after_another_application_shows_the_browser(box):
+    """SETUP then MENU, then message 20003 from another application (the
+    browser comes back with its page, the player not told) then MENU: the
+    player paused nothing this time, yet every show of the lobby is on the
+    screen again, the held picture (today.png) with the slides."""
+    prepare(box)
+    trigger = box.work / "show-the-browser"
+    run = SampleRun(box, apps=f"showon:{trigger}")
+    wait_until("the lobby's pictures", lambda: signage_screen(box), timeout=30)
+    box.sendkey(SETUP_KEY)
+    wait_until("setup menu", lambda: page_shown(box, MENU_BACKGROUND), timeout=20)
+    box.sendkey(F1)
+    wait_until("signage screen back", lambda: signage_screen(box), timeout=30)
+
+    trigger.write_text("")
+    run.wait_for(r"^testapp \d+ showon sent$", timeout=20)
+    wait_until("setup menu shown again", lambda: page_shown(box, MENU_BACKGROUND), timeout=20)
+    box.sendkey(F1)
+    wait_until("the held picture back", lambda: near(point(box, TODAY_POINT), TODAY), timeout=30)
+    wait_until("signage screen back again", lambda: signage_screen(box), timeout=30)
+
+    box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0
+
+
 DOWN = "sym 0xF003"
 BACK = "sym 0xF103"
 

@@ -45,6 +45,11 @@ class FakeFtpServer {
   std::string cutReply = "426 Connection closed; transfer aborted.\r\n";
   // Every download is cut, not only the first.
   bool cutEveryDownload = false;
+  // When not 0, the first download after a REST ends after this many bytes
+  // with `resumedEndReply` (every such download with `endEveryResume`).
+  size_t resumedEndAfter = 0;
+  std::string resumedEndReply = "226 done\r\n";
+  bool endEveryResume = false;
   // Called on the server's thread after each cut download (it may replace
   // files, their times and listings: the test waits meanwhile).
   std::function<void(FakeFtpServer&)> afterCut;
@@ -275,6 +280,8 @@ class FakeFtpServer {
         std::string r = reply(verb, "");
         if (!r.empty()) sendAll(fd, r);
         else if (it == files.end()) sendAll(fd, "550 no such file\r\n");
+        else if (resumedEndAfter && offset > 0 && (!resumesEnded_++ || endEveryResume))
+          transfer(fd, it->second.substr(std::min(offset, it->second.size()), resumedEndAfter), 0, resumedEndReply);
         else if (cutAfter.count(arg) && (!cut_[arg]++ || cutEveryDownload)) {
           transfer(fd, it->second.substr(std::min(offset, it->second.size()), cutAfter[arg]), 0, cutReply);
           if (afterCut) afterCut(*this);
@@ -300,4 +307,5 @@ class FakeFtpServer {
   std::vector<std::string> commands_;
   std::map<std::string, size_t> used_;
   std::map<std::string, int> cut_;  // downloads cut so far, per file
+  int resumesEnded_ = 0;
 };

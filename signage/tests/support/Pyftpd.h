@@ -38,8 +38,12 @@ class Pyftpd {
 
   // `refuse`: the numbers of the PORT commands answered with 425 ("2,3");
   // `cut`: "NAME:BYTES", the first download of NAME broken off after BYTES
-  // bytes with the server's 426.
-  void start(const std::string& refuse = "", int lifetimeSeconds = 600, const std::string& cut = "") {
+  // bytes with the server's 426; `replace`: "NAME:PATH", NAME replaced at
+  // that cut by the bytes of PATH with its time kept; `end`: "NAME:BYTES",
+  // the first download of NAME after a REST ended after BYTES bytes with the
+  // server's 226.
+  void start(const std::string& refuse = "", int lifetimeSeconds = 600, const std::string& cut = "",
+             const std::string& replace = "", const std::string& end = "") {
     const std::string script = std::string(QJN_SOURCE_DIR) + "/signage/tests/support/pyftpd.py";
     const std::string portFile = dir_ + "/port";
     const std::string lifetime = std::to_string(lifetimeSeconds);
@@ -47,7 +51,8 @@ class Pyftpd {
     if (pid_ == 0) {
       execl("/usr/bin/python3", "python3", script.c_str(), "--root", tree_.c_str(), "--port-file",
             portFile.c_str(), "--log", (dir_ + "/commands.log").c_str(), "--refuse", refuse.c_str(),
-            "--lifetime", lifetime.c_str(), "--cut", cut.c_str(), static_cast<char*>(nullptr));
+            "--lifetime", lifetime.c_str(), "--cut", cut.c_str(), "--replace", replace.c_str(), "--end",
+            end.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     for (int i = 0; i < 300 && port_ == 0; ++i) {

@@ -9,8 +9,12 @@ connects to a closed port, so the server's own connect fails and it gives
 its own "425 Can't connect to specified address.". With --cut NAME:BYTES the
 first download of the file NAME (relative to --root) meets a read error
 after BYTES bytes: the server closes the data connection and answers with
-its own "426 ...; transfer aborted.", as when its disk fails mid-file. Each
-command is logged to --log. It stops on SIGTERM, and by itself after
+its own "426 ...; transfer aborted.", as when its disk fails mid-file; with
+--replace NAME:PATH the file NAME is replaced at that moment by the bytes of
+PATH, keeping its modification time. With --end NAME:BYTES the first download
+of NAME after a REST ends after BYTES bytes as at the file's end, answered
+with the server's own "226 Transfer complete.". Each command is logged to
+--log. It stops on SIGTERM, and by itself after
 --lifetime seconds.
 """
 import argparse
@@ -37,11 +41,14 @@ def closed_port():
 
 
 class FailingReader:
-    """The served file, failing to read past `limit` bytes."""
+    """The served file, failing to read past `limit` bytes (or, with `eof`,
+    ending there); `then` is called as it fails."""
 
-    def __init__(self, f, limit):
+    def __init__(self, f, limit, eof=False, then=None):
         self.f = f
         self.limit = limit
+        self.eof = eof
+        self.then = then
 
     def tell(self):
         return self.f.tell()
@@ -49,8 +56,28 @@ class FailingReader:
     def read(self, n):
         left = self.limit - self.f.tell()
         if left <= 0:
+            if self.eof:
+                return b""
+            if self.then:
+                self.then()
             raise OSError(errno.EIO, os.strerror(errno.EIO))
         return self.f.read(min(n, left))
+
+
+def pairs(text):
+    """{real path below root: value} of "NAME:VALUE" (none when empty)."""
+    name, _, value = text.rpartition(":")
+    return (name, value) if name else None
+
+
+def replace_keeping_time(path, source):
+    st = os.stat(path)
+    with open(source, "rb") as f:
+        data = f.read()
+    with open(path, "r+b") as f:
+        f.write(data)
+        f.truncate()
+    os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
 
 
 def main():
@@ -61,9 +88,17 @@ def main():
     ap.add_argument("--refuse", default="")
     ap.add_argument("--lifetime", type=float, default=3600)
     ap.add_argument("--cut", default="")
+    ap.add_argument("--replace", default="")
+    ap.add_argument("--end", default="")
     args = ap.parse_args()
-    cut_name, _, cut_bytes = args.cut.rpartition(":")
-    cut = {os.path.realpath(os.path.join(args.root, cut_name)): int(cut_bytes)} if cut_name else {}
+
+    def below_root(text):
+        pair = pairs(text)
+        return {os.path.realpath(os.path.join(args.root, pair[0])): pair[1]} if pair else {}
+
+    cut = {k: int(v) for k, v in below_root(args.cut).items()}
+    replace = below_root(args.replace)
+    end = {k: int(v) for k, v in below_root(args.end).items()}
     refuse = {int(n) for n in args.refuse.split(",") if n}
     ports = itertools.count(1)
     log = open(args.log, "a", buffering=1)
@@ -80,11 +115,18 @@ def main():
             return super().ftp_PORT(line)
 
         def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
-            limit = cut.pop(os.path.realpath(file.name), None) if cmd == "RETR" and file else None
+            path = os.path.realpath(file.name) if cmd == "RETR" and file else None
+            limit = cut.pop(path, None) if path else None
+            resumed = path and file.tell() > 0 and path in end
             if limit is not None:
                 # Read through the producer, where the failure comes.
                 self.use_sendfile = False
-                data.file = FailingReader(data.file, limit)
+                source = replace.pop(path, None)
+                data.file = FailingReader(data.file, limit,
+                                          then=(lambda: replace_keeping_time(path, source)) if source else None)
+            elif resumed:
+                self.use_sendfile = False
+                data.file = FailingReader(data.file, file.tell() + end.pop(path), eof=True)
             return super().push_dtp_data(data, isproducer, file, cmd)
 
     auth = DummyAuthorizer()
