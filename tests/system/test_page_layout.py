@@ -2,10 +2,14 @@
 off the screen: a clearing break between blocks goes below the picture, a
 table nested in a spanning cell keeps its words on one line, and a style
 sheet's text-align places headings and paragraphs (also when its rules are
-written with blanks around their values), and a drop-down of one-character
-options shows its value beside its button."""
+written with blanks around their values), a drop-down of one-character
+options shows its value beside its button, and a table draws its sheet's
+background colour."""
 import subprocess
 
+import pytest
+
+from test_page_road import count_colour
 from test_page_text import ink_lines, magick_width, shown_ink_lines, shown_page
 
 FACE = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
@@ -101,3 +105,23 @@ def test_a_drop_down_of_one_character_options_shows_its_value(signage):
     differ = [y for y in range(bottom - top + 1)
               if row(top + y, left, text_right) != row(top2 + y, left, text_right)]
     assert differ, (boxes, "the value is not seen beside the button")
+
+
+NAVY = (40, 40, 90)
+TOP = (0, 0, 1280, 400)
+TABLE = "<table {attrs} width=600 height=120 cellspacing=0 cellpadding=0><tr><td>&nbsp;</td></tr></table>"
+# (name, head, the table's attributes)
+TABLE_COLOURS = [
+    ("sheet rgb", "<style>table.t1 { background-color: rgb(40,40,90) }</style>", "class=t1"),
+    ("sheet hex", "<style>table.t1 { background-color: #28285a }</style>", "class=t1"),
+    ("sheet shorthand", "<style>table.t1 { background: #28285a }</style>", "class=t1"),
+    ("style attribute", "", 'style="background-color: #28285a"'),
+    ("bgcolor", "", "bgcolor=#28285a"),
+]
+
+
+@pytest.mark.parametrize("name,head,attrs", TABLE_COLOURS, ids=[t[0] for t in TABLE_COLOURS])
+def test_a_table_draws_its_background_colour(signage, name, head, attrs):
+    """A 600x120 table with one empty cell: its colour fills most of it."""
+    shot = shown_page(signage, PAGE_START.format(head=head) + TABLE.format(attrs=attrs) + PAGE_END)
+    assert count_colour(shot, NAVY, TOP) >= 600 * 120 // 2, name
