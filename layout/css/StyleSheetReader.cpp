@@ -23,7 +23,7 @@ inline bool endsText(char c) { return c == ':' || c == '{' || c == ',' || isBlan
 // mediaOnScreen over the list's bytes.
 bool namesScreen(const CSSBytes& media) {
   // Each query of the list up to its ",": its medium is its first word,
-  // after "only"; "not" turns it into every other one.
+  // after "only" or "not"; "not" asks for every other medium.
   const long len = media.length();
   long pos = 0;
   bool blank = true;
@@ -40,16 +40,17 @@ bool namesScreen(const CSSBytes& media) {
       return w;
     };
     CSSBytes medium = word();
-    if (cssIsWord(medium.data(), medium.length(), "only")) medium = word();
-    if (cssIsWord(medium.data(), medium.length(), "screen") || cssIsWord(medium.data(), medium.length(), "all"))
-      return true;
+    const bool negated = cssIsWord(medium.data(), medium.length(), "not");
+    if (negated || cssIsWord(medium.data(), medium.length(), "only")) medium = word();
+    const bool screen =
+        cssIsWord(medium.data(), medium.length(), "screen") || cssIsWord(medium.data(), medium.length(), "all");
+    if (screen != negated) return true;
     const long comma = css_scan::scan<css_scan::kQuotes | css_scan::kComments | css_scan::kParentheses>(
         media, pos, len, [](char c, bool inParentheses, int) { return c == ',' && !inParentheses; });
     pos = comma + 1;
   }
   return blank;
 }
-
 
 // One selector of a group.
 struct Member {

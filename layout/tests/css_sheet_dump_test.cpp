@@ -349,6 +349,8 @@ TEST(SheetDumps, MediaListsThatNameTheScreen) {
       {"projection,all", true}, {"only screen and (max-width: 800px)", true}, {"print", false},
       {"PRINT", false}, {"handheld", false}, {"screens", false}, {"not screen", false},
       {"print and (color)", false}, {"speech, print", false}, {"/* screen */ print", false},
+      // "not" asks for every other medium.
+      {"not print", true}, {"not all", false}, {"not screen and (color), print", false},
   };
   for (const auto& r : rows) EXPECT_EQ(mediaOnScreen(String(r.media)), r.screen) << r.media;
 }
