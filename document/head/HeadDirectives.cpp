@@ -6,6 +6,7 @@
 #include "document/head/HeadFetch.h"
 #include "document/page/HTMLPage.h"
 #include "document/parser/HTMLTreeBuilder.h"
+#include "layout/css/StyleSheetReader.h"
 #include "layout/elements/HeadElements.h"
 #include "layout/tree/BrowserServices.h"
 #include "layout/tree/MetaInfor.h"
@@ -102,7 +103,8 @@ void _HTMLTreeBuilder::parseLink() {
   if (m_tag.m_strAttr.isEmpty()) return;
   _TagLink link;
   link.parseAttribute(m_tag.m_strAttr, m_pDoc->m_strBaseURL);
-  if (!link.isStyleSheet() || !link.m_fHasHref) return;
+  // A sheet for another medium (print, speech) is not fetched at all.
+  if (!link.isStyleSheet() || !link.m_fHasHref || !mediaOnScreen(link.m_strMedia)) return;
   SheetFetch(m_pDoc).fetch(link.m_strHref, link.m_url);
 }
 

@@ -6,11 +6,15 @@
 #include "document/parser/HTMLTreeBuilder.h"
 #include "layout/css/Style.h"
 #include "layout/css/StyleSheetReader.h"
+#include "layout/elements/HeadElements.h"
 #include "webbase/net/FileJob.h"
 #include "webbase/net/HTTPPackage.h"
 
 void _HTMLTreeBuilder::parseCSS() {
-  if (!m_tag.m_strText.isEmpty()) parseCSS(m_tag.m_strText);
+  if (m_tag.m_strText.isEmpty()) return;
+  _TagStyle style;
+  style.parseAttribute(m_tag.m_strAttr);
+  if (mediaOnScreen(style.m_strMedia)) parseCSS(m_tag.m_strText);
 }
 
 void _HTMLTreeBuilder::parseCSS(String& text) {

@@ -208,25 +208,15 @@ int _CSSParser::getProperty(long& pos, long& end, const String& text, String& ou
   return 1;
 }
 
-long _CSSParser::blockEnd(const CSSBytes& b, long pos) {
+long _CSSParser::blockEnd(const CSSBytes& b, long pos, bool* commentSeen) {
   const long len = b.length();
-  long i = clampPos(pos, len);
-  while (i < len) {
-    // Most bytes are none of the four: one test each.
-    const char c = b[i];
-    if (c > '\'' && c != '/' && c != '}') {
-      ++i;
-    } else if (c == '}') {
-      return i;
-    } else if (c == '"' || c == '\'') {
-      i = css_scan::quotedEnd(b, i);
-    } else if (c == '/' && b[i + 1] == '*') {
-      i = css_scan::commentEnd(b, i);
-    } else {
-      ++i;
-    }
-  }
-  return len;
+  return css_scan::scanTo<css_scan::kQuotes | css_scan::kComments>(b, clampPos(pos, len), len, '}', commentSeen);
+}
+
+long _CSSParser::nestedBlockEnd(const CSSBytes& b, long pos) {
+  const long len = b.length();
+  return css_scan::scanTo<css_scan::kQuotes | css_scan::kComments | css_scan::kBraces>(b, clampPos(pos, len), len,
+                                                                                          '}');
 }
 
 bool _CSSParser::hasComment(const CSSBytes& b) {
@@ -247,33 +237,19 @@ String _CSSParser::withoutComments(const String& text) {
   std::string out;
   out.reserve(static_cast<size_t>(len));
   long i = 0;
-  auto keep = [&](long to) {
-    out.append(b.data() + i, static_cast<size_t>(to - i));
-    i = to;
-  };
   while (i < len) {
-    const char c = b[i];
-    if (c == '"' || c == '\'') {
-      keep(css_scan::quotedEnd(b, i));
-    } else if (c == '/' && b[i + 1] == '*') {
+    // Quoted texts and unquoted urls are kept as they are.
+    const long slash = css_scan::scan<css_scan::kQuotes | css_scan::kComments>(
+        b, i, len, [](char c, bool, int) { return c == '/'; });
+    out.append(b.data() + i, static_cast<size_t>(slash - i));
+    i = slash;
+    if (i >= len) break;
+    if (b[i + 1] == '*') {
       out += ' ';
       i = css_scan::commentEnd(b, i);
-    } else if (c == '(' && i >= 3 && cssIsWord(b.data() + i - 3, 3, "url")) {
-      // An unquoted url is one word, "/*" and all; a quoted one is read as
-      // a quote.
-      long k = i + 1;
-      while (k < len && isBlank(b[k])) ++k;
-      if (b[k] == '"' || b[k] == '\'') {
-        keep(k);
-        continue;
-      }
-      while (k < len && b[k] != ')') ++k;
-      keep(k);
     } else {
-      // Up to the next byte that may open a quote, a comment or a url.
-      long k = i + 1;
-      while (k < len && b[k] != '"' && b[k] != '\'' && b[k] != '/' && b[k] != '(') ++k;
-      keep(k);
+      out += '/';
+      ++i;
     }
   }
   return String(out.data(), 0, static_cast<long>(out.size()));

@@ -8,6 +8,8 @@
 // than the step.
 #pragma once
 
+#include <cstring>
+
 #include "layout/css/CSSText.h"
 #include "webbase/text/StdTool.h"
 #include "webbase/text/String.h"
@@ -28,8 +30,12 @@ class _CSSParser {
   static int getLinkType(const char* text, long n);
   static int getProperty(long& pos, long& end, const String& text, String& out);
   // Where a declaration block whose text starts at pos ends: at its "}"
-  // outside comments and quoted texts, else at the end of the text.
-  static long blockEnd(const CSSBytes& text, long pos);
+  // outside comments and quoted texts, else at the end of the text;
+  // commentSeen, where given, is set when the block holds a comment.
+  static long blockEnd(const CSSBytes& text, long pos, bool* commentSeen = nullptr);
+  // The same for a block of rules (an @media block's): at the "}" that
+  // closes it, past the blocks inside it.
+  static long nestedBlockEnd(const CSSBytes& text, long pos);
 
   // Comments: a comment stands for a blank wherever it is written. Whether
   // the text holds a "/*" at all (inside a quote or not), and the text with
@@ -99,36 +105,6 @@ inline long quotedEnd(const CSSBytes& b, long at) {
   while (k < len && b[k] != quote && !isLineEnd(b[k])) ++k;
   return k < len && b[k] == quote ? k + 1 : at + 1;
 }
-// The end of a shorthand's part whose token, cut at the first stop, is
-// [from, to): blanks (and a "/" where it parts) inside quotes and
-// parentheses do not end a part, as in url("a b.gif"), rgb(0, 0, 255) or
-// "Times New Roman"; a ";" outside quotes ends it as it ends the value. A
-// "(" left open runs to that ";" or the text's end.
-inline long partEnd(const CSSBytes& b, long from, long to, const StdTool::Delimiters& stops) {
-  // Most parts hold none of the three: one test for most bytes.
-  long i = from;
-  for (; i < to; ++i) {
-    const char c = b[i];
-    if (c <= '(' && (c == '"' || c == '\'' || c == '(')) break;
-  }
-  if (i >= to) return to;
-  const long len = b.length();
-  bool inParentheses = false;
-  while (i < len) {
-    const char c = b[i];
-    if (c == '"' || c == '\'') {
-      i = quotedEnd(b, i);
-      continue;
-    }
-    if (c == '(' || c == ')') {
-      inParentheses = c == '(';
-    } else if (stops.has(c) && (!inParentheses || c == ';' || c == '\0')) {
-      return i;
-    }
-    ++i;
-  }
-  return len;
-}
 // Past the comment whose "/*" stands at `at`: behind its "*/", or at the
 // text's end.
 inline long commentEnd(const CSSBytes& b, long at) {
@@ -136,6 +112,117 @@ inline long commentEnd(const CSSBytes& b, long at) {
   long k = at + 2;
   while (k < len && !(b[k] == '*' && b[k + 1] == '/')) ++k;
   return k < len ? k + 2 : len;
+}
+// Past the unquoted url text whose "(" stands at `at`, behind its ")" on the
+// same line; `at` where the "(" opens no url (not behind "url", a quoted url,
+// no ")" on the line). An unquoted url is one word, "/*" and all.
+inline long urlEnd(const CSSBytes& b, long at) {
+  if (at < 3 || !cssIsWord(b.data() + at - 3, 3, "url")) return at;
+  const long len = b.length();
+  long k = at + 1;
+  while (k < len && isBlank(b[k])) ++k;
+  if (b[k] == '"' || b[k] == '\'') return at;
+  while (k < len && b[k] != ')' && !isLineEnd(b[k])) ++k;
+  return k < len && b[k] == ')' ? k + 1 : at;
+}
+
+// What the one scanner below passes over whole, and the brackets it counts.
+enum ScanRules : unsigned {
+  kQuotes = 1,       // quoted texts (quotedEnd)
+  kComments = 2,     // comments (commentEnd), and unquoted urls (urlEnd), which hold none
+  kParentheses = 4,  // "(" opens a parenthesised part, ")" closes it (one level)
+  kBraces = 8,       // "{" and "}" nest
+};
+
+// The scanner every reader of CSS text uses, so that quotes, comments and
+// brackets mean the same to all of them: the first byte in [from, to),
+// outside what the rules pass over, for which stop(c, inParentheses,
+// braces) holds, with the parenthesis and brace state before that byte;
+// `to` where there is none. stop is asked before a comment is passed (a
+// reader stopping at "/" sees where one starts), and only about bytes up
+// to "/" (the blanks, quotes, brackets and most signs), ";", "{" and "}":
+// letters and digits, most of a sheet, are passed at once. commentSeen,
+// where given, is set when a comment was passed.
+template <unsigned Rules, typename Stop>
+inline long scan(const CSSBytes& b, long from, long to, Stop stop, bool* commentSeen = nullptr) {
+  const char* const d = b.data();
+  bool inParentheses = false;
+  int braces = 0;
+  long i = from;
+  while (i < to) {
+    const unsigned char c = static_cast<unsigned char>(d[i]);
+    // Letters and the signs from "<" to "z" first, with one test.
+    if (static_cast<unsigned char>(c - '<') < '{' - '<' || (c > '/' && c != ';' && c != '{' && c != '}')) {
+      ++i;
+      continue;
+    }
+    if ((Rules & kQuotes) && (c == '"' || c == '\'')) {
+      i = quotedEnd(b, i);
+      continue;
+    }
+    if ((Rules & kComments) && c == '(') {
+      const long past = urlEnd(b, i);
+      if (past != i) {
+        i = past;
+        continue;
+      }
+    }
+    if (stop(static_cast<char>(c), inParentheses, braces)) return i;
+    if ((Rules & kComments) && c == '/' && b[i + 1] == '*') {
+      if (commentSeen) *commentSeen = true;
+      i = commentEnd(b, i);
+      continue;
+    }
+    if ((Rules & kParentheses) && (c == '(' || c == ')')) inParentheses = c == '(';
+    if ((Rules & kBraces) && (c == '{' || c == '}')) braces += c == '{' ? 1 : -1;
+    ++i;
+  }
+  return to;
+}
+
+// Whether [from, to) holds a byte the rules read: a quote, a comment's
+// "/", a url's "(" whose ")" is not before `to`, a parenthesis, a "{".
+template <unsigned Rules>
+inline bool readsAny(const char* d, long from, long to) {
+  const size_t n = static_cast<size_t>(to - from);
+  if (to <= from) return false;
+  auto has = [&](char c) { return memchr(d + from, c, n) != nullptr; };
+  if ((Rules & kQuotes) && (has('"') || has('\''))) return true;
+  if ((Rules & kComments) && has('/')) return true;
+  if (Rules & kComments) {
+    // A url reaches past `to` only from after the last ")" before it.
+    const void* open = memrchr(d + from, '(', n);
+    if (open && !memchr(open, ')', static_cast<size_t>(d + to - static_cast<const char*>(open)))) return true;
+  }
+  if ((Rules & kParentheses) && (has('(') || has(')'))) return true;
+  if ((Rules & kBraces) && has('{')) return true;
+  return false;
+}
+
+// scan to the first `stop` outside what the rules pass over (and, with
+// kBraces, outside the blocks opened after from). A declaration block
+// mostly holds nothing the rules read before its "}": the C library's
+// searches then find it at once, not a byte at a time.
+template <unsigned Rules>
+inline long scanTo(const CSSBytes& b, long from, long to, char stop, bool* commentSeen = nullptr) {
+  const char* const d = b.data();
+  if (from >= to) return to;
+  const void* hit = memchr(d + from, stop, static_cast<size_t>(to - from));
+  const long at = hit ? static_cast<const char*>(hit) - d : to;
+  if (!readsAny<Rules>(d, from, at)) return at;
+  return scan<Rules>(
+      b, from, to, [stop](char c, bool, int braces) { return c == stop && braces == 0; }, commentSeen);
+}
+
+// The end of a shorthand's part that starts at `from`: at the first stop,
+// but blanks (and a "/" where it parts) inside quotes and parentheses do
+// not end a part, as in url("a b.gif"), rgb(0, 0, 255) or "Times New
+// Roman"; a ";" outside quotes ends it as it ends the value. A "(" left
+// open runs to that ";" or the text's end.
+inline long partEnd(const CSSBytes& b, long from, const StdTool::Delimiters& stops) {
+  return scan<kQuotes | kParentheses>(b, from, b.length(), [&stops](char c, bool inParentheses, int) {
+    return stops.has(c) && (!inParentheses || c == ';' || c == '\0');
+  });
 }
 }  // namespace css_scan
 
@@ -166,8 +253,25 @@ inline int _CSSParser::getColonLToken(long& pos, long& end, const CSSBytes& b) {
 
 inline int _CSSParser::getPropertySubString(long& pos, long& end, const CSSBytes& b, int slash) {
   const StdTool::Delimiters& stops = slash ? css_scan::kBlankSlashStops : css_scan::kBlankStops;
-  if (!StdTool::getToken(b.data(), b.length(), stops, pos, end)) return 0;
-  end = css_scan::partEnd(b, pos, end, stops);
+  const char* const d = b.data();
+  const long len = b.length();
+  if (len <= 0) return 0;
+  // Past the stops before the part, as StdTool::getToken passes them; none
+  // where a NUL or the text's end comes first.
+  long at = pos < 0 ? 0 : pos;
+  if (at >= len) {
+    pos = at;
+    end = len;
+    return 0;
+  }
+  while (stops.has(d[at])) {
+    if (d[at] == '\0' || ++at >= len) {
+      pos = end = len;
+      return 0;
+    }
+  }
+  pos = at;
+  end = css_scan::partEnd(b, at, stops);
   return 1;
 }
 
@@ -177,28 +281,18 @@ inline int _CSSParser::getValueToken(long& pos, long& end, const CSSBytes& b) {
   crossColon(pos, end, b);
   end = pos;
   if (pos >= len) return 0;
-  long i = pos;
   // A ")" that closes a "(" of the value, as in rgb(0, 0, 255) solid, does
   // not end it; a stray one does.
-  bool inParentheses = false;
-  while (i < len) {
-    const char c = b[i];
-    // Most bytes are none of the five: one test each.
-    if (c > ')' && c != ';') {
-      ++i;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
-      // The first quote opens a quoted value that runs to its partner.
-      pos = pos + 1 > len ? len : pos + 1;
-      long close = i + 1;
-      while (close < len && b[close] != c) ++close;
-      end = close < pos ? pos : close;
-      return 1;
-    }
-    if (c == ';' || (c == ')' && !inParentheses)) break;
-    if (c == '(' || c == ')') inParentheses = c == '(';
-    ++i;
+  long i = css_scan::scan<css_scan::kParentheses>(b, pos, len, [](char c, bool inParentheses, int) {
+    return c == '\'' || c == '"' || c == ';' || (c == ')' && !inParentheses);
+  });
+  const char c = b[i];
+  if (i < len && (c == '\'' || c == '"')) {
+    // The first quote opens a quoted value that runs to its partner.
+    pos = pos + 1 > len ? len : pos + 1;
+    const long close = css_scan::scan<0>(b, i + 1, len, [c](char k, bool, int) { return k == c; });
+    end = close < pos ? pos : close;
+    return 1;
   }
   const long from = pos;
   while (i > from && css_scan::isBlank(b[i - 1])) --i;

@@ -224,10 +224,13 @@ void readKeyword(const CSSBytes& value, const Keyword (&table)[N], uint8_t& fiel
 }  // namespace
 
 int _StyleInfo::parseProperty(const String& text) {
+  return parseProperty(text, _CSSParser::hasComment(CSSBytes(text)));
+}
+
+int _StyleInfo::parseProperty(const String& text, bool holdsComment) {
   // A comment is a blank wherever it stands, inside a value too. Few texts
   // hold one: only those are read from a copy without them.
-  if (_CSSParser::hasComment(CSSBytes(text))) return readDeclarations(_CSSParser::withoutComments(text));
-  return readDeclarations(text);
+  return holdsComment ? readDeclarations(_CSSParser::withoutComments(text)) : readDeclarations(text);
 }
 
 int _StyleInfo::readDeclarations(const String& text) {

@@ -46,6 +46,9 @@ struct _StyleInfo {
   // Reads "name: value; ..." declarations into this record; 0 for a text that
   // is empty or blank, else 1. The selector fields are never touched.
   int parseProperty(const String& text);
+  // The same for a sheet's block, whose reader has seen whether it holds a
+  // comment.
+  int parseProperty(const String& text, bool holdsComment);
   // The border shorthand's value: width, colour and style of one border,
   // always all three.
   void parseBorder(const CSSBytes& value, int which);

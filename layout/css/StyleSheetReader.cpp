@@ -20,6 +20,38 @@ inline bool endsName(char c) {
 // Where a class or id text ends (further "." and "#" parts belong to it).
 inline bool endsText(char c) { return c == ':' || c == '{' || c == ',' || isBlank(c); }
 
+// mediaOnScreen over the list's bytes.
+bool namesScreen(const CSSBytes& media) {
+  // Each query of the list up to its ",": its medium is its first word,
+  // after "only" or "not"; "not" asks for every other medium.
+  const long len = media.length();
+  long pos = 0;
+  bool blank = true;
+  while (pos < len) {
+    long end = pos;
+    _CSSParser::skipComment(pos, end, media);
+    if (pos >= len) break;
+    blank = false;
+    auto word = [&] {
+      long from = pos;
+      while (pos < len && (isLetter(media[pos]) || media[pos] == '-')) ++pos;
+      const CSSBytes w = media.part(from, pos);
+      _CSSParser::skipComment(pos, end, media);
+      return w;
+    };
+    CSSBytes medium = word();
+    const bool negated = cssIsWord(medium.data(), medium.length(), "not");
+    if (negated || cssIsWord(medium.data(), medium.length(), "only")) medium = word();
+    const bool screen =
+        cssIsWord(medium.data(), medium.length(), "screen") || cssIsWord(medium.data(), medium.length(), "all");
+    if (screen != negated) return true;
+    const long comma = css_scan::scan<css_scan::kQuotes | css_scan::kComments | css_scan::kParentheses>(
+        media, pos, len, [](char c, bool inParentheses, int) { return c == ',' && !inParentheses; });
+    pos = comma + 1;
+  }
+  return blank;
+}
+
 // One selector of a group.
 struct Member {
   int32_t tagID = kStyleAnyTag;
@@ -48,6 +80,12 @@ class SheetReader {
       const char c = at(m_pos);
       if (c == '{') {
         skipBlock();
+      } else if (c == '@') {
+        readAtRule();
+      } else if (c == '}' && m_screenBlocks > 0) {
+        // The end of an @media block for the screen.
+        --m_screenBlocks;
+        ++m_pos;
       } else if (startsMember(c) && unknownName()) {
         // With its class or id parts: "XYZ.x" styles nothing.
         while (m_pos < m_len && !endsText(at(m_pos))) ++m_pos;
@@ -81,6 +119,30 @@ class SheetReader {
   // A block that no selector opened is passed over unread.
   void skipBlock() {
     const long close = _CSSParser::blockEnd(m_bytes, m_pos);
+    m_pos = close < m_len ? close + 1 : m_len;
+  }
+
+  // An @media block is read where it names the screen and passed over
+  // whole where it does not; any other at-rule is one word, as before.
+  void readAtRule() {
+    long nameEnd = m_pos + 1;
+    while (nameEnd < m_len && (isLetter(at(nameEnd)) || at(nameEnd) == '-')) ++nameEnd;
+    if (!cssIsWord(m_bytes.data() + m_pos + 1, nameEnd - m_pos - 1, "media")) {
+      while (m_pos < m_len && !isBlank(at(m_pos)) && at(m_pos) != '{') ++m_pos;
+      return;
+    }
+    const long open = css_scan::scan<css_scan::kQuotes | css_scan::kComments>(
+        m_bytes, nameEnd, m_len, [](char c, bool, int) { return c == '{' || c == ';'; });
+    if (open >= m_len || at(open) == ';') {
+      m_pos = open < m_len ? open + 1 : m_len;
+      return;
+    }
+    if (namesScreen(m_bytes.part(nameEnd, open))) {
+      ++m_screenBlocks;
+      m_pos = open + 1;
+      return;
+    }
+    const long close = _CSSParser::nestedBlockEnd(m_bytes, open + 1);
     m_pos = close < m_len ? close + 1 : m_len;
   }
 
@@ -150,11 +212,14 @@ class SheetReader {
         skipToSeparator();
       }
     }
-    long start = m_pos, end = m_pos;
-    if (!_CSSParser::getProperty(start, end, m_text, m_block)) m_block = String();
+    long start = m_pos + 1;
+    while (start < m_len && at(start) == ' ') ++start;
+    bool comment = false;
+    const long end = _CSSParser::blockEnd(m_bytes, start, &comment);
+    m_block.viewOf(m_text, start, end);
     m_pos = end < m_len ? end + 1 : m_len;
     m_recordUsed = true;
-    if (!rule.parseProperty(m_block)) return;
+    if (!rule.parseProperty(m_block, comment)) return;
     size_t last = members.size();
     while (last > 0 && !members[last - 1].valid) --last;
     for (size_t i = 0; i < last; ++i) {
@@ -212,6 +277,8 @@ class SheetReader {
   const String& m_base;
   _CSSImageRegistry* m_images;
   long m_pos = 0;
+  // @media blocks for the screen open around m_pos.
+  int m_screenBlocks = 0;
   std::unique_ptr<_Style> m_record;
   bool m_recordUsed = false;
   // Kept between groups: their storage and the block's view of the text are
@@ -225,3 +292,5 @@ class SheetReader {
 void parseStyleSheet(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images) {
   SheetReader(text, chain, base, images).run();
 }
+
+bool mediaOnScreen(const String& media) { return namesScreen(CSSBytes(media)); }

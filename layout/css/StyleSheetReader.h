@@ -19,3 +19,8 @@ class _CSSImageRegistry {
 
 // Appends the sheet's rules to chain; images may be null.
 void parseStyleSheet(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images);
+
+// Whether a media list (a LINK's or STYLE's media attribute, an @media
+// rule's) names the screen: one of its queries is for "screen" or "all". An
+// empty list is for every medium.
+bool mediaOnScreen(const String& media);

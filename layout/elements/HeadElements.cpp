@@ -73,8 +73,13 @@ void _TagScript::parseAttribute(const String& text) {
 
 void _TagStyle::parseAttribute(const String& text) {
   walkAttributeText(text, [&](const String& name, long& end, const String& attr) {
-    if (!is(name, "type")) return false;
-    _HTMLAttr::parseString(end, attr, m_strType);
+    if (is(name, "type")) {
+      _HTMLAttr::parseString(end, attr, m_strType);
+    } else if (is(name, "media")) {
+      _HTMLAttr::parseString(end, attr, m_strMedia);
+    } else {
+      return false;
+    }
     return true;
   });
 }

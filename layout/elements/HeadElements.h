@@ -49,6 +49,7 @@ class _TagStyle : public _Object {
   void parseAttribute(const String& text);
 
   String m_strType;
+  String m_strMedia;
 };
 
 class _TagBase : public _Object {

@@ -149,9 +149,9 @@ std::vector<String> _TagSELECT::selectedValues() const {
   std::vector<String> values;
   const zelHVIEW h = ctrlHandle();
   if (!h || !m_optionList.m_pFirst || m_strName.isEmpty()) return values;
-  auto take = [&](const _TagOPTION* o) {
-    if (!o->m_strValue.isEmpty()) values.push_back(o->m_strValue);
-  };
+  // An empty value is sent too ("name="), as a server reading the form
+  // expects every chosen option.
+  auto take = [&](const _TagOPTION* o) { values.push_back(o->m_strValue); };
   if (m_fMultiple) {
     const intptr_t n = zelView_GetValue(h, kKeySelCount);
     if (n <= 0) return values;

@@ -188,7 +188,7 @@ bool _TagTABLE::draws(const _DrawInfor* info) const {
 }
 
 bool _TagTABLE::fillsBox(const _DrawInfor* info) const {
-  return draws(info) && info->m_hPaintPort && opaque(m_dwBgColor);
+  return draws(info) && info->m_hPaintPort && opaque(backColorOver(*this, m_dwBgColor, kUnset));
 }
 
 zelRect _TagTABLE::drawnBox(const _DrawInfor* info) const { return offsetBox(box(), info); }
@@ -196,15 +196,18 @@ zelRect _TagTABLE::drawnBox(const _DrawInfor* info) const { return offsetBox(box
 void _TagTABLE::draw(_DrawInfor* info) {
   if (!draws(info)) return;
   const SavedContext saved(info);
-  info->m_dwBkColor = m_dwBgColor;
+  // The style's colour (a sheet's or the style attribute's) over bgcolor,
+  // as for rows and cells.
+  const uint32_t colour = backColorOver(*this, m_dwBgColor, kUnset);
+  info->m_dwBkColor = colour;
   // The table's colour always goes into the page picture; without one,
   // nothing is filled. Cells that fill themselves are left to do so.
-  if (m_dwBgColor != kUnset && info->m_hPaintPort) {
+  if (colour != kUnset && info->m_hPaintPort) {
     const DrawTarget page(true, info->m_hPaintPort);
-    setFillPen(page, m_dwBgColor, true);
+    setFillPen(page, colour, true);
     const zelRect b = drawnBox(info);
     zelPaintPort_FillRectangleAround(info->m_hPaintPort, b.left(), b.top(), b.right(), b.bottom(),
-                                     static_cast<int>(m_dwBgColor), selfFilledCells(*this, info));
+                                     static_cast<int>(colour), selfFilledCells(*this, info));
   }
   if (m_font.m_dwColor != kUnset) info->m_dwTextColor = m_font.m_dwColor;
   drawBackground(*this, info, box(), m_pBackImage);

@@ -307,6 +307,54 @@ TEST(SheetDumps, EveryPropertyReadsTheSameWhateverBlanksSurroundIt) {
   }
 }
 
+// What a sheet holds for another medium is left out whole: an @media block
+// that names neither screen nor all, to its own "}" past the braces, quotes
+// and comments inside it. A block for the screen gives every rule it holds.
+TEST(SheetDumps, MediaBlocksForTheScreenOnly) {
+  const char* const kB = "1/29///0/0 color=32768";  // B { color: green }
+  const char* const kP = "1/61///0/0 color=255";    // P { color: red }
+  const char* const kH1 = "1/46///0/0 color=16711680";  // H1 { color: blue }
+  const DumpCase rows[] = {
+      {"@media print { P { color: red } H1 { color: blue } } B { color: green }", V{kB}},
+      {"@media screen { P { color: red } H1 { color: blue } } B { color: green }", V{kP, kH1, kB}},
+      {"@media all{P{color:red}H1{color:blue}}B{color:green}", V{kP, kH1, kB}},
+      {"@MEDIA Print, TV { P { color: red } } @Media SCREEN { H1 { color: blue } }", V{kH1}},
+      {"@media print, screen { P { color: red } }", V{kP}},
+      {"@media only screen and (min-width: 100px) { P { color: red } }", V{kP}},
+      {"@media handheld, printer, screens { P { color: red } } B { color: green }", V{kB}},
+      {"@media not screen { P { color: red } } B { color: green }", V{kB}},
+      // Braces, quotes and comments inside the block.
+      {"@media print { P { x: \"}\"; color: red } H1 { x: '{' } /* } */ H1 { color: blue } } B { color: green }",
+       V{kB}},
+      {"@media print { @media screen { P { color: red } } H1 { color: blue } } B { color: green }", V{kB}},
+      {"@media /* screen */ print { P { color: red } } B { color: green }", V{kB}},
+      {"@media screen { /* } */ P { color: red } H1 { x: \"}\"; color: blue } } B { color: green }",
+       V{kP, kH1, kB}},
+      {"@media screen { @media print { P { color: red } } H1 { color: blue } } B { color: green }",
+       V{kH1, kB}},
+      // Not closed: the rest of the sheet is the block's.
+      {"B { color: green } @media print { P { color: red } H1 { color: blue }", V{kB}},
+  };
+  for (const DumpCase& c : rows) EXPECT_EQ(read(c.sheet), c.rules) << c.sheet;
+}
+
+// A LINK's or STYLE's media attribute: without one, or empty, it is for
+// every medium.
+TEST(SheetDumps, MediaListsThatNameTheScreen) {
+  const struct {
+    const char* media;
+    bool screen;
+  } rows[] = {
+      {"", true}, {"screen", true}, {"all", true}, {" Screen ", true}, {"print, screen", true},
+      {"projection,all", true}, {"only screen and (max-width: 800px)", true}, {"print", false},
+      {"PRINT", false}, {"handheld", false}, {"screens", false}, {"not screen", false},
+      {"print and (color)", false}, {"speech, print", false}, {"/* screen */ print", false},
+      // "not" asks for every other medium.
+      {"not print", true}, {"not all", false}, {"not screen and (color), print", false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(mediaOnScreen(String(r.media)), r.screen) << r.media;
+}
+
 // More selectors than the chain's first table holds: every later equal
 // selector (in another case) still finds the first rule after the table grew.
 TEST(SheetDumps, EqualSelectorsFoundAfterTheTableGrows) {

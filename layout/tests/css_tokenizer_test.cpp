@@ -219,6 +219,32 @@ TEST(Scanners, Blocks) {
   EXPECT_EQ(end, 3);
 }
 
+// The block scanner and the copy without comments read quotes, comments and
+// unquoted urls by the same rules: where one passes a "/*" or a "}" as
+// part of a quote or a url, so does the other.
+TEST(Scanners, BlocksAndCommentsReadQuotesAndUrlsAlike) {
+  const struct {
+    const char* text;
+    const char* block;     // the text before the block's "}"
+    const char* stripped;  // the text without comments
+  } rows[] = {
+      {"a: \"}\"; b } c", "a: \"}\"; b ", "a: \"}\"; b } c"},
+      {"a: '/*' } /* x */", "a: '/*' ", "a: '/*' }  "},
+      {"a: url(/*x.gif) } /* x */", "a: url(/*x.gif) ", "a: url(/*x.gif) }  "},
+      {"a: url( \"/*}\" ) } c", "a: url( \"/*}\" ) ", "a: url( \"/*}\" ) } c"},
+      {"a /* } */ b } c", "a /* } */ b ", "a   b } c"},
+      // An apostrophe, and a url with no ")" on its line, hold nothing.
+      {"a: don't } b", "a: don't ", "a: don't } b"},
+      {"a: url(x\n/*)}*/ b } c", "a: url(x\n/*)}*/ b ", "a: url(x\n  b } c"},
+      {"a: b /* open }", "a: b /* open }", "a: b  "},
+  };
+  for (const auto& r : rows) {
+    const String text(r.text);
+    EXPECT_EQ(span(text, 0, _CSSParser::blockEnd(CSSBytes(text), 0)), r.block) << r.text;
+    EXPECT_EQ(str(_CSSParser::withoutComments(text)), r.stripped) << r.text;
+  }
+}
+
 TEST(ValueParsers, Alignments) {
   char code = 0;
   long pos = 0;

@@ -120,7 +120,9 @@ TEST_F(FormLists, SelectSubmitsItsSelectedOptions) {
       {"name=s", "<option>A<option selected>B", "s=B"},
       {"name=s", "<option>A<option>B", "s=A"},
       {"name=s multiple", "<option value=1>a<option value=2>b<option value=3>c", ""},
-      {"name=s", "<option selected value=\"\">A<option>B", ""},
+      // A chosen option's empty value is sent, as "s=".
+      {"name=s", "<option selected value=\"\">A<option>B", "s="},
+      {"name=s multiple size=2", "<option selected value=\"\">A<option selected value=b>B", "s=&s=b"},
       {"", "<option>A", ""},
       {"name=s", "", ""},
       {"name=\"s&amp;t\"", "<option value=\"x&amp;y\">A", "s%26t=x%26y"},
@@ -265,12 +267,14 @@ TEST_F(FormLists, MultipartPartsOfSelectAndTextarea) {
   void* pos = f->m_fieldList.m_pFirst;
   while (pos) counted += static_cast<_TagFORMFIELD*>(f->m_fieldList.getNext(pos))->getMultipartDataSize(nullptr);
   ASSERT_EQ(f->submit(nullptr), 1);
-  const std::string want = part("s", "a") + part("s", "x&y") + part("one", "2") + part("t", "line\r\n\"two\"") +
-                           part("h", "v") + kClosing;
+  // The chosen option of "none" is sent with its empty value; the empty
+  // TEXTAREA is left out.
+  const std::string want = part("s", "a") + part("s", "x&y") + part("one", "2") + part("none", "") +
+                           part("t", "line\r\n\"two\"") + part("h", "v") + kClosing;
   EXPECT_EQ(body(f), want);
   EXPECT_EQ(counted + kMultipartClosingSize, want.size());
-  const std::vector<MultipartPart> parts = {
-      {"s", "", "a"}, {"s", "", "x&y"}, {"one", "", "2"}, {"t", "", "line\r\n\"two\""}, {"h", "", "v"}};
+  const std::vector<MultipartPart> parts = {{"s", "", "a"},  {"s", "", "x&y"}, {"one", "", "2"},
+                                            {"none", "", ""}, {"t", "", "line\r\n\"two\""}, {"h", "", "v"}};
   EXPECT_EQ(pythonMultipartParts(root_.path(), body(f)), parts);
   (void)s;
 }

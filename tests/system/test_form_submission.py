@@ -67,6 +67,13 @@ ROWS = [
     ("image input", f'<form action="/s">{FIELDS}<input type="image" src="/none.png" name="i"></form>', ["OK"],
      "GET /s?a=x+y&b=%C3%A9 HTTP/1.0", {"Referer": "PAGE"}, ["Accept"], b""),
     ("nothing to send", '<form action="/e"><input type="submit"></form>', ["OK"], "GET /e HTTP/1.0", {}, [], b""),
+    # A chosen option whose value is empty is sent as "name=", in a drop-down
+    # and in a list alike; the submit button comes first so that OK presses it.
+    ("empty chosen option", '<form action="/s"><input type="submit" name="send" value="Book">'
+     '<input type="hidden" name="persons" value="2"><select name="diet"><option value="">none'
+     '<option value="veg">veg</select><select name="m" multiple size=2><option value="" selected>none'
+     '<option value="x" selected>x</select></form>', ["OK"],
+     "GET /s?send=Book&persons=2&diet=&m=&m=x HTTP/1.0", {}, [], b""),
     # Names beyond Latin-1 are sent as their numbers are: "?" on this 8-bit
     # page; a Latin-1 name as its letter.
     ("named references beyond latin-1", '<form action="/s"><input type="hidden" name="eur" value="5 &euro;">'

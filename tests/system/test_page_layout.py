@@ -2,10 +2,15 @@
 off the screen: a clearing break between blocks goes below the picture, a
 table nested in a spanning cell keeps its words on one line, and a style
 sheet's text-align places headings and paragraphs (also when its rules are
-written with blanks around their values), and a drop-down of one-character
-options shows its value beside its button."""
+written with blanks around their values), a drop-down of one-character
+options shows its value beside its button, sheets for another medium
+leave the screen as it was and a table draws its sheet's background
+colour."""
 import subprocess
 
+import pytest
+
+from test_page_road import count_colour
 from test_page_text import ink_lines, magick_width, shown_ink_lines, shown_page
 
 FACE = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
@@ -101,3 +106,62 @@ def test_a_drop_down_of_one_character_options_shows_its_value(signage):
     differ = [y for y in range(bottom - top + 1)
               if row(top + y, left, text_right) != row(top2 + y, left, text_right)]
     assert differ, (boxes, "the value is not seen beside the button")
+
+
+BLACK = (0, 0, 0)
+GREEN = (0, 255, 0)
+RED = (255, 0, 0)
+BLUE = (0, 0, 255)
+NAVY = (40, 40, 90)
+TOP = (0, 0, 1280, 400)
+BIG = "<font size=7>MMMMMMMM</font>"
+SCREEN_RULE = "<style>b.s { color: #00ff00 }</style>"
+# (name, head, sheet files beside the page, colours shown, colours not shown)
+MEDIA = [
+    ("print link", '<link rel="stylesheet" media="print" href="print.css">' + SCREEN_RULE,
+     {"print.css": "b.p { color: #ff0000 }\nb.q { color: #ff0000 }\n"}, [GREEN, BLACK], [RED]),
+    ("print style", '<style media="print">b.p { color: #ff0000 } b.q { color: #ff0000 }</style>' + SCREEN_RULE,
+     {}, [GREEN, BLACK], [RED]),
+    ("media print block of two rules",
+     "<style>@media print { b.p { color: #ff0000 } b.q { color: #ff0000 } } b.s { color: #00ff00 }</style>",
+     {}, [GREEN, BLACK], [RED]),
+    ("media screen block", "<style>@media screen { b.p { color: #0000ff } b.q { color: #0000ff } }"
+     " b.s { color: #00ff00 }</style>", {}, [GREEN, BLUE], [BLACK, RED]),
+    ("link for the screen and print", '<link rel="stylesheet" media="screen, print" href="both.css">' + SCREEN_RULE,
+     {"both.css": "b.p { color: #0000ff }\n"}, [GREEN, BLUE, BLACK], [RED]),
+]
+
+
+@pytest.mark.parametrize("name,head,files,shown,hidden", MEDIA, ids=[m[0] for m in MEDIA])
+def test_sheets_for_another_medium_leave_the_screen_as_it_was(signage, name, head, files, shown, hidden):
+    """Three words in B elements, one coloured green by the page's own rule
+    for every medium; a print sheet would colour the other two red, a
+    screen sheet blue (and one without a rule stays black)."""
+    for file, text in files.items():
+        path = signage.box.host("/setup/" + file)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+    body = f"<b class=s>{BIG}</b><br><b class=p>{BIG}</b><br><b class=q>{BIG}</b>"
+    shot = shown_page(signage, PAGE_START.format(head=head) + body + PAGE_END)
+    for colour in shown:
+        assert count_colour(shot, colour, TOP) >= 200, (name, colour)
+    for colour in hidden:
+        assert count_colour(shot, colour, TOP) == 0, (name, colour)
+
+
+TABLE = "<table {attrs} width=600 height=120 cellspacing=0 cellpadding=0><tr><td>&nbsp;</td></tr></table>"
+# (name, head, the table's attributes)
+TABLE_COLOURS = [
+    ("sheet rgb", "<style>table.t1 { background-color: rgb(40,40,90) }</style>", "class=t1"),
+    ("sheet hex", "<style>table.t1 { background-color: #28285a }</style>", "class=t1"),
+    ("sheet shorthand", "<style>table.t1 { background: #28285a }</style>", "class=t1"),
+    ("style attribute", "", 'style="background-color: #28285a"'),
+    ("bgcolor", "", "bgcolor=#28285a"),
+]
+
+
+@pytest.mark.parametrize("name,head,attrs", TABLE_COLOURS, ids=[t[0] for t in TABLE_COLOURS])
+def test_a_table_draws_its_background_colour(signage, name, head, attrs):
+    """A 600x120 table with one empty cell: its colour fills most of it."""
+    shot = shown_page(signage, PAGE_START.format(head=head) + TABLE.format(attrs=attrs) + PAGE_END)
+    assert count_colour(shot, NAVY, TOP) >= 600 * 120 // 2, name
