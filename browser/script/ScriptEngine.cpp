@@ -249,6 +249,11 @@ _ZelBr_JSContext* largestHolder(const _ZelBr_JSContext* running) {
 // is ended, whichever runs; but when what pages waiting under this run hold
 // takes the total past it, this run, which asks for more, stops: ending
 // another page would not bring the total down before those runs return.
+// What the engine holds outside the pages' zones is measured anew here at
+// the interrupt checks (all) when due; a call into the box reads the
+// page's charge as last measured (its clock read and a due measure's heap
+// walk would cost more than the call), and past the bound it is measured
+// at once.
 const char* memoryPassed(JSContext* cx, bool young, bool all) {
   Engine& e = engine();
   _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
@@ -256,7 +261,7 @@ const char* memoryPassed(JSContext* cx, bool young, bool all) {
   if (c->ended) return c->ended;
   JS_MaybeGC(cx);
   if (young) e.meter->moveYoung();
-  measureShares(false);
+  if (all) measureShares(false);
   if (!documentFits(cx, c)) return kScriptMemoryPassed;
   if (!all || allInUse() <= kScriptMemoryTotal) return nullptr;
   JS_GC(cx);

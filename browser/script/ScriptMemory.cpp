@@ -1,6 +1,7 @@
 #include "browser/script/ScriptMemory.h"
 
 #include <js/GCAPI.h>
+#include <jsfriendapi.h>
 #include <js/MemoryMetrics.h>
 #include <malloc.h>
 #include <js/GlobalObject.h>
@@ -43,10 +44,17 @@ std::unique_ptr<ScriptMemoryMeter> ScriptMemoryMeter::make(JSContext* cx) {
   JSAutoRealm realm(cx, global);
   JS::RootedObject info(cx, js::gc::NewMemoryInfoObject(cx));
   if (!info) return nullptr;
+  // The counters' names as the engine's own keys, made once: a page's count
+  // is read before each call of its scripts into the box, and a name given
+  // as text is looked up in the engine's table of names at every read.
+  JSString* gcBytes = JS_AtomizeAndPinString(cx, "gcBytes");
+  JSString* mallocBytes = JS_AtomizeAndPinString(cx, "mallocBytes");
+  if (!gcBytes || !mallocBytes) return nullptr;
   // The collection of one zone alone that moveYoung and the pages' counts
   // ask for (the engine collects every zone each time otherwise).
   JS_SetGCParameter(cx, JSGC_PER_ZONE_GC_ENABLED, 1);
-  return std::unique_ptr<ScriptMemoryMeter>(new ScriptMemoryMeter(cx, info));
+  return std::unique_ptr<ScriptMemoryMeter>(new ScriptMemoryMeter(
+      cx, info, JS::PropertyKey::fromPinnedString(gcBytes), JS::PropertyKey::fromPinnedString(mallocBytes)));
 }
 
 JSObject* ScriptMemoryMeter::newZoneCounter(JSContext* cx) {
@@ -59,11 +67,12 @@ JSObject* ScriptMemoryMeter::newZoneCounter(JSContext* cx) {
   return &zone.toObject();
 }
 
-ScriptMemoryMeter::ScriptMemoryMeter(JSContext* cx, JSObject* info) : m_cx(cx), m_info(cx, info) {}
+ScriptMemoryMeter::ScriptMemoryMeter(JSContext* cx, JSObject* info, JS::PropertyKey gcBytes, JS::PropertyKey mallocBytes)
+    : m_cx(cx), m_info(cx, info), m_gcBytes(cx, gcBytes), m_mallocBytes(cx, mallocBytes) {}
 
-size_t ScriptMemoryMeter::count(JS::HandleObject info, const char* name) {
+size_t ScriptMemoryMeter::count(JS::HandleObject info, JS::HandleId name) {
   JS::RootedValue bytes(m_cx);
-  if (!JS_GetProperty(m_cx, info, name, &bytes) || !bytes.isNumber()) {
+  if (!JS_GetPropertyById(m_cx, info, name, &bytes) || !bytes.isNumber()) {
     JS_ClearPendingException(m_cx);
     return 0;
   }
@@ -73,13 +82,16 @@ size_t ScriptMemoryMeter::count(JS::HandleObject info, const char* name) {
 size_t ScriptMemoryMeter::inUse() {
   JSAutoRealm realm(m_cx, m_info);
   // The getters read the engine's counters of every zone.
-  return count(m_info, "gcBytes") + count(m_info, "mallocBytes");
+  return count(m_info, m_gcBytes) + count(m_info, m_mallocBytes);
 }
 
 size_t ScriptMemoryMeter::inUse(JSObject* counter) {
+  // The zone's collected heap is read directly; what its cells hold beside
+  // it only through the counter.
+  const size_t heap = static_cast<size_t>(js::GetGCHeapUsageForObjectZone(counter));
   JS::RootedObject zone(m_cx, counter);
   JSAutoRealm realm(m_cx, zone);
-  return count(zone, "gcBytes") + count(zone, "mallocBytes");
+  return heap + count(zone, m_mallocBytes);
 }
 
 std::optional<size_t> ScriptMemoryMeter::measuredHeld() {
@@ -92,7 +104,7 @@ std::optional<size_t> ScriptMemoryMeter::measuredHeld() {
   stats.zTotals.addToServoSizes(&sizes);
   stats.realmTotals.addToServoSizes(&sizes);
   JSAutoRealm realm(m_cx, m_info);
-  return count(m_info, "gcBytes") + sizes.mallocHeap + machineCode(stats);
+  return count(m_info, m_gcBytes) + sizes.mallocHeap + machineCode(stats);
 }
 
 void ScriptMemoryMeter::moveYoung() {

@@ -60,9 +60,10 @@ class ScriptMemoryMeter {
   void moveYoung();
 
  private:
-  ScriptMemoryMeter(JSContext* cx, JSObject* info);
-  size_t count(JS::HandleObject info, const char* name);
+  ScriptMemoryMeter(JSContext* cx, JSObject* info, JS::PropertyKey gcBytes, JS::PropertyKey mallocBytes);
+  size_t count(JS::HandleObject info, JS::HandleId name);
 
   JSContext* m_cx;
   JS::PersistentRootedObject m_info;
+  JS::PersistentRooted<JS::PropertyKey> m_gcBytes, m_mallocBytes;
 };

@@ -249,6 +249,9 @@ class _HtmlDocView : public _HtmlView {
   void focusOnView();
   // The page's focus events of a move from m_pPrevFocus to m_pCurFocus.
   void focusEvents();
+  // A form control that holds the page's focus takes the input focus (back
+  // from the view), as when it was outlined.
+  void focusedControlTakesInput();
   bool untrustedRefuses(const String& url) const;
 
   // The canvas's share of its page's memory record.

@@ -12,6 +12,7 @@
 #include "browser/view/HtmlDocView.h"
 #include "browser/window/BrowserMessages.h"
 #include "browser/window/BrowserWin.h"
+#include "document/focus/FocusKinds.h"
 #include "document/images/ImageResPara.h"
 #include "document/page/HTMLPage.h"
 #include "layout/forms/TagINPUT.h"
@@ -177,7 +178,21 @@ void _HtmlDocView::loadImgNotify(void* request, long xct) {
   refreshIfOwed();
   if (win()->m_pProgressBar) win()->m_pProgressBar->clean();
   _BrowserApp::setStatus("");
-  if (!_BrowserApp::m_fHtmlViewBackground.load()) win()->setFocus();
+  if (_BrowserApp::m_fHtmlViewBackground.load()) return;
+  win()->setFocus();
+  // The window gave its view the input focus: a control holding that
+  // page's focus (outlined before this picture came) takes it back, so OK
+  // still presses it.
+  if (auto* view = dynamic_cast<_HtmlDocView*>(win()->getCurFocusView())) view->focusedControlTakesInput();
+}
+
+void _HtmlDocView::focusedControlTakesInput() {
+  if (!m_pDocument || !m_pPaintPort || !bodyPage() || !focus::isFormField(m_pDocument->m_pCurFocus)) return;
+  if (!m_pDocument->focusShows(m_rcPage)) return;
+  zelHVIEWPORT vp = zelViewPort_Create(m_hView);
+  if (!vp) return;
+  m_pDocument->FocusCurClickRegion(m_rcPage, vp, m_pPaintPort, 5);
+  zelViewPort_Destroy(vp);
 }
 
 void _HtmlDocView::drawDocImage(_ImageRes* res) {

@@ -94,7 +94,8 @@ int _PageFocus::setFocusRegion(int area) {
 }
 
 void _PageFocus::initCurFocus(int index, int tag, int area) {
-  if (index == -1) index = area = 0;
+  const bool anew = index == -1;
+  if (anew) index = area = 0;
   _ObList& list = m_pFocusDoc->m_focusList;
   void* pos = list.getIDPosition(index);
   if (!pos) return;
@@ -104,10 +105,15 @@ void _PageFocus::initCurFocus(int index, int tag, int area) {
     if (!isShown(e)) continue;
     m_rcFocus = zelRect(0, 0, 0, 0);
     // Another kind of element at the saved place: the page has changed.
-    if ((index != 0 || area != 0) && e->tagID() != tag)
+    if ((index != 0 || area != 0) && e->tagID() != tag) {
       m_pCurFocus = nullptr;
-    else if (setFocusRegion(area))
+    } else if (setFocusRegion(area)) {
+      // A page opened anew starts on its first stop: a picture outside any
+      // link (listed for the map it may have) or a link with nothing shown
+      // takes no focus and is passed.
+      if (anew) continue;
       m_pCurFocus = nullptr;
+    }
     return;
   }
   m_pCurFocus = nullptr;

@@ -30,19 +30,10 @@ int _HTMLPage::loadViewImage(long xctID, void* notifyTarget) {
 int _HTMLPage::loadRawImage(long xctID, _ImageRes* res) { return loadImageResource(this, xctID, res, imageOrigin()); }
 
 void _HTMLPage::forgetPictureUser(_TagBeh* element) {
-  // A background of the page set goes with its last user (its running load,
-  // if any, keeps it until its end); style pictures stay with their rules.
+  // A background of the page set leaves it as a picture does; style
+  // pictures stay with their rules.
   const PictureLink link = pictureLinkOf(element);
-  if (link.res && *link.res) {
-    _ImageRes* res = *link.res;
-    *link.res = nullptr;
-    res->m_users.removeEveryObj(element);
-    if (!res->m_users.m_pFirst && m_imgResSet.getObjPosition(res)) {
-      m_imgResSet.removeEveryObj(res);
-      res->m_pDocument = nullptr;
-      _ImageRes::release(res);
-    }
-  }
+  if (link.res) leavePicture(m_imgResSet, *link.res, element);
   if (!element->m_pStyle) return;
   const _StyleInfo& info = element->m_pStyle->m_info;
   for (_ImageRes* res : {info.m_pBackgroundImage, info.m_pListStyleImage})

@@ -352,6 +352,38 @@ TEST_F(FocusMoves, RestoreWithoutSavedFocusAndPastTheList) {
   EXPECT_EQ(doc.m_pCurFocus, s[0]);
 }
 
+// A page opened anew (no saved focus) starts on its first stop: a picture
+// outside any link, listed for the map it might have, and a link with
+// nothing in it take no focus and are passed.
+TEST_F(FocusMoves, APageOpenedAnewStartsOnItsFirstStop) {
+  struct Case {
+    const char* name;
+    std::function<void(FocusBuilder&)> before;
+  };
+  const Case cases[] = {
+      {"a sized picture", [](FocusBuilder& b) { b.build.single(TAG_IMG, "width=100 height=60"); }},
+      {"a picture without a size", [](FocusBuilder& b) { b.build.single(TAG_IMG, ""); }},
+      {"an empty link",
+       [](FocusBuilder& b) {
+         b.build.open(TAG_A, "href=empty");
+         b.build.close(TAG_A);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FocusDoc page;
+    FocusBuilder pb(page);
+    c.before(pb);
+    const std::vector<_TagBeh*> s = threeLinks(pb);
+    pb.build.finish();
+    page.layoutPage(640);
+    ASSERT_NE(page.m_focusList.m_pFirst->m_pObject, s[0]);
+    page.initCurFocus(-1, 255, -1);
+    EXPECT_EQ(page.m_pCurFocus, s[0]);
+    EXPECT_FALSE(isEmptyRegion(page.m_rcFocus));
+  }
+}
+
 TEST_F(FocusMoves, ScrollingShowsTheFocusWithTheLeastShift) {
   // The region is shown with room for its outline (the border size, 3,
   // and a row: 4 pixels) round it, within the page of 1000 x 330.

@@ -251,9 +251,11 @@ TEST_F(PageImages, APageGoingCancelsOnlyItsOwnSlowLoads) {
   EXPECT_TRUE(image_double::arrivals().empty());
 }
 
-// The last user of a picture goes while its load runs: the resource leaves
-// the page set at once but lives until the load's end, then goes.
-TEST_F(PageImages, ALoadingPictureOutlivesItsLastUserUntilItsLoadEnds) {
+// The last user of a picture goes while its load runs: the resource stays
+// with the page (the load may yet fail, and a failed address is asked for
+// once for the page's life), so no second load of the address goes out,
+// and its load's end still reaches it.
+TEST_F(PageImages, ALoadingPictureStaysWithThePageAfterItsLastUserGoes) {
   ASSERT_TRUE(nginx.ok());
   nginx.put("slow/three.png", std::string(100 * 1024, 'x'));  // about 5 s at the slow location's rate
   auto p = page(nginx.url("/img/page.htm"));
@@ -266,17 +268,15 @@ TEST_F(PageImages, ALoadingPictureOutlivesItsLastUserUntilItsLoadEnds) {
   _Tag* first = p->page.m_pRootTag->m_pChild;
   p->page.m_pRootTag->m_pChild = nullptr;
   p->page.removeTagTree(first);
-  EXPECT_EQ(countOf(p->page.m_imgResSet), 0);
+  EXPECT_EQ(countOf(p->page.m_imgResSet), 1);
   EXPECT_EQ(res->m_users.m_pFirst, nullptr);
   ASSERT_TRUE(image_double::arrivals().empty()) << "the load ended before the removal";
-  // Still alive (ASan would see a freed one read), no longer the page's.
-  EXPECT_EQ(text(res->m_strURL), nginx.boxUrl("/slow/three.png"));
-  EXPECT_EQ(res->m_pDocument.load(), nullptr);
+  EXPECT_EQ(res->m_pDocument.load(), &p->page);
+  EXPECT_EQ(p->page.loadViewImage(kXct, target), 0);
   ASSERT_TRUE(eventually([] { return !image_double::arrivals().empty(); }));
   EXPECT_EQ(arrivalsOf(nginx.boxUrl("/slow/three.png")), 1u);
-  // The load's end read the resource and let go of it: the leak check sees
-  // that it went.
   EXPECT_TRUE(eventually([] { return runningJobs() == 0; }));
+  EXPECT_EQ(nginx.requests("/slow/three.png").size(), 1u);
 }
 
 }  // namespace

@@ -104,20 +104,25 @@ void applyArrivedImageSizes(_ObList& imgResSet) {
   });
 }
 
+void leavePicture(_ObList& imgResSet, _ImageRes*& link, _TagBeh* user) {
+  _ImageRes* res = link;
+  if (!res) return;
+  link = nullptr;
+  res->m_users.removeEveryObj(user);
+  if (res->m_users.m_pFirst || !imgResSet.getObjPosition(res)) return;
+  // A failed address stays failed for the page's life, and one still on its
+  // way may yet fail: markup a script writes again finds the record and
+  // asks for the picture no more.
+  if (res->m_fLoadFailed.load() || res->m_fLoadStarted.load()) return;
+  imgResSet.removeEveryObj(res);
+  res->m_pDocument = nullptr;
+  _ImageRes::release(res);
+}
+
 void forgetImageElement(_HTMLDocument& doc, _TagBeh* element) {
   if (auto* img = dynamic_cast<_TagIMG*>(element)) doc.m_tagImgList.removeEveryObj(img);
   if (auto* user = dynamic_cast<_ImageSizeUser*>(element)) {
-    _ImageRes*& slot = user->imageResource();
-    if (_ImageRes* res = slot) {
-      slot = nullptr;
-      res->m_users.removeEveryObj(element);
-      if (!res->m_users.m_pFirst) {
-        doc.m_imgResSet.removeEveryObj(res);
-        // A load still running must not reach the page through it.
-        res->m_pDocument = nullptr;
-        _ImageRes::release(res);
-      }
-    }
+    leavePicture(doc.m_imgResSet, user->imageResource(), element);
   } else if (auto* map = dynamic_cast<_TagMAP*>(element)) {
     doc.m_tagMapList.removeEveryObj(map);
     forEach<_TagIMG>(doc.m_tagImgList, [&](_TagIMG* i) {

@@ -60,7 +60,11 @@ PictureLink pictureLinkOf(_TagBeh* element);
 // mark.
 void applyArrivedImageSizes(_ObList& imgResSet);
 
+// A removed user leaves its resource of the page image set (link is its
+// field): a resource left without users goes, unless its load failed or
+// still runs (it then stays in the set for the page's life).
+void leavePicture(_ObList& imgResSet, _ImageRes*& link, _TagBeh* user);
 // A removed element leaves the document's image and map state: an IMG its
-// list and resource (a resource left without users is deleted); a MAP its
+// list and resource (as leavePicture); a MAP its
 // list and every IMG's link to it; an AREA its map's list and focus state.
 void forgetImageElement(_HTMLDocument& doc, _TagBeh* element);

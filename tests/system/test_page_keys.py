@@ -375,3 +375,46 @@ def test_ok_opens_nothing_a_picture_pushed_out_of_view(signage):
     signage.box.sendkey("OK")
     assert wait_until(lambda: web.gets("/far.htm"), 20, step=0.3), "\n".join(run.lines[-60:])
     end(signage, run)
+
+
+SEND = ('<form action="/submit"><input type="hidden" name="link" value="button">'
+        '<input type="submit" value="Send"></form>')
+# The page's first control after a picture: a sized one from the page's
+# server, a sized one and one without a size from a slow server (they
+# arrive after the page is shown; the one without a size moves the button
+# down, still in view), and the first of these in the first frame of a
+# frameset.
+FIRST_AFTER_A_PICTURE = {
+    "a sized picture": '<img src="blue.png" width=60 height=40>',
+    "a late sized picture": '<img src="slow/late.png" width=60 height=40>',
+    "a late picture without a size": '<img src="slow/late.png">',
+    "a frameset": None,
+}
+
+
+@pytest.mark.parametrize("case", list(FIRST_AFTER_A_PICTURE))
+def test_a_page_opens_with_the_focus_on_its_first_control_after_a_picture(signage, case):
+    """Before, the picture (listed as a stop for the map it might have)
+    took the page's start focus and, having no region, left none: OK
+    pressed nothing."""
+    browser_box(signage)
+    web = web_server(signage, locations="location /slow/ { limit_rate 2k; }")
+    web.put("blue.png", png(8, 8, (0, 0, 255)))
+    web.put("slow/late.png", png(48, 48, (0, 0, 255), noise=True))
+    picture = FIRST_AFTER_A_PICTURE[case] or FIRST_AFTER_A_PICTURE["a sized picture"]
+    web.put("p.htm", f"<html><body>{picture}<br>{SEND}</body></html>\n")
+    web.put("f.htm", '<html><frameset cols="50%,*"><frame src="p.htm" name="left">'
+            '<frame src="other.htm" name="right"></frameset></html>\n')
+    web.put("other.htm", '<html><body><a href="/submit?link=other">other frame</a></body></html>\n')
+    web.put("submit", "<html><body>sent</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("f.htm" if case == "a frameset" else "p.htm"))
+    # Each picture is in (the late one some seconds after the page).
+    run.wait_for(r"^loadImgNotify refresh$", timeout=60)
+    run.wait_quiet(SETTLING)
+    if "late" in case:
+        assert wait_until(lambda: web.gets("/slow/late.png"), 10)
+    signage.box.sendkey("OK")
+    assert wait_until(lambda: submits(web), 20, step=0.3), "\n".join(run.lines[-60:])
+    assert submits(web) == ["/submit?link=button"]
+    end(signage, run)

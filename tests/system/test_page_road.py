@@ -116,11 +116,13 @@ def test_a_page_and_its_pictures(signage):
 
 
 # Pictures that cannot be had, beside a timer that rewrites a line of text
-# every 100 ms (each rewrite lays the page out again): a 404, an address
-# answering a page, a cell's background, an image input, a style rule's
-# background, a picture a script sets once and one it sets again at every
-# tick. After the last tick the script gives a picture a new address, which
-# is still fetched.
+# every 100 ms for 10 s (each rewrite lays the page out again): a 404, an
+# address answering a page, a cell's background, an image input, a style
+# rule's background, a picture a script sets once and one it sets again at
+# every tick, and a picture and a cell's background in markup the timer
+# writes anew at every tick (the elements that held them go each time).
+# After the last tick the script gives a picture a new address, which is
+# still fetched.
 BROKEN = {
     "/missing.gif": '<img src="missing.gif" width=20 height=20>',
     "/notpic.htm": '<img src="notpic.htm" width=20 height=20>',
@@ -129,14 +131,20 @@ BROKEN = {
     "/rule.gif": '<div class=r>r</div>',
     "/once.gif": '<img id=once width=20 height=20>',
     "/again.gif": '<img id=again width=20 height=20>',
+    "/inner.gif": '<span id=inner><img src="inner.gif" width=20 height=20></span>',
+    "/innercell.gif": '<div id=cells><table><tr><td background="innercell.gif" width=20 height=20>c</td></tr>'
+                      '</table></div>',
 }
-TICKS = 40
+TICKS = 100
 TICKING = f"""
 var n = 0;
 function tick() {{
   document.getElementById('t').innerHTML = 'tick ' + (++n);
   if (n == 1) document.getElementById('once').src = 'once.gif';
   document.getElementById('again').src = 'again.gif';
+  document.getElementById('inner').innerHTML = '<img src="inner.gif" width=20 height=20>';
+  document.getElementById('cells').innerHTML =
+      '<table><tr><td background="innercell.gif" width=20 height=20>c</td></tr></table>';
   if (n < {TICKS}) {{ setTimeout(tick, 100); return; }}
   document.getElementById('last').src = 'last.png';
 }}
