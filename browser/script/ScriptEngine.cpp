@@ -25,6 +25,7 @@
 
 #include "browser/entry/BrowserApp.h"
 #include "browser/script/ScriptContext.h"
+#include "browser/script/ScriptJobs.h"
 #include "browser/script/ScriptMemory.h"
 #include "browser/script/ScriptShares.h"
 #include "browser/script/ScriptTimers.h"
@@ -62,6 +63,8 @@ struct Engine {
   // whose scripts ran since it was last measured.
   ScriptShares shares;
   _ZelBr_JSContext* sharesOwner = nullptr;
+  // The pages' promise jobs, each run by its own page's run.
+  std::unique_ptr<ScriptJobs> jobs;
 };
 
 Engine& engine() {
@@ -167,6 +170,7 @@ void dropScripts(_ZelBr_JSContext* c) {
       if (cellInZone(cell, zone)) dropCell(cell);
     JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
   }
+  e.jobs->drop(c);
   c->global.reset();
   c->counter.reset();
   c->shared = 0;
@@ -343,6 +347,7 @@ void destroyDocument(_ZelBr_JSContext* c) {
     engine().sharesOwner = nullptr;
   }
   engine().documents.erase(c);
+  if (engine().jobs) engine().jobs->drop(c);
   if (c->global) engine().collectDue = true;
   if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
   c->global.reset();
@@ -468,6 +473,15 @@ int runInDocument(void* handle, Body body) {
     ok = body(cx, &result);
     if (ok && !result.isUndefined()) ok = JS::ToString(cx, result) != nullptr;
     JS_ClearPendingException(cx);
+    // The page's promise jobs run once no script of it is on the stack (a
+    // run inside a box its outer run opened leaves them to that run); a
+    // page that went or was ended runs none.
+    if (c->running == 1) {
+      if (c->removed || c->ended)
+        e.jobs->drop(c);
+      else
+        e.jobs->run(cx, c, [&] { return !c->removed && !c->ended && !e.watchdog->expired(); });
+    }
     run.lastCheck(cx);
   }
   const char* why = nullptr;
@@ -516,10 +530,13 @@ int brjs_init() {
     JS_SetGCCallback(cx, onCollected, nullptr);
     JS::SetOutOfMemoryCallback(cx, onOutOfMemory, nullptr);
     JS_SetSecurityCallbacks(cx, &kRuntimeCodeCallbacks);
+    e.jobs = std::make_unique<ScriptJobs>([] { return engine().runs.empty() ? nullptr : engine().runs.back(); });
+    JS::SetJobQueue(cx, e.jobs.get());
     if (!JS::InitSelfHostedCode(cx) || !JS_AddInterruptCallback(cx, onInterrupt) ||
         !(e.meter = ScriptMemoryMeter::make(cx))) {
       JS_DestroyContext(cx);
       cx = nullptr;
+      e.jobs.reset();
     }
   }
   if (!cx) {
@@ -552,8 +569,10 @@ void brjs_uninit() {
   e.meter.reset();
   e.shares = ScriptShares();
   e.sharesOwner = nullptr;
+  e.jobs->clear();
   JS_DestroyContext(e.cx);
   e.cx = nullptr;
+  e.jobs.reset();
 }
 
 void* brjs_createDocumentObject(_HtmlView* view, _HTMLDocument* document) {
