@@ -344,13 +344,13 @@ int _HtmlDocView::handleMessage(tagMessage* msg) {
       return 1;
     case BROWSER_LOCATION_NOTIFY:
       if (msg->p1) {
-        linklocation(reinterpret_cast<const char*>(msg->p1));
+        linklocation(reinterpret_cast<const char*>(msg->p1), static_cast<long>(msg->p2));
         std::free(reinterpret_cast<void*>(msg->p1));
         msg->p1 = 0;
       }
       return 1;
     case BROWSER_RELOAD_NOTIFY:
-      linklocation(nullptr);
+      linklocation(nullptr, 0);
       return 1;
     case BROWSER_ASXDOC_NOTIFY:
       initAsxDocument(msg->p1, msg->p2, msg->p4);

@@ -405,3 +405,24 @@ def test_a_frame_removed_before_its_reactions_run(signage):
     assert run.proc.poll() is None
     end(signage, run)
 
+
+# A location a script sets to a "javascript:" address runs its text in the
+# page that set it.
+SCRIPT_ADDRESSES = [
+    # (name, script of go(), the step sent)
+    ("set by the page", "location.href = 'javascript:step(1)';", "1"),
+    ("set by a timer, prefix in capitals", "setTimeout(\"location.href = 'JavaScript:step(2)'\", 100);", "2"),
+]
+
+
+@pytest.mark.parametrize("name,script,step", SCRIPT_ADDRESSES, ids=[a[0] for a in SCRIPT_ADDRESSES])
+def test_a_script_address_set_as_the_location_runs(signage, name, script, step):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", script_page(
+        f"step = function (n) {{ location.href = 'http://127.0.0.1:{web.port}/r?step=' + n; }};\n{script}", ""))
+    web.start()
+    run = open_page(signage, web.url("p.htm"))
+    assert wait_until(lambda: sent(web, "/r"), 30), name
+    assert sent(web, "/r")[0] == {"step": step}
+    end(signage, run)
