@@ -403,9 +403,17 @@ class DocumentRun {
     Engine& e = engine();
     if (e.sharesOwner && e.sharesOwner != c) measureShares(true);
     e.sharesOwner = c;
-    ++c->running;
+    // Counted only once the run is recorded everywhere: a constructor that
+    // fails gets no destructor, and a count left behind would keep the
+    // document from ever going.
     e.runs.push_back(c);
-    e.watchdog->beginRun();
+    try {
+      e.watchdog->beginRun();
+    } catch (...) {
+      e.runs.pop_back();
+      throw;
+    }
+    ++c->running;
   }
   ~DocumentRun() {
     Engine& e = engine();
@@ -576,16 +584,19 @@ void brjs_uninit() {
 }
 
 void* brjs_createDocumentObject(_HtmlView* view, _HTMLDocument* document) {
-  auto* c = new _ZelBr_JSContext;
+  // Held until the engine's set has it: a failed allocation leaves nothing.
+  auto made = std::make_unique<_ZelBr_JSContext>();
+  _ZelBr_JSContext* c = made.get();
   c->record = std::make_unique<_JaData_HTMLDocument>();
   c->record->document = dynamic_cast<_HTMLPage*>(document);
   c->record->view = view;
   c->record->trusted = document && document->isTrusted();
   Engine& e = engine();
-  if (!e.cx) return c;
-  c->globalDue = true;
-  e.documents.insert(c);
-  return c;
+  if (e.cx) {
+    e.documents.insert(c);
+    c->globalDue = true;
+  }
+  return made.release();
 }
 
 void brjs_removeDocumentObject(void* handle) {
