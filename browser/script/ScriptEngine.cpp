@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "browser/entry/BrowserApp.h"
+#include "browser/load/PageLoad.h"
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptJobs.h"
 #include "browser/script/ScriptMemory.h"
@@ -32,6 +33,7 @@
 #include "browser/script/ScriptWatchdog.h"
 #include "browser/view/HtmlDocView.h"
 #include "document/page/HTMLPage.h"
+#include "toolkit/core/FreeHeap.h"
 
 namespace {
 
@@ -160,9 +162,12 @@ void rebaseShares() {
 // objects of its elements and its waiting timers go (the page stays shown
 // and no script of it runs again), then every zone is collected; with no
 // script on the stack the collection also gives the engine's empty blocks
-// back at once (else its background work does, a little later).
+// back at once (else its background work does, a little later). What the
+// C heap got back goes to the kernel then, as when a page is left: the page
+// stays shown, and no change of page would give it back.
 void dropScripts(_ZelBr_JSContext* c) {
   Engine& e = engine();
+  noteHeapInUse();
   measureShares(true);
   if (c->global && *c->global) {
     JS::Zone* zone = JS::GetObjectZone(*c->global);
@@ -179,6 +184,7 @@ void dropScripts(_ZelBr_JSContext* c) {
   JS::PrepareForFullGC(e.cx);
   JS::NonIncrementalGC(e.cx, e.runs.empty() ? JS::GCOptions::Shrink : JS::GCOptions::Normal, JS::GCReason::API);
   rebaseShares();
+  if (giveBackFreedHeap()) traceHeapGivenBack();
 }
 
 // Ends a document's scripts for the reason why: at once when none of them
