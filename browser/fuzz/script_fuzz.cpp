@@ -70,6 +70,17 @@ const char* const kStatements[] = {
     "kept = new Function('var x = 0;' + 'x = (x * 31 + 1) | 0;'.repeat(300) + 'return x'); for (var i = 0; i < 105; ++i) kept()",
     "var o = {}; for (var k = 0; k < 20; ++k) o[k + 'a'.repeat(1e5)] = k",
     "kept = Symbol('s'.repeat(1e5))",
+    // Promise reactions and async functions, which run as the run ends:
+    // endless chains, reactions that throw, compile or keep a page's
+    // objects, and resolutions a timer brings.
+    "Promise.resolve(1).then(function (v) { kept = document.d; kept.innerHTML = v; })",
+    "kept = new Promise(function (ok) { t = setTimeout(ok, 0); }).then(function () { kept && kept.focus(); })",
+    "(async function () { await 0; kept = eval('document.b'); })()",
+    "Promise.all([1, Promise.reject(2)]).catch(function () { throw 3; })",
+    "(function f() { Promise.resolve().then(f); })()",
+    "(async function () { for (;;) await 0; })()",
+    "Promise.resolve().then(function () { location.href = 'javascript:kept = 1'; })",
+    "Promise.resolve().then(function () { kept = [kept, new Uint8Array(70 << 20)]; })",
 };
 
 // Scripts' deadline and the timers' clock are set before the view is made.

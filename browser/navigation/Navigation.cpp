@@ -56,6 +56,17 @@ bool isScript(const String& url) { return url.length() >= 11 && url.nequalsIgnor
 
 bool isSettingAddress(const String& url) { return url.length() >= 10 && url.nequalsIgnoreCase("flash_env:", 10); }
 
+// A "javascript:" address is no page: the text after its 11 characters runs
+// in the script context of the page, when there is one.
+bool ranAsScript(_HTMLPage* page, const String& href) {
+  if (!isScript(href)) return false;
+  if (page) {
+    const String script = href.subString(11, href.length());
+    zel_jsProcess(page->m_pJSContext, script.data(), script.length());
+  }
+  return true;
+}
+
 }  // namespace
 
 int brIsWMPPlayerFileType(const char* url, int length) {
@@ -75,7 +86,7 @@ int brIsWMPPlayerFileType(const char* url, int length) {
 }
 
 void _HtmlDocView::link(long xct, String url) {
-  if (url.isEmpty()) return;
+  if (url.isEmpty() || ranAsScript(m_pDocument, url)) return;
   const long hash = url.indexOf('#');
   if (hash < 0) {
     hyperLink(xct, url);
@@ -86,6 +97,7 @@ void _HtmlDocView::link(long xct, String url) {
 }
 
 void _HtmlDocView::hyperLink(long xct, const String& requested) {
+  if (ranAsScript(m_pDocument, requested)) return;
   _URL url;
   if (requested.equals(String(kGoHome)))
     url.setHref(_BrowserConfig::m_szHomeURLStr);
@@ -226,12 +238,7 @@ void _HtmlDocView::pointInTag(long x, long y, _TagBeh* element, bool byKey) {
     const String& click = element->m_pLink->m_strOnClick;
     if (!zel_jsProcess(m_pDocument->m_pJSContext, click.data(), click.length())) return;
   }
-  if (href.isEmpty()) return;
-  if (isScript(href)) {
-    const String script = href.subString(11, href.length());
-    zel_jsProcess(m_pDocument->m_pJSContext, script.data(), script.length());
-    return;
-  }
+  if (href.isEmpty() || ranAsScript(m_pDocument, href)) return;
   if (href.equals(String(kUpdate))) {
     if (m_pDocument->isTrusted())
       Update();
@@ -248,7 +255,13 @@ void _HtmlDocView::pointIn(long x, long y) {
   if (_TagBeh* element = m_pDocument->pointIn(at)) pointInTag(at.x, at.y, element, false);
 }
 
-void _HtmlDocView::linklocation(const char* url) {
+void _HtmlDocView::linklocation(const char* url, long page) {
+  // A script address neither stops the loads nor counts as a visit; it runs
+  // only in the page that set it.
+  if (url && isScript(String(url))) {
+    if (m_pDocument && m_pDocument->getXctID() == page) ranAsScript(m_pDocument, String(url));
+    return;
+  }
   long id = 0;
   if (win() && win()->m_pMainView == this) {
     stopToolbar();

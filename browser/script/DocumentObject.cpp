@@ -311,9 +311,13 @@ _TagBeh* objectElement(JSObject* obj) {
 void keepInCell(_TagBeh* element, JSObject* obj, bool own) {
   auto* cell = static_cast<ElementCell*>(element->m_pJSObject);
   if (!cell) {
-    cell = new ElementCell;
+    // The element takes the cell once the engine knows it: a failed
+    // allocation between leaves neither a lost cell nor one the engine's
+    // end would miss.
+    auto made = std::make_unique<ElementCell>();
+    keepCell(made.get());
+    cell = made.release();
     element->m_pJSObject = cell;
-    keepCell(cell);
   }
   JSContext* cx = scriptContext();
   auto root = std::make_unique<JS::PersistentRootedObject>(cx, obj);

@@ -14,13 +14,13 @@ void postNotice(void* window, long id, long p1) {
   zelMsgPort_SendMerged(&msg, 1, nullptr);
 }
 
-void postLocation(void* window, const std::string& url) {
+void postLocation(void* window, const std::string& url, long page) {
   if (!window) return;
   char* copy = static_cast<char*>(std::malloc(url.size() + 1));
   if (!copy) return;
   std::memcpy(copy, url.c_str(), url.size() + 1);
   const tagMessage msg{reinterpret_cast<zelHVIEW>(window), BROWSER_LOCATION_NOTIFY, reinterpret_cast<intptr_t>(copy),
-                       0, 0, 0, 0};
+                       page, 0, 0, 0};
   tagMessage replaced{};
   switch (zelMsgPort_SendMerged(&msg, kLocationsWaiting, &replaced)) {
     case 0:

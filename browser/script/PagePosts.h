@@ -18,7 +18,10 @@ constexpr int kLocationsWaiting = 4;
 // A notice without a pointer (focus, restyle, reload): one waits
 // per window and id, and a later one takes its values.
 void postNotice(void* window, long id, long p1);
-// location.href: a copy of `url` goes with the message, the view frees it.
-void postLocation(void* window, const std::string& url);
+// location.href: a copy of `url` goes with the message, the view frees it;
+// page is the load transaction of the page whose script set it (a
+// "javascript:" address runs in that page only, never in one that came
+// since).
+void postLocation(void* window, const std::string& url, long page);
 
 }  // namespace pageposts

@@ -24,13 +24,16 @@
 #include <vector>
 
 #include "browser/entry/BrowserApp.h"
+#include "browser/load/PageLoad.h"
 #include "browser/script/ScriptContext.h"
+#include "browser/script/ScriptJobs.h"
 #include "browser/script/ScriptMemory.h"
 #include "browser/script/ScriptShares.h"
 #include "browser/script/ScriptTimers.h"
 #include "browser/script/ScriptWatchdog.h"
 #include "browser/view/HtmlDocView.h"
 #include "document/page/HTMLPage.h"
+#include "toolkit/core/FreeHeap.h"
 
 namespace {
 
@@ -62,6 +65,8 @@ struct Engine {
   // whose scripts ran since it was last measured.
   ScriptShares shares;
   _ZelBr_JSContext* sharesOwner = nullptr;
+  // The pages' promise jobs, each run by its own page's run.
+  std::unique_ptr<ScriptJobs> jobs;
 };
 
 Engine& engine() {
@@ -157,9 +162,12 @@ void rebaseShares() {
 // objects of its elements and its waiting timers go (the page stays shown
 // and no script of it runs again), then every zone is collected; with no
 // script on the stack the collection also gives the engine's empty blocks
-// back at once (else its background work does, a little later).
+// back at once (else its background work does, a little later). What the
+// C heap got back goes to the kernel then, as when a page is left: the page
+// stays shown, and no change of page would give it back.
 void dropScripts(_ZelBr_JSContext* c) {
   Engine& e = engine();
+  noteHeapInUse();
   measureShares(true);
   if (c->global && *c->global) {
     JS::Zone* zone = JS::GetObjectZone(*c->global);
@@ -167,6 +175,7 @@ void dropScripts(_ZelBr_JSContext* c) {
       if (cellInZone(cell, zone)) dropCell(cell);
     JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
   }
+  e.jobs->drop(c);
   c->global.reset();
   c->counter.reset();
   c->shared = 0;
@@ -175,6 +184,7 @@ void dropScripts(_ZelBr_JSContext* c) {
   JS::PrepareForFullGC(e.cx);
   JS::NonIncrementalGC(e.cx, e.runs.empty() ? JS::GCOptions::Shrink : JS::GCOptions::Normal, JS::GCReason::API);
   rebaseShares();
+  if (giveBackFreedHeap()) traceHeapGivenBack();
 }
 
 // Ends a document's scripts for the reason why: at once when none of them
@@ -348,6 +358,7 @@ void destroyDocument(_ZelBr_JSContext* c) {
     engine().sharesOwner = nullptr;
   }
   engine().documents.erase(c);
+  if (engine().jobs) engine().jobs->drop(c);
   if (c->global) engine().collectDue = true;
   if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
   c->global.reset();
@@ -403,9 +414,17 @@ class DocumentRun {
     Engine& e = engine();
     if (e.sharesOwner && e.sharesOwner != c) measureShares(true);
     e.sharesOwner = c;
-    ++c->running;
+    // Counted only once the run is recorded everywhere: a constructor that
+    // fails gets no destructor, and a count left behind would keep the
+    // document from ever going.
     e.runs.push_back(c);
-    e.watchdog->beginRun();
+    try {
+      e.watchdog->beginRun();
+    } catch (...) {
+      e.runs.pop_back();
+      throw;
+    }
+    ++c->running;
   }
   ~DocumentRun() {
     Engine& e = engine();
@@ -473,6 +492,15 @@ int runInDocument(void* handle, Body body) {
     ok = body(cx, &result);
     if (ok && !result.isUndefined()) ok = JS::ToString(cx, result) != nullptr;
     JS_ClearPendingException(cx);
+    // The page's promise jobs run once no script of it is on the stack (a
+    // run inside a box its outer run opened leaves them to that run); a
+    // page that went or was ended runs none.
+    if (c->running == 1) {
+      if (c->removed || c->ended)
+        e.jobs->drop(c);
+      else
+        e.jobs->run(cx, c, [&] { return !c->removed && !c->ended && !e.watchdog->expired(); });
+    }
     run.lastCheck(cx);
   }
   const char* why = nullptr;
@@ -521,10 +549,13 @@ int brjs_init() {
     JS_SetGCCallback(cx, onCollected, nullptr);
     JS::SetOutOfMemoryCallback(cx, onOutOfMemory, nullptr);
     JS_SetSecurityCallbacks(cx, &kRuntimeCodeCallbacks);
+    e.jobs = std::make_unique<ScriptJobs>([] { return engine().runs.empty() ? nullptr : engine().runs.back(); });
+    JS::SetJobQueue(cx, e.jobs.get());
     if (!JS::InitSelfHostedCode(cx) || !JS_AddInterruptCallback(cx, onInterrupt) ||
         !(e.meter = ScriptMemoryMeter::make(cx))) {
       JS_DestroyContext(cx);
       cx = nullptr;
+      e.jobs.reset();
     }
   }
   if (!cx) {
@@ -557,21 +588,26 @@ void brjs_uninit() {
   e.meter.reset();
   e.shares = ScriptShares();
   e.sharesOwner = nullptr;
+  e.jobs->clear();
   JS_DestroyContext(e.cx);
   e.cx = nullptr;
+  e.jobs.reset();
 }
 
 void* brjs_createDocumentObject(_HtmlView* view, _HTMLDocument* document) {
-  auto* c = new _ZelBr_JSContext;
+  // Held until the engine's set has it: a failed allocation leaves nothing.
+  auto made = std::make_unique<_ZelBr_JSContext>();
+  _ZelBr_JSContext* c = made.get();
   c->record = std::make_unique<_JaData_HTMLDocument>();
   c->record->document = dynamic_cast<_HTMLPage*>(document);
   c->record->view = view;
   c->record->trusted = document && document->isTrusted();
   Engine& e = engine();
-  if (!e.cx) return c;
-  c->globalDue = true;
-  e.documents.insert(c);
-  return c;
+  if (e.cx) {
+    e.documents.insert(c);
+    c->globalDue = true;
+  }
+  return made.release();
 }
 
 void brjs_removeDocumentObject(void* handle) {

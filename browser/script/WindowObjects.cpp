@@ -15,6 +15,7 @@
 #include "browser/script/ScriptContext.h"
 #include "browser/window/BrowserMessages.h"
 #include "browser/view/HtmlDocView.h"
+#include "document/page/HTMLPage.h"
 #include "layout/tree/BrowserServices.h"
 
 namespace {
@@ -90,8 +91,11 @@ bool setHref(JSContext* cx, unsigned argc, JS::Value* vp) {
   const std::optional<std::string> url = valueBytes(cx, args.get(0), kAddressCopy);
   if (!url) return false;
   args.rval().setUndefined();
-  // The view follows it as a link.
-  pageposts::postLocation(htmlViewWindow(view), *url);
+  // The view follows it as a link. The conversion may have run page code
+  // that took the page from its view.
+  const _JaData_HTMLDocument* record = currentRecord(cx);
+  if (!record || !record->document) return true;
+  pageposts::postLocation(htmlViewWindow(view), *url, record->document->getXctID());
   return true;
 }
 

@@ -108,6 +108,22 @@ TEST_F(PageOutOfMemory, AFailedAllocationEndsThePageOnly) {
   EXPECT_GE(ended, 6);
 }
 
+// Every allocation from the page's first style copy through its tables,
+// lists and form to the inline script's first element lookups failing in
+// turn: the browser goes on, and the program's leak check at its end
+// finds nothing a failure left behind (an element held only by a local, a
+// script record whose run or page never finished being made).
+TEST_F(PageOutOfMemory, EachFailedAllocationOfTheBuildLeavesNothingBehind) {
+  const std::string text = markup();
+  constexpr long kThroughTheScriptsLookups = 2216;
+  for (long n = 0; n < kThroughTheScriptsLookups; ++n) {
+    deliver(text, n);
+    ASSERT_TRUE(page()) << n;
+    load("<html><body><div id=n>next</div></body></html>");
+  }
+  EXPECT_EQ(value("document.getElementById('n') ? 'next' : 'none'"), "next");
+}
+
 // Form controls a script's markup makes: when an allocation fails part way
 // (in the builder, in an element, inside the window system as it attaches a
 // control), every control made is one its element holds, so emptying the

@@ -100,6 +100,38 @@ TEST_F(ScriptEngine, PageWithoutEngineRunsNothing) {
   EXPECT_EQ(run("1"), 1);
 }
 
+TEST_F(ScriptEngine, PromiseReactionsRunAfterTheScript) {
+  load("<html><body><div id=d>a</div></body></html>");
+  struct Row {
+    const char* script;  // sets r through a reaction
+    const char* r;
+  } rows[] = {
+      {"Promise.resolve(1).then(function (v) { r = v; })", "1"},
+      {"new Promise(function (ok) { ok(2); }).then(function (v) { r = v; })", "2"},
+      {"(async function () { await 1; r = 3; })()", "3"},
+      {"Promise.all([1, Promise.resolve(2), new Promise(function (ok) { ok(3); })]).then(function (v) { r = v.join(); })",
+       "1,2,3"},
+      {"Promise.resolve('2 + 2').then(function (v) { r = eval(v); })", "4"},
+      {"Promise.resolve().then(function () { r = new Function('return 5')(); })", "5"},
+      {"Promise.reject(6).catch(function (v) { r = v; })", "6"},
+      // After the script's own end, in the order queued; a reaction that
+      // throws leaves the next to run.
+      {"r = 'a'; Promise.resolve().then(function () { r += 'c'; }); r += 'b'", "abc"},
+      {"Promise.resolve().then(function () { throw 1; }); Promise.resolve().then(function () { r = 7; })", "7"},
+      {"(async function () { for (var i = 0; i < 3; ++i) await i; r = 'awaited ' + i; })()", "awaited 3"},
+      {"Promise.resolve().then(function () { document.d.innerHTML = 'then'; r = document.d.innerHTML; })", "then"},
+  };
+  for (const Row& row : rows) {
+    ASSERT_EQ(run("var r = 0;"), 1);
+    EXPECT_EQ(run(row.script), 1) << row.script;
+    EXPECT_EQ(value("r"), row.r) << row.script;
+  }
+  // A page's reactions are its own: the next page has none of them.
+  ASSERT_EQ(run("var r = 0; Promise.resolve().then(function () { r = 1; });"), 1);
+  load("<html><body>next</body></html>");
+  EXPECT_EQ(value("typeof r"), "undefined");
+}
+
 // Each page builds data, element, style and timer objects.
 const char* const kHoldingScript =
     "var kept = []; for (var i = 0; i < 20000; ++i) kept.push({n: i, s: 'x' + i});"

@@ -57,6 +57,24 @@ TEST_F(ScriptWatchdog, EndlessScriptsStop) {
   }
 }
 
+TEST_F(ScriptWatchdog, EndlessReactionsStopAndTheirRestGoes) {
+  load(kPage);
+  const char* chains[] = {
+      "n = 0; (function f() { ++n; Promise.resolve().then(f); })();",
+      "n = 0; (async function () { for (;;) { ++n; await 0; } })();",
+  };
+  for (const char* chain : chains) {
+    const auto [result, out] = runPrinted(chain);
+    EXPECT_EQ(result, 0) << chain;
+    EXPECT_EQ(out, "script stopped\n") << chain;
+    // The stopped run's queued reactions went with it: the next runs are
+    // the page's own, at their own pace.
+    const std::string n = value("n");
+    EXPECT_NE(n, "0") << chain;
+    EXPECT_EQ(value("n"), n) << chain;
+  }
+}
+
 TEST_F(ScriptWatchdog, RecursionEndsAsAnError) {
   load(kPage);
   EXPECT_EQ(value("(function () { try { (function f() { f(); })(); } catch (e) { return e.message; } })()"),
@@ -178,6 +196,9 @@ TEST_F(ScriptMemoryBounds, ScriptsPastTheirMemoryBoundsStop) {
       {"(function () { var k = []; for (var i = 0; i < 60; ++i) k.push(new Uint8Array(1 << 20));"
        " k.push(new Uint8Array(5 << 20)); for (var t = Date.now(); Date.now() - t < 10000;);"
        " location.href = 'all'; })();",
+       "script stopped: memory above 64 MiB\n", 0},
+      // Reactions run as part of the run that queued them, counted with it.
+      {"var k = []; (function f() { k.push(new Uint8Array(1 << 20).fill(1)); Promise.resolve().then(f); })();",
        "script stopped: memory above 64 MiB\n", 0},
       {"for (var i = 0; i < 40; ++i) { var b = new ArrayBuffer(16 << 20); b = null; } location.href = 'all';", "", 0},
       {"(function () { var k = []; for (var i = 0; i < 40; ++i) k.push(new Uint8Array(1 << 20));"

@@ -344,13 +344,13 @@ int _HtmlDocView::handleMessage(tagMessage* msg) {
       return 1;
     case BROWSER_LOCATION_NOTIFY:
       if (msg->p1) {
-        linklocation(reinterpret_cast<const char*>(msg->p1));
+        linklocation(reinterpret_cast<const char*>(msg->p1), static_cast<long>(msg->p2));
         std::free(reinterpret_cast<void*>(msg->p1));
         msg->p1 = 0;
       }
       return 1;
     case BROWSER_RELOAD_NOTIFY:
-      linklocation(nullptr);
+      linklocation(nullptr, 0);
       return 1;
     case BROWSER_ASXDOC_NOTIFY:
       initAsxDocument(msg->p1, msg->p2, msg->p4);
@@ -363,34 +363,40 @@ int _HtmlDocView::handleMessage(tagMessage* msg) {
 void _HtmlDocView::OnDraw(tagMessage*) {
   zelHVIEWPORT vp = zelViewPort_Create(m_hView);
   if (!vp) return;
-  if (!m_pDocument || m_fBuilding || !bodyPage()) {
-    zelViewPort_FillBackground(vp, static_cast<int>(_BrowserConfig::dwDefauleBkColor));
-    zelViewPort_Flush(vp);
-  } else {
-    // A canvas of a part of the page moves or is painted again once the
-    // view has scrolled past it.
-    if (m_pPaintPort && !canvasHoldsView() && !moveBand()) destroyPaintPort();
-    if (!m_pPaintPort) paintCanvas();
-    if (m_pPaintPort) {
-      const long long blitStart = traceClock();
-      const Point at = m_pPaintPort->origin();
-      zelViewPort_MoveTo(vp, 0, 0);
-      if (m_rcPage.left() >= 0 && m_rcPage.top() >= 0)
-        zelViewPort_TailorBitmap(vp, static_cast<int>(m_rcPage.left() - at.x), static_cast<int>(m_rcPage.top() - at.y),
-                                 static_cast<int>(m_rcPage.right() + 1 - m_rcPage.left()),
-                                 static_cast<int>(m_rcPage.bottom() + 1 - m_rcPage.top()), m_pPaintPort);
-      const long long blitEnd = traceClock();
-      traceLoadPhase(m_pDocument->getXctID(), "blit", blitEnd - blitStart);
-      // The moment itself, on the box's clock: a reader of these lines may
-      // get them late and in bursts, so it cannot time the page by when
-      // they arrive.
-      traceLoadPhase(m_pDocument->getXctID(), "shown", blitEnd);
+  {
+    // The port goes whichever way the drawing ends (a failed allocation).
+    struct PortHold {
+      zelHVIEWPORT vp;
+      ~PortHold() { zelViewPort_Destroy(vp); }
+    } const hold{vp};
+    if (!m_pDocument || m_fBuilding || !bodyPage()) {
+      zelViewPort_FillBackground(vp, static_cast<int>(_BrowserConfig::dwDefauleBkColor));
+      zelViewPort_Flush(vp);
+    } else {
+      // A canvas of a part of the page moves or is painted again once the
+      // view has scrolled past it.
+      if (m_pPaintPort && !canvasHoldsView() && !moveBand()) destroyPaintPort();
+      if (!m_pPaintPort) paintCanvas();
+      if (m_pPaintPort) {
+        const long long blitStart = traceClock();
+        const Point at = m_pPaintPort->origin();
+        zelViewPort_MoveTo(vp, 0, 0);
+        if (m_rcPage.left() >= 0 && m_rcPage.top() >= 0)
+          zelViewPort_TailorBitmap(vp, static_cast<int>(m_rcPage.left() - at.x), static_cast<int>(m_rcPage.top() - at.y),
+                                   static_cast<int>(m_rcPage.right() + 1 - m_rcPage.left()),
+                                   static_cast<int>(m_rcPage.bottom() + 1 - m_rcPage.top()), m_pPaintPort);
+        const long long blitEnd = traceClock();
+        traceLoadPhase(m_pDocument->getXctID(), "blit", blitEnd - blitStart);
+        // The moment itself, on the box's clock: a reader of these lines may
+        // get them late and in bursts, so it cannot time the page by when
+        // they arrive.
+        traceLoadPhase(m_pDocument->getXctID(), "shown", blitEnd);
+      }
+      zelViewPort_Flush(vp);
     }
-    zelViewPort_Flush(vp);
+    if (m_pDocument && !m_fBuilding && m_fActive && bodyPage() && m_pPaintPort)
+      m_pDocument->FocusCurClickRegion(m_rcPage, vp, m_pPaintPort, 5);
   }
-  if (m_pDocument && !m_fBuilding && m_fActive && bodyPage() && m_pPaintPort)
-    m_pDocument->FocusCurClickRegion(m_rcPage, vp, m_pPaintPort, 5);
-  zelViewPort_Destroy(vp);
   // With the view on the screen, the band moves on ahead of it, so that
   // the next steps that way find their rows painted.
   if (m_pPaintPort && m_pDocument && !m_fBuilding && bodyPage() &&

@@ -81,7 +81,9 @@ class _HtmlDocView : public _HtmlView {
   void gotoHref(const String& url, const String& target);
   void pointInTag(long x, long y, _TagBeh* element, bool byKey);
   void pointIn(long x, long y);
-  void linklocation(const char* url);
+  // A script's location (url; null to reload) set by the page of load
+  // transaction page.
+  void linklocation(const char* url, long page);
   void httpRefresh();
   void gotoIndex(const String& anchor);
   char* getCurFocusURL() const;

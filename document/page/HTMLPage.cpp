@@ -76,15 +76,15 @@ _HTMLPage::_HTMLPage(_HtmlView* view, const String& text, const String& url, con
   m_lClientTag = newClientTag();
   m_fNeedLayout = 1;
   m_pView = view;
-  if (view) {
-    m_hWindow = htmlViewWindow(view);
-    // A feed's page is made of outside text: it gets no script context, so
-    // its SCRIPT, event attributes and "javascript:" links do nothing.
-    if (kind != PageKind::Feed) m_pJSContext = brjs_createDocumentObject(view, this);
-  }
+  if (view) m_hWindow = htmlViewWindow(view);
   m_strBaseURL = m_strURL;
   m_hImageLogo = g_hImageLogo;
   m_pMemory = outer ? outer->topPage()->m_pMemory : std::make_shared<PageMemory>();
+  // Made last: a constructor that fails gets no destructor, which is what
+  // gives the script context back.
+  // A feed's page is made of outside text: it gets no script context, so
+  // its SCRIPT, event attributes and "javascript:" links do nothing.
+  if (view && kind != PageKind::Feed) m_pJSContext = brjs_createDocumentObject(view, this);
 }
 
 bool _HTMLPage::decideTrust(const String& url, _HTMLPage* outer, PageKind kind) {

@@ -1,5 +1,7 @@
 // Lists, form controls, the special elements and tables of the tree
 // builder.
+#include <memory>
+
 #include "document/page/HTMLPage.h"
 #include "document/parser/HTMLTreeBuilder.h"
 #include "layout/elements/ListElements.h"
@@ -335,11 +337,15 @@ void _HTMLTreeBuilder::parseTable() {
 
 void _HTMLTreeBuilder::setUpTable() {
   _Tag* table = m_pCurTag;
-  auto* insert = new _Tag;
+  // Held until it is in the chain, which the page frees: a failed
+  // allocation before leaves nothing behind.
+  auto made = std::make_unique<_Tag>();
+  _Tag* insert = made.get();
   insert->m_fBreak = 1;
   auto* insertBeh = new _TagBeh(insert, m_pDoc);
   insert->setBeh(insertBeh);
   setStyle(insertBeh);
+  made.release();
   if (!table->insertToPrev(insert)) {
     // A table heading a chain of its own: the insertion node follows it.
     table->addNext(insert);

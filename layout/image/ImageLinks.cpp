@@ -1,5 +1,6 @@
 #include "layout/image/ImageLinks.h"
 
+#include <memory>
 #include <utility>
 
 #include "layout/elements/BodyElements.h"
@@ -74,10 +75,12 @@ _ImageRes* addPictureToResSet(_ObList& imgResSet, const String& base, const Stri
     if (!res && r->m_strURL.equals(url)) res = r;
   });
   if (!res) {
-    res = new _ImageRes;
-    res->m_strURL = url;
-    if (resolved.getType() == URL_TYPE_HTTP) res->m_parsedURL.take(std::move(resolved));
-    imgResSet.addTail(res);
+    // Held until the set has it: a failed allocation before leaves nothing.
+    auto made = std::make_unique<_ImageRes>();
+    made->m_strURL = url;
+    if (resolved.getType() == URL_TYPE_HTTP) made->m_parsedURL.take(std::move(resolved));
+    imgResSet.addTail(made.get());
+    res = made.release();
   }
   if (old) old->m_users.removeEveryObj(user);
   res->m_users.addTail(user);

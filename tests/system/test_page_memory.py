@@ -284,6 +284,41 @@ def test_code_a_page_compiles_stays_within_its_bound(signage, group_of_300_mb, n
                     {"p.htm": code_page(script), "done.htm": "<html><body>done</body></html>\n"}, see)
 
 
+# Pages stopped for what their code holds, each made of many blocks of the C
+# heap (the texts of 50 KB of its functions, and what the engine made of
+# them), not one big block: the freed heap goes back to the kernel.
+MANY_BLOCKS = [
+    # (name, script); text() is a comment of 50 KB that compresses little.
+    ("kept functions of 50 KB texts", "k = []; function t() { for (var j = 0; j < 20; ++j)"
+     " k.push(new Function(text() + 'return ' + k.length)); setTimeout(t, 20); } t();"),
+]
+TEXT = ("function text() { var a = []; for (var i = 0; i < 4500; ++i) a.push(Math.random().toString(36).slice(2, 13));"
+        " return '/*' + a.join('') + '*/'; }\n")
+# What the box may hold above its size before the page a few seconds after
+# the stop: the engine's nursery and the heap's kept free blocks.
+AFTER_A_STOP = 16 << 20
+
+
+@pytest.mark.parametrize("name,script", MANY_BLOCKS, ids=[p[0] for p in MANY_BLOCKS])
+def test_the_heap_a_page_stopped_for_memory_freed_goes_back(signage, group_of_300_mb, name, script):
+    def see(run, group, before):
+        run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=240)
+        peak = group.peak() or peak_kib(run.proc.pid) * 1024
+        if sanitized():
+            # The sanitizers' allocator keeps what was freed in its own
+            # caches, which the C heap's give-back does not reach.
+            time.sleep(5)
+            print(f"{name}: {before >> 20} MiB as the page came, peak {peak >> 20} MiB, after the stop "
+                  f"{group.usage() >> 20} MiB; the test build is sanitized: the give-back is checked on an "
+                  "optimised build")
+            return
+        came_back = wait_until(lambda: group.usage() < before + AFTER_A_STOP, 10, step=0.5)
+        print(f"{name}: {before >> 20} MiB as the page came, peak {peak >> 20} MiB, "
+              f"after the stop {group.usage() >> 20} MiB")
+        assert came_back, (name, before >> 20, group.usage() >> 20)
+    in_memory_group(signage, group_of_300_mb, {"p.htm": code_page(TEXT + script)}, see)
+
+
 def test_two_frames_of_hot_code_never_get_the_box_killed(signage, group_of_300_mb):
     hot = dict(CODE_PAGES)["hot code"]
 

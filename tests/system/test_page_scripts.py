@@ -350,3 +350,79 @@ def test_a_timer_chain_with_nothing_beside_it_runs_at_its_period(signage, busy):
     # machine's stalls and stays below the fault's 4.7 s (1.5 times).
     assert bare < max(4300, beside * 13 // 10), (bare, beside)
     end(signage, run)
+
+
+# Promise reactions and async functions: each puts what it got in `got`, and
+# a timer, which runs after the reactions, sends it.
+PROMISES = """
+var got = [];
+Promise.resolve(1).then(function (v) { got.push('then' + v); });
+new Promise(function (ok) { ok(2); }).then(function (v) { got.push('new' + v); });
+(async function () { await 1; got.push('async'); })();
+Promise.all([1, Promise.resolve(2)]).then(function (v) { got.push('all' + v.join('')); });
+Promise.resolve("got.push('eval')").then(function (v) { eval(v); });
+setTimeout(function () { location.href = 'http://127.0.0.1:PORT/r?got=' + got.sort().join(','); }, 300);
+"""
+PROMISE_PLACES = ["in the page", "in an inline frame"]
+
+
+@pytest.mark.parametrize("place", PROMISE_PLACES)
+def test_promise_reactions_and_async_functions_run(signage, place):
+    browser_box(signage)
+    web = web_server(signage)
+    script = f"<script>{PROMISES.replace('PORT', str(web.port))}</script>"
+    web.put("f.htm", f"<html><body>{script}</body></html>\n")
+    web.put("p.htm", f"<html><body>{script if place == 'in the page' else '<iframe src=f.htm></iframe>'}"
+            "</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("p.htm"))
+    assert wait_until(lambda: sent(web, "/r"), 30), place
+    assert sent(web, "/r")[0] == {"got": "all12,async,eval,new2,then1"}
+    end(signage, run)
+
+
+def test_a_frame_removed_before_its_reactions_run(signage):
+    """The frame's reaction waits for the end of its run, held in an alert;
+    the top page's timer removes the frame meanwhile: the reaction goes
+    unrun and the box goes on."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("f.htm", "<html><body><script>setTimeout(function () { Promise.resolve().then(function () {"
+            f" location.href = 'http://127.0.0.1:{web.port}/r?ran=reaction'; }}); alert('wait'); }}, 100);</script>"
+            "</body></html>\n")
+    web.put("p.htm", "<html><body><img id=pic src=none.png width=4 height=4><div id=d>"
+            "<iframe src=f.htm frameborder=0></iframe></div><script>setTimeout(function () {"
+            f" document.d.innerHTML = 'gone'; document.pic.src = 'http://127.0.0.1:{web.port}/removed.png'; }}, 8000);"
+            "</script></body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("p.htm"))
+    assert wait_until(lambda: box_shown(signage), 30, step=0.3)
+    assert not web.gets("/removed.png"), "the frame went before its alert came"
+    assert wait_until(lambda: web.gets("/removed.png"), 30, step=0.3)
+    signage.box.sendkey("OK")
+    time.sleep(2)
+    assert not sent(web, "/r")
+    assert run.proc.poll() is None
+    end(signage, run)
+
+
+# A location a script sets to a "javascript:" address runs its text in the
+# page that set it.
+SCRIPT_ADDRESSES = [
+    # (name, script of go(), the step sent)
+    ("set by the page", "location.href = 'javascript:step(1)';", "1"),
+    ("set by a timer, prefix in capitals", "setTimeout(\"location.href = 'JavaScript:step(2)'\", 100);", "2"),
+]
+
+
+@pytest.mark.parametrize("name,script,step", SCRIPT_ADDRESSES, ids=[a[0] for a in SCRIPT_ADDRESSES])
+def test_a_script_address_set_as_the_location_runs(signage, name, script, step):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", script_page(
+        f"step = function (n) {{ location.href = 'http://127.0.0.1:{web.port}/r?step=' + n; }};\n{script}", ""))
+    web.start()
+    run = open_page(signage, web.url("p.htm"))
+    assert wait_until(lambda: sent(web, "/r"), 30), name
+    assert sent(web, "/r")[0] == {"step": step}
+    end(signage, run)

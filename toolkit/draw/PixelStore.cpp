@@ -84,9 +84,12 @@ struct Store {
 
 // Never destroyed: a picture freed at exit, by an object that outlives
 // main (a static view), must still be found among the store's blocks, or
-// its mapped pages would go to the C heap's free.
+// its mapped pages would go to the C heap's free. Made in place, without
+// an allocation: the first call may come from a free in a destructor, where
+// a failed allocation would end the box.
 Store& store() {
-  static Store& s = *new Store;
+  alignas(Store) static unsigned char room[sizeof(Store)];
+  static Store& s = *new (room) Store;
   return s;
 }
 
