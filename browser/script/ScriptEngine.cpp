@@ -454,6 +454,22 @@ void collectDroppedGlobals() {
   e.outsideCounted = outsideCounters();
 }
 
+// The engine frees the stubs of a zone's inline caches only at a collection
+// of the zone while none of its scripts' machine code is on the stack, never
+// at the checks inside a run: a page whose hot code it keeps dropping would
+// hold its stubs until its bound. So as a page's run returns with its zone
+// found holding a quarter of its bound beyond its counters, the zone is
+// collected, and walked again (a walk that counts in the share of time).
+void collectOutsideRuns(_ZelBr_JSContext* c) {
+  Engine& e = engine();
+  if (!c->counter || !c->global || !*c->global || c->beyond < kScriptMemoryLimit / 4 || !e.cx ||
+      JS::GetCurrentRealmOrNull(e.cx))
+    return;
+  JS::PrepareZoneForGC(e.cx, JS::GetObjectZone(*c->global));
+  JS::NonIncrementalGC(e.cx, JS::GCOptions::Normal, JS::GCReason::API);
+  measureShares(true);
+}
+
 // The document's global, made on its first use; false when there is none.
 bool haveGlobal(_ZelBr_JSContext* c) {
   if (c->global) return true;
@@ -505,6 +521,8 @@ class DocumentRun {
         destroyDocument(m_c);
       else if (m_c->ended)
         dropScripts(m_c);
+      else
+        collectOutsideRuns(m_c);
     }
     collectDroppedGlobals();
   }
