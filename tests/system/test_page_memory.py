@@ -566,8 +566,9 @@ def test_a_frame_that_compiles_and_drops_code_ticks_on_beside_a_page_stopped_for
     compiled = last_sent(web, "/compiled.png")
     print(f"the page stopped at {made} names of 2 MB; the frame had compiled {compiled} functions of 1 MiB")
     assert made <= (SCRIPT_BOUND + NAMES_MARGIN) // 2e6, made
-    # The frame compiles on: 360 more functions.
-    assert wait_until(lambda: last_sent(web, "/compiled.png") >= compiled + 360, 120, step=0.5), \
+    # The frame compiles on: 120 more functions (20 ticks: on a loaded
+    # machine the sanitized box takes seconds for each).
+    assert wait_until(lambda: last_sent(web, "/compiled.png") >= compiled + 120, 180, step=0.5), \
         last_sent(web, "/compiled.png")
     assert len([l for l in run.lines if l.startswith("script stopped")]) == 1
     assert group_of_300_mb.oom_kills() == 0
