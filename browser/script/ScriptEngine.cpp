@@ -199,20 +199,17 @@ void measureShares(bool forced) {
   noteMade();
   const std::optional<ScriptMemoryMeter::Walk> walk = e.meter->walk();
   if (!walk) return;
-  std::vector<ScriptShares::Share*> pages;
-  try {
-    pages.reserve(e.documents.size());
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  // Made with the engine's allocator, which fails with no exception (this
+  // runs inside the engine's hooks).
+  js::Vector<ScriptShares::Share*, 16, js::SystemAllocPolicy> pages;
   for (_ZelBr_JSContext* c : e.documents) {
     if (!c->counter) continue;
     const size_t counted = e.meter->inUse(*c->counter);
     const size_t found = walk->zone(JS::GetObjectZone(*c->counter));
     c->beyond = found > counted ? found - counted : 0;
-    pages.push_back(&c->share);
+    if (!pages.append(&c->share)) return;
   }
-  e.shares.measured(walk->outside, pages);
+  e.shares.measured(walk->outside, pages.begin(), pages.length());
   // The walk moved the young objects out first: what they hold now counts
   // in their zones', and the next reading starts here.
   e.outsideCounted = outsideCounters();

@@ -7,7 +7,6 @@
 #include <js/GlobalObject.h>
 #include <js/PropertyAndElement.h>
 
-#include <new>
 
 namespace {
 
@@ -106,19 +105,12 @@ std::optional<ScriptMemoryMeter::Walk> ScriptMemoryMeter::walk() {
   HeldStats stats;
   if (!JS::CollectRuntimeStats(m_cx, &stats, nullptr, true)) return std::nullopt;
   Walk walk;
-  // Called inside the engine's hooks: a failed allocation is no walk, never
-  // an exception through the engine's frames.
-  try {
-    walk.zones.reserve(stats.zoneStatsVector.length());
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
   for (JS::ZoneStats& zone : stats.zoneStatsVector) {
     auto* z = static_cast<JS::Zone*>(zone.extra);
     if (JS::IsAtomsZone(z))
       walk.outside[ScriptShares::kNames] += zoneHeld(zone);
-    else
-      walk.zones.emplace_back(z, zoneHeld(zone));
+    else if (!walk.zones.emplaceBack(z, zoneHeld(zone)))
+      return std::nullopt;
   }
   for (JS::RealmStats& realm : stats.realmStatsVector) {
     auto* z = static_cast<JS::Zone*>(realm.extra);

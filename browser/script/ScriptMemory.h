@@ -10,8 +10,9 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <js/Vector.h>
+
 #include <utility>
-#include <vector>
 
 #include "browser/script/ScriptShares.h"
 
@@ -60,7 +61,8 @@ class ScriptMemoryMeter {
   // not counted, as the kernel gives those pages only once code is written
   // there.
   struct Walk {
-    std::vector<std::pair<JS::Zone*, size_t>> zones;
+    // Made with the engine's allocator, which fails with no exception.
+    js::Vector<std::pair<JS::Zone*, size_t>, 0, js::SystemAllocPolicy> zones;
     ScriptShares::Parts outside{};
     // What the zone holds; nothing for a zone the walk did not find.
     size_t zone(JS::Zone* zone) const;

@@ -6,11 +6,19 @@ namespace {
 
 constexpr int kMeasureShare = 20;
 
+// The live pages' shares.
+struct Pages {
+  ScriptShares::Share* const* first;
+  size_t count;
+  ScriptShares::Share* const* begin() const { return first; }
+  ScriptShares::Share* const* end() const { return first + count; }
+};
+
 // Splits amount among the shares by weight (each weight of its share); the
 // last share with weight takes what the rounding left. Returns whether any
 // share had weight.
 template <class Weight, class Give>
-bool split(size_t amount, const std::vector<ScriptShares::Share*>& pages, Weight weight, Give give) {
+bool split(size_t amount, const Pages& pages, Weight weight, Give give) {
   double all = 0;
   for (ScriptShares::Share* s : pages) all += weight(*s);
   if (all <= 0) return false;
@@ -36,7 +44,8 @@ size_t ScriptShares::Share::total() const {
   return all;
 }
 
-void ScriptShares::measured(const Parts& held, const std::vector<Share*>& pages) {
+void ScriptShares::measured(const Parts& held, Share* const* first, size_t count) {
+  const Pages pages{first, count};
   const Parts last = m_last;
   const bool based = m_based;
   m_last = held;

@@ -20,7 +20,6 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
-#include <vector>
 
 class ScriptShares {
  public:
@@ -40,8 +39,9 @@ class ScriptShares {
   };
 
   // A walk's figures of what the engine holds outside the pages' zones,
-  // charged to the pages (every live page's share; the weights are cleared).
-  void measured(const Parts& held, const std::vector<Share*>& pages);
+  // charged to the pages (every live page's share, count of them; the
+  // weights are cleared).
+  void measured(const Parts& held, Share* const* pages, size_t count);
   // A page's scripts went: what it was charged stays outside every page
   // until the engine gives it back.
   void gone(Share& share);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using Kind = ScriptShares::Kind;
@@ -17,11 +19,11 @@ Parts parts(size_t names, size_t code, size_t other = 0) { return Parts{names, c
 
 class Shares : public testing::Test {
  protected:
-  void SetUp() override { shares.measured(parts(1 * MiB, 2 * MiB, 1 * MiB), {&a, &b}); }
+  void SetUp() override { shares.measured(parts(1 * MiB, 2 * MiB, 1 * MiB), pages.data(), pages.size()); }
   // A walk after a made `made` of kind k.
   void walk(const Parts& held, std::initializer_list<std::pair<Share*, std::pair<Kind, size_t>>> made = {}) {
     for (const auto& [share, what] : made) share->made[what.first] += static_cast<double>(what.second);
-    shares.measured(held, pages);
+    shares.measured(held, pages.data(), pages.size());
   }
   ScriptShares shares;
   Share a, b;
