@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser/script/CopyBounds.h"
+#include "browser/script/ScriptShares.h"
 #include "webbase/text/String.h"
 
 class _HtmlView;
@@ -60,10 +61,14 @@ struct _ZelBr_JSContext {
   // What the engine counts of this document's own zone (its scripts'
   // memory); made with the global.
   std::unique_ptr<JS::PersistentRootedObject> counter;
+  // What the last walk of the engine's heap found its zone and realm hold
+  // beyond what the zone's counter read then (the machine code and the
+  // blocks of its scripts, which the counter leaves out).
+  size_t beyond = 0;
   // Its share of what the engine holds for all pages outside their own
-  // zones (the code its scripts compiled, the names they made): what
-  // grew while its scripts ran (ScriptShares).
-  size_t shared = 0;
+  // zones (the names its scripts made, the code the engine shares for
+  // them): ScriptShares.
+  ScriptShares::Share share;
   // Why the document's scripts were ended (a bound of their memory), or
   // null: none of them runs again, and the global with what it holds goes
   // when the last run returns (the page stays shown).

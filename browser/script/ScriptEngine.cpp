@@ -61,10 +61,19 @@ struct Engine {
   // The watchdog's sample or an out-of-memory report asks the next
   // interrupt check to count the young objects' memory too.
   std::atomic<bool> youngDue{false};
-  // What the pages' scripts hold outside their zones, and the document
-  // whose scripts ran since it was last measured.
+  // What the pages' scripts hold outside their zones (ScriptShares), and
+  // the document whose scripts run, since when, and what the engine's
+  // counters showed outside the documents' zones then.
   ScriptShares shares;
   _ZelBr_JSContext* sharesOwner = nullptr;
+  ScriptShares::Clock::time_point ownerSince{};
+  size_t outsideCounted = 0;
+  // Since the last walk: what every zone's counters showed then, the
+  // collections up to then, the texts compiled, and when it was.
+  size_t countedAtWalk = 0;
+  uint32_t collectionsAtWalk = 0;
+  size_t compiledSinceWalk = 0;
+  ScriptShares::Clock::time_point walked{};
   // The pages' promise jobs, each run by its own page's run.
   std::unique_ptr<ScriptJobs> jobs;
 };
@@ -121,41 +130,99 @@ size_t zonesInUse() {
   return held;
 }
 
-// What the engine holds outside the documents' zones; nothing when it
-// could not be measured.
-std::optional<size_t> heldOutsidePages() {
-  const std::optional<size_t> held = engine().meter->measuredHeld();
-  if (!held) return std::nullopt;
+// What the engine's counters show outside the live documents' zones: the
+// shared atoms zone (the names scripts made), the zones of documents that
+// went until they are collected, the meter's own. Cheap: nothing is walked.
+size_t outsideCounters() {
+  const size_t all = engine().meter->inUse();
   const size_t pages = zonesInUse();
-  return *held > pages ? *held - pages : 0;
+  return all > pages ? all - pages : 0;
 }
 
-// Charges what the engine holds outside the pages' zones to the document
-// whose scripts made it (ScriptShares): at once when forced, else when a
-// measure is due. Not while documents that went wait for their collection:
-// their zones count outside the pages' until then, and the base is taken
-// anew after it.
+uint32_t collections() { return JS_GetGCParameter(engine().cx, JSGC_NUMBER); }
+
+// Between two walks: what the counters show grew outside the documents'
+// zones since the last reading (names the running scripts made), and the
+// script time since, are the running document's; the weights the next
+// walk shares out growth by.
+void noteMade() {
+  Engine& e = engine();
+  if (!e.meter) return;
+  const size_t outside = outsideCounters();
+  const ScriptShares::Clock::time_point now = ScriptShares::Clock::now();
+  if (_ZelBr_JSContext* c = e.sharesOwner) {
+    if (outside > e.outsideCounted)
+      c->share.made[ScriptShares::kNames] += static_cast<double>(outside - e.outsideCounted);
+    c->share.ran += now - e.ownerSince;
+  }
+  e.outsideCounted = outside;
+  e.ownerSince = now;
+}
+
+// The document whose scripts run changes (to none when null): what the one
+// before made is noted first. No walk: the counters are read.
+void switchOwner(_ZelBr_JSContext* c) {
+  Engine& e = engine();
+  if (e.sharesOwner == c) return;
+  noteMade();
+  e.sharesOwner = c;
+}
+
+// A text a document's scripts compile: a weight of the code the next walk
+// finds grown, never a count.
+void noteCompiled(_ZelBr_JSContext* c, size_t length) {
+  c->share.made[ScriptShares::kCode] += static_cast<double>(length);
+  engine().compiledSinceWalk += length;
+}
+
+// Whether a routine walk would find anything the counters cannot show:
+// nothing moved (no megabyte in the counters, no collection, no text of
+// 64 KiB compiled), the last walk stands, for up to 10 s. What grows
+// unseen by the counters (a function's code as it is first called, its
+// machine code) grows only from code compiled before.
+bool walkWanted(ScriptShares::Clock::time_point now) {
+  Engine& e = engine();
+  constexpr size_t kCountersMoved = size_t{1} << 20;
+  constexpr size_t kCompiled = size_t{64} << 10;
+  const size_t counted = e.meter->inUse();
+  const size_t moved = counted > e.countedAtWalk ? counted - e.countedAtWalk : e.countedAtWalk - counted;
+  return moved >= kCountersMoved || e.compiledSinceWalk >= kCompiled || collections() != e.collectionsAtWalk ||
+         now - e.walked >= std::chrono::seconds(10) || !e.shares.based();
+}
+
+// Walks the engine's heap (ScriptMemoryMeter::walk): each document is
+// charged what its own zone and realm hold, and its share of what no zone
+// of a page holds (ScriptShares). Every walk, forced or not, counts in the
+// twentieth of the time walks may take: a routine one (not forced) comes
+// only when that share allows and something may have moved; a forced one
+// (a check past a bound, after its collection) pushes the next routine one
+// back.
 void measureShares(bool forced) {
   Engine& e = engine();
   const ScriptShares::Clock::time_point start = ScriptShares::Clock::now();
-  if (!e.meter || e.collectDue || (!forced && !e.shares.due(start))) return;
-  const std::optional<size_t> held = heldOutsidePages();
-  if (!held) return;
-  size_t charged = 0;
-  for (_ZelBr_JSContext* c : e.documents) charged += c->shared;
-  const double stays = e.shares.measured(*held, e.sharesOwner ? &e.sharesOwner->shared : nullptr, charged);
-  if (stays < 1)
-    for (_ZelBr_JSContext* c : e.documents) c->shared = static_cast<size_t>(static_cast<double>(c->shared) * stays);
-  e.sharesOwner = e.runs.empty() ? nullptr : e.runs.back();
-  e.shares.took(start, ScriptShares::Clock::now());
-}
-
-// The base of the shares once a collection took what documents that went
-// left behind.
-void rebaseShares() {
-  Engine& e = engine();
-  if (const std::optional<size_t> held = heldOutsidePages()) e.shares.rebase(*held);
-  e.sharesOwner = e.runs.empty() ? nullptr : e.runs.back();
+  if (!e.meter || (!forced && (!e.shares.due(start) || !walkWanted(start)))) return;
+  noteMade();
+  const std::optional<ScriptMemoryMeter::Walk> walk = e.meter->walk();
+  if (!walk) return;
+  // Made with the engine's allocator, which fails with no exception (this
+  // runs inside the engine's hooks).
+  js::Vector<ScriptShares::Share*, 16, js::SystemAllocPolicy> pages;
+  for (_ZelBr_JSContext* c : e.documents) {
+    if (!c->counter) continue;
+    const size_t counted = e.meter->inUse(*c->counter);
+    const size_t found = walk->zone(JS::GetObjectZone(*c->counter));
+    c->beyond = found > counted ? found - counted : 0;
+    if (!pages.append(&c->share)) return;
+  }
+  e.shares.measured(walk->outside, pages.begin(), pages.length());
+  // The walk moved the young objects out first: what they hold now counts
+  // in their zones', and the next reading starts here.
+  e.outsideCounted = outsideCounters();
+  e.countedAtWalk = e.meter->inUse();
+  e.collectionsAtWalk = collections();
+  e.compiledSinceWalk = 0;
+  e.walked = ScriptShares::Clock::now();
+  e.shares.took(start, e.walked);
 }
 
 // Lets the engine take back what a document's scripts hold: its global, the
@@ -168,7 +235,11 @@ void rebaseShares() {
 void dropScripts(_ZelBr_JSContext* c) {
   Engine& e = engine();
   noteHeapInUse();
-  measureShares(true);
+  // What its scripts made since the last reading is noted; what it is
+  // charged stays outside every page until the engine gives it back.
+  noteMade();
+  e.shares.gone(c->share);
+  c->beyond = 0;
   if (c->global && *c->global) {
     JS::Zone* zone = JS::GetObjectZone(*c->global);
     for (ElementCell* cell : e.cells)
@@ -178,12 +249,13 @@ void dropScripts(_ZelBr_JSContext* c) {
   e.jobs->drop(c);
   c->global.reset();
   c->counter.reset();
-  c->shared = 0;
   c->globalDue = false;
   if (auto* view = dynamic_cast<_HtmlDocView*>(c->record->view)) view->clearJsTimers();
   JS::PrepareForFullGC(e.cx);
   JS::NonIncrementalGC(e.cx, e.runs.empty() ? JS::GCOptions::Shrink : JS::GCOptions::Normal, JS::GCReason::API);
-  rebaseShares();
+  // Its zone left the documents' with what the collection left of it: the
+  // next reading starts here.
+  e.outsideCounted = outsideCounters();
   if (giveBackFreedHeap()) traceHeapGivenBack();
 }
 
@@ -201,7 +273,7 @@ void endScripts(_ZelBr_JSContext* c, const char* why) {
 // engine holds outside the zones (the code they compiled, their names).
 size_t documentInUse(_ZelBr_JSContext* c) {
   const size_t zone = c->counter ? engine().meter->inUse(*c->counter) : 0;
-  return zone + c->shared;
+  return zone + c->beyond + c->share.total();
 }
 
 // What the scripts of every page hold.
@@ -226,11 +298,22 @@ size_t heldUnder(const _ZelBr_JSContext* running) {
 }
 
 // Whether a document's scripts stay within their bound; past it, what a
-// collection of their zone leaves counts.
+// collection of their zone leaves counts, as walked. When the document is
+// charged what no page's zone holds, every zone is collected too before it
+// is stopped: only that gives back the names no zone uses any more and the
+// code no script holds (the engine lets the shared texts go at the
+// collection after the one that freed their scripts).
 bool documentFits(JSContext* cx, _ZelBr_JSContext* c) {
   if (documentInUse(c) <= kScriptMemoryLimit) return true;
   JS::PrepareZoneForGC(cx, JS::GetObjectZone(*c->global));
   JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
+  measureShares(true);
+  if (documentInUse(c) <= kScriptMemoryLimit) return true;
+  if (c->share.total() == 0) return false;
+  for (int i = 0; i < 2; ++i) {
+    JS::PrepareForFullGC(cx);
+    JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
+  }
   measureShares(true);
   return documentInUse(c) <= kScriptMemoryLimit;
 }
@@ -289,11 +372,12 @@ const char* memoryPassed(JSContext* cx, bool young, bool all) {
 // document whose run is on the stack, whose share what they make is: with
 // no run there is no page to charge, and nothing is compiled. A document
 // past its bound compiles nothing more and its script ends.
-bool onRuntimeCode(JSContext* cx, JS::RuntimeCode kind, JS::HandleString) {
+bool onRuntimeCode(JSContext* cx, JS::RuntimeCode kind, JS::HandleString code) {
   if (kind != JS::RuntimeCode::JS) return true;
   Engine& e = engine();
   _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
   if (!c) return false;
+  if (code) noteCompiled(c, JS::GetStringLength(code));
   measureShares(false);
   if (!c->ended && documentFits(cx, c)) return true;
   e.watchdog->stopRun(c->ended ? c->ended : kScriptMemoryPassed);
@@ -351,18 +435,22 @@ bool onInterrupt(JSContext* cx) {
 }
 
 void destroyDocument(_ZelBr_JSContext* c) {
-  // What the engine grew by while its scripts last ran is its own, not the
-  // next document's.
-  if (engine().sharesOwner == c) {
-    measureShares(true);
-    engine().sharesOwner = nullptr;
-  }
+  Engine& e = engine();
+  // What its scripts made since the last reading is noted, and what it is
+  // charged stays outside every page until the engine gives it back (no
+  // page is charged what it made).
+  noteMade();
+  if (e.sharesOwner == c) e.sharesOwner = nullptr;
+  e.shares.gone(c->share);
   engine().documents.erase(c);
   if (engine().jobs) engine().jobs->drop(c);
   if (c->global) engine().collectDue = true;
   if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
   c->global.reset();
   c->counter.reset();
+  // Its zone now counts outside the documents' until it is collected: the
+  // next reading starts here.
+  if (e.meter) e.outsideCounted = outsideCounters();
   delete c;
 }
 
@@ -373,8 +461,26 @@ void collectDroppedGlobals() {
   Engine& e = engine();
   if (!e.collectDue || !e.cx || JS::GetCurrentRealmOrNull(e.cx)) return;
   e.collectDue = false;
+  noteMade();
   JS_GC(e.cx);
-  rebaseShares();
+  // The collection only gave back: the next reading starts here.
+  e.outsideCounted = outsideCounters();
+}
+
+// The engine frees the stubs of a zone's inline caches only at a collection
+// of the zone while none of its scripts' machine code is on the stack, never
+// at the checks inside a run: a page whose hot code it keeps dropping would
+// hold its stubs until its bound. So as a page's run returns with its zone
+// found holding a quarter of its bound beyond its counters, the zone is
+// collected, and walked again (a walk that counts in the share of time).
+void collectOutsideRuns(_ZelBr_JSContext* c) {
+  Engine& e = engine();
+  if (!c->counter || !c->global || !*c->global || c->beyond < kScriptMemoryLimit / 4 || !e.cx ||
+      JS::GetCurrentRealmOrNull(e.cx))
+    return;
+  JS::PrepareZoneForGC(e.cx, JS::GetObjectZone(*c->global));
+  JS::NonIncrementalGC(e.cx, JS::GCOptions::Normal, JS::GCReason::API);
+  measureShares(true);
 }
 
 // The document's global, made on its first use; false when there is none.
@@ -409,11 +515,10 @@ bool haveGlobal(_ZelBr_JSContext* c) {
 class DocumentRun {
  public:
   explicit DocumentRun(_ZelBr_JSContext* c) : m_c(c), m_collections(collections()) {
-    // What the engine grew by outside the pages' zones so far belongs to
-    // the document whose scripts ran before.
+    // What the counters showed grow outside the pages' zones so far was
+    // made by the document whose scripts ran before.
     Engine& e = engine();
-    if (e.sharesOwner && e.sharesOwner != c) measureShares(true);
-    e.sharesOwner = c;
+    switchOwner(c);
     // Counted only once the run is recorded everywhere: a constructor that
     // fails gets no destructor, and a count left behind would keep the
     // document from ever going.
@@ -422,6 +527,7 @@ class DocumentRun {
       e.watchdog->beginRun();
     } catch (...) {
       e.runs.pop_back();
+      switchOwner(e.runs.empty() ? nullptr : e.runs.back());
       throw;
     }
     ++c->running;
@@ -431,15 +537,14 @@ class DocumentRun {
     if (!m_ended) e.watchdog->endRun();
     e.runs.pop_back();
     // The run whose box this one ran in goes on for its own document.
-    if (!e.runs.empty() && e.runs.back() != m_c) {
-      measureShares(true);
-      e.sharesOwner = e.runs.back();
-    }
+    switchOwner(e.runs.empty() ? nullptr : e.runs.back());
     if (--m_c->running == 0) {
       if (m_c->removed)
         destroyDocument(m_c);
       else if (m_c->ended)
         dropScripts(m_c);
+      else
+        collectOutsideRuns(m_c);
     }
     collectDroppedGlobals();
   }
@@ -458,15 +563,13 @@ class DocumentRun {
   // count is read.
   void lastCheck(JSContext* cx) {
     JS_MaybeGC(cx);
-    const size_t shared = m_c->shared;
+    const size_t walked = m_c->beyond + m_c->share.total();
     measureShares(false);
-    if (collections() == m_collections && m_c->shared <= shared) return;
+    if (collections() == m_collections && m_c->beyond + m_c->share.total() <= walked) return;
     if (const char* why = memoryPassed(cx, false, false)) engine().watchdog->stopRun(why);
   }
 
  private:
-  static uint32_t collections() { return JS_GetGCParameter(engine().cx, JSGC_NUMBER); }
-
   _ZelBr_JSContext* m_c;
   const uint32_t m_collections;
   bool m_ended = false;
@@ -581,7 +684,8 @@ void brjs_uninit() {
     if (c->global && *c->global) JS::SetReservedSlot(*c->global, kGlobalRecord, JS::UndefinedValue());
     c->global.reset();
     c->counter.reset();
-    c->shared = 0;
+    c->beyond = 0;
+    c->share = ScriptShares::Share();
     c->cx = nullptr;
     c->globalDue = false;
   }
@@ -589,6 +693,9 @@ void brjs_uninit() {
   e.shares = ScriptShares();
   e.sharesOwner = nullptr;
   e.jobs->clear();
+  e.outsideCounted = 0;
+  e.countedAtWalk = 0;
+  e.compiledSinceWalk = 0;
   JS_DestroyContext(e.cx);
   e.cx = nullptr;
   e.jobs.reset();
@@ -639,6 +746,7 @@ int zel_jsProcess(void* handle, const char* text, long length) {
     // whatever its charset.
     std::u16string units(static_cast<size_t>(length), u'\0');
     for (long i = 0; i < length; ++i) units[static_cast<size_t>(i)] = static_cast<unsigned char>(text[i]);
+    noteCompiled(static_cast<_ZelBr_JSContext*>(handle), units.size());
     JS::SourceText<char16_t> source;
     if (!source.init(cx, units.data(), units.size(), JS::SourceOwnership::Borrowed)) return false;
     JS::CompileOptions options(cx);

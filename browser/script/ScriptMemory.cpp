@@ -1,11 +1,12 @@
 #include "browser/script/ScriptMemory.h"
 
 #include <js/GCAPI.h>
-#include <jsfriendapi.h>
 #include <js/MemoryMetrics.h>
+#include <jsfriendapi.h>
 #include <malloc.h>
 #include <js/GlobalObject.h>
 #include <js/PropertyAndElement.h>
+
 
 namespace {
 
@@ -15,24 +16,33 @@ const JSClass kMeterGlobalClass = {"meter", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGl
 size_t usableSize(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) : 0; }
 
 // The engine's memory reporter's figures, with nothing of the box's own
-// beside each zone or realm.
+// beside each zone or realm; each zone's and realm's figures name their
+// zone.
 class HeldStats : public JS::RuntimeStats {
  public:
   HeldStats() : JS::RuntimeStats(usableSize) {}
-  void initExtraRealmStats(JS::Realm*, JS::RealmStats*, const JS::AutoRequireNoGC&) override {}
-  void initExtraZoneStats(JS::Zone*, JS::ZoneStats*, const JS::AutoRequireNoGC&) override {}
+  void initExtraRealmStats(JS::Realm* realm, JS::RealmStats* stats, const JS::AutoRequireNoGC&) override {
+    stats->extra = js::GetRealmZone(realm);
+  }
+  void initExtraZoneStats(JS::Zone* zone, JS::ZoneStats* stats, const JS::AutoRequireNoGC&) override {
+    stats->extra = zone;
+  }
 };
 
-// The machine code the zones' scripts were compiled to. Only the zones'
-// own reports name it (the reporter's sums, and so JS::AddServoSizeOf,
-// leave it out); what the code pools hold free is not counted, as the
-// kernel gives those pages only once code is written there.
-size_t machineCode(const HeldStats& stats) {
-  size_t code = 0;
-  for (const JS::ZoneStats& zone : stats.zoneStatsVector)
-    code += zone.code.ion + zone.code.baseline + zone.code.regexp + zone.code.other;
-  return code;
+// The reporter's own sums, of one zone's or realm's figures: its code pools'
+// free space left out (the kernel gives those pages only once code is
+// written there).
+template <class Stats>
+size_t held(Stats& stats) {
+  JS::ServoSizes sizes;
+  // The figures of one zone or realm sum as the totals' do.
+  stats.isTotals = true;
+  stats.addToServoSizes(&sizes);
+  stats.isTotals = false;
+  return sizes.gcHeapUsed + sizes.gcHeapUnused + sizes.gcHeapAdmin + sizes.mallocHeap + sizes.nonHeap;
 }
+
+size_t zoneHeld(JS::ZoneStats& zone) { return held(zone) - zone.code.unused; }
 
 }  // namespace
 
@@ -94,17 +104,45 @@ size_t ScriptMemoryMeter::inUse(JSObject* counter) {
   return heap + count(zone, m_mallocBytes);
 }
 
-std::optional<size_t> ScriptMemoryMeter::measuredHeld() {
+size_t ScriptMemoryMeter::Walk::zone(JS::Zone* zone) const {
+  for (const auto& [z, bytes] : zones)
+    if (z == zone) return bytes;
+  return 0;
+}
+
+std::optional<ScriptMemoryMeter::Walk> ScriptMemoryMeter::walk() {
   // Anonymised, the reporter walks the heap at about the cost of
   // JS::AddServoSizeOf: it hashes no string's characters.
   HeldStats stats;
   if (!JS::CollectRuntimeStats(m_cx, &stats, nullptr, true)) return std::nullopt;
-  JS::ServoSizes sizes;
-  stats.addToServoSizes(&sizes);
-  stats.zTotals.addToServoSizes(&sizes);
-  stats.realmTotals.addToServoSizes(&sizes);
-  JSAutoRealm realm(m_cx, m_info);
-  return count(m_info, m_gcBytes) + sizes.mallocHeap + machineCode(stats);
+  Walk walk;
+  for (JS::ZoneStats& zone : stats.zoneStatsVector) {
+    auto* z = static_cast<JS::Zone*>(zone.extra);
+    if (JS::IsAtomsZone(z))
+      walk.outside[ScriptShares::kNames] += zoneHeld(zone);
+    else if (!walk.zones.emplaceBack(z, zoneHeld(zone)))
+      return std::nullopt;
+  }
+  for (JS::RealmStats& realm : stats.realmStatsVector) {
+    auto* z = static_cast<JS::Zone*>(realm.extra);
+    for (auto& [zone, bytes] : walk.zones)
+      if (zone == z) bytes += held(realm);
+  }
+  // What the runtime holds for all zones: the code it shares (bytecode,
+  // sources and the caches of their texts), the atoms' table, and its
+  // working memory (the compiler's, the young objects' buffers).
+  const JS::RuntimeSizes& runtime = stats.runtime;
+  JS::ServoSizes sources;
+  runtime.scriptSourceInfo.addToServoSizes(&sources);
+  const size_t code = runtime.scriptData + runtime.sharedImmutableStringsCache + runtime.uncompressedSourceCache +
+                      sources.mallocHeap;
+  JS::ServoSizes all;
+  runtime.addToServoSizes(&all);
+  walk.outside[ScriptShares::kCode] = code;
+  walk.outside[ScriptShares::kNames] += runtime.atomsTable + runtime.atomsMarkBitmaps;
+  const size_t named = code + runtime.atomsTable + runtime.atomsMarkBitmaps;
+  walk.outside[ScriptShares::kOther] = all.mallocHeap > named ? all.mallocHeap - named : 0;
+  return walk;
 }
 
 void ScriptMemoryMeter::moveYoung() {

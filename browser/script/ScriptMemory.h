@@ -10,6 +10,11 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <js/Vector.h>
+
+#include <utility>
+
+#include "browser/script/ScriptShares.h"
 
 // What the scripts of one page (a document: the top page, a frame's, an
 // inline frame's) may hold in the engine: its collected heap and what its
@@ -46,15 +51,24 @@ class ScriptMemoryMeter {
   size_t inUse();
   // The zone of counter.
   size_t inUse(JSObject* counter);
-  // What the engine holds for scripts beyond its nursery, measured: its
-  // collected heap (every zone's count), every block it allocated beside
-  // it, whatever holds it (the bytecode scripts compiled, their sources,
-  // inline caches, what zones hold beside their cells), and the machine code
-  // it compiled them to, read by a walk of the whole heap through the
-  // engine's memory reporter (JS::CollectRuntimeStats), which first moves
-  // the young objects out. Nothing when the walk could not be made (no
-  // memory).
-  std::optional<size_t> measuredHeld();
+  // What a walk of the whole heap through the engine's memory reporter
+  // (JS::CollectRuntimeStats, which first moves the young objects out)
+  // finds: for each zone but the shared atoms zone, what it holds (its
+  // collected heap, the blocks its cells and its realms' scripts hold, what
+  // its objects hold outside the heap, the machine code of its scripts
+  // and regular expressions); and what the engine holds outside every such
+  // zone, by kind (ScriptShares). What the engine's code pools hold free is
+  // not counted, as the kernel gives those pages only once code is written
+  // there.
+  struct Walk {
+    // Made with the engine's allocator, which fails with no exception.
+    js::Vector<std::pair<JS::Zone*, size_t>, 0, js::SystemAllocPolicy> zones;
+    ScriptShares::Parts outside{};
+    // What the zone holds; nothing for a zone the walk did not find.
+    size_t zone(JS::Zone* zone) const;
+  };
+  // Nothing when the walk could not be made (no memory).
+  std::optional<Walk> walk();
   // Moves every young object out of the nursery first (a collection of the
   // meter's own small zone, which does that first).
   void moveYoung();

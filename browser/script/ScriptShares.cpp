@@ -1,30 +1,105 @@
 #include "browser/script/ScriptShares.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMeasureShare = 20;
 
-}  // namespace
+// The live pages' shares.
+struct Pages {
+  ScriptShares::Share* const* first;
+  size_t count;
+  ScriptShares::Share* const* begin() const { return first; }
+  ScriptShares::Share* const* end() const { return first + count; }
+};
 
-double ScriptShares::measured(size_t held, size_t* owner, size_t charged) {
-  if (!m_based) {
-    rebase(held);
-    return 1;
+// Splits amount among the shares by weight (each weight of its share); the
+// last share with weight takes what the rounding left. Returns whether any
+// share had weight.
+template <class Weight, class Give>
+bool split(size_t amount, const Pages& pages, Weight weight, Give give) {
+  double all = 0;
+  for (ScriptShares::Share* s : pages) all += weight(*s);
+  if (all <= 0) return false;
+  size_t left = amount;
+  ScriptShares::Share* last = nullptr;
+  for (ScriptShares::Share* s : pages)
+    if (weight(*s) > 0) last = s;
+  for (ScriptShares::Share* s : pages) {
+    const double w = weight(*s);
+    if (w <= 0) continue;
+    const size_t part = s == last ? left : std::min(left, static_cast<size_t>(static_cast<double>(amount) * (w / all)));
+    give(*s, part);
+    left -= part;
   }
-  const size_t last = m_last;
-  m_last = held;
-  if (held >= last) {
-    if (owner) *owner += held - last;
-    return 1;
-  }
-  const size_t shrank = last - held;
-  if (charged == 0) return 1;
-  return shrank >= charged ? 0 : static_cast<double>(charged - shrank) / static_cast<double>(charged);
+  return true;
 }
 
-void ScriptShares::rebase(size_t held) {
+}  // namespace
+
+size_t ScriptShares::Share::total() const {
+  size_t all = 0;
+  for (size_t part : charged) all += part;
+  return all;
+}
+
+void ScriptShares::measured(const Parts& held, Share* const* first, size_t count) {
+  const Pages pages{first, count};
+  const Parts last = m_last;
+  const bool based = m_based;
   m_last = held;
   m_based = true;
+  for (int k = 0; k < kKinds; ++k) {
+    if (!based) break;
+    if (held[k] >= last[k]) {
+      const size_t grew = held[k] - last[k];
+      const bool byWhatWasMade =
+          split(grew, pages, [k](const Share& s) { return s.made[k]; }, [k](Share& s, size_t n) { s.charged[k] += n; });
+      if (!byWhatWasMade &&
+          !split(grew, pages, [](const Share& s) { return static_cast<double>(s.ran.count()); },
+                 [k](Share& s, size_t n) { s.charged[k] += n; }))
+        m_gone[k] += grew;
+      continue;
+    }
+    size_t shrank = last[k] - held[k];
+    const size_t fromGone = std::min(shrank, m_gone[k]);
+    m_gone[k] -= fromGone;
+    shrank -= fromGone;
+    if (shrank == 0) continue;
+    // Then from the pages that made this kind since the walk before (what
+    // is made and dropped between two walks is the churning page's), each
+    // at most what it is charged.
+    double made = 0;
+    for (const Share* s : pages)
+      if (s->charged[k] > 0) made += s->made[k];
+    if (made > 0) {
+      const size_t asked = shrank;
+      for (Share* s : pages) {
+        if (s->made[k] <= 0 || s->charged[k] == 0) continue;
+        const size_t part = std::min({s->charged[k], shrank,
+                                      static_cast<size_t>(static_cast<double>(asked) * (s->made[k] / made)) + 1});
+        s->charged[k] -= part;
+        shrank -= part;
+      }
+    }
+    size_t charged = 0;
+    for (const Share* s : pages) charged += s->charged[k];
+    if (charged == 0) continue;
+    // Each page charged this kind keeps what the shrink leaves of it, in
+    // proportion; none falls below nothing.
+    const double stays = shrank >= charged ? 0 : static_cast<double>(charged - shrank) / static_cast<double>(charged);
+    for (Share* s : pages) s->charged[k] = static_cast<size_t>(static_cast<double>(s->charged[k]) * stays);
+  }
+  for (Share* s : pages) {
+    s->made = {};
+    s->ran = {};
+  }
+}
+
+void ScriptShares::gone(Share& share) {
+  for (int k = 0; k < kKinds; ++k) m_gone[k] += share.charged[k];
+  share = Share();
 }
 
 void ScriptShares::took(Clock::time_point start, Clock::time_point end) {

@@ -1,41 +1,63 @@
-// What the engine holds for the scripts of all pages outside the pages' own
-// zones: the code they compiled (the bytecode and data of each function,
-// the texts it keeps of their sources, the inline caches' stubs), and the
-// property names and symbol descriptions they made (the engine's shared
-// atoms zone). The engine counts none of it by page, but each part grows
-// only while a page's scripts run. It is measured at the meter's checks,
-// and what it grew since the measure before is charged to the one page
-// whose scripts ran in between (a measure is taken whenever the scripts of
-// another page start or resume). What it shrank (a collection freed code or
-// names) leaves every page's charge in proportion.
+// What the engine holds for the scripts of all pages outside every page's
+// own zone: the property names and symbol descriptions they made (the
+// engine's shared atoms zone), the code it keeps for all of them (the
+// bytecode it shares, the texts of their sources) and its other working
+// memory (the compiler's, the young objects' buffers). Each page's own zone
+// and realm (its objects, strings, scripts, machine code) are measured for
+// that page alone; only this outside part is shared out here. It is
+// measured by the meter's walks, and what each kind grew since the walk
+// before is charged to the pages that made it: in proportion to what each
+// was seen making between the walks (the names its runs left in the shared
+// zone, read from the engine's cheap counters at each switch between pages;
+// the texts it compiled), else to its script time. What a kind shrank is
+// first taken from what pages that went had been charged of it, then from
+// the pages that made that kind since the walk before (what is made and
+// dropped between two walks is the churning page's), then from the pages
+// charged that kind, in proportion: a page that keeps its names never
+// loses their charge because another page's code was collected.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 
 class ScriptShares {
  public:
   using Clock = std::chrono::steady_clock;
+  enum Kind { kNames, kCode, kOther, kKinds };
+  using Parts = std::array<size_t, kKinds>;
 
-  // A measure of what the engine holds outside the pages' zones: what it
-  // grew is added to *owner (the charge of the page whose scripts ran since
-  // the measure before; null when none did). Returns the part of every
-  // charge that stays: below 1 when it shrank by more than it grew, given
-  // `charged`, the sum of all charges.
-  double measured(size_t held, size_t* owner, size_t charged);
-  // A new base, nothing charged: after a collection of what pages that went
-  // left behind.
-  void rebase(size_t held);
+  // One page's share.
+  struct Share {
+    // What the page is charged of each kind.
+    Parts charged{};
+    // Since the last walk: what the page was seen making of each kind, and
+    // its script time; the weights its part of the growth is given by.
+    std::array<double, kKinds> made{};
+    Clock::duration ran{};
+    size_t total() const;
+  };
+
+  // A walk's figures of what the engine holds outside the pages' zones,
+  // charged to the pages (every live page's share, count of them; the
+  // weights are cleared).
+  void measured(const Parts& held, Share* const* pages, size_t count);
+  // A page's scripts went: what it was charged stays outside every page
+  // until the engine gives it back.
+  void gone(Share& share);
   bool based() const { return m_based; }
 
-  // Whether a measure asked for at a check is due: measuring (a walk of
-  // the engine's heap) takes at most a twentieth of the time.
+  // Whether a walk asked for at a check is due: walking the engine's heap
+  // takes at most a twentieth of the time, every walk counted.
   bool due(Clock::time_point now) const { return now >= m_next; }
-  // A measure began at start and has just ended.
+  // A walk began at start and has just ended.
   void took(Clock::time_point start, Clock::time_point end);
 
  private:
-  size_t m_last = 0;
+  Parts m_last{};
+  // What pages that went were charged and the engine still holds, and
+  // growth no page made (made while no page's scripts ran).
+  Parts m_gone{};
   bool m_based = false;
   Clock::time_point m_next{};
 };

@@ -419,6 +419,141 @@ def test_frames_that_fill_memory_and_wait_in_message_boxes_stop_the_frames_after
     end(signage, run)
 
 
+# A page that makes `count` property names of `size` characters each tick
+# (every `every` ms) and keeps them (names live in the engine's zone shared
+# by all pages), sending how many it made as a picture's address after each.
+def names_page(count, size, every, first=0, before=""):
+    return ("<html><body><img id=r src=none.png width=4 height=4>FRAMES<script>"
+            "var o = {}, n = 0; function grow() { " + before + " for (var i = 0; i < " + str(count) + "; ++i) {"
+            " o[(n++) + 'a'.repeat(" + str(size) + ")] = n; document.getElementById('r').src = 'names.png?' + n; }"
+            " setTimeout(grow, " + str(every) + "); } setTimeout(grow, " + str(first) + ");</script></body></html>\n")
+
+
+def last_sent(web, path):
+    """The highest number sent as the query of path (0 when none)."""
+    found = [urlsplit(r[0].split()[1]).query for r in web.requests()
+             if urlsplit(r[0].split()[1]).path == path]
+    return max([int(q) for q in found if q.isdigit()], default=0)
+
+
+# A frame's page that loads itself again every second, with a script of one
+# line.
+REFRESHING = "<html><head><meta http-equiv=refresh content=1></head><body><script>var x = 1;</script></body></html>\n"
+# A frame's page whose script only gives it a global.
+SCRIPTED = "<html><body><script>var x = 1;</script></body></html>\n"
+# Frames whose scripts wait in a message box or go: the first opens a
+# message box, which stays open while the top page removes the second and
+# its timer makes its names.
+ALERTING = ("<html><body><script>setTimeout(function () { alert('waiting'); }, 1000);</script>"
+            "</body></html>\n")
+REMOVE_SECOND = "<script>setTimeout(function () { document.getElementById('gone').innerHTML = ''; }, 2000);</script>"
+# 30 frames in blocks of their own, one removed at the start of each tick
+# that makes names.
+THIRTY = "".join(f"<div id=d{i}><iframe src=f.htm?{i} width=20 height=20></iframe></div>" for i in range(30))
+REMOVE_ONE = "if (n < 240) document.getElementById('d' + n / 8).innerHTML = '';"
+NAMES_BESIDE_FRAMES = [
+    # (name, {file: text}, MB of one name); the box opens p.htm
+    ("a self-refreshing frame", {"p.htm": names_page(1, 2e6, 100).replace(
+        "FRAMES", "<iframe src=f.htm width=100 height=40></iframe>"), "f.htm": REFRESHING}, 2),
+    ("a frame removed in each run", {"p.htm": names_page(8, 4e6, 700, 700, REMOVE_ONE).replace("FRAMES", THIRTY),
+                                     "f.htm": SCRIPTED}, 4),
+    ("a frame removed, then another in a message box", {"p.htm": names_page(1, 4e6, 100, 2500).replace(
+        "FRAMES", "<iframe src=a.htm width=100 height=40></iframe><div id=gone><iframe src=f.htm width=100 height=40>"
+        "</iframe></div>" + REMOVE_SECOND), "a.htm": ALERTING, "f.htm": SCRIPTED}, 4),
+]
+# What a page's count may pass its bound by before its check stops it: the
+# names made between two checks, and what the engine holds beside them.
+NAMES_MARGIN = 24 << 20
+
+
+@pytest.mark.parametrize("name,files,mb", NAMES_BESIDE_FRAMES, ids=[p[0] for p in NAMES_BESIDE_FRAMES])
+def test_names_made_beside_frames_that_go_stop_their_page_at_its_bound(signage, group_of_300_mb, name, files, mb):
+    """What a page's scripts make counts while its frames go, come and wait
+    in message boxes: the page making names is stopped at its bound, and the
+    box in its 300 MB is never killed."""
+    browser_box(signage)
+    web = web_server(signage)
+    for file, text in files.items():
+        web.put(file, text)
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=120)
+    made = last_sent(web, "/names.png")
+    print(f"{name}: stopped at {made} names of {mb} MB; {group_of_300_mb.usage() >> 20} MiB after the stop")
+    assert (SCRIPT_BOUND - NAMES_MARGIN) // (mb * 1e6) <= made <= (SCRIPT_BOUND + NAMES_MARGIN) // (mb * 1e6), made
+    assert group_of_300_mb.oom_kills() == 0
+    if "message box" in name:
+        assert wait_until(lambda: box_shown(signage), 30, step=0.3)
+        signage.box.sendkey("OK")
+    assert len([l for l in run.lines if l.startswith("script stopped")]) == 1
+    end(signage, run)
+
+
+# 1 MiB of text that does not compress, in `c`.
+RANDOM_MIB = "var c = '/*'; while (c.length < (1 << 20)) c += Math.random().toString(36).slice(2); c += '*/';"
+# Six functions of 1 MiB compiled every 100 ms and none kept; the count of
+# compiles sent after each tick.
+CHURNING = ("<html><body><img id=r src=none.png width=4 height=4><script>" + RANDOM_MIB
+            + "var n = 0; function t() { for (var j = 0; j < 6; ++j) new Function(c + 'return ' + (n++));"
+            " document.getElementById('r').src = 'compiled.png?' + n; setTimeout(t, 100); } t();"
+            "</script></body></html>\n")
+
+
+def test_a_frame_that_compiles_and_drops_code_ticks_on_beside_a_page_stopped_for_its_names(signage, group_of_300_mb):
+    """The code the frame compiles and drops is its own to give back: the
+    page keeping 8 MB of names a second is stopped at its bound (not past
+    it, for the frame's code given back), the frame compiles on."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", names_page(1, 2e6, 250).replace("FRAMES", "<iframe src=f.htm width=100 height=40></iframe>"))
+    web.put("f.htm", CHURNING)
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=180)
+    made = last_sent(web, "/names.png")
+    compiled = last_sent(web, "/compiled.png")
+    print(f"the page stopped at {made} names of 2 MB; the frame had compiled {compiled} functions of 1 MiB")
+    assert made <= (SCRIPT_BOUND + NAMES_MARGIN) // 2e6, made
+    # The frame compiles on: 120 more functions (20 ticks: on a loaded
+    # machine the sanitized box takes seconds for each).
+    assert wait_until(lambda: last_sent(web, "/compiled.png") >= compiled + 120, 180, step=0.5), \
+        last_sent(web, "/compiled.png")
+    assert len([l for l in run.lines if l.startswith("script stopped")]) == 1
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
+
+
+# Six functions of 1,000 statements made every 100 ms, each called 105 times
+# (the engine compiles them to machine code), the six before them dropped:
+# 150 ticks, then done.htm.
+SIX_HOT_AT_A_TIME = ("var b = ''; for (var i = 0; i < 1000; ++i) b += 'x = (x * 31 + ' + i + ') | 0;';"
+                     " var k = [], n = 0; function t() { k = []; for (var j = 0; j < 6; ++j) {"
+                     " var f = new Function('var x = ' + (n++) + ';' + b + 'return x;');"
+                     " for (var i = 0; i < 105; ++i) f(); k.push(f); }"
+                     " document.getElementById('r').src = 'hot.png?' + n;"
+                     " if (n >= 900) location.href = 'done.htm'; else setTimeout(t, 100); } t();")
+
+
+def test_hot_code_dropped_as_it_goes_runs_unstopped(signage, group_of_300_mb):
+    """The machine code of the functions a page dropped is given back by the
+    collections at its bound: a page keeping six hot functions at a time is
+    never stopped."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", code_page(SIX_HOT_AT_A_TIME).replace("<p>code</p>", "<img id=r src=none.png width=4 height=4>"))
+    web.put("done.htm", "<html><body>done</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    run.wait_for(r"(?i)^(hyperLink .*/done\.htm|script stopped: .*)$", timeout=300)
+    print(f"six hot functions at a time: {last_sent(web, '/hot.png')} made; peak {group_of_300_mb.peak() >> 20} MiB")
+    assert not [l for l in run.lines if l.startswith("script stopped")], last_sent(web, "/hot.png")
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
+
+
 def anonymous_mib(pid):
     with open(f"/proc/{pid}/smaps_rollup") as rollup:
         return next(int(l.split()[1]) for l in rollup if l.startswith("Anonymous:")) / 1024

@@ -1,0 +1,106 @@
+// What no page's zone holds, shared out among the pages: growth goes to the
+// page that made it, and a shrink lowers only the charges of pages that
+// could have made it (pages that went first, then the page that churned
+// that kind, then the pages holding that kind), never another kind's.
+#include "browser/script/ScriptShares.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Kind = ScriptShares::Kind;
+using Parts = ScriptShares::Parts;
+using Share = ScriptShares::Share;
+constexpr size_t MiB = size_t{1} << 20;
+
+Parts parts(size_t names, size_t code, size_t other = 0) { return Parts{names, code, other}; }
+
+class Shares : public testing::Test {
+ protected:
+  void SetUp() override { shares.measured(parts(1 * MiB, 2 * MiB, 1 * MiB), pages.data(), pages.size()); }
+  // A walk after a made `made` of kind k.
+  void walk(const Parts& held, std::initializer_list<std::pair<Share*, std::pair<Kind, size_t>>> made = {}) {
+    for (const auto& [share, what] : made) share->made[what.first] += static_cast<double>(what.second);
+    shares.measured(held, pages.data(), pages.size());
+  }
+  ScriptShares shares;
+  Share a, b;
+  std::vector<Share*> pages{&a, &b};
+};
+
+TEST_F(Shares, GrowthGoesToThePageThatMadeIt) {
+  // The first walk is the base: nothing charged.
+  EXPECT_EQ(a.total() + b.total(), 0u);
+  walk(parts(9 * MiB, 2 * MiB, 1 * MiB), {{&a, {ScriptShares::kNames, 100}}});
+  EXPECT_EQ(a.charged[ScriptShares::kNames], 8 * MiB);
+  EXPECT_EQ(b.total(), 0u);
+  // Two pages made code between two walks: by what each compiled.
+  walk(parts(9 * MiB, 6 * MiB, 1 * MiB), {{&a, {ScriptShares::kCode, 300}}, {&b, {ScriptShares::kCode, 100}}});
+  EXPECT_EQ(a.charged[ScriptShares::kCode], 3 * MiB);
+  EXPECT_EQ(b.charged[ScriptShares::kCode], 1 * MiB);
+  // Made nothing that shows: by script time.
+  a.ran = std::chrono::milliseconds(30);
+  b.ran = std::chrono::milliseconds(10);
+  walk(parts(9 * MiB, 6 * MiB, 5 * MiB));
+  EXPECT_EQ(a.charged[ScriptShares::kOther], 3 * MiB);
+  EXPECT_EQ(b.charged[ScriptShares::kOther], 1 * MiB);
+  // Nobody ran: nobody is charged, and its shrink lowers nobody.
+  walk(parts(9 * MiB, 6 * MiB, 7 * MiB));
+  walk(parts(9 * MiB, 6 * MiB, 5 * MiB));
+  EXPECT_EQ(a.charged[ScriptShares::kOther], 3 * MiB);
+  EXPECT_EQ(b.charged[ScriptShares::kOther], 1 * MiB);
+}
+
+TEST_F(Shares, NoPageIsLoweredForAShrinkItDidNotMake) {
+  // a keeps names; b compiles code and drops it, walk after walk.
+  size_t names = 1 * MiB;
+  for (int round = 0; round < 50; ++round) {
+    names += 2 * MiB;
+    walk(parts(names, 8 * MiB, 1 * MiB), {{&a, {ScriptShares::kNames, 2 * MiB}}, {&b, {ScriptShares::kCode, 6 * MiB}}});
+    walk(parts(names, 2 * MiB, 1 * MiB), {{&b, {ScriptShares::kCode, 6 * MiB}}});
+  }
+  EXPECT_EQ(a.charged[ScriptShares::kNames], 100 * MiB);
+  EXPECT_EQ(b.total(), 0u);
+}
+
+TEST_F(Shares, TheChurningPageGivesBackWhatItMadeBeforeAPageThatKeeps) {
+  // a keeps 30 MiB of code; b makes and drops 6 MiB between walks.
+  walk(parts(1 * MiB, 32 * MiB, 1 * MiB), {{&a, {ScriptShares::kCode, 1}}});
+  for (int round = 0; round < 50; ++round) {
+    walk(parts(1 * MiB, 38 * MiB, 1 * MiB), {{&b, {ScriptShares::kCode, 1}}});
+    walk(parts(1 * MiB, 32 * MiB, 1 * MiB), {{&b, {ScriptShares::kCode, 1}}});
+  }
+  EXPECT_EQ(a.charged[ScriptShares::kCode], 30 * MiB);
+  EXPECT_EQ(b.total(), 0u);
+}
+
+TEST_F(Shares, WhatPagesThatWentWereChargedGoesFirst) {
+  Share gone;
+  pages.push_back(&gone);
+  walk(parts(21 * MiB, 2 * MiB, 1 * MiB), {{&a, {ScriptShares::kNames, 10}}, {&gone, {ScriptShares::kNames, 10}}});
+  ASSERT_EQ(a.charged[ScriptShares::kNames], 10 * MiB);
+  shares.gone(gone);
+  pages.pop_back();
+  EXPECT_EQ(gone.total(), 0u);
+  // The page that went is collected: a keeps its names.
+  walk(parts(11 * MiB, 2 * MiB, 1 * MiB));
+  EXPECT_EQ(a.charged[ScriptShares::kNames], 10 * MiB);
+  // A shrink past that is the holders', in proportion, never below nothing.
+  walk(parts(6 * MiB, 2 * MiB, 1 * MiB));
+  EXPECT_EQ(a.charged[ScriptShares::kNames], 5 * MiB);
+  walk(parts(0, 2 * MiB, 1 * MiB));
+  EXPECT_EQ(a.charged[ScriptShares::kNames], 0u);
+}
+
+TEST(SharesClock, WalksTakeATwentiethOfTheTime) {
+  ScriptShares shares;
+  const auto start = ScriptShares::Clock::now();
+  EXPECT_TRUE(shares.due(start));
+  shares.took(start, start + std::chrono::milliseconds(10));
+  EXPECT_FALSE(shares.due(start + std::chrono::milliseconds(199)));
+  EXPECT_TRUE(shares.due(start + std::chrono::milliseconds(200)));
+}
+
+}  // namespace
