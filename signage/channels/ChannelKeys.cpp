@@ -112,11 +112,12 @@ void showInfo() {
       showNoChannel();
       return;
     }
+    if (item->m_nType == XMLCHANNEL_TYPE_VODUI) return;
     auto* iptv = item->m_nType == XMLCHANNEL_TYPE_IPTV ? static_cast<_RSSChannelIPTV*>(item->m_pContent) : nullptr;
     const LineStep step = iptv && iptv->m_pMsg ? showNextMessageLine(iptv->m_pMsg) : LineStep::kNoLines;
     if (step == LineStep::kShown) return;
     // Past the last line the number follows; without lines (a playlist, a
-    // VOD menu, a live channel without a ticker), the name and the number
+    // live channel without a ticker), the name and the number
     // take turns while the name is on screen. Once the number
     // timer (the "volume" application's thread) has hidden it, the next
     // press shows it again, however soon after the hide it comes.

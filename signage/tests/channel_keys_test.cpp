@@ -344,20 +344,13 @@ TEST_F(ChannelKeys, InfoShowsWideLinesAsWideText) {
   EXPECT_TRUE(shows(kMsgRect, std::string(wide, sizeof wide), zelGREEN, kMsgFont, 32));
 }
 
-// A VOD menu's channel is named as any other: the name, then the number,
-// and the timer hides them.
-TEST_F(ChannelKeys, InfoOnAVodMenuNamesItsChannel) {
+TEST_F(ChannelKeys, InfoOnAVodMenuDoesNothing) {
   keepList(kFourChannels);
   ASSERT_EQ(find_channel_by_number(10), 4);
-  _zel_set_channel(10);
-  control(kKeyInfo);
-  EXPECT_TRUE(shows(kMsgRect, "Movies", zelGREEN, kMsgFont));
+  type("1");
   control(kKeyInfo);
   EXPECT_TRUE(nameHidden());
-  EXPECT_TRUE(numberShows("10"));
-  wait(2000);
-  EXPECT_EQ(posted(), PostedList{});
-  EXPECT_TRUE(numberHidden());
+  EXPECT_TRUE(numberShows("1")) << "the typed number stays";
 }
 
 TEST_F(ChannelKeys, TheNameWindowKeepsItsFirstRectangle) {
