@@ -101,8 +101,8 @@ LineStep showNextMessageLine(_RSSChannelIPTV_MSG* msg) {
   return LineStep::kShown;
 }
 
-// Under the channel lock.
-void showInfo() {
+void infoKey() {
+  ChannelLock hold(zelYLMChannel_Mutex());
   ChannelWindows& w = channelWindows();
   w.osdMode = kOsdInfo;
   const char* text = nullptr;
@@ -116,9 +116,8 @@ void showInfo() {
     auto* iptv = item->m_nType == XMLCHANNEL_TYPE_IPTV ? static_cast<_RSSChannelIPTV*>(item->m_pContent) : nullptr;
     const LineStep step = iptv && iptv->m_pMsg ? showNextMessageLine(iptv->m_pMsg) : LineStep::kNoLines;
     if (step == LineStep::kShown) return;
-    // Past the last line the number follows; without lines (a playlist, a
-    // live channel without a ticker), the name and the number
-    // take turns while the name is on screen. Once the number
+    // Past the last line the number follows; without lines, the name and
+    // the number take turns while the name is on screen. Once the number
     // timer (the "volume" application's thread) has hidden it, the next
     // press shows it again, however soon after the hide it comes.
     const bool nameOnScreen = w.lastShown && w.nameShown;
@@ -136,18 +135,6 @@ void showInfo() {
   hideNameWindow();
   channelNumberText(_zel_get_channel(), w.numberText);
   show_channel_number(kTicksTyping);
-}
-
-// The parts of the VOD menu the windows hid themselves over are drawn again
-// once the channel lock is let go (the menu takes its own).
-void infoKey() {
-  UncoveredParts parts;
-  {
-    ChannelLock hold(zelYLMChannel_Mutex());
-    showInfo();
-    parts = takeUncoveredParts();
-  }
-  drawMenuUnder(parts);
 }
 
 }  // namespace
@@ -172,7 +159,7 @@ void doChannelKey(int message, int code, int key) {
 
 void _zel_osd_channel_timer(int timer) {
   bool redrawMenu = false;
-  UncoveredParts parts;
+  int left = 0, top = 0, right = 0, bottom = 0;
   {
     ChannelLock hold(zelYLMChannel_Mutex());
     ChannelWindows& w = channelWindows();
@@ -196,15 +183,16 @@ void _zel_osd_channel_timer(int timer) {
         _zel_set_channel(number);
         zelMPLAY_mono_channel_set(number);
       }
-    } else if (w.osdMode == kOsdInfo) {
-      // What the info key showed over the VOD menu goes from over it.
-      redrawMenu = zelXMLUI_IS_STATUS(2);
     }
     w.numberText[0] = '\0';
+    redrawMenu = redrawMenu && w.numberShown;
     hideNumberWindow();
     hideNameWindow();
-    parts = takeUncoveredParts();
+    left = w.left;
+    top = w.top;
+    right = w.right;
+    bottom = w.bottom;
   }
-  // The VOD menu under the windows; its own lock, outside ours.
-  if (redrawMenu) drawMenuUnder(parts);
+  // The VOD menu under the number window; its own lock, outside ours.
+  if (redrawMenu) zelXMLUI_Draw_Bitmap(left, top, right - left + 1, bottom - top + 1);
 }

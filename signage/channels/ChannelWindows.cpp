@@ -23,7 +23,6 @@ namespace {
 constexpr uint32_t kTransparentBlack = zelBLACK | 0xFF000000u;
 
 constexpr int kViewPortForeColour = 0;
-constexpr int kViewPortBackColour = 1;
 constexpr int kViewPortFontStyle = 6;
 
 // A view port on a window for one drawing.
@@ -46,15 +45,12 @@ void clear(zelHVIEW window) {
   if (port.get()) zelViewPort_FillBackground(port.get(), static_cast<int>(kTransparentBlack));
 }
 
-// Clears the window and draws the text at its origin in green, on a black
-// band of the text's extent: over a clip's green or a bright picture the
-// green alone would not be read.
+// Clears the window and draws the text at its origin in green.
 void drawText(zelHVIEW window, const char* text, int length, int glyph, int style) {
   WindowPort port(window);
   if (!port.get()) return;
   zelViewPort_FillBackground(port.get(), static_cast<int>(kTransparentBlack));
   zelViewPort_SetValue(port.get(), kViewPortForeColour, static_cast<long>(zelGREEN));
-  zelViewPort_SetValue(port.get(), kViewPortBackColour, static_cast<long>(zelBLACK));
   zelViewPort_SetValue(port.get(), kViewPortFontStyle, style);
   zelViewPort_MoveTo(port.get(), 0, 0);
   zelViewPort_SizeText(port.get(), text, length, glyph, glyph, nullptr);
@@ -106,10 +102,6 @@ void show_channel_text(const char* text, int style, int length) {
     // Kept with this rectangle until the windows end, whatever the lists after.
     w.nameWindow = zelView_Create(1, list->m_nMsgLeft, list->m_nMsgTop, list->m_nMsgRight, list->m_nMsgBottom,
                                   reinterpret_cast<zelHPORT>(g_hChannelMsgPort.load()));
-    w.nameLeft = list->m_nMsgLeft;
-    w.nameTop = list->m_nMsgTop;
-    w.nameRight = list->m_nMsgRight;
-    w.nameBottom = list->m_nMsgBottom;
     w.nameShown = false;
   }
   stopNumberTimer();
@@ -131,7 +123,6 @@ void hideNumberWindow() {
   clear(w.numberWindow);
   zelView_SetVisible(w.numberWindow, 0);
   w.numberShown = false;
-  w.numberUncovered = true;
 }
 
 void hideNameWindow() {
@@ -140,27 +131,6 @@ void hideNameWindow() {
   clear(w.nameWindow);
   zelView_SetVisible(w.nameWindow, 0);
   w.nameShown = false;
-  w.nameUncovered = true;
-}
-
-UncoveredParts takeUncoveredParts() {
-  ChannelWindows& w = channelWindows();
-  UncoveredParts parts;
-  parts.number = w.numberUncovered;
-  parts.name = w.nameUncovered;
-  parts.left = w.left, parts.top = w.top, parts.right = w.right, parts.bottom = w.bottom;
-  parts.nameLeft = w.nameLeft, parts.nameTop = w.nameTop, parts.nameRight = w.nameRight,
-  parts.nameBottom = w.nameBottom;
-  w.numberUncovered = w.nameUncovered = false;
-  return parts;
-}
-
-void drawMenuUnder(const UncoveredParts& parts) {
-  if (!zelXMLUI_IS_STATUS(2)) return;
-  if (parts.number) zelXMLUI_Draw_Bitmap(parts.left, parts.top, parts.right - parts.left + 1, parts.bottom - parts.top + 1);
-  if (parts.name)
-    zelXMLUI_Draw_Bitmap(parts.nameLeft, parts.nameTop, parts.nameRight - parts.nameLeft + 1,
-                         parts.nameBottom - parts.nameTop + 1);
 }
 
 void _zel_channel_init(void* port, int right, int middle) {

@@ -29,22 +29,7 @@ struct ChannelWindows {
   // The channel name the info key shows; null while the info cycle is at
   // the number. Only compared with null.
   const char* lastShown = nullptr;
-  int nameLeft = 0, nameTop = 0, nameRight = 0, nameBottom = 0;  // of the name window
-  // A window hid itself since the VOD menu under it was last drawn again.
-  bool numberUncovered = false, nameUncovered = false;
 };
-
-// The screen parts the channel windows left when they hid themselves,
-// taken (and forgotten) under the channel lock.
-struct UncoveredParts {
-  bool number = false, name = false;
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int nameLeft = 0, nameTop = 0, nameRight = 0, nameBottom = 0;
-};
-UncoveredParts takeUncoveredParts();
-// The VOD menu, while it is on screen, drawn again under those parts: the
-// menu takes its own lock, so this is called outside the channel lock.
-void drawMenuUnder(const UncoveredParts& parts);
 
 ChannelWindows& channelWindows();
 

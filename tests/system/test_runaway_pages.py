@@ -341,8 +341,8 @@ def test_a_save_pressed_while_the_page_is_busy_is_kept_at_power(signage):
                     "<input type=radio name=aspectratio value=16x9> 16:9"
                     " <input type=radio name=aspectratio value=4x3> 4:3</form></body></html>\n")
     run = open_page(signage, "file:///setup/save.htm")
+    # The page opens with the focus on "Save video", its first control.
     run.wait_for(r"^trace \d+ shown ", timeout=20)
-    signage.box.sendkey("TAB")
     run.wait_for(r"^WIDGET_GOTFOCUS ", timeout=20)
     assert wait_until(lambda: web.gets("/busy.png"), 30, step=0.1)
     signage.box.sendkey("OK")
