@@ -8,7 +8,9 @@
 // than the step.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "layout/css/CSSText.h"
 #include "webbase/text/StdTool.h"
@@ -92,7 +94,8 @@ inline long clampPos(long pos, long len) {
 // Built once, not per token.
 inline constexpr StdTool::Delimiters kColonStops(";:= \r\n\t", 7);
 // A line break inside a value is a blank like any other.
-inline constexpr StdTool::Delimiters kBlankStops(" \t\r\n;", 5);
+inline constexpr char kBlankStopBytes[] = " \t\r\n;";
+inline constexpr StdTool::Delimiters kBlankStops(kBlankStopBytes, 5);
 inline constexpr StdTool::Delimiters kBlankSlashStops(" \t\r\n;/", 6);
 // Past the quoted text whose quote stands at `at`: behind its partner on the
 // same line. A quote with no partner there (an apostrophe in a word, a url
@@ -117,13 +120,16 @@ inline long commentEnd(const CSSBytes& b, long at) {
 // same line; `at` where the "(" opens no url (not behind "url", a quoted url,
 // no ")" on the line). An unquoted url is one word, "/*" and all.
 inline long urlEnd(const CSSBytes& b, long at) {
-  if (at < 3 || !cssIsWord(b.data() + at - 3, 3, "url")) return at;
+  const char* const d = b.data();
+  // "url" in any case: a byte folded to lower case with 0x20 is one of
+  // these three only from the letter itself.
+  if (at < 3 || (d[at - 3] | 0x20) != 'u' || (d[at - 2] | 0x20) != 'r' || (d[at - 1] | 0x20) != 'l') return at;
   const long len = b.length();
   long k = at + 1;
-  while (k < len && isBlank(b[k])) ++k;
-  if (b[k] == '"' || b[k] == '\'') return at;
-  while (k < len && b[k] != ')' && !isLineEnd(b[k])) ++k;
-  return k < len && b[k] == ')' ? k + 1 : at;
+  while (k < len && isBlank(d[k])) ++k;
+  if (k < len && (d[k] == '"' || d[k] == '\'')) return at;
+  while (k < len && d[k] != ')' && !isLineEnd(d[k])) ++k;
+  return k < len && d[k] == ')' ? k + 1 : at;
 }
 
 // What the one scanner below passes over whole, and the brackets it counts.
@@ -134,28 +140,56 @@ enum ScanRules : unsigned {
   kBraces = 8,       // "{" and "}" nest
 };
 
+// A set of bytes, each looked up in one step.
+class ByteSet {
+ public:
+  constexpr explicit ByteSet(const char* bytes) : m_in{} {
+    for (; *bytes; ++bytes) m_in[static_cast<unsigned char>(*bytes)] = true;
+  }
+  constexpr ByteSet operator|(const ByteSet& other) const {
+    ByteSet both = *this;
+    for (int i = 0; i < 256; ++i) both.m_in[i] = both.m_in[i] || other.m_in[i];
+    return both;
+  }
+  // With every byte up to `last`, NUL among them.
+  constexpr ByteSet withUpTo(char last) const {
+    ByteSet more = *this;
+    for (int i = 0; i <= static_cast<unsigned char>(last); ++i) more.m_in[i] = true;
+    return more;
+  }
+  bool has(char c) const { return m_in[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool m_in[256];
+};
+
+// The bytes the rules read.
+constexpr ByteSet ruleBytes(unsigned rules) {
+  return ByteSet(rules & kQuotes ? "\"'" : "") | ByteSet(rules & kComments ? "/(" : "") |
+         ByteSet(rules & kParentheses ? "()" : "") | ByteSet(rules & kBraces ? "{}" : "");
+}
+// What a stop is asked about unless its reader names fewer: the blanks,
+// quotes, brackets and most signs, ";", "{" and "}". Letters and digits,
+// most of a sheet, are passed at once.
+inline constexpr ByteSet kAskable = ByteSet(";{}").withUpTo('/');
+
 // The scanner every reader of CSS text uses, so that quotes, comments and
 // brackets mean the same to all of them: the first byte in [from, to),
 // outside what the rules pass over, for which stop(c, inParentheses,
 // braces) holds, with the parenthesis and brace state before that byte;
 // `to` where there is none. stop is asked before a comment is passed (a
-// reader stopping at "/" sees where one starts), and only about bytes up
-// to "/" (the blanks, quotes, brackets and most signs), ";", "{" and "}":
-// letters and digits, most of a sheet, are passed at once. commentSeen,
-// where given, is set when a comment was passed.
-template <unsigned Rules, typename Stop>
-inline long scan(const CSSBytes& b, long from, long to, Stop stop, bool* commentSeen = nullptr) {
+// reader stopping at "/" sees where one starts). pass(d, i, to) gives the
+// first byte at or after i that the rules or stop may read (or `to`): the
+// bytes of `looks` by default, which must hold every byte stop takes.
+// commentSeen, where given, is set when a comment was passed.
+template <unsigned Rules, typename Stop, typename Pass>
+inline long scan(const CSSBytes& b, long from, long to, Stop stop, bool* commentSeen, Pass pass) {
   const char* const d = b.data();
   bool inParentheses = false;
   int braces = 0;
   long i = from;
-  while (i < to) {
-    const unsigned char c = static_cast<unsigned char>(d[i]);
-    // Letters and the signs from "<" to "z" first, with one test.
-    if (static_cast<unsigned char>(c - '<') < '{' - '<' || (c > '/' && c != ';' && c != '{' && c != '}')) {
-      ++i;
-      continue;
-    }
+  while ((i = pass(d, i, to)) < to) {
+    const char c = d[i];
     if ((Rules & kQuotes) && (c == '"' || c == '\'')) {
       i = quotedEnd(b, i);
       continue;
@@ -167,7 +201,7 @@ inline long scan(const CSSBytes& b, long from, long to, Stop stop, bool* comment
         continue;
       }
     }
-    if (stop(static_cast<char>(c), inParentheses, braces)) return i;
+    if (stop(c, inParentheses, braces)) return i;
     if ((Rules & kComments) && c == '/' && b[i + 1] == '*') {
       if (commentSeen) *commentSeen = true;
       i = commentEnd(b, i);
@@ -180,38 +214,85 @@ inline long scan(const CSSBytes& b, long from, long to, Stop stop, bool* comment
   return to;
 }
 
-// Whether [from, to) holds a byte the rules read: a quote, a comment's
-// "/", a url's "(" whose ")" is not before `to`, a parenthesis, a "{".
-template <unsigned Rules>
-inline bool readsAny(const char* d, long from, long to) {
-  const size_t n = static_cast<size_t>(to - from);
-  if (to <= from) return false;
-  auto has = [&](char c) { return memchr(d + from, c, n) != nullptr; };
-  if ((Rules & kQuotes) && (has('"') || has('\''))) return true;
-  if ((Rules & kComments) && has('/')) return true;
-  if (Rules & kComments) {
-    // A url reaches past `to` only from after the last ")" before it.
-    const void* open = memrchr(d + from, '(', n);
-    if (open && !memchr(open, ')', static_cast<size_t>(d + to - static_cast<const char*>(open)))) return true;
+// Passes the bytes outside a set, one at a time.
+struct PassOutside {
+  const ByteSet& looks;
+  long operator()(const char* d, long i, long to) const {
+    while (i < to && !looks.has(d[i])) ++i;
+    return i;
   }
-  if ((Rules & kParentheses) && (has('(') || has(')'))) return true;
-  if ((Rules & kBraces) && has('{')) return true;
-  return false;
+};
+
+template <unsigned Rules, typename Stop>
+inline long scan(const CSSBytes& b, long from, long to, Stop stop, const ByteSet& looks = kAskable) {
+  return scan<Rules>(b, from, to, stop, nullptr, PassOutside{looks});
 }
 
+// Passes the bytes that are neither `stop` nor read by the rules, in
+// chunks of sixteen compared at once, two chunks a step: a declaration
+// block mostly holds none of them before its "}", far on. Where the
+// compiler has no vector unit for a chunk, it makes byte compares of the
+// same meaning.
+template <unsigned Rules>
+struct PassToStop {
+  typedef unsigned char Chunk __attribute__((vector_size(16)));
+  typedef decltype(std::declval<Chunk>() == std::declval<Chunk>()) Hits;
+
+  char stop;
+
+  Hits hits(const char* p) const {
+    Chunk v;
+    memcpy(&v, p, sizeof v);
+    auto is = [&v](char c) { return v == static_cast<unsigned char>(c); };
+    Hits h = is(stop);
+    if (Rules & kQuotes) h |= is('"') | is('\'');
+    if (Rules & kComments) h |= is('/') | is('(');
+    if (Rules & kParentheses) h |= is('(') | is(')');
+    if (Rules & kBraces) h |= is('{') | is('}');
+    return h;
+  }
+  // The first byte of the chunk that hit, or 16.
+  static long firstHit(const Hits& h) {
+    uint64_t word[2];
+    memcpy(word, &h, sizeof word);
+    const int half = word[0] ? 0 : 1;
+    if (!word[half]) return 16;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return half * 8 + __builtin_ctzll(word[half]) / 8;
+#else
+    return half * 8 + __builtin_clzll(word[half]) / 8;
+#endif
+  }
+
+  long operator()(const char* d, long i, long to) const {
+    for (; to - i >= 32; i += 32) {
+      const Hits first = hits(d + i), second = hits(d + i + 16);
+      uint64_t any[2];
+      const Hits both = first | second;
+      memcpy(any, &both, sizeof any);
+      if (any[0] | any[1]) {
+        const long at = firstHit(first);
+        return i + (at < 16 ? at : 16 + firstHit(second));
+      }
+    }
+    if (to - i >= 16) {
+      const long at = firstHit(hits(d + i));
+      if (at < 16) return i + at;
+      i += 16;
+    }
+    static constexpr ByteSet kRead = ruleBytes(Rules);
+    while (i < to && d[i] != stop && !kRead.has(d[i])) ++i;
+    return i;
+  }
+};
+
 // scan to the first `stop` outside what the rules pass over (and, with
-// kBraces, outside the blocks opened after from). A declaration block
-// mostly holds nothing the rules read before its "}": the C library's
-// searches then find it at once, not a byte at a time.
+// kBraces, outside the blocks opened after from).
 template <unsigned Rules>
 inline long scanTo(const CSSBytes& b, long from, long to, char stop, bool* commentSeen = nullptr) {
-  const char* const d = b.data();
-  if (from >= to) return to;
-  const void* hit = memchr(d + from, stop, static_cast<size_t>(to - from));
-  const long at = hit ? static_cast<const char*>(hit) - d : to;
-  if (!readsAny<Rules>(d, from, at)) return at;
   return scan<Rules>(
-      b, from, to, [stop](char c, bool, int braces) { return c == stop && braces == 0; }, commentSeen);
+      b, from, to, [stop](char c, bool, int braces) { return c == stop && braces == 0; }, commentSeen,
+      PassToStop<Rules>{stop});
 }
 
 // The end of a shorthand's part that starts at `from`: at the first stop,
@@ -219,10 +300,17 @@ inline long scanTo(const CSSBytes& b, long from, long to, char stop, bool* comme
 // not end a part, as in url("a b.gif"), rgb(0, 0, 255) or "Times New
 // Roman"; a ";" outside quotes ends it as it ends the value. A "(" left
 // open runs to that ";" or the text's end.
-inline long partEnd(const CSSBytes& b, long from, const StdTool::Delimiters& stops) {
-  return scan<kQuotes | kParentheses>(b, from, b.length(), [&stops](char c, bool inParentheses, int) {
-    return stops.has(c) && (!inParentheses || c == ';' || c == '\0');
-  });
+inline long partEnd(const CSSBytes& b, long from, bool slash) {
+  constexpr unsigned kRules = kQuotes | kParentheses;
+  static constexpr ByteSet kLooks = ByteSet(kBlankStopBytes).withUpTo('\0') | ruleBytes(kRules);
+  static constexpr ByteSet kSlashLooks = kLooks | ByteSet("/");
+  const StdTool::Delimiters& stops = slash ? kBlankSlashStops : kBlankStops;
+  return scan<kRules>(
+      b, from, b.length(),
+      [&stops](char c, bool inParentheses, int) {
+        return stops.has(c) && (!inParentheses || c == ';' || c == '\0');
+      },
+      slash ? kSlashLooks : kLooks);
 }
 }  // namespace css_scan
 
@@ -271,7 +359,7 @@ inline int _CSSParser::getPropertySubString(long& pos, long& end, const CSSBytes
     }
   }
   pos = at;
-  end = css_scan::partEnd(b, at, stops);
+  end = css_scan::partEnd(b, at, slash != 0);
   return 1;
 }
 
@@ -283,9 +371,10 @@ inline int _CSSParser::getValueToken(long& pos, long& end, const CSSBytes& b) {
   if (pos >= len) return 0;
   // A ")" that closes a "(" of the value, as in rgb(0, 0, 255) solid, does
   // not end it; a stray one does.
-  long i = css_scan::scan<css_scan::kParentheses>(b, pos, len, [](char c, bool inParentheses, int) {
-    return c == '\'' || c == '"' || c == ';' || (c == ')' && !inParentheses);
-  });
+  static constexpr css_scan::ByteSet kLooks("'\";()");
+  long i = css_scan::scan<css_scan::kParentheses>(
+      b, pos, len, [](char c, bool inParentheses, int) { return c == '\'' || c == '"' || c == ';' || (c == ')' && !inParentheses); },
+      kLooks);
   const char c = b[i];
   if (i < len && (c == '\'' || c == '"')) {
     // The first quote opens a quoted value that runs to its partner.

@@ -243,6 +243,18 @@ TEST(Scanners, BlocksAndCommentsReadQuotesAndUrlsAlike) {
     EXPECT_EQ(span(text, 0, _CSSParser::blockEnd(CSSBytes(text), 0)), r.block) << r.text;
     EXPECT_EQ(str(_CSSParser::withoutComments(text)), r.stripped) << r.text;
   }
+  // The same far into a long block, wherever the quote, comment or url
+  // and the "}" fall among the bytes the block scanner takes together.
+  for (const char* inner : {"'}'", "/* } */", "url(}.gif)", "\"/*\""}) {
+    for (int lead = 0; lead < 40; ++lead) {
+      for (int gap = 0; gap < 20; gap += 3) {
+        const std::string block = std::string(lead, 'a') + inner + std::string(gap, 'b');
+        const String text((block + "} c; d: e } f" + std::string(40, 'g')).c_str());
+        EXPECT_EQ(span(text, 0, _CSSParser::blockEnd(CSSBytes(text), 0)), block) << inner << lead << " " << gap;
+        EXPECT_EQ(_CSSParser::nestedBlockEnd(CSSBytes(text), 0), static_cast<long>(block.size())) << inner << lead;
+      }
+    }
+  }
 }
 
 TEST(ValueParsers, Alignments) {
