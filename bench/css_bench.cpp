@@ -123,7 +123,7 @@ void BM_Sheet(benchmark::State& state) {
   const String text(source.c_str());
   for (auto _ : state) {
     _StyleChain chain;
-    parseStyleSheet(text, chain, String(), nullptr);
+    parseStyleSheet(text, chain, String(), nullptr, MediaView{1280, 720});
     benchmark::DoNotOptimize(chain.count());
   }
   state.counters["us_per_rule"] =
@@ -136,7 +136,7 @@ BENCHMARK(BM_Sheet)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 void BM_Resolve(benchmark::State& state) {
   const int rules = static_cast<int>(state.range(0));
   _StyleChain chain;
-  parseStyleSheet(String(sheet(rules).c_str()), chain, String(), nullptr);
+  parseStyleSheet(String(sheet(rules).c_str()), chain, String(), nullptr, MediaView{1280, 720});
   const std::vector<Element> all = elements(rules);
   _Style inlineStyle;
   inlineStyle.m_info.m_nPriority = kSelectorInline;

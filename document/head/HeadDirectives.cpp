@@ -104,7 +104,7 @@ void _HTMLTreeBuilder::parseLink() {
   _TagLink link;
   link.parseAttribute(m_tag.m_strAttr, m_pDoc->m_strBaseURL);
   // A sheet for another medium (print, speech) is not fetched at all.
-  if (!link.isStyleSheet() || !link.m_fHasHref || !mediaOnScreen(link.m_strMedia)) return;
+  if (!link.isStyleSheet() || !link.m_fHasHref || !mediaOnScreen(link.m_strMedia, mediaView())) return;
   SheetFetch(m_pDoc).fetch(link.m_strHref, link.m_url);
 }
 

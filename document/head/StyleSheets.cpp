@@ -7,6 +7,7 @@
 #include "layout/css/Style.h"
 #include "layout/css/StyleSheetReader.h"
 #include "layout/elements/HeadElements.h"
+#include "layout/tree/BrowserServices.h"
 #include "webbase/net/FileJob.h"
 #include "webbase/net/HTTPPackage.h"
 
@@ -14,13 +15,19 @@ void _HTMLTreeBuilder::parseCSS() {
   if (m_tag.m_strText.isEmpty()) return;
   _TagStyle style;
   style.parseAttribute(m_tag.m_strAttr);
-  if (mediaOnScreen(style.m_strMedia)) parseCSS(m_tag.m_strText);
+  if (mediaOnScreen(style.m_strMedia, mediaView())) parseCSS(m_tag.m_strText);
 }
 
 void _HTMLTreeBuilder::parseCSS(String& text) {
   if (text.isEmpty()) return;
   // Pictures resolve against the sheet's own URL, the page's base without one.
-  parseStyleSheet(text, m_pDoc->m_styleChain, m_strSheetURL, m_pDoc);
+  parseStyleSheet(text, m_pDoc->m_styleChain, m_strSheetURL, m_pDoc, mediaView());
+}
+
+MediaView _HTMLTreeBuilder::mediaView() const {
+  // The page's view, whose width and height its layout takes.
+  const zelRect view = htmlViewRect(m_pDoc->m_pView);
+  return MediaView{view.right() - view.left() + 1, view.bottom() - view.top() + 1};
 }
 
 void _HTMLTreeBuilder::addStyle(int kind) {

@@ -51,6 +51,8 @@ class _ParserData : public _Object {
   int m_nOpenMarquees = 0;
 };
 
+struct MediaView;
+
 class _HTMLTreeBuilder : public _HTMLParser {
  public:
   // Open elements per context that pass their style on.
@@ -132,6 +134,8 @@ class _HTMLTreeBuilder : public _HTMLParser {
   void parseLink();
   void parseCSS();
   void parseCSS(String& text);
+  // What media queries weigh: the size of the page's view.
+  MediaView mediaView() const;
   void addStyle(int kind);
   // A SCRIPT whose content is the token's text and whose attributes are the
   // token's: runs the inline text or fetches and runs its SRC.

@@ -112,7 +112,7 @@ TEST_F(PageImages, OneRequestPerPictureWithTheBoxsLines) {
   img(*p, "c.png");
   p->build.finish();
   parseStyleSheet(String("li { list-style-image: url(l.png); background-image: url(g.png) }"), p->page.m_styleChain,
-                  p->page.m_strBaseURL, &p->page);
+                  p->page.m_strBaseURL, &p->page, MediaView{1280, 720});
   ASSERT_EQ(countOf(p->page.m_imgResSet), 3);
   ASSERT_EQ(countOf(p->page.m_imgCSSResSet), 2);  // both pictures of the rule
   // Only the list picture has a user.

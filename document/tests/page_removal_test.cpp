@@ -130,7 +130,8 @@ TEST(PageRemoval, RemovedPictureUsersLeaveTheirResources) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TestPage t;
-    parseStyleSheet(String("li { list-style-image: url(l.png) }"), t.page.m_styleChain, t.page.m_strBaseURL, &t.page);
+    parseStyleSheet(String("li { list-style-image: url(l.png) }"), t.page.m_styleChain, t.page.m_strBaseURL, &t.page,
+                    MediaView{1280, 720});
     t.page.m_pBody->m_strBackground = String("bg.png");
     t.page.addToImgResSet(t.page.m_pBody);
     _TagBeh* div = t.build.openContainer(TAG_DIV, "", "");

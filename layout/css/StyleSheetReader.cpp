@@ -20,37 +20,152 @@ inline bool endsName(char c) {
 // Where a class or id text ends (further "." and "#" parts belong to it).
 inline bool endsText(char c) { return c == ':' || c == '{' || c == ',' || isBlank(c); }
 
-// mediaOnScreen over the list's bytes.
-bool namesScreen(const CSSBytes& media) {
-  // Each query of the list up to its ",": its medium is its first word,
-  // after "only" or "not"; "not" asks for every other medium.
-  const long len = media.length();
-  long pos = 0;
-  bool blank = true;
-  while (pos < len) {
-    long end = pos;
-    _CSSParser::skipComment(pos, end, media);
-    if (pos >= len) break;
-    blank = false;
-    auto word = [&] {
-      long from = pos;
-      while (pos < len && (isLetter(media[pos]) || media[pos] == '-')) ++pos;
-      const CSSBytes w = media.part(from, pos);
-      _CSSParser::skipComment(pos, end, media);
-      return w;
-    };
-    CSSBytes medium = word();
-    const bool negated = cssIsWord(medium.data(), medium.length(), "not");
-    if (negated || cssIsWord(medium.data(), medium.length(), "only")) medium = word();
-    const bool screen =
-        cssIsWord(medium.data(), medium.length(), "screen") || cssIsWord(medium.data(), medium.length(), "all");
-    if (screen != negated) return true;
-    const long comma = css_scan::scan<css_scan::kQuotes | css_scan::kComments | css_scan::kParentheses>(
-        media, pos, len, [](char c, bool inParentheses, int) { return c == ',' && !inParentheses; });
-    pos = comma + 1;
+// The media list reader. A list holds when one of its queries does: a
+// query names a medium (screen or all, after "only"; "not" turns the whole
+// query about) or none, which is every medium, and its conditions, joined by
+// "and", each hold for the view. A condition the box does not know fails its
+// query, "not" or not.
+class MediaList {
+ public:
+  MediaList(const CSSBytes& text, const MediaView& view) : m_text(text), m_len(text.length()), m_view(view) {}
+
+  bool holds() {
+    bool blank = true;
+    while (true) {
+      skipBlanks();
+      if (m_pos >= m_len) return blank;
+      blank = false;
+      const long comma = css_scan::scan<css_scan::kQuotes | css_scan::kComments | css_scan::kParentheses>(
+          m_text, m_pos, m_len, [](char c, bool inParentheses, int) { return c == ',' && !inParentheses; });
+      if (queryHolds(comma)) return true;
+      m_pos = comma + 1;
+    }
   }
-  return blank;
-}
+
+ private:
+  // The query [m_pos, end).
+  bool queryHolds(long end) {
+    CSSBytes medium = word(end);
+    const bool negated = is(medium, "not"), only = is(medium, "only");
+    if (negated || only) medium = word(end);
+    if (only && medium.isEmpty()) return false;
+    bool holds = medium.isEmpty() || is(medium, "screen") || is(medium, "all");
+    // A condition comes first where no medium is named, and after each "and".
+    bool conditionNext = medium.isEmpty();
+    while (m_pos < end) {
+      if (!conditionNext) {
+        if (!is(word(end), "and")) return false;
+        conditionNext = true;
+        continue;
+      }
+      if (m_text[m_pos] != '(') return false;
+      const long close = css_scan::scan<css_scan::kQuotes | css_scan::kComments>(
+          m_text, m_pos + 1, end, [](char c, bool, int) { return c == ')' || c == '('; });
+      if (close >= end || m_text[close] != ')') return false;
+      const int condition = conditionHolds(m_text.part(m_pos + 1, close));
+      if (condition < 0) return false;
+      holds = holds && condition == 1;
+      m_pos = close + 1;
+      skipBlanks();
+      conditionNext = false;
+    }
+    return !conditionNext && holds != negated;
+  }
+
+  // 1 where the condition inside "(...)" holds, 0 where it does not, -1
+  // where the box does not know it.
+  int conditionHolds(const CSSBytes& text) const {
+    MediaList inner(text, m_view);
+    inner.skipBlanks();
+    const CSSBytes feature = inner.word(text.length());
+    if (inner.m_pos >= text.length() || text[inner.m_pos] != ':') return -1;
+    ++inner.m_pos;
+    inner.skipBlanks();
+    if (is(feature, "orientation")) {
+      const CSSBytes value = inner.word(text.length());
+      if (inner.m_pos < text.length()) return -1;
+      const bool portrait = m_view.height >= m_view.width;
+      if (is(value, "portrait")) return portrait;
+      if (is(value, "landscape")) return !portrait;
+      return -1;
+    }
+    double length = 0;
+    if (!inner.readLength(length) || inner.m_pos < text.length()) return -1;
+    struct Feature {
+      const char* name;
+      long MediaView::*size;
+      int sense;  // -1 at least, 0 equal, 1 at most
+    };
+    static const Feature kFeatures[] = {
+        {"min-width", &MediaView::width, -1}, {"max-width", &MediaView::width, 1},
+        {"width", &MediaView::width, 0},      {"min-height", &MediaView::height, -1},
+        {"max-height", &MediaView::height, 1}, {"height", &MediaView::height, 0},
+    };
+    for (const Feature& f : kFeatures) {
+      if (!is(feature, f.name)) continue;
+      const double size = static_cast<double>(m_view.*f.size);
+      return f.sense < 0 ? size >= length : f.sense > 0 ? size <= length : size == length;
+    }
+    return -1;
+  }
+
+  // A length in px, or in em of the default 16px; 0 needs no unit. The
+  // text behind it is passed over like a word's.
+  bool readLength(double& px) {
+    const long from = m_pos;
+    double value = 0;
+    bool digits = false;
+    while (m_pos < m_len && m_text[m_pos] >= '0' && m_text[m_pos] <= '9') {
+      value = value * 10 + (m_text[m_pos++] - '0');
+      digits = true;
+    }
+    if (m_pos < m_len && m_text[m_pos] == '.') {
+      double scale = 0.1;
+      for (++m_pos; m_pos < m_len && m_text[m_pos] >= '0' && m_text[m_pos] <= '9'; ++m_pos, scale /= 10) {
+        value += (m_text[m_pos] - '0') * scale;
+        digits = true;
+      }
+    }
+    if (!digits) {
+      m_pos = from;
+      return false;
+    }
+    const CSSBytes unit = word(m_len);
+    if (is(unit, "px"))
+      px = value;
+    else if (is(unit, "em") || is(unit, "rem"))
+      px = value * 16;
+    else if (unit.isEmpty() && value == 0)
+      px = 0;
+    else
+      return false;
+    return true;
+  }
+
+  // The word of letters, digits and "-" at m_pos, up to end; the blanks and
+  // comments behind it are passed.
+  CSSBytes word(long end) {
+    const long from = m_pos;
+    while (m_pos < end && (isLetter(m_text[m_pos]) || m_text[m_pos] == '-' ||
+                           (m_pos > from && m_text[m_pos] >= '0' && m_text[m_pos] <= '9')))
+      ++m_pos;
+    const CSSBytes w = m_text.part(from, m_pos);
+    skipBlanks();
+    return w;
+  }
+
+  void skipBlanks() {
+    long end = m_pos;
+    _CSSParser::skipComment(m_pos, end, m_text);
+  }
+
+  static bool is(const CSSBytes& w, const char* name) { return cssIsWord(w.data(), w.length(), name); }
+
+  const CSSBytes m_text;
+  const long m_len;
+  const MediaView& m_view;
+  long m_pos = 0;
+};
 
 // One selector of a group.
 struct Member {
@@ -65,13 +180,15 @@ struct Member {
 
 class SheetReader {
  public:
-  SheetReader(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images)
+  SheetReader(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images,
+              const MediaView& view)
       : m_text(text),
         m_bytes(text),
         m_len(m_bytes.length()),
         m_chain(chain),
         m_base(base),
-        m_images(images) {}
+        m_images(images),
+        m_view(view) {}
 
   void run() {
     while (m_pos < m_len) {
@@ -137,7 +254,7 @@ class SheetReader {
       m_pos = open < m_len ? open + 1 : m_len;
       return;
     }
-    if (namesScreen(m_bytes.part(nameEnd, open))) {
+    if (MediaList(m_bytes.part(nameEnd, open), m_view).holds()) {
       ++m_screenBlocks;
       m_pos = open + 1;
       return;
@@ -276,6 +393,7 @@ class SheetReader {
   _StyleChain& m_chain;
   const String& m_base;
   _CSSImageRegistry* m_images;
+  const MediaView m_view;
   long m_pos = 0;
   // @media blocks for the screen open around m_pos.
   int m_screenBlocks = 0;
@@ -289,8 +407,9 @@ class SheetReader {
 
 }  // namespace
 
-void parseStyleSheet(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images) {
-  SheetReader(text, chain, base, images).run();
+void parseStyleSheet(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images,
+                     const MediaView& view) {
+  SheetReader(text, chain, base, images, view).run();
 }
 
-bool mediaOnScreen(const String& media) { return namesScreen(CSSBytes(media)); }
+bool mediaOnScreen(const String& media, const MediaView& view) { return MediaList(CSSBytes(media), view).holds(); }

@@ -17,10 +17,19 @@ class _CSSImageRegistry {
   virtual void addToImgCSSResSet(_Style* rule, const String& base) = 0;
 };
 
-// Appends the sheet's rules to chain; images may be null.
-void parseStyleSheet(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images);
+// The size in pixels of the view a page lays out in, which a media query's
+// conditions weigh.
+struct MediaView {
+  long width = 0;
+  long height = 0;
+};
+
+// Appends the sheet's rules to chain; images may be null. The rules of an
+// @media block are read where its list holds for the view.
+void parseStyleSheet(const String& text, _StyleChain& chain, const String& base, _CSSImageRegistry* images,
+                     const MediaView& view);
 
 // Whether a media list (a LINK's or STYLE's media attribute, an @media
-// rule's) names the screen: one of its queries is for "screen" or "all". An
-// empty list is for every medium.
-bool mediaOnScreen(const String& media);
+// rule's) holds for the screen of the view. An empty list is for every
+// medium.
+bool mediaOnScreen(const String& media, const MediaView& view);

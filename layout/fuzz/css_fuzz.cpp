@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   _StyleChain chain;
   CountingImages images;
-  parseStyleSheet(text, chain, String("http://box/"), &images);
+  parseStyleSheet(text, chain, String("http://box/"), &images, MediaView{1280, 720});
   long rules = 0;
   for (_Style* r = chain.getHead()->m_pNext; r; r = r->m_pNext) {
     require(r->m_pPrev != nullptr);

@@ -95,9 +95,12 @@ std::string dump(const _StyleInfo& r) {
   return out;
 }
 
+// The box's screen: the view a page lays out in on it.
+constexpr MediaView kScreen{1280, 720};
+
 std::vector<std::string> read(const char* sheet) {
   _StyleChain chain;
-  parseStyleSheet(String(sheet), chain, String("http://b/"), nullptr);
+  parseStyleSheet(String(sheet), chain, String("http://b/"), nullptr, kScreen);
   std::vector<std::string> out;
   for (const _Style* r = chain.getHead()->m_pNext; r; r = r->m_pNext) out.push_back(dump(r->m_info));
   return out;
@@ -307,9 +310,10 @@ TEST(SheetDumps, EveryPropertyReadsTheSameWhateverBlanksSurroundIt) {
   }
 }
 
-// What a sheet holds for another medium is left out whole: an @media block
-// that names neither screen nor all, to its own "}" past the braces, quotes
-// and comments inside it. A block for the screen gives every rule it holds.
+// What a sheet holds for another medium or another view is left out whole:
+// an @media block whose list does not hold for the 1280x720 screen, to its
+// own "}" past the braces, quotes and comments inside it. A block for the
+// screen gives every rule it holds.
 TEST(SheetDumps, MediaBlocksForTheScreenOnly) {
   const char* const kB = "1/29///0/0 color=32768";  // B { color: green }
   const char* const kP = "1/61///0/0 color=255";    // P { color: red }
@@ -321,6 +325,11 @@ TEST(SheetDumps, MediaBlocksForTheScreenOnly) {
       {"@MEDIA Print, TV { P { color: red } } @Media SCREEN { H1 { color: blue } }", V{kH1}},
       {"@media print, screen { P { color: red } }", V{kP}},
       {"@media only screen and (min-width: 100px) { P { color: red } }", V{kP}},
+      // Conditions on the view: a phone's layout stays off the screen.
+      {"@media screen and (max-width: 600px) { P { color: red } } B { color: green }", V{kB}},
+      {"@media (min-width: 800px) { P { color: red } } B { color: green }", V{kP, kB}},
+      {"@media (max-width: 600px) { P { color: red } } @media (min-width: 601px) { H1 { color: blue } }",
+       V{kH1}},
       {"@media handheld, printer, screens { P { color: red } } B { color: green }", V{kB}},
       {"@media not screen { P { color: red } } B { color: green }", V{kB}},
       // Braces, quotes and comments inside the block.
@@ -339,20 +348,44 @@ TEST(SheetDumps, MediaBlocksForTheScreenOnly) {
 }
 
 // A LINK's or STYLE's media attribute: without one, or empty, it is for
-// every medium.
+// every medium. A query's conditions weigh the view a page lays out in (here
+// the 1280x720 screen, or a frame's 300x400 view); one the box does not know
+// makes its query fail, and a query naming no medium is for every medium.
 TEST(SheetDumps, MediaListsThatNameTheScreen) {
   const struct {
     const char* media;
     bool screen;
   } rows[] = {
       {"", true}, {"screen", true}, {"all", true}, {" Screen ", true}, {"print, screen", true},
-      {"projection,all", true}, {"only screen and (max-width: 800px)", true}, {"print", false},
+      {"projection,all", true}, {"only screen and (min-width: 800px)", true},
+      {"only screen and (max-width: 800px)", false}, {"print", false},
       {"PRINT", false}, {"handheld", false}, {"screens", false}, {"not screen", false},
       {"print and (color)", false}, {"speech, print", false}, {"/* screen */ print", false},
       // "not" asks for every other medium.
       {"not print", true}, {"not all", false}, {"not screen and (color), print", false},
+      {"(min-width: 800px)", true}, {"(max-width: 600px)", false}, {"screen and (max-width:600px)", false},
+      {"(max-width: 600px), (min-width: 1000px)", true}, {"(MIN-WIDTH:1280PX) AND (max-width:1280px)", true},
+      {"(width: 1280px)", true}, {"(width: 1279px)", false}, {"(min-width: 1281px)", false},
+      {"(min-height: 720px) and (max-height: 720px)", true}, {"(height: 720px)", true},
+      {"(max-height: 719px)", false}, {"(min-width: 50em)", true}, {"(min-width: 81em)", false},
+      {"(min-width: 799.5px)", true}, {"(min-width: /* x */ 800px)", true},
+      {"(orientation: landscape)", true}, {"(orientation: portrait)", false},
+      {"not screen and (max-width: 600px)", true}, {"not (min-width: 800px)", false},
+      // Conditions the box does not know, or does not read, fail their query.
+      {"screen and (color)", false}, {"(min-resolution: 2dppx)", false}, {"(min-width: 800)", false},
+      {"(min-width)", false}, {"screen and", false}, {"screen (min-width: 800px)", false}, {"(min-width: 800px) screen", false},
+      {"not screen and (color)", false}, {"(color), screen", true},
   };
-  for (const auto& r : rows) EXPECT_EQ(mediaOnScreen(String(r.media)), r.screen) << r.media;
+  for (const auto& r : rows) EXPECT_EQ(mediaOnScreen(String(r.media), kScreen), r.screen) << r.media;
+  const MediaView frame{300, 400};
+  const struct {
+    const char* media;
+    bool holds;
+  } frameRows[] = {
+      {"(max-width: 600px)", true}, {"(min-width: 800px)", false}, {"(orientation: portrait)", true},
+      {"(orientation: landscape)", false}, {"screen and (max-height: 400px)", true},
+  };
+  for (const auto& r : frameRows) EXPECT_EQ(mediaOnScreen(String(r.media), frame), r.holds) << r.media;
 }
 
 // More selectors than the chain's first table holds: every later equal
@@ -363,7 +396,7 @@ TEST(SheetDumps, EqualSelectorsFoundAfterTheTableGrows) {
   for (int i = 0; i < kCount; ++i) sheet += ".c" + std::to_string(i) + " { color: red }\n";
   for (int i = 0; i < kCount; ++i) sheet += ".C" + std::to_string(i) + " { display: none }\n";
   _StyleChain chain;
-  parseStyleSheet(String(sheet.c_str()), chain, String(), nullptr);
+  parseStyleSheet(String(sheet.c_str()), chain, String(), nullptr, kScreen);
   ASSERT_EQ(chain.count(), 2 * kCount);
   const _Style* first = chain.getHead()->m_pNext;
   for (int i = 0; i < kCount; ++i, first = first->m_pNext) {

@@ -129,14 +129,19 @@ MEDIA = [
      " b.s { color: #00ff00 }</style>", {}, [GREEN, BLUE], [BLACK, RED]),
     ("link for the screen and print", '<link rel="stylesheet" media="screen, print" href="both.css">' + SCREEN_RULE,
      {"both.css": "b.p { color: #0000ff }\n"}, [GREEN, BLUE, BLACK], [RED]),
+    ("media block for narrow screens", "<style>@media screen and (max-width: 600px) { b.p { color: #ff0000 }"
+     " b.q { color: #ff0000 } } b.s { color: #00ff00 }</style>", {}, [GREEN, BLACK], [RED]),
+    ("media block for wide screens", "<style>@media (min-width: 800px) { b.p { color: #0000ff }"
+     " b.q { color: #0000ff } } b.s { color: #00ff00 }</style>", {}, [GREEN, BLUE], [BLACK, RED]),
 ]
 
 
 @pytest.mark.parametrize("name,head,files,shown,hidden", MEDIA, ids=[m[0] for m in MEDIA])
 def test_sheets_for_another_medium_leave_the_screen_as_it_was(signage, name, head, files, shown, hidden):
     """Three words in B elements, one coloured green by the page's own rule
-    for every medium; a print sheet would colour the other two red, a
-    screen sheet blue (and one without a rule stays black)."""
+    for every medium; a print sheet, or one for a screen narrower than the
+    box's, would colour the other two red, a sheet for the box's screen blue
+    (and one without a rule stays black)."""
     for file, text in files.items():
         path = signage.box.host("/setup/" + file)
         path.parent.mkdir(parents=True, exist_ok=True)

@@ -35,7 +35,7 @@ class TestDocument : public _HTMLDocument {
   bool takeViewSlot() override { return viewSlots.take(viewDepth); }
   void giveBackViewSlot() override { viewSlots.giveBack(); }
 
-  void read(const char* sheet) { parseStyleSheet(String(sheet), m_styleChain, m_strBaseURL, this); }
+  void read(const char* sheet) { parseStyleSheet(String(sheet), m_styleChain, m_strBaseURL, this, MediaView{1280, 720}); }
   // Lays the root out as the page: a state at (0, 0) of the given width.
   void layoutPage(long width);
   // Paints the whole page into port as the document does: the page fill,
