@@ -88,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   _StyleResolver::copyStyleTo(own, chain.getTail());
 
+  // The text as a media list, for a view that landscape and portrait
+  // both get.
+  mediaOnScreen(text, MediaView{static_cast<long>(size % 2048), static_cast<long>((size * 7) % 1536)});
+
   scanSelectors(text);
   return 0;
 }
