@@ -225,6 +225,14 @@ void measureShares(bool forced) {
   e.shares.took(start, e.walked);
 }
 
+// A document's scripts go: what they made since the last reading is noted,
+// and what the document is charged stays outside every page until the
+// engine gives it back (no page is charged what it made).
+void noteGone(_ZelBr_JSContext* c) {
+  noteMade();
+  engine().shares.gone(c->share);
+}
+
 // Lets the engine take back what a document's scripts hold: its global, the
 // objects of its elements and its waiting timers go (the page stays shown
 // and no script of it runs again), then every zone is collected; with no
@@ -235,10 +243,7 @@ void measureShares(bool forced) {
 void dropScripts(_ZelBr_JSContext* c) {
   Engine& e = engine();
   noteHeapInUse();
-  // What its scripts made since the last reading is noted; what it is
-  // charged stays outside every page until the engine gives it back.
-  noteMade();
-  e.shares.gone(c->share);
+  noteGone(c);
   c->beyond = 0;
   if (c->global && *c->global) {
     JS::Zone* zone = JS::GetObjectZone(*c->global);
@@ -436,12 +441,8 @@ bool onInterrupt(JSContext* cx) {
 
 void destroyDocument(_ZelBr_JSContext* c) {
   Engine& e = engine();
-  // What its scripts made since the last reading is noted, and what it is
-  // charged stays outside every page until the engine gives it back (no
-  // page is charged what it made).
-  noteMade();
+  noteGone(c);
   if (e.sharesOwner == c) e.sharesOwner = nullptr;
-  e.shares.gone(c->share);
   engine().documents.erase(c);
   if (engine().jobs) engine().jobs->drop(c);
   if (c->global) engine().collectDue = true;

@@ -23,6 +23,7 @@ namespace {
 constexpr uint32_t kTransparentBlack = zelBLACK | 0xFF000000u;
 
 constexpr int kViewPortForeColour = 0;
+constexpr int kViewPortBackColour = 1;
 constexpr int kViewPortFontStyle = 6;
 
 // A view port on a window for one drawing.
@@ -45,12 +46,15 @@ void clear(zelHVIEW window) {
   if (port.get()) zelViewPort_FillBackground(port.get(), static_cast<int>(kTransparentBlack));
 }
 
-// Clears the window and draws the text at its origin in green.
+// Clears the window and draws the text at its origin in green, on a black
+// band of the text's extent: over a clip's green or a bright picture the
+// green alone is not read.
 void drawText(zelHVIEW window, const char* text, int length, int glyph, int style) {
   WindowPort port(window);
   if (!port.get()) return;
   zelViewPort_FillBackground(port.get(), static_cast<int>(kTransparentBlack));
   zelViewPort_SetValue(port.get(), kViewPortForeColour, static_cast<long>(zelGREEN));
+  zelViewPort_SetValue(port.get(), kViewPortBackColour, static_cast<long>(zelBLACK));
   zelViewPort_SetValue(port.get(), kViewPortFontStyle, style);
   zelViewPort_MoveTo(port.get(), 0, 0);
   zelViewPort_SizeText(port.get(), text, length, glyph, glyph, nullptr);

@@ -178,6 +178,22 @@ class MediaSyncTest : public ::testing::Test {
     *out = testing::internal::GetCapturedStdout();
     return result;
   }
+  // A fresh sync against the server, which serves the big clip and cuts its
+  // download after `cutAt` bytes (as the caller set it up further), started
+  // here and stopped after: the clip is published whole and nothing is
+  // skipped. Its output.
+  std::string freshSyncOfBigTs(FakeFtpServer& server, const std::string& bytes, size_t cutAt) {
+    serveBigTs(server, bytes);
+    server.cutAfter["/videos/big.ts"] = cutAt;
+    server.start();
+    std::string out;
+    EXPECT_EQ(freshSync(server, &out), 1) << out;
+    EXPECT_EQ(occurrences(out, "sync skips"), 0) << out;
+    qjnbox_ftp_write_disk();
+    EXPECT_TRUE(readFile(local + "/videos/big.ts") == bytes) << out;
+    server.stop();
+    return out;
+  }
   bool sameTrees(const std::string& a, const std::string& b) {
     return system(("diff -r '" + a + "' '" + b + "' >/dev/null").c_str()) == 0;
   }
@@ -872,18 +888,9 @@ TEST_F(MediaSyncTest, AWholeStagedFileIsPublishedAndAnIgnoredRestIsFetchedAgain)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeFtpServer server;
-    serveBigTs(server, bytes);
-    server.cutAfter["/videos/big.ts"] = c.cutAt;
     server.cutEveryDownload = c.every;
     server.ignoreRest = c.ignoreRest;
-    server.start();
-    std::string out;
-    const int result = freshSync(server, &out);
-    EXPECT_EQ(result, 1) << out;
-    EXPECT_EQ(occurrences(out, "sync skips"), 0) << out;
-    qjnbox_ftp_write_disk();
-    EXPECT_TRUE(readFile(local + "/videos/big.ts") == bytes);
-    server.stop();
+    freshSyncOfBigTs(server, bytes, c.cutAt);
     const std::vector<std::string> cmds = server.commands();
     EXPECT_EQ(count(cmds, "RETR "), c.retrs);
     EXPECT_EQ(count(cmds, "REST "), c.rests);
@@ -996,18 +1003,9 @@ TEST_F(MediaSyncTest, AResumeEndedAsDoneShortOfTheFileIsACut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeFtpServer server;
-    serveBigTs(server, bytes);
-    server.cutAfter["/videos/big.ts"] = 100000;
     server.resumedEndAfter = c.endAfter;
-    server.start();
-    std::string out;
-    const int result = freshSync(server, &out);
-    EXPECT_EQ(result, 1) << out;
-    EXPECT_EQ(occurrences(out, "sync skips"), 0) << out;
-    qjnbox_ftp_write_disk();
-    EXPECT_TRUE(readFile(local + "/videos/big.ts") == bytes) << out;
+    const std::string out = freshSyncOfBigTs(server, bytes, 100000);
     EXPECT_TRUE(stagingFiles().empty());
-    server.stop();
     std::vector<std::string> rests = server.commands();
     const auto notRest = [](const std::string& l) { return l.compare(0, 5, "REST ") != 0; };
     rests.erase(std::remove_if(rests.begin(), rests.end(), notRest), rests.end());

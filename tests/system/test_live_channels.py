@@ -50,7 +50,10 @@ def read_fb(box, x, y, w, h):
     return b"".join(rows)
 
 
-GREEN_WORD = re.compile(rb"[\x00-\x4f][\xc8-\xff][\x00-\x4f][\xc8-\xff]", re.S)
+# A look-ahead, so that every byte offset is tried: matched whole, a word
+# ending in an opaque dark pixel (red byte low, alpha high) and the green
+# word after it would take the green's place at an offset between words.
+GREEN_WORD = re.compile(rb"(?=[\x00-\x4f][\xc8-\xff][\x00-\x4f][\xc8-\xff])", re.S)
 
 
 def green_columns(words, width):

@@ -5,9 +5,9 @@ channel up (its clip's capture grows, its screen shows), the capture of the
 clip it interrupts stops, and the power key still ends the box at once."""
 import time
 
-from test_sample_box import (LEFT, LOGO, LOGO_POINT, MARQUEE_BAND, SELECTED_ICON_POINT, SLIDES, SLIDES_POINT,
-                             TEST_CARD_ICON, TODAY, TODAY_POINT, VIDEO_POINT, WELCOME, SampleRun, Shot, near,
-                             prepare, wait_until)
+from test_sample_box import (INFO, LEFT, LOGO, LOGO_POINT, MARQUEE_BAND, NAME_WINDOW, SELECTED_ICON_POINT, SLIDES,
+                             SLIDES_POINT, TEST_CARD_ICON, TODAY, TODAY_POINT, VIDEO_POINT, WELCOME, SampleRun, Shot,
+                             near, prepare, text_width, wait_until)
 
 # Points inside the Hall's full-screen video: all see-through while it plays.
 HALL_POINTS = (VIDEO_POINT, SLIDES_POINT, TODAY_POINT, (640, 360))
@@ -197,5 +197,72 @@ def test_the_lobby_comes_back_whole_after_a_film_left_by_a_channel_key(box):
                 wait_until("the whole Lobby", lambda: lobby_whole(Shot(box)), timeout=30, step=0.3)
         except AssertionError as e:
             raise AssertionError(f"step {i} ({phase}, key {key}): {e}\n" + "\n".join(run.lines[-60:])) from e
+    box.sendkey("POWER")
+    assert run.finish(timeout=30) == 0
+
+
+def name_ink(shot):
+    """The columns and rows of the name's green in a picture of the name
+    window, as (left, right, top, bottom); None without any."""
+    ink = [(x, y) for y in range(shot.height) for x in range(shot.width)
+           if (lambda p: p[1] > 128 and p[0] < 100 and p[2] < 100)(shot.pixel(x, y))]
+    if not ink:
+        return None
+    return min(x for x, _ in ink), max(x for x, _ in ink), min(y for _, y in ink), max(y for _, y in ink)
+
+
+def shown_name(box):
+    """The span (first, last column) of the channel name the OSD shows, when
+    a viewer reads it over the video: in the picture the viewer sees, every
+    pixel of the name's box that is not part of its letters is dark (the
+    video under it does not show through). None when the OSD shows no name
+    or the video shows through."""
+    osd = Shot(box, NAME_WINDOW)
+    seen = Shot(box, NAME_WINDOW, osd=False)
+    ink = name_ink(osd)
+    if not ink:
+        return None
+    left, right, top, bottom = ink
+    for y in range(top, bottom + 1):
+        for x in range(left, right + 1):
+            if osd.pixel(x, y)[1] < 40 and max(seen.pixel(x, y)[:3]) >= 60:
+                return None
+    return left, right
+
+
+def name_gone(box):
+    return name_ink(Shot(box, NAME_WINDOW)) is None
+
+
+def test_info_shows_the_channel_readably_on_every_channel(box):
+    """INFO on each playlist channel of the sample box: its name in the name
+    window on a dark band a viewer reads over any picture (on the Hall (2)
+    the green name stood on the clip with its green bar showing through).
+    On the VOD menu's channel (3) INFO shows nothing and the menu stays."""
+    prepare(box)
+    run = SampleRun(box)
+    wait_until("the Lobby", lambda: SCREENS[1](Shot(box)), timeout=40, step=0.3)
+    for channel, name in ((1, "Lobby"), (2, "Hall"), (3, "Movies")):
+        if channel != 1:
+            box.sendkey(str(channel))
+            wait_until(f"channel {channel} on screen", lambda: SCREENS[channel](Shot(box)), timeout=40, step=0.3)
+        under = Shot(box, NAME_WINDOW).rgba
+        if channel == 3:
+            box.sendkey(INFO)
+            time.sleep(3)
+            assert name_gone(box)
+            wait_until("the menu under the name", lambda: Shot(box, NAME_WINDOW).rgba == under, timeout=10)
+            continue
+        width = text_width(box, name, 32)
+        # On the Hall, presses through both its clips (20 s), whatever
+        # lies under the name.
+        for press in range(4 if channel == 2 else 1):
+            box.sendkey(INFO)
+            try:
+                span = wait_until(f"{name} after INFO", lambda: shown_name(box), timeout=10, step=0.2)
+            except AssertionError as e:
+                raise AssertionError(f"channel {channel}, press {press + 1}: {e}\n" + "\n".join(run.lines[-40:]))
+            assert abs(span[1] + 1 - span[0] - width) <= 8, (channel, press, span, width)
+            wait_until(f"{name} hidden", lambda: name_gone(box), timeout=15)
     box.sendkey("POWER")
     assert run.finish(timeout=30) == 0

@@ -86,6 +86,7 @@ std::vector<uint32_t> SignageScreen::words(const zelRect& r) {
   PaintPort expected(w, h);
   expected.FillBackground(static_cast<int>(kTransparentBlack));
   expected.ForeColor(static_cast<int>(colour));
+  expected.BackColor(static_cast<int>(zelBLACK));
   expected.FontStyle(static_cast<unsigned long>(style));
   expected.MoveTo(0, 0);
   expected.SizeDrawString(text.data(), static_cast<int>(text.size()), glyph, glyph, zelFont_GetSysFont());

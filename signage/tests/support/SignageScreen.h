@@ -29,8 +29,9 @@ class SignageScreen : public BoxRootWorkdir {
   std::vector<uint32_t> words(const zelRect& r);
   // 1 when the screen rectangle (corners inclusive) shows exactly `text`
   // drawn at its top left corner in `colour` with the system font at
-  // glyph x glyph and font style `style`, over transparent black; the
-  // first difference goes to the test's failure message.
+  // glyph x glyph and font style `style`, on a black band of the text's
+  // extent over transparent black; the first difference goes to the test's
+  // failure message.
   ::testing::AssertionResult shows(const zelRect& r, const std::string& text, uint32_t colour, int glyph,
                                    int style = 0);
   // Pixels of the rectangle drawn in `colour`.
