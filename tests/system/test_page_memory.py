@@ -640,6 +640,7 @@ def test_code_made_and_dropped_for_minutes_runs_unstopped_at_a_steady_size(signa
     assert ended and "hyperLink" in ended, (name, ended, samples[-1][0])
     early = typical(samples, (rounds // 4, rounds // 2))
     late = typical(samples, (rounds * 3 // 4, rounds))
+    print(f"{name}: median {early:.0f} MiB in the second quarter of the rounds, {late:.0f} MiB in the last")
     assert late - early < FLAT_MIB, (name, early, late)
     end(signage, run)
 
