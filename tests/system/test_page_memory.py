@@ -5,6 +5,7 @@ parts), such pages peak under 330 MB, and seven documentation pages opened
 one after the other fit a memory cgroup of 300 MB."""
 import re
 import shutil
+import statistics
 import subprocess
 import time
 from pathlib import Path
@@ -525,15 +526,19 @@ def test_a_frame_that_compiles_and_drops_code_ticks_on_beside_a_page_stopped_for
     end(signage, run)
 
 
-# Six functions of 1,000 statements made every 100 ms, each called 105 times
-# (the engine compiles them to machine code), the six before them dropped:
-# 150 ticks, then done.htm.
-SIX_HOT_AT_A_TIME = ("var b = ''; for (var i = 0; i < 1000; ++i) b += 'x = (x * 31 + ' + i + ') | 0;';"
-                     " var k = [], n = 0; function t() { k = []; for (var j = 0; j < 6; ++j) {"
-                     " var f = new Function('var x = ' + (n++) + ';' + b + 'return x;');"
-                     " for (var i = 0; i < 105; ++i) f(); k.push(f); }"
-                     " document.getElementById('r').src = 'hot.png?' + n;"
-                     " if (n >= 900) location.href = 'done.htm'; else setTimeout(t, 100); } t();")
+# Six functions of 1,000 statements made every `every` ms, each called 105
+# times (the engine compiles them to machine code), the six before them
+# dropped: `made` functions, then done.htm.
+def six_hot_at_a_time(made, every):
+    return ("var b = ''; for (var i = 0; i < 1000; ++i) b += 'x = (x * 31 + ' + i + ') | 0;';"
+            " var k = [], n = 0; function t() { k = []; for (var j = 0; j < 6; ++j) {"
+            " var f = new Function('var x = ' + (n++) + ';' + b + 'return x;');"
+            " for (var i = 0; i < 105; ++i) f(); k.push(f); }"
+            " document.getElementById('r').src = 'hot.png?' + n;"
+            f" if (n >= {made}) location.href = 'done.htm'; else setTimeout(t, {every}); }} t();")
+
+
+SIX_HOT_AT_A_TIME = six_hot_at_a_time(900, 100)
 
 
 def test_hot_code_dropped_as_it_goes_runs_unstopped(signage, group_of_300_mb):
@@ -551,6 +556,92 @@ def test_hot_code_dropped_as_it_goes_runs_unstopped(signage, group_of_300_mb):
     print(f"six hot functions at a time: {last_sent(web, '/hot.png')} made; peak {group_of_300_mb.peak() >> 20} MiB")
     assert not [l for l in run.lines if l.startswith("script stopped")], last_sent(web, "/hot.png")
     assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
+
+
+# A page that every `every` ms makes what a page rebuilding its matching and
+# its formulas makes: a regular expression naming the round, run 50 times
+# (the engine compiles it to machine code), and a function of 200
+# statements, called 120 times; it keeps only the last 40 expressions and
+# 20 functions. The round is sent after each; `rounds` rounds, then
+# done.htm.
+def rounds_page(rounds, every, patterns=True, functions=True):
+    script = ("var b = ''; for (var i = 0; i < 200; ++i) b += 'x = (x * 31 + ' + i + ') | 0;';"
+              " var kept = [], made = [], n = 0; function t() { ++n;")
+    if patterns:
+        script += (" var r = new RegExp('round' + n + '-([0-9]+)-(a|b)+c'); for (var i = 0; i < 50; ++i)"
+                   " r.test('round' + n + '-' + i + '-abac'); kept.push(r); if (kept.length > 40) kept.shift();")
+    if functions:
+        script += (" var f = new Function('var x = ' + n + ';' + b + 'return x;'); for (var i = 0; i < 120; ++i) f();"
+                   " made.push(f); if (made.length > 20) made.shift();")
+    script += (" document.getElementById('r').src = 'round.png?' + n;"
+               f" if (n >= {rounds}) location.href = 'done.htm'; else setTimeout(t, {every}); }} t();")
+    return code_page(script).replace("<p>code</p>", "<img id=r src=none.png width=4 height=4>")
+
+
+def rounds_in_memory_group(signage, group, page, sent_as, timeout):
+    """Opens the page in a box inside the memory cgroup and follows it until
+    it goes on to done.htm or its scripts are stopped: the line that ended
+    it (None at the time-out) and samples of (round sent, anonymous MiB of
+    the box, MiB of the group) twice a second."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", page)
+    web.put("done.htm", "<html><body>done</body></html>\n")
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    ends = re.compile(r"(?i)^(hyperLink .*/done\.htm|script stopped: .*)$")
+    samples, seen, ended = [], 0, None
+    deadline = time.monotonic() + timeout
+    while ended is None and time.monotonic() < deadline and run.proc.poll() is None:
+        lines = run.lines[seen:]
+        seen += len(lines)
+        ended = next((l for l in lines if ends.match(l)), None)
+        if ended is None:
+            samples.append((last_sent(web, sent_as), anonymous_mib(run.proc.pid), group.usage() / 2**20))
+            time.sleep(0.5)
+    curve = ", ".join(f"{s[0]}: {s[1]:.0f}" for s in samples[::max(1, len(samples) // 8)] + samples[-1:])
+    print(f"ended by {ended!r} at round {samples[-1][0]}; anonymous MiB by round: {curve};"
+          f" peak {max(s[1] for s in samples):.0f}; the group's peak {(group.peak() or 0) >> 20} MiB")
+    assert run.proc.poll() is None, signage.box.ended(run.proc)
+    assert group.oom_kills() == 0
+    return run, ended, samples
+
+
+def typical(samples, rounds):
+    """The median of the anonymous memory seen between two rounds: the
+    middle of the sawtooth of the collections, not its teeth."""
+    return statistics.median(mib for made, mib, _ in samples if rounds[0] <= made <= rounds[1])
+
+
+# What the box's memory may rise by between the second and the last quarter
+# of a page that keeps as much as it drops: the engine's garbage between
+# its collections and the heap's free blocks.
+FLAT_MIB = 16
+ROUNDS_OF_MINUTES = [
+    # (name, page, rounds, sent as); a round every 10 ms: the same code made
+    # and dropped as at the page's own pace, sooner. 3,600 rounds of
+    # expressions and functions are 12 minutes at a round every 200 ms; six
+    # hot functions every 100 ms make 3,600 in a minute.
+    ("regular expressions and functions", rounds_page(3600, 10), 3600, "/round.png"),
+    ("six hot functions at a time", code_page(six_hot_at_a_time(3600, 10)).replace(
+        "<p>code</p>", "<img id=r src=none.png width=4 height=4>"), 3600, "/hot.png"),
+]
+
+
+@pytest.mark.parametrize("name,page,rounds,sent_as", ROUNDS_OF_MINUTES, ids=[p[0] for p in ROUNDS_OF_MINUTES])
+def test_code_made_and_dropped_for_minutes_runs_unstopped_at_a_steady_size(signage, group_of_300_mb, name, page,
+                                                                          rounds, sent_as):
+    """A page that drops what it made runs on at a steady size: what its
+    regular expressions and functions held goes with them, and its bound
+    never stops it."""
+    run, ended, samples = rounds_in_memory_group(signage, group_of_300_mb, page, sent_as, 400)
+    assert ended and "hyperLink" in ended, (name, ended, samples[-1][0])
+    early = typical(samples, (rounds // 4, rounds // 2))
+    late = typical(samples, (rounds * 3 // 4, rounds))
+    print(f"{name}: median {early:.0f} MiB in the second quarter of the rounds, {late:.0f} MiB in the last")
+    assert late - early < FLAT_MIB, (name, early, late)
     end(signage, run)
 
 
