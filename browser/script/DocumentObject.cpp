@@ -100,11 +100,11 @@ bool documentResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool*
   const std::optional<std::string> name = idBytes(cx, id);
   if (!name) return true;
   if (*name == "all") {
-    *resolved = JS_DefineProperty(cx, obj, "all", guarded<getAll>, nullptr, kResolving);
+    *resolved = JS_DefineProperty(cx, obj, "all", guardedRead<getAll>, nullptr, kResolving);
     return *resolved;
   }
   if (*name == "getElementById") {
-    *resolved = JS_DefineFunction(cx, obj, "getElementById", guarded<getElementById>, 1, kResolving) != nullptr;
+    *resolved = JS_DefineFunction(cx, obj, "getElementById", guardedRead<getElementById>, 1, kResolving) != nullptr;
     return *resolved;
   }
   JSObject* found = findElement(cx, *name, Lookup::ById);
@@ -260,7 +260,7 @@ bool elementResolve(JSContext* cx, JS::HandleObject obj, JS::HandleId id, bool* 
     JSObject* style = styleObject(cx, element);
     return style ? defineFound(cx, obj, n, style, resolved) : false;
   }
-  if (n == "innerHTML") return defineAccessor(cx, obj, "innerHTML", guarded<getInnerHTML>, guarded<setInnerHTML>, resolved);
+  if (n == "innerHTML") return defineAccessor(cx, obj, "innerHTML", guardedRead<getInnerHTML>, guarded<setInnerHTML>, resolved);
   if (tag == TAG_IMG && n == "src") return defineAccessor(cx, obj, "src", guarded<getSrc>, guarded<setSrc>, resolved);
   if (tag == TAG_INPUT && n == "value") return defineAccessor(cx, obj, "value", guarded<getValue>, guarded<setValue>, resolved);
   if (tag == TAG_A && n == "href") return defineAccessor(cx, obj, "href", guarded<getLinkHref>, nullptr, resolved);

@@ -4,6 +4,12 @@
 // not unwind through them. It becomes the engine's own "out of memory"
 // error instead, which the script may catch; the engine goes on. A script
 // past its memory bound is ended before its call acts on the page.
+// A call that only reads the page (a getter, a lookup: guardedRead<f>)
+// acts on nothing and counts nothing; a page's count costs more than such
+// a call, and a script stepping past its bound between two of them is
+// stopped as its own steps are, at the next interrupt check (after each
+// collection, every 50 ms) or at its next call that acts. It is ended at
+// once only when its page's scripts already were.
 #pragma once
 
 #include <jsapi.h>
@@ -13,14 +19,14 @@
 
 #include "browser/script/ScriptContext.h"
 
-template <auto F>
+template <auto F, bool kReads = false>
 struct GuardedCall;
 
-template <class... Args, bool (*F)(JSContext*, Args...)>
-struct GuardedCall<F> {
+template <class... Args, bool (*F)(JSContext*, Args...), bool kReads>
+struct GuardedCall<F, kReads> {
   static bool call(JSContext* cx, Args... args) noexcept {
     if constexpr (std::is_same_v<decltype(F), JSNative>) {
-      if (!scriptMemoryChecked(cx)) return false;
+      if (!(kReads ? scriptNotEnded() : scriptMemoryChecked(cx))) return false;
     }
     try {
       return F(cx, args...);
@@ -34,3 +40,6 @@ struct GuardedCall<F> {
 // f behind the guard, of f's own type.
 template <auto F>
 constexpr auto guarded = &GuardedCall<F>::call;
+// The same for a native that only reads the page.
+template <auto F>
+constexpr auto guardedRead = &GuardedCall<F, true>::call;

@@ -128,6 +128,9 @@ bool endScript(const char* why);
 // when its page's scripts hold memory past their bound even after a
 // collection.
 bool scriptMemoryChecked(JSContext* cx);
+// Before a script's call that only reads the page: false, the running
+// script ended, when its page's scripts were ended.
+bool scriptNotEnded();
 
 // Stops the running script's clock while the box (or the command) waits.
 class ScriptClockPause {

@@ -62,10 +62,14 @@ struct Engine {
   // interrupt check to count the young objects' memory too.
   std::atomic<bool> youngDue{false};
   // What the pages' scripts hold outside their zones (ScriptShares), and
-  // the document whose scripts run, since when, and what the engine's
-  // counters showed outside the documents' zones then.
+  // the document whose scripts ran last, whether they run now and since
+  // when, and what the engine's counters showed outside the documents'
+  // zones then. Between two runs of one page nothing else makes names in
+  // the engine (a global made for a page is noted apart): the counters are
+  // read when another page's scripts run, not at each run's ends.
   ScriptShares shares;
   _ZelBr_JSContext* sharesOwner = nullptr;
+  bool ownerRuns = false;
   ScriptShares::Clock::time_point ownerSince{};
   size_t outsideCounted = 0;
   // Since the last walk: what every zone's counters showed then, the
@@ -141,31 +145,53 @@ size_t outsideCounters() {
 
 uint32_t collections() { return JS_GetGCParameter(engine().cx, JSGC_NUMBER); }
 
+// The script time of the document whose scripts ran last, while they run.
+void noteRan() {
+  Engine& e = engine();
+  const ScriptShares::Clock::time_point now = ScriptShares::Clock::now();
+  if (e.sharesOwner && e.ownerRuns) e.sharesOwner->share.ran += now - e.ownerSince;
+  e.ownerSince = now;
+}
+
 // Between two walks: what the counters show grew outside the documents'
-// zones since the last reading (names the running scripts made), and the
-// script time since, are the running document's; the weights the next
-// walk shares out growth by.
+// zones since the last reading (names its scripts made), and the script
+// time since, are the document's whose scripts ran last; the weights the
+// next walk shares out growth by.
 void noteMade() {
   Engine& e = engine();
   if (!e.meter) return;
   const size_t outside = outsideCounters();
-  const ScriptShares::Clock::time_point now = ScriptShares::Clock::now();
   if (_ZelBr_JSContext* c = e.sharesOwner) {
     if (outside > e.outsideCounted)
       c->share.made[ScriptShares::kNames] += static_cast<double>(outside - e.outsideCounted);
-    c->share.ran += now - e.ownerSince;
   }
+  noteRan();
   e.outsideCounted = outside;
-  e.ownerSince = now;
 }
 
-// The document whose scripts run changes (to none when null): what the one
-// before made is noted first. No walk: the counters are read.
+// The document whose scripts run changes (to none when null: the one that
+// ran stays the owner of what the counters show grow until another's
+// scripts run). What the one before made is noted first. No walk: the
+// counters are read.
 void switchOwner(_ZelBr_JSContext* c) {
   Engine& e = engine();
-  if (e.sharesOwner == c) return;
+  if (!c || e.sharesOwner == c) {
+    if (e.ownerRuns != (c != nullptr)) noteRan();
+    e.ownerRuns = c != nullptr;
+    return;
+  }
   noteMade();
   e.sharesOwner = c;
+  e.ownerRuns = true;
+}
+
+// What the counters show grow from now until a page's scripts run is no
+// page's.
+void noOwner() {
+  Engine& e = engine();
+  noteMade();
+  e.sharesOwner = nullptr;
+  e.ownerRuns = false;
 }
 
 // A text a document's scripts compile: a weight of the code the next walk
@@ -229,8 +255,10 @@ void measureShares(bool forced) {
 // and what the document is charged stays outside every page until the
 // engine gives it back (no page is charged what it made).
 void noteGone(_ZelBr_JSContext* c) {
+  Engine& e = engine();
   noteMade();
-  engine().shares.gone(c->share);
+  if (e.sharesOwner == c) e.sharesOwner = nullptr;
+  e.shares.gone(c->share);
 }
 
 // Lets the engine take back what a document's scripts hold: its global, the
@@ -442,7 +470,6 @@ bool onInterrupt(JSContext* cx) {
 void destroyDocument(_ZelBr_JSContext* c) {
   Engine& e = engine();
   noteGone(c);
-  if (e.sharesOwner == c) e.sharesOwner = nullptr;
   engine().documents.erase(c);
   if (engine().jobs) engine().jobs->drop(c);
   if (c->global) engine().collectDue = true;
@@ -489,6 +516,9 @@ bool haveGlobal(_ZelBr_JSContext* c) {
   if (c->global) return true;
   if (!c->globalDue) return false;
   c->globalDue = false;
+  // What making it adds outside the zones is no page's: the page that ran
+  // last owns only what its scripts made.
+  noOwner();
   JSContext* cx = engine().cx;
   JS::RootedObject global(cx, newDocumentGlobal(cx, c->record.get()));
   JS::RootedObject counter(cx);
@@ -693,6 +723,7 @@ void brjs_uninit() {
   e.meter.reset();
   e.shares = ScriptShares();
   e.sharesOwner = nullptr;
+  e.ownerRuns = false;
   e.jobs->clear();
   e.outsideCounted = 0;
   e.countedAtWalk = 0;
@@ -783,6 +814,12 @@ bool scriptMemoryChecked(JSContext* cx) {
   // its own page's count only.
   const char* why = memoryPassed(cx, false, false);
   return !why || endScript(why);
+}
+
+bool scriptNotEnded() {
+  const Engine& e = engine();
+  const _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
+  return !c || !c->ended || endScript(c->ended);
 }
 
 ScriptClockPause::ScriptClockPause() {

@@ -105,22 +105,30 @@ bool ScriptWatchdog::expired() {
 void ScriptWatchdog::watch() {
   std::unique_lock<std::mutex> hold(m_lock);
   unsigned long asked = ~0UL;
+  // Every run's start and end wakes the thread: a sample is taken only
+  // once runs went on for its period (a burst of short runs, each checked
+  // as it returns, is not sampled at each of them).
+  Clock::time_point sampleAt = Clock::now() + kSampleEvery;
   while (!m_quit) {
     const bool running = !m_runs.empty() && m_runs.back().paused == 0 && !m_runs.back().stopped;
     if (!running) {
       m_changed.wait(hold);
+      sampleAt = Clock::now() + kSampleEvery;
       continue;
     }
     const Run& run = m_runs.back();
-    Clock::time_point wake = Clock::now() + kSampleEvery;
+    Clock::time_point wake = sampleAt;
     if (asked != m_generation) wake = std::min(wake, run.since + run.left);
     m_changed.wait_until(hold, wake);
     if (m_quit || m_runs.empty()) continue;
-    if (asked != m_generation && overdue(m_runs.back(), Clock::now())) {
+    const Clock::time_point now = Clock::now();
+    if (asked != m_generation && overdue(m_runs.back(), now)) {
       // Answered by the engine's thread at its next interrupt check.
       JS_RequestInterruptCallback(m_cx);
       asked = m_generation;
     }
+    if (now < sampleAt) continue;
+    sampleAt = now + kSampleEvery;
     if (m_sample && m_runs.back().paused == 0 && !m_runs.back().stopped) m_sample();
   }
 }

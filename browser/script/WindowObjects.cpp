@@ -173,11 +173,11 @@ bool resolveWindowName(JSContext* cx, JS::HandleObject obj, const std::string& n
     return *resolved;
   }
   if (name == "document") {
-    *resolved = JS_DefineProperty(cx, obj, "document", guarded<getDocument>, nullptr, kResolving);
+    *resolved = JS_DefineProperty(cx, obj, "document", guardedRead<getDocument>, nullptr, kResolving);
     return *resolved;
   }
   if (name == "location") {
-    *resolved = JS_DefineProperty(cx, obj, "location", guarded<getLocation>, nullptr, kResolving);
+    *resolved = JS_DefineProperty(cx, obj, "location", guardedRead<getLocation>, nullptr, kResolving);
     return *resolved;
   }
   return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -44,6 +45,31 @@ TEST_F(ScriptDeadline, PausedAndNestedRuns) {
   EXPECT_FALSE(dog.endRun());
   // Outside any run nothing expires.
   EXPECT_FALSE(dog.expired());
+}
+
+// The memory samples come every 50 ms of a run going on, not at each
+// run's start or end: a burst of short runs (a link's onclick pressed over
+// and over) is sampled no more often than the time it lasts allows, and a
+// long run is sampled.
+TEST_F(ScriptDeadline, SamplesComeEvery50MsOfRunsNotEveryRun) {
+  using Clock = std::chrono::steady_clock;
+  std::atomic<int> samples{0};
+  ScriptWatchdog dog(scriptContext(), std::chrono::seconds(10), [&] { ++samples; });
+  const auto start = Clock::now();
+  for (int i = 0; i < 3000; ++i) {
+    dog.beginRun();
+    const auto begun = Clock::now();
+    while (Clock::now() - begun < std::chrono::microseconds(20)) {
+    }
+    dog.endRun();
+  }
+  const auto periods = (Clock::now() - start) / std::chrono::milliseconds(50);
+  EXPECT_LE(samples.load(), periods + 1) << "in " << periods << " periods of 50 ms";
+  samples = 0;
+  dog.beginRun();
+  for (int i = 0; i < 500 && samples.load() == 0; ++i) usleep(10 * 1000);
+  dog.endRun();
+  EXPECT_GE(samples.load(), 1);
 }
 
 TEST_F(ScriptDeadline, BudgetFromTheEnvironment) {

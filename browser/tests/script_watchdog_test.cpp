@@ -298,14 +298,16 @@ TEST_F(ScriptMemoryBounds, MemoryNoLongerHeldLeavesItsRoom) {
 
 // What the engine builds in one block, a long string or an array buffer,
 // is made whole (nothing refuses the engine a block it asks for): the run
-// stops at its next step, before its next call into the box, and the next
-// page's scripts run.
+// stops at its next step, before its next call into the box that acts on
+// the page, and the next page's scripts run.
 TEST_F(ScriptMemoryBounds, OneBlockPastTheBoundStopsTheRun) {
   const char* scripts[] = {
       // 100 M two-byte characters, made at the first look into the string.
       "var s = '\\u0100'.repeat(1e8); s.indexOf('x'); location.href = 'all';",
       "var s = '\\u0100'; for (var i = 0; i < 26; ++i) s += s; s.charCodeAt(1); location.href = 'all';",
       "var b = new ArrayBuffer(1 << 30); location.href = 'all';",
+      // Lookups between count nothing, and let nothing act.
+      "var b = new ArrayBuffer(1 << 30); var e = document.getElementById('d').innerHTML; location.href = 'all';",
       // Caught or not, the run stops.
       "try { var s = 'ab'.repeat(5e7); s.indexOf('x'); } catch (e) {} location.href = 'caught';",
   };
