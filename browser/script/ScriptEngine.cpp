@@ -273,7 +273,7 @@ void endScripts(_ZelBr_JSContext* c, const char* why) {
 // engine holds outside the zones (the code they compiled, their names).
 size_t documentInUse(_ZelBr_JSContext* c) {
   const size_t zone = c->counter ? engine().meter->inUse(*c->counter) : 0;
-  return zone + c->beyond + c->share.total();
+  return zone + c->beyond + c->share.counted();
 }
 
 // What the scripts of every page hold.
@@ -343,10 +343,10 @@ _ZelBr_JSContext* largestHolder(const _ZelBr_JSContext* running) {
 // takes the total past it, this run, which asks for more, stops: ending
 // another page would not bring the total down before those runs return.
 // What the engine holds outside the pages' zones is measured anew here at
-// the interrupt checks (all) when due; a call into the box reads the
-// page's charge as last measured (its clock read and a due measure's heap
-// walk would cost more than the call), and past the bound it is measured
-// at once.
+// the interrupt checks (all) when due, and the names made since are read
+// from the counters; a call into the box reads the page's charge as last
+// measured (its clock read and a due measure's heap walk would cost more
+// than the call), and past the bound it is measured at once.
 const char* memoryPassed(JSContext* cx, bool young, bool all) {
   Engine& e = engine();
   _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
@@ -354,7 +354,10 @@ const char* memoryPassed(JSContext* cx, bool young, bool all) {
   if (c->ended) return c->ended;
   JS_MaybeGC(cx);
   if (young) e.meter->moveYoung();
-  if (all) measureShares(false);
+  if (all) {
+    noteMade();
+    measureShares(false);
+  }
   if (!documentFits(cx, c)) return kScriptMemoryPassed;
   if (!all || allInUse() <= kScriptMemoryTotal) return nullptr;
   JS_GC(cx);
@@ -559,13 +562,14 @@ class DocumentRun {
 
   // Counts what the run's last steps made before the run returns, so a
   // block they made never stays with the page: when the engine collected
-  // during the run or asks to now (what a large block does), the page's
-  // count is read.
+  // during the run or asks to now (what a large block does), or the run
+  // left names in the shared zone, the page's count is read.
   void lastCheck(JSContext* cx) {
     JS_MaybeGC(cx);
-    const size_t walked = m_c->beyond + m_c->share.total();
+    const size_t counted = m_c->beyond + m_c->share.counted();
+    noteMade();
     measureShares(false);
-    if (collections() == m_collections && m_c->beyond + m_c->share.total() <= walked) return;
+    if (collections() == m_collections && m_c->beyond + m_c->share.counted() <= counted) return;
     if (const char* why = memoryPassed(cx, false, false)) engine().watchdog->stopRun(why);
   }
 

@@ -439,6 +439,12 @@ def last_sent(web, path):
 # A frame's page that loads itself again every second, with a script of one
 # line.
 REFRESHING = "<html><head><meta http-equiv=refresh content=1></head><body><script>var x = 1;</script></body></html>\n"
+# A frame's page keeping 1.2 million small objects (about 46 MB, under its
+# own bound): a walk of the engine's heap takes some 50 ms beside it, so the
+# meter's walks (a twentieth of the time) come about as seldom as a
+# self-refreshing frame goes.
+MANY_OBJECTS = ("<html><body><script>for (var h = null, i = 0; i < 1200000; ++i) h = {n: h};</script>"
+                "</body></html>\n")
 # A frame's page whose script only gives it a global.
 SCRIPTED = "<html><body><script>var x = 1;</script></body></html>\n"
 # Frames whose scripts wait in a message box or go: the first opens a
@@ -455,6 +461,9 @@ NAMES_BESIDE_FRAMES = [
     # (name, {file: text}, MB of one name); the box opens p.htm
     ("a self-refreshing frame", {"p.htm": names_page(1, 2e6, 100).replace(
         "FRAMES", "<iframe src=f.htm width=100 height=40></iframe>"), "f.htm": REFRESHING}, 2),
+    ("a self-refreshing frame beside a frame of many objects", {"p.htm": names_page(1, 2e6, 100).replace(
+        "FRAMES", "<iframe src=o.htm width=100 height=40></iframe><iframe src=f.htm width=100 height=40></iframe>"),
+        "o.htm": MANY_OBJECTS, "f.htm": REFRESHING}, 2),
     ("a frame removed in each run", {"p.htm": names_page(8, 4e6, 700, 700, REMOVE_ONE).replace("FRAMES", THIRTY),
                                      "f.htm": SCRIPTED}, 4),
     ("a frame removed, then another in a message box", {"p.htm": names_page(1, 4e6, 100, 2500).replace(
