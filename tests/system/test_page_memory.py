@@ -291,6 +291,11 @@ MANY_BLOCKS = [
     # (name, script); text() is a comment of 50 KB that compresses little.
     ("kept functions of 50 KB texts", "k = []; function t() { for (var j = 0; j < 20; ++j)"
      " k.push(new Function(text() + 'return ' + k.length)); setTimeout(t, 20); } t();"),
+    # Two functions of 2 MB texts a timer tick: the compiler's working
+    # memory and each text's copies, given back with the engine's blocks.
+    ("functions a timer makes of 2 MB texts", "var c = '/*'; while (c.length < 2e6) c += text().slice(2, -2);"
+     " c += '*/ return k;'; k = []; function t() { k.push(new Function(c + k.length), new Function(c + ' ' + k.length));"
+     " setTimeout(t, 100); } t();"),
 ]
 TEXT = ("function text() { var a = []; for (var i = 0; i < 4500; ++i) a.push(Math.random().toString(36).slice(2, 13));"
         " return '/*' + a.join('') + '*/'; }\n")
