@@ -302,14 +302,18 @@ size_t heldUnder(const _ZelBr_JSContext* running) {
 // charged what no page's zone holds, every zone is collected too before it
 // is stopped: only that gives back the names no zone uses any more and the
 // code no script holds (the engine lets the shared texts go at the
-// collection after the one that freed their scripts).
+// collection after the one that freed their scripts). A document seen
+// making names since the last walk goes there at once: a collection of its
+// zone alone gives none of them back.
 bool documentFits(JSContext* cx, _ZelBr_JSContext* c) {
   if (documentInUse(c) <= kScriptMemoryLimit) return true;
-  JS::PrepareZoneForGC(cx, JS::GetObjectZone(*c->global));
-  JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
-  measureShares(true);
-  if (documentInUse(c) <= kScriptMemoryLimit) return true;
-  if (c->share.total() == 0) return false;
+  if (c->share.made[ScriptShares::kNames] <= 0) {
+    JS::PrepareZoneForGC(cx, JS::GetObjectZone(*c->global));
+    JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
+    measureShares(true);
+    if (documentInUse(c) <= kScriptMemoryLimit) return true;
+    if (c->share.total() == 0) return false;
+  }
   for (int i = 0; i < 2; ++i) {
     JS::PrepareForFullGC(cx);
     JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
