@@ -306,7 +306,7 @@ void endScripts(_ZelBr_JSContext* c, const char* why) {
 // engine holds outside the zones (the code they compiled, their names).
 size_t documentInUse(_ZelBr_JSContext* c) {
   const size_t zone = c->counter ? engine().meter->inUse(*c->counter) : 0;
-  return zone + c->beyond + c->share.total();
+  return zone + c->beyond + c->share.counted();
 }
 
 // What the scripts of every page hold.
@@ -335,14 +335,18 @@ size_t heldUnder(const _ZelBr_JSContext* running) {
 // charged what no page's zone holds, every zone is collected too before it
 // is stopped: only that gives back the names no zone uses any more and the
 // code no script holds (the engine lets the shared texts go at the
-// collection after the one that freed their scripts).
+// collection after the one that freed their scripts). A document seen
+// making names since the last walk goes there at once: a collection of its
+// zone alone gives none of them back.
 bool documentFits(JSContext* cx, _ZelBr_JSContext* c) {
   if (documentInUse(c) <= kScriptMemoryLimit) return true;
-  JS::PrepareZoneForGC(cx, JS::GetObjectZone(*c->global));
-  JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
-  measureShares(true);
-  if (documentInUse(c) <= kScriptMemoryLimit) return true;
-  if (c->share.total() == 0) return false;
+  if (c->share.made[ScriptShares::kNames] <= 0) {
+    JS::PrepareZoneForGC(cx, JS::GetObjectZone(*c->global));
+    JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
+    measureShares(true);
+    if (documentInUse(c) <= kScriptMemoryLimit) return true;
+    if (c->share.total() == 0) return false;
+  }
   for (int i = 0; i < 2; ++i) {
     JS::PrepareForFullGC(cx);
     JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
@@ -376,10 +380,10 @@ _ZelBr_JSContext* largestHolder(const _ZelBr_JSContext* running) {
 // takes the total past it, this run, which asks for more, stops: ending
 // another page would not bring the total down before those runs return.
 // What the engine holds outside the pages' zones is measured anew here at
-// the interrupt checks (all) when due; a call into the box reads the
-// page's charge as last measured (its clock read and a due measure's heap
-// walk would cost more than the call), and past the bound it is measured
-// at once.
+// the interrupt checks (all) when due, and the names made since are read
+// from the counters; a call into the box reads the page's charge as last
+// measured (its clock read and a due measure's heap walk would cost more
+// than the call), and past the bound it is measured at once.
 const char* memoryPassed(JSContext* cx, bool young, bool all) {
   Engine& e = engine();
   _ZelBr_JSContext* c = e.runs.empty() ? nullptr : e.runs.back();
@@ -387,7 +391,10 @@ const char* memoryPassed(JSContext* cx, bool young, bool all) {
   if (c->ended) return c->ended;
   JS_MaybeGC(cx);
   if (young) e.meter->moveYoung();
-  if (all) measureShares(false);
+  if (all) {
+    noteMade();
+    measureShares(false);
+  }
   if (!documentFits(cx, c)) return kScriptMemoryPassed;
   if (!all || allInUse() <= kScriptMemoryTotal) return nullptr;
   JS_GC(cx);
@@ -590,13 +597,14 @@ class DocumentRun {
 
   // Counts what the run's last steps made before the run returns, so a
   // block they made never stays with the page: when the engine collected
-  // during the run or asks to now (what a large block does), the page's
-  // count is read.
+  // during the run or asks to now (what a large block does), or the run
+  // left names in the shared zone, the page's count is read.
   void lastCheck(JSContext* cx) {
     JS_MaybeGC(cx);
-    const size_t walked = m_c->beyond + m_c->share.total();
+    const size_t counted = m_c->beyond + m_c->share.counted();
+    noteMade();
     measureShares(false);
-    if (collections() == m_collections && m_c->beyond + m_c->share.total() <= walked) return;
+    if (collections() == m_collections && m_c->beyond + m_c->share.counted() <= counted) return;
     if (const char* why = memoryPassed(cx, false, false)) engine().watchdog->stopRun(why);
   }
 

@@ -44,6 +44,8 @@ size_t ScriptShares::Share::total() const {
   return all;
 }
 
+size_t ScriptShares::Share::counted() const { return total() + static_cast<size_t>(made[kNames]); }
+
 void ScriptShares::measured(const Parts& held, Share* const* first, size_t count) {
   const Pages pages{first, count};
   const Parts last = m_last;

@@ -36,6 +36,11 @@ class ScriptShares {
     std::array<double, kKinds> made{};
     Clock::duration ran{};
     size_t total() const;
+    // What it is charged and the names it was seen making since the last
+    // walk: those are its own until a walk shares their growth out, so a
+    // page making names meets its bound as it makes them, however far
+    // apart the walks of a large heap come.
+    size_t counted() const;
   };
 
   // A walk's figures of what the engine holds outside the pages' zones,

@@ -446,6 +446,28 @@ TEST_F(PagesBesideAFrame, OnlyThePageThatHoldsTheMemoryStops) {
   }
 }
 
+// The names a page makes (kept in the engine's zone shared by all pages) count
+// against its bound as its runs make them, not only at the next walk of the
+// engine's heap: beside a frame of 1.2 million objects a walk takes tens of
+// milliseconds and the walks' share of the time keeps them a second apart,
+// while runs of one 2 MB name each come back to back.
+TEST_F(PagesBesideAFrame, NamesCountAsTheyAreMadeBetweenWalksOfALargeHeap) {
+  load(kPage);
+  drainPosted();
+  void* objects = addFrame(kPage);
+  ASSERT_EQ(runIn(objects, "for (var h = null, i = 0; i < 1200000; ++i) h = {n: h};"), 1);
+  ASSERT_EQ(run("var o = {}, n = 0;"), 1);
+  testing::internal::CaptureStdout();
+  int made = 0;
+  while (made < 80 && run("o[(n++) + 'a'.repeat(2e6)] = n;") == 1) ++made;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "script stopped: memory above 64 MiB\n");
+  // 64 MiB is 33 names; a run's check may find a name more beside the page's
+  // own young strings.
+  EXPECT_LE(made, 36);
+  EXPECT_EQ(runIn(objects, "location.href = 'objects'"), 1);
+  EXPECT_EQ(locations(drainPosted()), std::vector<std::string>{"objects"});
+}
+
 // All pages together stay within their bound: past it, the page that holds
 // the most is ended, though another runs; the running page goes on.
 TEST_F(PagesBesideAFrame, PastTheBoundOfAllPagesThePageThatHoldsTheMostEnds) {

@@ -292,6 +292,11 @@ MANY_BLOCKS = [
     # (name, script); text() is a comment of 50 KB that compresses little.
     ("kept functions of 50 KB texts", "k = []; function t() { for (var j = 0; j < 20; ++j)"
      " k.push(new Function(text() + 'return ' + k.length)); setTimeout(t, 20); } t();"),
+    # Two functions of 2 MB texts a timer tick: the compiler's working
+    # memory and each text's copies, given back with the engine's blocks.
+    ("functions a timer makes of 2 MB texts", "var c = '/*'; while (c.length < 2e6) c += text().slice(2, -2);"
+     " c += '*/ return k;'; k = []; function t() { k.push(new Function(c + k.length), new Function(c + ' ' + k.length));"
+     " setTimeout(t, 100); } t();"),
 ]
 TEXT = ("function text() { var a = []; for (var i = 0; i < 4500; ++i) a.push(Math.random().toString(36).slice(2, 13));"
         " return '/*' + a.join('') + '*/'; }\n")
@@ -440,6 +445,12 @@ def last_sent(web, path):
 # A frame's page that loads itself again every second, with a script of one
 # line.
 REFRESHING = "<html><head><meta http-equiv=refresh content=1></head><body><script>var x = 1;</script></body></html>\n"
+# A frame's page keeping 1.2 million small objects (about 46 MB, under its
+# own bound): a walk of the engine's heap takes some 50 ms beside it, so the
+# meter's walks (a twentieth of the time) come about as seldom as a
+# self-refreshing frame goes.
+MANY_OBJECTS = ("<html><body><script>for (var h = null, i = 0; i < 1200000; ++i) h = {n: h};</script>"
+                "</body></html>\n")
 # A frame's page whose script only gives it a global.
 SCRIPTED = "<html><body><script>var x = 1;</script></body></html>\n"
 # Frames whose scripts wait in a message box or go: the first opens a
@@ -456,6 +467,9 @@ NAMES_BESIDE_FRAMES = [
     # (name, {file: text}, MB of one name); the box opens p.htm
     ("a self-refreshing frame", {"p.htm": names_page(1, 2e6, 100).replace(
         "FRAMES", "<iframe src=f.htm width=100 height=40></iframe>"), "f.htm": REFRESHING}, 2),
+    ("a self-refreshing frame beside a frame of many objects", {"p.htm": names_page(1, 2e6, 100).replace(
+        "FRAMES", "<iframe src=o.htm width=100 height=40></iframe><iframe src=f.htm width=100 height=40></iframe>"),
+        "o.htm": MANY_OBJECTS, "f.htm": REFRESHING}, 2),
     ("a frame removed in each run", {"p.htm": names_page(8, 4e6, 700, 700, REMOVE_ONE).replace("FRAMES", THIRTY),
                                      "f.htm": SCRIPTED}, 4),
     ("a frame removed, then another in a message box", {"p.htm": names_page(1, 4e6, 100, 2500).replace(
