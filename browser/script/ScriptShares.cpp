@@ -105,3 +105,16 @@ void ScriptShares::gone(Share& share) {
 void ScriptShares::took(Clock::time_point start, Clock::time_point end) {
   m_next = end + (end - start) * (kMeasureShare - 1);
 }
+
+bool ScriptShares::walkWanted(const Moved& moved) const {
+  constexpr size_t kCountersMoved = size_t{1} << 20;
+  constexpr size_t kCompiled = size_t{64} << 10;
+  // What pages make or drop is charged at once, keys or not.
+  if (!m_based || moved.counted >= kCountersMoved || moved.compiled >= kCompiled) return true;
+  // A walk that would only look again (after a collection, or 10 s on)
+  // waits while the viewer presses keys: a key that lands during a walk of
+  // a large heap waits for all of it. A minute at most: what grows unseen
+  // by the counters (the machine code of code compiled before) stays small.
+  const bool looksAgain = moved.collected || moved.age >= std::chrono::seconds(10);
+  return looksAgain && (moved.sinceKey >= std::chrono::seconds(1) || moved.age >= std::chrono::minutes(1));
+}

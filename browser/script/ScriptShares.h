@@ -47,6 +47,22 @@ class ScriptShares {
   void gone(Share& share);
   bool based() const { return m_based; }
 
+  // What moved since the last walk, as read without walking.
+  struct Moved {
+    // How far every zone's counters moved, up or down.
+    size_t counted = 0;
+    // The length of the texts compiled.
+    size_t compiled = 0;
+    // Whether the engine collected zones (not only its young objects).
+    bool collected = false;
+    // Since the last walk, and since the last key the box was given.
+    Clock::duration age{};
+    Clock::duration sinceKey{};
+  };
+  // Whether a routine walk (at a check where one is due) would find
+  // anything the counters cannot show.
+  bool walkWanted(const Moved& moved) const;
+
   // Whether a walk asked for at a check is due: walking the engine's heap
   // takes at most a twentieth of the time, every walk counted.
   bool due(Clock::time_point now) const { return now >= m_next; }

@@ -103,4 +103,36 @@ TEST(SharesClock, WalksTakeATwentiethOfTheTime) {
   EXPECT_TRUE(shares.due(start + std::chrono::milliseconds(200)));
 }
 
+// A routine walk of a large heap holds the box for tens of milliseconds: it
+// comes when something moved that the counters cannot show, and a walk that
+// would only look again waits while the viewer presses keys.
+TEST(SharesClock, ARoutineWalkComesWhenItWouldFindSomething) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  using Moved = ScriptShares::Moved;
+  constexpr auto kNoKey = std::chrono::hours(1);
+  const struct {
+    const char* what;
+    Moved moved;
+    bool wanted;
+  } cases[] = {
+      {"nothing moved", {0, 0, false, seconds(2), kNoKey}, false},
+      {"the counters moved a megabyte", {MiB, 0, false, seconds(2), kNoKey}, true},
+      {"the counters moved under a megabyte", {MiB - 1, 0, false, seconds(2), kNoKey}, false},
+      {"64 KiB of text compiled", {0, 64 << 10, false, seconds(2), kNoKey}, true},
+      {"a collection of zones", {0, 0, true, seconds(2), kNoKey}, true},
+      {"ten seconds since the walk", {0, 0, false, seconds(10), kNoKey}, true},
+      {"a collection, a key just now", {0, 0, true, seconds(2), milliseconds(200)}, false},
+      {"ten seconds, a key just now", {0, 0, false, seconds(10), milliseconds(200)}, false},
+      {"ten seconds, the last key a second ago", {0, 0, false, seconds(10), seconds(1)}, true},
+      {"a minute of keys", {0, 0, false, seconds(60), milliseconds(200)}, true},
+      {"growth while keys come", {MiB, 0, false, seconds(2), milliseconds(200)}, true},
+      {"code compiled while keys come", {0, 64 << 10, false, seconds(2), milliseconds(200)}, true},
+  };
+  ScriptShares shares;
+  EXPECT_TRUE(shares.walkWanted({0, 0, false, {}, milliseconds(200)})) << "the first walk is the base";
+  shares.measured(parts(MiB, MiB), nullptr, 0);
+  for (const auto& c : cases) EXPECT_EQ(shares.walkWanted(c.moved), c.wanted) << c.what;
+}
+
 }  // namespace
