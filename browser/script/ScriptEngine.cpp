@@ -216,14 +216,18 @@ void measureShares(bool forced) {
   // Made with the engine's allocator, which fails with no exception (this
   // runs inside the engine's hooks).
   js::Vector<ScriptShares::Share*, 16, js::SystemAllocPolicy> pages;
+  size_t beyondMoved = 0;
   for (_ZelBr_JSContext* c : e.documents) {
     if (!c->counter) continue;
     const size_t counted = e.meter->inUse(*c->counter);
     const size_t found = walk->zone(JS::GetObjectZone(*c->counter));
-    c->beyond = found > counted ? found - counted : 0;
+    const size_t beyond = found > counted ? found - counted : 0;
+    beyondMoved += beyond > c->beyond ? beyond - c->beyond : c->beyond - beyond;
+    c->beyond = beyond;
     if (!pages.append(&c->share)) return;
   }
   e.shares.measured(walk->outside, pages.begin(), pages.length());
+  e.shares.looked(beyondMoved);
   // The walk moved the young objects out first: what they hold now counts
   // in their zones', and the next reading starts here.
   e.outsideCounted = outsideCounters();

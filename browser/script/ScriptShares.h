@@ -62,6 +62,11 @@ class ScriptShares {
   // Whether a routine walk (at a check where one is due) would find
   // anything the counters cannot show.
   bool walkWanted(const Moved& moved) const;
+  // After measured: how far what each page's zone holds beyond its
+  // counters moved in that walk. A walk that finds nothing moved where the
+  // counters cannot look puts the next one that would only look again
+  // later.
+  void looked(size_t beyondMoved);
 
   // Whether a walk asked for at a check is due: walking the engine's heap
   // takes at most a twentieth of the time, every walk counted.
@@ -76,4 +81,8 @@ class ScriptShares {
   Parts m_gone{};
   bool m_based = false;
   Clock::time_point m_next{};
+  // How far the last walk found what no zone holds moved, and the age a
+  // walk that would only look again waits for.
+  size_t m_outsideMoved = 0;
+  Clock::duration m_lookAfter{};
 };

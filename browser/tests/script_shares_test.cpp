@@ -14,6 +14,8 @@ using Kind = ScriptShares::Kind;
 using Parts = ScriptShares::Parts;
 using Share = ScriptShares::Share;
 constexpr size_t MiB = size_t{1} << 20;
+// Since the last key, when the viewer pressed none.
+constexpr auto kNoKey = std::chrono::hours(1);
 
 Parts parts(size_t names, size_t code, size_t other = 0) { return Parts{names, code, other}; }
 
@@ -110,7 +112,6 @@ TEST(SharesClock, ARoutineWalkComesWhenItWouldFindSomething) {
   using std::chrono::milliseconds;
   using std::chrono::seconds;
   using Moved = ScriptShares::Moved;
-  constexpr auto kNoKey = std::chrono::hours(1);
   const struct {
     const char* what;
     Moved moved;
@@ -133,6 +134,48 @@ TEST(SharesClock, ARoutineWalkComesWhenItWouldFindSomething) {
   EXPECT_TRUE(shares.walkWanted({0, 0, false, {}, milliseconds(200)})) << "the first walk is the base";
   shares.measured(parts(MiB, MiB), nullptr, 0);
   for (const auto& c : cases) EXPECT_EQ(shares.walkWanted(c.moved), c.wanted) << c.what;
+}
+
+// A heap that stays as it is is looked at less and less often; a walk that
+// finds something moved brings the looks back.
+TEST(SharesClock, LooksAgainLessOftenWhileTheyFindNothing) {
+  using std::chrono::seconds;
+  using Moved = ScriptShares::Moved;
+  const auto collectedAt = [](seconds age) { return Moved{0, 0, true, age, kNoKey}; };
+  const auto agedTo = [](seconds age) { return Moved{0, 0, false, age, kNoKey}; };
+  ScriptShares shares;
+  // The first walk finds everything.
+  shares.measured(parts(MiB, MiB), nullptr, 0);
+  shares.looked(0);
+  EXPECT_TRUE(shares.walkWanted(collectedAt(seconds(2))));
+  shares.measured(parts(MiB, MiB), nullptr, 0);
+  shares.looked(0);
+  EXPECT_FALSE(shares.walkWanted(collectedAt(seconds(2))));
+  EXPECT_TRUE(shares.walkWanted(collectedAt(seconds(10))));
+  shares.measured(parts(MiB, MiB), nullptr, 0);
+  shares.looked(MiB - 1);
+  EXPECT_FALSE(shares.walkWanted(agedTo(seconds(19))));
+  EXPECT_TRUE(shares.walkWanted(agedTo(seconds(20))));
+  for (int i = 0; i < 8; ++i) {
+    shares.measured(parts(MiB, MiB), nullptr, 0);
+    shares.looked(0);
+  }
+  EXPECT_FALSE(shares.walkWanted(agedTo(seconds(119))));
+  EXPECT_TRUE(shares.walkWanted(agedTo(seconds(120)))) << "two minutes at most";
+  // Something moved where only a walk looks: what no zone holds, or what a
+  // zone holds beyond its counters.
+  shares.measured(parts(2 * MiB, MiB), nullptr, 0);
+  shares.looked(0);
+  EXPECT_TRUE(shares.walkWanted(collectedAt(seconds(2))));
+  shares.measured(parts(2 * MiB, MiB), nullptr, 0);
+  shares.looked(0);
+  shares.measured(parts(2 * MiB, MiB), nullptr, 0);
+  shares.looked(MiB);
+  EXPECT_TRUE(shares.walkWanted(collectedAt(seconds(2))));
+  // What pages make is walked for at once all the same.
+  shares.measured(parts(2 * MiB, MiB), nullptr, 0);
+  shares.looked(0);
+  EXPECT_TRUE(shares.walkWanted(Moved{MiB, 0, false, seconds(1), kNoKey}));
 }
 
 }  // namespace
