@@ -9,7 +9,8 @@ on 127.0.0.1.
 It prints the box's CPU share over --seconds of the page idling (its
 process's utime + stime from /proc against the wall clock), then the answer
 time of --keys DOWN keys written one by one into the remote's FIFO at random
-spacings of 150 to 450 ms: from the write to the box's "onkey -KEY_DOWN" line
+spacings of 150 to 450 ms (--spacing; over a second apart, each key comes
+alone): from the write to the box's "onkey -KEY_DOWN" line
 (printed as the page's view takes the key), read as it comes by a thread of
 this script; median, 90th percentile and worst. The goal: under 10 % of a
 core and every key within about 10 ms.
@@ -90,8 +91,10 @@ def main():
     parser.add_argument("--alone", action="store_true", help="no ticking frame beside the page")
     parser.add_argument("--seconds", type=float, default=20, help="seconds of idling measured")
     parser.add_argument("--keys", type=int, default=100, help="keys pressed")
+    parser.add_argument("--spacing", default="0.15,0.45", help="least and most seconds between two keys")
     parser.add_argument("--settle", type=float, default=5, help="seconds waited after the page is in")
     args = parser.parse_args()
+    spacing = [float(v) for v in args.spacing.split(",")]
     conftest = page_road.system_tests(args.build)
     web = page_road.serve(conftest, types="text/html htm;")
     base = Path(tempfile.mkdtemp(prefix="qjn-idle-"))
@@ -123,7 +126,7 @@ def main():
         rng = random.Random(84)
         try:
             for _ in range(args.keys):
-                time.sleep(rng.uniform(0.15, 0.45))
+                time.sleep(rng.uniform(*spacing))
                 with box.cond:
                     cursor = len(box.lines)
                 sent = time.monotonic()
