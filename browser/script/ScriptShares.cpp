@@ -119,7 +119,8 @@ bool ScriptShares::walkWanted(const Moved& moved) const {
   // waits for all of it. A minute of keys at most: what grows unseen by the
   // counters (the machine code of code compiled before) stays small.
   const bool looksAgain = (moved.collected || moved.age >= std::chrono::seconds(10)) && moved.age >= m_lookAfter;
-  return looksAgain && (moved.sinceKey >= std::chrono::seconds(1) || moved.age >= std::chrono::minutes(1));
+  return looksAgain &&
+         (moved.sinceKey >= std::chrono::seconds(1) || moved.age >= m_lookAfter + std::chrono::minutes(1));
 }
 
 void ScriptShares::looked(size_t beyondMoved) {

@@ -162,6 +162,9 @@ TEST(SharesClock, LooksAgainLessOftenWhileTheyFindNothing) {
   }
   EXPECT_FALSE(shares.walkWanted(agedTo(seconds(119))));
   EXPECT_TRUE(shares.walkWanted(agedTo(seconds(120)))) << "two minutes at most";
+  // Keys put it off a minute more at most.
+  EXPECT_FALSE(shares.walkWanted(Moved{0, 0, false, seconds(179), std::chrono::milliseconds(200)}));
+  EXPECT_TRUE(shares.walkWanted(Moved{0, 0, false, seconds(180), std::chrono::milliseconds(200)}));
   // Something moved where only a walk looks: what no zone holds, or what a
   // zone holds beyond its counters.
   shares.measured(parts(2 * MiB, MiB), nullptr, 0);
