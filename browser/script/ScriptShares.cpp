@@ -115,12 +115,13 @@ bool ScriptShares::walkWanted(const Moved& moved) const {
   if (!m_based || moved.counted >= kCountersMoved || moved.compiled >= kCompiled) return true;
   // A walk that would only look again (after a collection, or 10 s on)
   // comes later while the walks before found nothing moved, and waits while
-  // the viewer presses keys: a key that lands during a walk of a large heap
+  // the viewer presses keys (one in the last 5 s: keys a second or two
+  // apart are one viewer's): a key that lands during a walk of a large heap
   // waits for all of it. A minute of keys at most: what grows unseen by the
   // counters (the machine code of code compiled before) stays small.
   const bool looksAgain = (moved.collected || moved.age >= std::chrono::seconds(10)) && moved.age >= m_lookAfter;
   return looksAgain &&
-         (moved.sinceKey >= std::chrono::seconds(1) || moved.age >= m_lookAfter + std::chrono::minutes(1));
+         (moved.sinceKey >= std::chrono::seconds(5) || moved.age >= m_lookAfter + std::chrono::minutes(1));
 }
 
 void ScriptShares::looked(size_t beyondMoved) {
