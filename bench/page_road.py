@@ -93,6 +93,11 @@ def pictures_page():
 
 PAGES = (("portal", "portal.htm", portal_page, 6), ("article", "article.htm", article_page, 0),
          ("pictures", "pictures.htm", pictures_page, 30))
+# --setup: the sample box's setup menu and the pages it leads to, as the
+# setup key opens them (from the box root's setup/ folder).
+SETUP_PAGES = (("setup menu", "file://setup/QJNBox_setup_menu.htm", None, 0),
+               ("server setup", "file://setup/QJNBox_server_setup_menu.htm", None, 0),
+               ("setup portal", "file://setup/portal.htm", None, 4))
 
 
 def make_pictures(www):
@@ -112,8 +117,10 @@ class Box:
         box.prefix = wrap
         signage = conftest.SignageBox(box)
         signage.settings(boot_program="1")
-        for name in ("pmconfig_path.ini", "netsetup.ini", "pmconfig.ini"):
+        for name in ("pmconfig_path.ini", "netsetup.ini", "pmconfig.ini", "setup_value.ini"):
             shutil.copy(SOURCE / "box" / name, box.work / name)
+        # The sample box's setup pages (file://setup/...).
+        shutil.copytree(SOURCE / "box" / "setup", box.root / "setup", dirs_exist_ok=True)
         # Lines added to the browser's settings (function keys).
         if browser_lines:
             config = (box.work / "pmconfig.ini").read_text()
@@ -236,7 +243,7 @@ def one_load(box, url, cursor, pictures):
 def run_box(conftest, web, rounds, wrap, peers):
     """The box's loads, a round of the three pages at a time, each round
     followed by one of the peers' (while the box shows the last page)."""
-    urls = [web.url(rel) for _, rel, _, _ in PAGES] * rounds
+    urls = [rel if "://" in rel else web.url(rel) for _, rel, _, _ in PAGES] * rounds
     base = Path(tempfile.mkdtemp(prefix="qjn-road-"))
     box = Box(conftest, base, urls, wrap)
     loads = {name: [] for name, _, _, _ in PAGES}
@@ -271,6 +278,8 @@ class Peers:
     def __init__(self, build, web):
         self.rounds = {name: [] for name, _, _, _ in PAGES}
         self.proc = None
+        if build is None:
+            return
         program = build / "bench" / "page_road_bench"
         if not program.exists():
             print(f"no {program}: build the page_road_bench target for the peers' figures")
@@ -443,7 +452,7 @@ def print_figures(loads, peers, chromium):
                   f"(cold {chromium[name][0]:.2f}); chromium / ours {median(warm_c) / median(ours):.2f}")
     if chromium is None:
         print("chromium not installed")
-    elif not any(chromium.values()):
+    elif chromium and not any(chromium.values()):
         print("chromium gave no figures")
 
 
@@ -467,7 +476,12 @@ def main():
                         help="words put before qjnbox, e.g. 'perf record -g -o road.data' (its memory is then "
                              "the wrapper's)")
     parser.add_argument("--loads", action="store_true", help="print the figures of every load")
+    parser.add_argument("--setup", action="store_true",
+                        help="the sample box's setup pages instead of the served ones (no peers, no chromium)")
     args = parser.parse_args()
+    if args.setup:
+        global PAGES
+        PAGES = SETUP_PAGES
     if args.rounds < 5:
         sys.exit("at least 5 rounds: the memory figure wants ten page changes after the first round")
     conftest = system_tests(args.build)
@@ -475,21 +489,22 @@ def main():
     web = serve(conftest, locations='add_header Cache-Control "no-store";',
                 types="text/html htm; image/jpeg jpg; image/png png;")
     try:
-        for _, rel, make, _ in PAGES:
-            web.put(rel, make())
-        make_pictures(web.www)
+        if not args.setup:
+            for _, rel, make, _ in PAGES:
+                web.put(rel, make())
+            make_pictures(web.www)
         for name, rel, _, pictures in PAGES:
-            size = (web.www / rel).stat().st_size
-            print(f"{name}: {web.url(rel)}, {size} bytes, {pictures} pictures")
+            url, path = (rel, SOURCE / "box" / rel[len("file://"):]) if args.setup else (web.url(rel), web.www / rel)
+            print(f"{name}: {url}, {path.stat().st_size} bytes, {pictures} pictures")
         # The box loads pictures on several threads: a busy machine slows it
         # more than the peers' one thread.
         print("load average before: %.1f %.1f %.1f on %d cores" % (*os.getloadavg(), os.cpu_count()))
-        peers = Peers(args.build, web)
+        peers = Peers(None if args.setup else args.build, web)
         try:
             loads, memory = run_box(conftest, web, args.rounds, shlex.split(args.wrap), peers)
         finally:
             peers.end()
-        chromium = run_chromium(web, args.rounds)
+        chromium = {} if args.setup else run_chromium(web, args.rounds)
         if args.loads:
             print_loads(loads)
         print_figures(loads, peers, chromium)

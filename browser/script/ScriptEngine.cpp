@@ -33,7 +33,9 @@
 #include "browser/script/ScriptWatchdog.h"
 #include "browser/view/HtmlDocView.h"
 #include "document/page/HTMLPage.h"
+#include "platform/Clock.h"
 #include "toolkit/core/FreeHeap.h"
+#include "toolkit/input/RemoteControl.h"
 
 namespace {
 
@@ -201,19 +203,26 @@ void noteCompiled(_ZelBr_JSContext* c, size_t length) {
   engine().compiledSinceWalk += length;
 }
 
+// Collections of zones; one of the young objects alone only moves them
+// into their zones' heaps, where the counters see them.
+uint32_t zoneCollections() { return JS_GetGCParameter(engine().cx, JSGC_MAJOR_GC_NUMBER); }
+
 // Whether a routine walk would find anything the counters cannot show:
-// nothing moved (no megabyte in the counters, no collection, no text of
-// 64 KiB compiled), the last walk stands, for up to 10 s. What grows
-// unseen by the counters (a function's code as it is first called, its
-// machine code) grows only from code compiled before.
+// nothing moved (no megabyte in the counters, no collection of zones, no
+// text of 64 KiB compiled), the last walk stands, for up to 10 s, longer
+// while keys come (ScriptShares::walkWanted). What grows unseen by the
+// counters (a function's code as it is first called, its machine code)
+// grows only from code compiled before.
 bool walkWanted(ScriptShares::Clock::time_point now) {
   Engine& e = engine();
-  constexpr size_t kCountersMoved = size_t{1} << 20;
-  constexpr size_t kCompiled = size_t{64} << 10;
   const size_t counted = e.meter->inUse();
-  const size_t moved = counted > e.countedAtWalk ? counted - e.countedAtWalk : e.countedAtWalk - counted;
-  return moved >= kCountersMoved || e.compiledSinceWalk >= kCompiled || collections() != e.collectionsAtWalk ||
-         now - e.walked >= std::chrono::seconds(10) || !e.shares.based();
+  ScriptShares::Moved moved;
+  moved.counted = counted > e.countedAtWalk ? counted - e.countedAtWalk : e.countedAtWalk - counted;
+  moved.compiled = e.compiledSinceWalk;
+  moved.collected = zoneCollections() != e.collectionsAtWalk;
+  moved.age = now - e.walked;
+  moved.sinceKey = std::chrono::milliseconds(platform::monotonicMs() - ir_lastKeyMs());
+  return e.shares.walkWanted(moved);
 }
 
 // Walks the engine's heap (ScriptMemoryMeter::walk): each document is
@@ -233,19 +242,23 @@ void measureShares(bool forced) {
   // Made with the engine's allocator, which fails with no exception (this
   // runs inside the engine's hooks).
   js::Vector<ScriptShares::Share*, 16, js::SystemAllocPolicy> pages;
+  size_t beyondMoved = 0;
   for (_ZelBr_JSContext* c : e.documents) {
     if (!c->counter) continue;
     const size_t counted = e.meter->inUse(*c->counter);
     const size_t found = walk->zone(JS::GetObjectZone(*c->counter));
-    c->beyond = found > counted ? found - counted : 0;
+    const size_t beyond = found > counted ? found - counted : 0;
+    beyondMoved += beyond > c->beyond ? beyond - c->beyond : c->beyond - beyond;
+    c->beyond = beyond;
     if (!pages.append(&c->share)) return;
   }
   e.shares.measured(walk->outside, pages.begin(), pages.length());
+  e.shares.looked(beyondMoved);
   // The walk moved the young objects out first: what they hold now counts
   // in their zones', and the next reading starts here.
   e.outsideCounted = outsideCounters();
   e.countedAtWalk = e.meter->inUse();
-  e.collectionsAtWalk = collections();
+  e.collectionsAtWalk = zoneCollections();
   e.compiledSinceWalk = 0;
   e.walked = ScriptShares::Clock::now();
   e.shares.took(start, e.walked);

@@ -52,6 +52,8 @@ void ScriptShares::measured(const Parts& held, Share* const* first, size_t count
   const bool based = m_based;
   m_last = held;
   m_based = true;
+  m_outsideMoved = 0;
+  for (int k = 0; k < kKinds; ++k) m_outsideMoved += held[k] > last[k] ? held[k] - last[k] : last[k] - held[k];
   for (int k = 0; k < kKinds; ++k) {
     if (!based) break;
     if (held[k] >= last[k]) {
@@ -106,4 +108,31 @@ void ScriptShares::gone(Share& share) {
 
 void ScriptShares::took(Clock::time_point start, Clock::time_point end) {
   m_next = end + (end - start) * (kMeasureShare - 1);
+}
+
+bool ScriptShares::walkWanted(const Moved& moved) const {
+  constexpr size_t kCountersMoved = size_t{1} << 20;
+  constexpr size_t kCompiled = size_t{64} << 10;
+  // What pages make or drop is charged at once, keys or not.
+  if (!m_based || moved.counted >= kCountersMoved || moved.compiled >= kCompiled) return true;
+  // A walk that would only look again (after a collection, or 10 s on)
+  // comes later while the walks before found nothing moved, and waits while
+  // the viewer presses keys (one in the last 5 s: keys a second or two
+  // apart are one viewer's): a key that lands during a walk of a large heap
+  // waits for all of it. A minute of keys at most: what grows unseen by the
+  // counters (the machine code of code compiled before) stays small.
+  const bool looksAgain = (moved.collected || moved.age >= std::chrono::seconds(10)) && moved.age >= m_lookAfter;
+  return looksAgain &&
+         (moved.sinceKey >= std::chrono::seconds(5) || moved.age >= m_lookAfter + std::chrono::minutes(1));
+}
+
+void ScriptShares::looked(size_t beyondMoved) {
+  // As much as the counters must move to be walked for.
+  constexpr size_t kFound = size_t{1} << 20;
+  constexpr Clock::duration kFirst = std::chrono::seconds(10);
+  constexpr Clock::duration kLongest = std::chrono::minutes(2);
+  if (beyondMoved + m_outsideMoved >= kFound)
+    m_lookAfter = {};
+  else
+    m_lookAfter = std::min(kLongest, m_lookAfter < kFirst ? kFirst : m_lookAfter * 2);
 }

@@ -52,6 +52,27 @@ class ScriptShares {
   void gone(Share& share);
   bool based() const { return m_based; }
 
+  // What moved since the last walk, as read without walking.
+  struct Moved {
+    // How far every zone's counters moved, up or down.
+    size_t counted = 0;
+    // The length of the texts compiled.
+    size_t compiled = 0;
+    // Whether the engine collected zones (not only its young objects).
+    bool collected = false;
+    // Since the last walk, and since the last key the box was given.
+    Clock::duration age{};
+    Clock::duration sinceKey{};
+  };
+  // Whether a routine walk (at a check where one is due) would find
+  // anything the counters cannot show.
+  bool walkWanted(const Moved& moved) const;
+  // After measured: how far what each page's zone holds beyond its
+  // counters moved in that walk. A walk that finds nothing moved where the
+  // counters cannot look puts the next one that would only look again
+  // later.
+  void looked(size_t beyondMoved);
+
   // Whether a walk asked for at a check is due: walking the engine's heap
   // takes at most a twentieth of the time, every walk counted.
   bool due(Clock::time_point now) const { return now >= m_next; }
@@ -65,4 +86,8 @@ class ScriptShares {
   Parts m_gone{};
   bool m_based = false;
   Clock::time_point m_next{};
+  // How far the last walk found what no zone holds moved, and the age a
+  // walk that would only look again waits for.
+  size_t m_outsideMoved = 0;
+  Clock::duration m_lookAfter{};
 };

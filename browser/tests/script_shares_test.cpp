@@ -14,6 +14,8 @@ using Kind = ScriptShares::Kind;
 using Parts = ScriptShares::Parts;
 using Share = ScriptShares::Share;
 constexpr size_t MiB = size_t{1} << 20;
+// Since the last key, when the viewer pressed none.
+constexpr auto kNoKey = std::chrono::hours(1);
 
 Parts parts(size_t names, size_t code, size_t other = 0) { return Parts{names, code, other}; }
 
@@ -101,6 +103,83 @@ TEST(SharesClock, WalksTakeATwentiethOfTheTime) {
   shares.took(start, start + std::chrono::milliseconds(10));
   EXPECT_FALSE(shares.due(start + std::chrono::milliseconds(199)));
   EXPECT_TRUE(shares.due(start + std::chrono::milliseconds(200)));
+}
+
+// A routine walk of a large heap holds the box for tens of milliseconds: it
+// comes when something moved that the counters cannot show, and a walk that
+// would only look again waits while the viewer presses keys.
+TEST(SharesClock, ARoutineWalkComesWhenItWouldFindSomething) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  using Moved = ScriptShares::Moved;
+  const struct {
+    const char* what;
+    Moved moved;
+    bool wanted;
+  } cases[] = {
+      {"nothing moved", {0, 0, false, seconds(2), kNoKey}, false},
+      {"the counters moved a megabyte", {MiB, 0, false, seconds(2), kNoKey}, true},
+      {"the counters moved under a megabyte", {MiB - 1, 0, false, seconds(2), kNoKey}, false},
+      {"64 KiB of text compiled", {0, 64 << 10, false, seconds(2), kNoKey}, true},
+      {"a collection of zones", {0, 0, true, seconds(2), kNoKey}, true},
+      {"ten seconds since the walk", {0, 0, false, seconds(10), kNoKey}, true},
+      {"a collection, a key just now", {0, 0, true, seconds(2), milliseconds(200)}, false},
+      {"ten seconds, a key just now", {0, 0, false, seconds(10), milliseconds(200)}, false},
+      {"ten seconds, the last key two seconds ago", {0, 0, false, seconds(10), seconds(2)}, false},
+      {"ten seconds, the last key five seconds ago", {0, 0, false, seconds(10), seconds(5)}, true},
+      {"a minute of keys", {0, 0, false, seconds(60), milliseconds(200)}, true},
+      {"growth while keys come", {MiB, 0, false, seconds(2), milliseconds(200)}, true},
+      {"code compiled while keys come", {0, 64 << 10, false, seconds(2), milliseconds(200)}, true},
+  };
+  ScriptShares shares;
+  EXPECT_TRUE(shares.walkWanted({0, 0, false, {}, milliseconds(200)})) << "the first walk is the base";
+  shares.measured(parts(MiB, MiB), nullptr, 0);
+  for (const auto& c : cases) EXPECT_EQ(shares.walkWanted(c.moved), c.wanted) << c.what;
+}
+
+// A heap that stays as it is is looked at less and less often; a walk that
+// finds something moved brings the looks back.
+TEST(SharesClock, LooksAgainLessOftenWhileTheyFindNothing) {
+  using std::chrono::seconds;
+  using Moved = ScriptShares::Moved;
+  const auto collectedAt = [](seconds age) { return Moved{0, 0, true, age, kNoKey}; };
+  const auto agedTo = [](seconds age) { return Moved{0, 0, false, age, kNoKey}; };
+  ScriptShares shares;
+  // The first walk finds everything.
+  shares.measured(parts(MiB, MiB), nullptr, 0);
+  shares.looked(0);
+  EXPECT_TRUE(shares.walkWanted(collectedAt(seconds(2))));
+  shares.measured(parts(MiB, MiB), nullptr, 0);
+  shares.looked(0);
+  EXPECT_FALSE(shares.walkWanted(collectedAt(seconds(2))));
+  EXPECT_TRUE(shares.walkWanted(collectedAt(seconds(10))));
+  shares.measured(parts(MiB, MiB), nullptr, 0);
+  shares.looked(MiB - 1);
+  EXPECT_FALSE(shares.walkWanted(agedTo(seconds(19))));
+  EXPECT_TRUE(shares.walkWanted(agedTo(seconds(20))));
+  for (int i = 0; i < 8; ++i) {
+    shares.measured(parts(MiB, MiB), nullptr, 0);
+    shares.looked(0);
+  }
+  EXPECT_FALSE(shares.walkWanted(agedTo(seconds(119))));
+  EXPECT_TRUE(shares.walkWanted(agedTo(seconds(120)))) << "two minutes at most";
+  // Keys put it off a minute more at most.
+  EXPECT_FALSE(shares.walkWanted(Moved{0, 0, false, seconds(179), std::chrono::milliseconds(200)}));
+  EXPECT_TRUE(shares.walkWanted(Moved{0, 0, false, seconds(180), std::chrono::milliseconds(200)}));
+  // Something moved where only a walk looks: what no zone holds, or what a
+  // zone holds beyond its counters.
+  shares.measured(parts(2 * MiB, MiB), nullptr, 0);
+  shares.looked(0);
+  EXPECT_TRUE(shares.walkWanted(collectedAt(seconds(2))));
+  shares.measured(parts(2 * MiB, MiB), nullptr, 0);
+  shares.looked(0);
+  shares.measured(parts(2 * MiB, MiB), nullptr, 0);
+  shares.looked(MiB);
+  EXPECT_TRUE(shares.walkWanted(collectedAt(seconds(2))));
+  // What pages make is walked for at once all the same.
+  shares.measured(parts(2 * MiB, MiB), nullptr, 0);
+  shares.looked(0);
+  EXPECT_TRUE(shares.walkWanted(Moved{MiB, 0, false, seconds(1), kNoKey}));
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ uint32_t s_nLatestDigitMs = 0;
 uint32_t s_nPrevDigitMs = 0;
 
 std::atomic<bool> g_fRebootPending{false};
+std::atomic<uint64_t> g_lastKeyMs{0};
 
 // Set by a read that took an event (and at a new buffer): what is queued at
 // the next read came while the GUI thread handled it, and is dropped.
@@ -245,8 +246,12 @@ void ir_sendMessage(int msg, int p1, int p2) {
   if (handler) handler(Event(msg, p1, p2, 0, 0));
 }
 
+uint64_t ir_lastKeyMs() { return g_lastKeyMs; }
+
 int ir_handler(int scanCode) {
-  return remote::handleScanCode(scanCode, static_cast<uint32_t>(platform::monotonicMs()));
+  const uint64_t now = platform::monotonicMs();
+  g_lastKeyMs = now;
+  return remote::handleScanCode(scanCode, static_cast<uint32_t>(now));
 }
 
 bool ir_rebootPending() { return g_fRebootPending.load(); }

@@ -28,6 +28,9 @@ void ir_wake();
 int ir_read(int timeout);
 // 1 when the scan code was handled, else 0.
 int ir_handler(int scanCode);
+// When ir_handler was last given a key (milliseconds of the monotonic
+// clock; 0 before the first). From any thread.
+uint64_t ir_lastKeyMs();
 // Hands Event(msg, p1, p2, 0, 0) to the window system's key-event handler.
 void ir_sendMessage(int msg, int p1, int p2);
 
