@@ -206,6 +206,22 @@ Point _TagBeh::getLeftTop() const {
 }
 
 
+// The chain below node leaves the page. It stays in the tree until it
+// goes: a failed allocation before any of it went leaves it to the page's
+// end.
+static void removeChildren(_HTMLDocument& doc, _Tag* node) {
+  _Tag* children = node->m_pChild;
+  if (!children) return;
+  forgetLinksInto(treeTop(node), children);
+  node->m_pChild = nullptr;
+  try {
+    doc.removeTagTree(children);
+  } catch (const std::bad_alloc&) {
+    node->addChild(children);
+    throw;
+  }
+}
+
 // Text at the head of a block's new content goes into a neutral first
 // child, where the page's own parse puts it: layout never lays out text
 // left on the block node itself.
@@ -234,12 +250,7 @@ void _TagBeh::setInnerHTML(const char* markup) {
   _HTMLDocument::ParseScope parsing(*doc);
   node->m_text = _TextOfTag();
   node->m_text.m_nSpaceWidth = -1;
-  if (node->m_pChild) {
-    _Tag* children = node->m_pChild;
-    node->m_pChild = nullptr;
-    forgetLinksInto(treeTop(node), children);
-    m_pDoc->removeTagTree(children);
-  }
+  removeChildren(*m_pDoc, node);
   _Tag* close = m_pCloseTag;
   if (node->m_pNext && close && close != node && close != node->m_pNext && follows(node, close)) {
     // The whole following chain becomes the child chain; the closing node
@@ -249,19 +260,19 @@ void _TagBeh::setInnerHTML(const char* markup) {
     rest->m_pPrev = nullptr;
     node->addChild(rest);
     close->transferToAnotherNext(node);
-    _Tag* content = node->m_pChild;
-    node->m_pChild = nullptr;
-    if (content) content->m_pParent = nullptr;
-    forgetLinksInto(treeTop(node), content);
-    m_pDoc->removeTagTree(content);
+    if (node->m_pChild) node->m_pChild->m_pParent = nullptr;
+    removeChildren(*m_pDoc, node);
   }
   node->m_pChild = nullptr;
   if (markup) {
-    _HTMLParser* parser = m_pDoc->newParser();
-    _Tag* rest = node->m_pNext;
-    node->m_pNext = nullptr;
-    if (rest) rest->m_pPrev = nullptr;
-    if (const _HTMLDocument::RunningParser running(*m_pDoc, parser); running.get()) {
+    // What follows is taken off only once the parser is listed: a failed
+    // allocation in the listing leaves the tree whole.
+    _Tag* rest = nullptr;
+    if (const _HTMLDocument::RunningParser running(*m_pDoc, m_pDoc->newParser()); running.get()) {
+      _HTMLParser* parser = running.get();
+      rest = node->m_pNext;
+      node->m_pNext = nullptr;
+      if (rest) rest->m_pPrev = nullptr;
       try {
         parser->initParse(String(markup), node);
         parser->parse();
