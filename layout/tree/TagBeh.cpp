@@ -1,6 +1,7 @@
 #include "layout/tree/TagBeh.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -226,13 +227,15 @@ static void removeChildren(_HTMLDocument& doc, _Tag* node) {
 // child, where the page's own parse puts it: layout never lays out text
 // left on the block node itself.
 static void holdLeadingText(_Tag* block) {
-  auto* holder = new _Tag;
+  // Held until the block has it: a failed allocation leaves nothing.
+  auto made = std::make_unique<_Tag>();
+  _Tag* holder = made.get();
   holder->setBeh(new _TagBeh(holder, block->getBeh()->m_pDoc));
   holder->m_text = block->m_text;
   block->m_text = _TextOfTag();
   block->m_text.m_nSpaceWidth = -1;
   _Tag* first = block->m_pChild;
-  block->addChild(holder);
+  block->addChild(made.release());
   if (first) {
     first->m_pParent = nullptr;
     first->m_pPrev = holder;
@@ -265,27 +268,25 @@ void _TagBeh::setInnerHTML(const char* markup) {
   }
   node->m_pChild = nullptr;
   if (markup) {
-    // What follows is taken off only once the parser is listed: a failed
-    // allocation in the listing leaves the tree whole.
-    _Tag* rest = nullptr;
+    // What follows is taken off only once the parser is listed (a failed
+    // allocation in the listing leaves the tree whole), and goes back behind
+    // the node however the parse ends, so the page's tree stays whole for
+    // its end.
     if (const _HTMLDocument::RunningParser running(*m_pDoc, m_pDoc->newParser()); running.get()) {
-      _HTMLParser* parser = running.get();
-      rest = node->m_pNext;
-      node->m_pNext = nullptr;
-      if (rest) rest->m_pPrev = nullptr;
-      try {
-        parser->initParse(String(markup), node);
-        parser->parse();
-      } catch (const std::bad_alloc&) {
-        // What follows goes back behind the node, so the page's tree stays
-        // whole for its end.
-        if (rest) {
+      struct Rejoin {
+        _Tag* node;
+        _Tag* rest;
+        ~Rejoin() {
+          if (!rest) return;
           _Tag* last = lastOfChain(node);
           last->m_pNext = rest;
           rest->m_pPrev = last;
         }
-        throw;
-      }
+      } const rejoin{node, node->m_pNext};
+      node->m_pNext = nullptr;
+      if (rejoin.rest) rejoin.rest->m_pPrev = nullptr;
+      running.get()->initParse(String(markup), node);
+      running.get()->parse();
     }
     if ((node->m_nID == TAG_DIV || node->m_nID == TAG_TD) && !node->m_text.isEmpty()) holdLeadingText(node);
     if (node->m_nID != TAG_DIV && node->m_nID != TAG_TD && node->m_pChild) {
@@ -293,7 +294,7 @@ void _TagBeh::setInnerHTML(const char* markup) {
       node->m_pChild = nullptr;
       first->m_pParent = nullptr;
       // A script inside the markup may have given the node content of its
-      // own behind it: it follows.
+      // own behind it, and the rest of the page follows: they come after.
       if (_Tag* after = node->m_pNext) {
         _Tag* last = lastOfChain(first);
         last->m_pNext = after;
@@ -301,11 +302,6 @@ void _TagBeh::setInnerHTML(const char* markup) {
       }
       node->m_pNext = first;
       first->m_pPrev = node;
-    }
-    if (rest) {
-      _Tag* last = lastOfChain(node);
-      last->m_pNext = rest;
-      rest->m_pPrev = last;
     }
   }
   if (m_pDoc->m_fNeedLayout == 0) {
