@@ -39,15 +39,18 @@ namespace {
 const char kPageUrl[] = "http://127.0.0.1/big.htm";
 
 // A page of every kind of element the builder and layout know well, with
-// an inline script that edits the page while it is read.
+// pictures (an IMG, a cell's background, a sheet's background in the body)
+// and an inline script that edits the page while it is read.
 std::string markup() {
   std::string page = "<html><head><title>t</title><style>.c { color: red; background-image: url(b.png) }</style>"
-                     "</head><body bgcolor=white><div id=d class=c>text <b>bold</b> <i>it</i></div>";
+                     "</head><body bgcolor=white><div id=d class=c>text <b>bold</b> <i id=i>it <u>u</u></i></div>"
+                     "<style>.s { background-image: url(s.png) }</style><p class=s>styled";
   for (int i = 0; i < 40; ++i)
-    page += "<table border=1><tr><td>" + std::to_string(i) + "</td><td><a href=x" + std::to_string(i) +
+    page += "<table border=1><tr><td background=t.gif>" + std::to_string(i) + "</td><td><a href=x" + std::to_string(i) +
             ".htm>link</a></td></tr></table><p>para <img src=p.gif width=10 height=10><ul><li>a<li>b</ul>";
   page += "<form><input name=q value=v><select><option>1<option>2</select></form>"
-          "<script>document.getElementById('d').innerHTML = '<b>inner</b><i>x</i>';</script>"
+          "<script>document.getElementById('i').innerHTML = 'new';"
+          "document.getElementById('d').innerHTML = 'lead <b>inner</b><i>x</i>';</script>"
           "<div id=e>end</div></body></html>";
   return page;
 }
@@ -74,9 +77,15 @@ class PageOutOfMemory : public ScriptPageKit {
     _HTMLTreeBuilder::s_copyStyleHook = armOnFirstCopy;
     view->msgProc(&msg);
     _HTMLTreeBuilder::s_copyStyleHook = nullptr;
+    failed = t_armAfter < 0 && t_failAfter < 0;
+    made = t_armAfter < 0 && !failed ? failAfter - t_failAfter : 0;
     t_armAfter = t_failAfter = -1;
     return testing::internal::GetCapturedStdout();
   }
+  // Whether the last delivery reached its failing allocation; if not, how
+  // many allocations its build made.
+  bool failed = false;
+  long made = 0;
 };
 
 TEST_F(PageOutOfMemory, AFailedAllocationEndsThePageOnly) {
@@ -108,19 +117,32 @@ TEST_F(PageOutOfMemory, AFailedAllocationEndsThePageOnly) {
   EXPECT_GE(ended, 6);
 }
 
-// Every allocation from the page's first style copy through its tables,
-// lists and form to the inline script's first element lookups failing in
-// turn: the browser goes on, and the program's leak check at its end
-// finds nothing a failure left behind (an element held only by a local, a
-// script record whose run or page never finished being made).
+// Every allocation of the page's build, from its first style copy through
+// its tables, lists, pictures and form, the inline script and the layout,
+// failing in turn until a build needs no more: the browser goes on, and the
+// program's leak check at its end finds nothing a failure left behind (an
+// element held only by a local, a script record whose run or page never
+// finished being made).
 TEST_F(PageOutOfMemory, EachFailedAllocationOfTheBuildLeavesNothingBehind) {
+  QJN_NEEDS_FAILING_NEW();
   const std::string text = markup();
-  constexpr long kThroughTheScriptsLookups = 2216;
-  for (long n = 0; n < kThroughTheScriptsLookups; ++n) {
+  // A sweep that goes on past twice what a whole build makes is one whose
+  // failures leave the next build more to do.
+  deliver(text, 1000000000);
+  const long bound = 2 * made;
+  ASSERT_GT(bound, 0);
+  load("<html><body><div id=n>next</div></body></html>");
+  long n = 0;
+  for (;; ++n) {
+    ASSERT_LT(n, bound) << "every build still reached its failing allocation";
     deliver(text, n);
     ASSERT_TRUE(page()) << n;
+    if (!failed) break;
     load("<html><body><div id=n>next</div></body></html>");
   }
+  EXPECT_GT(n, 0) << "no allocation of the build was failed";
+  EXPECT_TRUE(page()->getTagObjById("e"));
+  load("<html><body><div id=n>next</div></body></html>");
   EXPECT_EQ(value("document.getElementById('n') ? 'next' : 'none'"), "next");
 }
 

@@ -1,5 +1,6 @@
 #include "document/images/ImageSets.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -36,11 +37,12 @@ _ImageRes* resourceFor(_HTMLDocument& doc, _ObList& set, const String& url) {
     auto* res = static_cast<_ImageRes*>(n->m_pObject);
     if (res->m_strURL.equals(url)) return res;
   }
-  auto* res = new _ImageRes;
-  res->m_strURL = url;
-  res->m_pDocument = &doc;
-  set.addTail(res);
-  return res;
+  // Held until the set has it: a failed allocation before leaves nothing.
+  auto made = std::make_unique<_ImageRes>();
+  made->m_strURL = url;
+  made->m_pDocument = &doc;
+  set.addTail(made.get());
+  return made.release();
 }
 
 // Neither decoded, on its way nor failed for this page.

@@ -347,7 +347,7 @@ void _HTMLPage::removeTagTree(_Tag* first) { removeTree(first, heldByParsers(fir
 
 void _HTMLPage::removeTree(_Tag* first, bool keep) {
   if (!first) return;
-  forEachTagFrom(first, [&](_Tag* n) {
+  const auto leave = [&](_Tag* n) {
     if (!m_fDying) forgetElement(n, n->getBeh());
     if (n == m_pRootTag) m_pRootTag = nullptr;
     // A table's caption goes with it, its elements off the lists too; a
@@ -357,11 +357,29 @@ void _HTMLPage::removeTree(_Tag* first, bool keep) {
       _Tag* caption = table->takeCaption();
       removeTree(caption, keep || heldByParsers(caption));
     }
-    if (keep) return;
-    m_nTreeBytes -= std::min<size_t>(n->m_nCounted, m_nTreeBytes);
-    delete n;
-  });
-  if (keep) m_keptTrees.push_back(first);
+  };
+  if (keep) {
+    forEachTagFrom(first, leave);
+    m_keptTrees.push_back(first);
+  } else {
+    // The walk allocates nothing, so it never stops part way through (a
+    // failed allocation there lost the rest of the tree): each node's
+    // children go in before what follows it, the order of a walk down the
+    // tree, as the node goes.
+    for (_Tag* n = first; n;) {
+      leave(n);
+      if (_Tag* child = n->m_pChild) {
+        _Tag* last = child;
+        while (last->m_pNext) last = last->m_pNext;
+        last->m_pNext = n->m_pNext;
+        n->m_pNext = child;
+      }
+      _Tag* next = n->m_pNext;
+      m_nTreeBytes -= std::min<size_t>(n->m_nCounted, m_nTreeBytes);
+      delete n;
+      n = next;
+    }
+  }
   chargeCounted();
 }
 

@@ -2,6 +2,7 @@
 // groups, DIV contexts, raw-text elements and the style stack.
 #include "document/parser/HTMLTreeBuilder.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -243,9 +244,12 @@ void _HTMLTreeBuilder::makeEndNode(int closedId) {
 
 _Tag* _HTMLTreeBuilder::addPlaceholder() {
   _Tag* owner = m_pCurTag;
-  auto* node = new _Tag;
+  // Held until it is in the tree, which the page frees: a failed
+  // allocation of its behaviour leaves nothing behind.
+  auto made = std::make_unique<_Tag>();
+  _Tag* node = made.get();
   node->setBeh(new _TagBeh(node, m_pDoc));
-  owner->addChild(node);
+  owner->addChild(made.release());
   m_pCurTag = node;
   return node;
 }

@@ -1,6 +1,7 @@
 #include "layout/tree/TagBeh.h"
 
 #include <atomic>
+#include <memory>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -206,17 +207,35 @@ Point _TagBeh::getLeftTop() const {
 }
 
 
+// The chain below node leaves the page. It stays in the tree until it
+// goes: a failed allocation before any of it went leaves it to the page's
+// end.
+static void removeChildren(_HTMLDocument& doc, _Tag* node) {
+  _Tag* children = node->m_pChild;
+  if (!children) return;
+  forgetLinksInto(treeTop(node), children);
+  node->m_pChild = nullptr;
+  try {
+    doc.removeTagTree(children);
+  } catch (const std::bad_alloc&) {
+    node->addChild(children);
+    throw;
+  }
+}
+
 // Text at the head of a block's new content goes into a neutral first
 // child, where the page's own parse puts it: layout never lays out text
 // left on the block node itself.
 static void holdLeadingText(_Tag* block) {
-  auto* holder = new _Tag;
+  // Held until the block has it: a failed allocation leaves nothing.
+  auto made = std::make_unique<_Tag>();
+  _Tag* holder = made.get();
   holder->setBeh(new _TagBeh(holder, block->getBeh()->m_pDoc));
   holder->m_text = block->m_text;
   block->m_text = _TextOfTag();
   block->m_text.m_nSpaceWidth = -1;
   _Tag* first = block->m_pChild;
-  block->addChild(holder);
+  block->addChild(made.release());
   if (first) {
     first->m_pParent = nullptr;
     first->m_pPrev = holder;
@@ -234,12 +253,7 @@ void _TagBeh::setInnerHTML(const char* markup) {
   _HTMLDocument::ParseScope parsing(*doc);
   node->m_text = _TextOfTag();
   node->m_text.m_nSpaceWidth = -1;
-  if (node->m_pChild) {
-    _Tag* children = node->m_pChild;
-    node->m_pChild = nullptr;
-    forgetLinksInto(treeTop(node), children);
-    m_pDoc->removeTagTree(children);
-  }
+  removeChildren(*m_pDoc, node);
   _Tag* close = m_pCloseTag;
   if (node->m_pNext && close && close != node && close != node->m_pNext && follows(node, close)) {
     // The whole following chain becomes the child chain; the closing node
@@ -249,32 +263,30 @@ void _TagBeh::setInnerHTML(const char* markup) {
     rest->m_pPrev = nullptr;
     node->addChild(rest);
     close->transferToAnotherNext(node);
-    _Tag* content = node->m_pChild;
-    node->m_pChild = nullptr;
-    if (content) content->m_pParent = nullptr;
-    forgetLinksInto(treeTop(node), content);
-    m_pDoc->removeTagTree(content);
+    if (node->m_pChild) node->m_pChild->m_pParent = nullptr;
+    removeChildren(*m_pDoc, node);
   }
   node->m_pChild = nullptr;
   if (markup) {
-    _HTMLParser* parser = m_pDoc->newParser();
-    _Tag* rest = node->m_pNext;
-    node->m_pNext = nullptr;
-    if (rest) rest->m_pPrev = nullptr;
-    if (const _HTMLDocument::RunningParser running(*m_pDoc, parser); running.get()) {
-      try {
-        parser->initParse(String(markup), node);
-        parser->parse();
-      } catch (const std::bad_alloc&) {
-        // What follows goes back behind the node, so the page's tree stays
-        // whole for its end.
-        if (rest) {
+    // What follows is taken off only once the parser is listed (a failed
+    // allocation in the listing leaves the tree whole), and goes back behind
+    // the node however the parse ends, so the page's tree stays whole for
+    // its end.
+    if (const _HTMLDocument::RunningParser running(*m_pDoc, m_pDoc->newParser()); running.get()) {
+      struct Rejoin {
+        _Tag* node;
+        _Tag* rest;
+        ~Rejoin() {
+          if (!rest) return;
           _Tag* last = lastOfChain(node);
           last->m_pNext = rest;
           rest->m_pPrev = last;
         }
-        throw;
-      }
+      } const rejoin{node, node->m_pNext};
+      node->m_pNext = nullptr;
+      if (rejoin.rest) rejoin.rest->m_pPrev = nullptr;
+      running.get()->initParse(String(markup), node);
+      running.get()->parse();
     }
     if ((node->m_nID == TAG_DIV || node->m_nID == TAG_TD) && !node->m_text.isEmpty()) holdLeadingText(node);
     if (node->m_nID != TAG_DIV && node->m_nID != TAG_TD && node->m_pChild) {
@@ -282,7 +294,7 @@ void _TagBeh::setInnerHTML(const char* markup) {
       node->m_pChild = nullptr;
       first->m_pParent = nullptr;
       // A script inside the markup may have given the node content of its
-      // own behind it: it follows.
+      // own behind it, and the rest of the page follows: they come after.
       if (_Tag* after = node->m_pNext) {
         _Tag* last = lastOfChain(first);
         last->m_pNext = after;
@@ -290,11 +302,6 @@ void _TagBeh::setInnerHTML(const char* markup) {
       }
       node->m_pNext = first;
       first->m_pPrev = node;
-    }
-    if (rest) {
-      _Tag* last = lastOfChain(node);
-      last->m_pNext = rest;
-      rest->m_pPrev = last;
     }
   }
   if (m_pDoc->m_fNeedLayout == 0) {
