@@ -63,8 +63,16 @@ std::unique_ptr<ScriptMemoryMeter> ScriptMemoryMeter::make(JSContext* cx) {
   // The collection of one zone alone that moveYoung and the pages' counts
   // ask for (the engine collects every zone each time otherwise).
   JS_SetGCParameter(cx, JSGC_PER_ZONE_GC_ENABLED, 1);
-  return std::unique_ptr<ScriptMemoryMeter>(new ScriptMemoryMeter(
+  std::unique_ptr<ScriptMemoryMeter> meter(new ScriptMemoryMeter(
       cx, info, JS::PropertyKey::fromPinnedString(gcBytes), JS::PropertyKey::fromPinnedString(mallocBytes)));
+  JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> gc(cx), malloc(cx);
+  if (!JS_GetOwnPropertyDescriptorById(cx, info, meter->m_gcBytes, &gc) || gc.isNothing() || !gc->getter() ||
+      !JS_GetOwnPropertyDescriptorById(cx, info, meter->m_mallocBytes, &malloc) || malloc.isNothing() ||
+      !malloc->getter())
+    return nullptr;
+  meter->m_gcGetter = gc->getter();
+  meter->m_mallocGetter = malloc->getter();
+  return meter;
 }
 
 JSObject* ScriptMemoryMeter::newZoneCounter(JSContext* cx) {
@@ -78,7 +86,12 @@ JSObject* ScriptMemoryMeter::newZoneCounter(JSContext* cx) {
 }
 
 ScriptMemoryMeter::ScriptMemoryMeter(JSContext* cx, JSObject* info, JS::PropertyKey gcBytes, JS::PropertyKey mallocBytes)
-    : m_cx(cx), m_info(cx, info), m_gcBytes(cx, gcBytes), m_mallocBytes(cx, mallocBytes) {}
+    : m_cx(cx),
+      m_info(cx, info),
+      m_gcBytes(cx, gcBytes),
+      m_mallocBytes(cx, mallocBytes),
+      m_gcGetter(cx),
+      m_mallocGetter(cx) {}
 
 size_t ScriptMemoryMeter::count(JS::HandleObject info, JS::HandleId name) {
   JS::RootedValue bytes(m_cx);
@@ -92,7 +105,16 @@ size_t ScriptMemoryMeter::count(JS::HandleObject info, JS::HandleId name) {
 size_t ScriptMemoryMeter::inUse() {
   JSAutoRealm realm(m_cx, m_info);
   // The getters read the engine's counters of every zone.
-  return count(m_info, m_gcBytes) + count(m_info, m_mallocBytes);
+  return call(m_gcGetter) + call(m_mallocGetter);
+}
+
+size_t ScriptMemoryMeter::call(JS::HandleObject getter) {
+  JS::RootedValue fun(m_cx, JS::ObjectValue(*getter)), bytes(m_cx);
+  if (!JS::Call(m_cx, m_info, fun, JS::HandleValueArray::empty(), &bytes) || !bytes.isNumber()) {
+    JS_ClearPendingException(m_cx);
+    return 0;
+  }
+  return static_cast<size_t>(bytes.toNumber());
 }
 
 size_t ScriptMemoryMeter::inUse(JSObject* counter) {

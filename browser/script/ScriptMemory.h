@@ -76,8 +76,12 @@ class ScriptMemoryMeter {
  private:
   ScriptMemoryMeter(JSContext* cx, JSObject* info, JS::PropertyKey gcBytes, JS::PropertyKey mallocBytes);
   size_t count(JS::HandleObject info, JS::HandleId name);
+  size_t call(JS::HandleObject getter);
 
   JSContext* m_cx;
   JS::PersistentRootedObject m_info;
   JS::PersistentRooted<JS::PropertyKey> m_gcBytes, m_mallocBytes;
+  // The engine-wide counters' getters, called without a look-up of their
+  // names (inUse is read at the end of every run of a page's scripts).
+  JS::PersistentRootedObject m_gcGetter, m_mallocGetter;
 };
