@@ -194,6 +194,23 @@ class MediaSyncTest : public ::testing::Test {
     server.stop();
     return out;
   }
+  // The big clip cut at cutAt by a server told beforehand to go on
+  // cutting: one fetch within a short retry window fails; what it printed
+  // and the staging file's path are given back.
+  void fetchOfBigTsThatFails(FakeFtpServer& server, const std::string& bytes, size_t cutAt, std::string* staging,
+                             std::string* out) {
+    server.files["/videos/big.ts"] = bytes;
+    server.cutAfter["/videos/big.ts"] = cutAt;
+    server.start();
+    useServer(server.port(), "pw");
+    fs::create_directories(local + "/videos");
+    *staging = stagingPath(local + "/videos/big.ts");
+    setSyncRetryWindowForTest(1250);
+    ASSERT_EQ(connectSyncClient(), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(fetch("/videos/big.ts", *staging, false, 204800), 0);
+    *out = testing::internal::GetCapturedStdout();
+  }
   bool sameTrees(const std::string& a, const std::string& b) {
     return system(("diff -r '" + a + "' '" + b + "' >/dev/null").c_str()) == 0;
   }
@@ -953,18 +970,9 @@ TEST_F(MediaSyncTest, AServerIgnoringRestAndCuttingEveryTransferPublishesNothing
 TEST_F(MediaSyncTest, AServerCuttingEveryFewBytesIsFollowedOnlyWithinTheRetryWindow) {
   const std::string bytes = randomBytes(204800, 24);
   FakeFtpServer server;
-  server.files["/videos/big.ts"] = bytes;
-  server.cutAfter["/videos/big.ts"] = 10000;
   server.cutEveryDownload = true;
-  server.start();
-  useServer(server.port(), "pw");
-  fs::create_directories(local + "/videos");
-  const std::string staging = stagingPath(local + "/videos/big.ts");
-  setSyncRetryWindowForTest(1250);
-  ASSERT_EQ(connectSyncClient(), 1);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(fetch("/videos/big.ts", staging, false, 204800), 0);
-  const std::string out = testing::internal::GetCapturedStdout();
+  std::string staging, out;
+  ASSERT_NO_FATAL_FAILURE(fetchOfBigTsThatFails(server, bytes, 10000, &staging, &out));
   const int resumes = count(server.commands(), "REST ");
   // Pauses of half a second at least: a few tries within the window, however
   // busy the machine. Each resume asks for the file's first bytes first.
@@ -1018,19 +1026,10 @@ TEST_F(MediaSyncTest, AResumeEndedAsDoneShortOfTheFileIsACut) {
 
   SCOPED_TRACE("226 after only the overlap, every resume");
   FakeFtpServer server;
-  server.files["/videos/big.ts"] = bytes;
-  server.cutAfter["/videos/big.ts"] = 100000;
   server.resumedEndAfter = static_cast<size_t>(kResumeOverlap);
   server.endEveryResume = true;
-  server.start();
-  useServer(server.port(), "pw");
-  fs::create_directories(local + "/videos");
-  const std::string staging = stagingPath(local + "/videos/big.ts");
-  setSyncRetryWindowForTest(1250);
-  ASSERT_EQ(connectSyncClient(), 1);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(fetch("/videos/big.ts", staging, false, 204800), 0);
-  const std::string out = testing::internal::GetCapturedStdout();
+  std::string staging, out;
+  ASSERT_NO_FATAL_FAILURE(fetchOfBigTsThatFails(server, bytes, 100000, &staging, &out));
   EXPECT_EQ(occurrences(out, "giving up"), 1) << out;
   EXPECT_GE(count(server.commands(), "REST "), 2) << out;
   EXPECT_TRUE(readFile(staging) == bytes.substr(0, 100000));
