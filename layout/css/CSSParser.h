@@ -341,22 +341,13 @@ inline int _CSSParser::getColonLToken(long& pos, long& end, const CSSBytes& b) {
 
 inline int _CSSParser::getPropertySubString(long& pos, long& end, const CSSBytes& b, int slash) {
   const StdTool::Delimiters& stops = slash ? css_scan::kBlankSlashStops : css_scan::kBlankStops;
-  const char* const d = b.data();
   const long len = b.length();
   if (len <= 0) return 0;
-  // Past the stops before the part, as StdTool::getToken passes them; none
-  // where a NUL or the text's end comes first.
-  long at = pos < 0 ? 0 : pos;
+  const long at = StdTool::passStops(b.data(), len, stops, pos);
   if (at >= len) {
     pos = at;
     end = len;
     return 0;
-  }
-  while (stops.has(d[at])) {
-    if (d[at] == '\0' || ++at >= len) {
-      pos = end = len;
-      return 0;
-    }
   }
   pos = at;
   end = css_scan::partEnd(b, at, slash != 0);

@@ -43,32 +43,33 @@ class StdTool {
   // Inline: the style-sheet reader scans every declaration name and
   // shorthand part through it.
   static int getToken(const char* text, long n, const Delimiters& stops, long& position, long& end);
+  // Where the token from `from` starts, past the stops before it; n or
+  // more where a NUL or the text's end comes first.
+  static long passStops(const char* text, long n, const Delimiters& stops, long from);
   // The extension of the last path element (just after its dot), or null.
   // n = -1: up to the NUL.
   static const char* getFileExName(const char* path, long n);
 };
 
+inline long StdTool::passStops(const char* text, long n, const Delimiters& stops, long from) {
+  long at = from < 0 ? 0 : from;
+  if (at >= n) return at;
+  while (true) {
+    const char c = text[at];
+    if (!stops.has(c)) return at;
+    if (c == '\0') return n;
+    if (++at >= n) return n;
+  }
+}
+
 inline int StdTool::getToken(const char* text, long n, const Delimiters& stops, long& position, long& end) {
   if (!text || n <= 0) return 0;
   // Scanned in locals: stores through the references would alias the text.
-  long at = position < 0 ? 0 : position;
+  const long at = passStops(text, n, stops, position);
   if (at >= n) {
     position = at;
     end = n;
     return 0;
-  }
-  while (true) {
-    const char c = text[at];
-    if (!stops.has(c)) break;
-    if (c == '\0') {
-      position = end = n;
-      return 0;
-    }
-    if (++at >= n) {
-      position = at;
-      end = n;
-      return 0;
-    }
   }
   long stop = at + 1;
   while (stop < n && !stops.has(text[stop])) ++stop;
