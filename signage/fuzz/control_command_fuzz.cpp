@@ -242,7 +242,7 @@ class PausedStream {
     const std::string block = pending_.substr(0, end);
     pending_ = end == std::string::npos ? std::string() : pending_.substr(end);
     if (!goesOn) run(block, from);
-    after_ = paused ? control::afterPausedText(block, save, begun, false, wordLeft) : control::AfterText::kNone;
+    after_ = paused ? control::afterPausedText(block, save, begun, false, wordLeft, false) : control::AfterText::kNone;
     return true;
   }
 
