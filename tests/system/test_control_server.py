@@ -861,6 +861,7 @@ def test_a_command_after_a_settings_text_stored_whole_runs_at_once(box, control)
     text = SAVE + settings_text(port)
     texts = [("a last line end", text), ("no last line end", text.rstrip("\n"))]
     conn = control.logged_in()
+    saves = 0
     for text_name, sent_text in texts:
         for ending_name, ending in ENDINGS:
             for word, command in COMMANDS:
@@ -868,8 +869,8 @@ def test_a_command_after_a_settings_text_stored_whole_runs_at_once(box, control)
                 conn.send(sent_text)
                 assert conn.receive(len(SAVED), timeout=30) == SAVED, name
                 assert settings.read_text() == sent_text[len(SAVE):], name
-                run.wait_for(r"received command from QjServer is SAVE_MACID_SETTING$",
-                             count=received_words(run).count("SAVE_MACID_SETTING"))
+                saves += 1
+                received(run, "SAVE_MACID_SETTING", count=saves)
                 before = received_words(run)
                 conn.send(command + ending)
                 # Run within 5 s, with no more bytes from the controller.
@@ -880,6 +881,7 @@ def test_a_command_after_a_settings_text_stored_whole_runs_at_once(box, control)
                     conn.close()
                     run = control.restart()
                     conn = control.logged_in()
+                    saves = 0
     assert "unknown" not in received_words(run)
 
 
@@ -895,6 +897,7 @@ def test_a_controller_that_waits_for_its_answers_is_served_after_every_save(box,
     conn = control.logged_in()
     conn.send(text)
     assert conn.receive(len(SAVED), timeout=30) == SAVED
+    received(run, "SAVE_MACID_SETTING")
     for n, (word, command) in enumerate([("QUERY", "QUERY"), ("QUERY", "QUERY"), ("STAT", "STAT 2024,5,6,7,8,9,")]):
         if n:
             time.sleep(10)
@@ -912,6 +915,7 @@ def test_a_controller_that_waits_for_its_answers_is_served_after_every_save(box,
         conn.send(cut)
         assert conn.receive(len(REFUSED), timeout=30) == REFUSED
         assert settings.read_bytes() == stored
+        received(run, "SAVE_MACID_SETTING", count=2 + retry)
         count = received_words(run).count("QUERY")
         conn.send("\nQUERY")
         if retry:
