@@ -57,12 +57,16 @@ HeldWord tellHeldWord(const std::string& after, bool ended) {
     case LineStart::kText: return HeldWord::kJoined;
     case LineStart::kUntold: break;
   }
-  return HeldWord::kUntold;
+  // A command word of its own: the controller's next command, a retry.
+  return prefixOf(after) ? HeldWord::kOwn : HeldWord::kUntold;
 }
 
-AfterText afterPausedText(const std::string& block, bool save, AfterText begun, bool tooLong, bool wordLeft) {
+AfterText afterPausedText(const std::string& block, bool save, AfterText begun, bool tooLong, bool wordLeft,
+                          bool over) {
   if (!save && begun == AfterText::kNone) return AfterText::kNone;
-  if (save && !tooLong && !wordLeft && block.size() <= kSaveTextStart) return AfterText::kTextStart;
+  // A text stored whole and answered is over: what follows is the
+  // controller's next command, unless the pause left a word of a row.
+  if (save && !tooLong && !wordLeft && (over || block.size() <= kSaveTextStart)) return AfterText::kTextStart;
   const bool lineEnded = !block.empty() && (block.back() == '\n' || block.back() == '\r');
   return tooLong || wordLeft || lineEnded ? AfterText::kLineStart : AfterText::kMidLine;
 }

@@ -71,6 +71,10 @@ void dropSeparators(std::string* pending);
 // Rows ("NAME=", "NAME =") are never split: a command word inside a row's
 // name is followed by more of the name, an "=" or blanks and "=", which no
 // command line is, so however many pauses cut a row its pieces are joined.
+// A command word that comes by itself after the held one ("QUERY", then
+// "QUERY" again: a controller's retry) is the next command, never more of
+// a name: the held word is its own (a row whose name is two command words
+// run together, "RESTQUIT=", cut by pauses between them, is the price).
 enum class HeldWord { kOwn, kJoined, kUntold };
 HeldWord tellHeldWord(const std::string& after, bool ended);
 
@@ -83,9 +87,13 @@ enum class AfterText {
   kNone,       // not after such a text, or past its rest
   kLineStart,  // at the start of one of its lines: a row may begin there
   kMidLine,    // inside its last line, until a line end
-  // After a save's word and separator alone: a text that begins here is
-  // its text, but a bare command word runs at once (a controller's empty
-  // save and its next command; a saved text begins with "[network]").
+  // After a settings text that is over: its save's word and separator
+  // alone (a controller's empty save), or a text taken whole and answered
+  // (stored, or refused as no settings text), with or without a last line
+  // end. A bare command word runs at once: it is the controller's next
+  // command. A text that begins here is read as that text's rest (its cut
+  // lines and a word a pause leaves at a line start as after a cut text),
+  // so a row it holds still runs nothing.
   kTextStart,
 };
 
@@ -93,10 +101,13 @@ enum class AfterText {
 // up to where the pause ended it, `save` whether it is a settings text,
 // `begun` where the text itself began, `tooLong` whether it was refused as
 // too long (its front dropped: taken as at a line start), `wordLeft`
-// whether the pause left its last line, a command word, to what follows.
-// Only a settings text, or a text that began as its rest, leaves such a
-// place, not an unknown text of its own ("HELLO there").
-AfterText afterPausedText(const std::string& block, bool save, AfterText begun, bool tooLong, bool wordLeft);
+// whether the pause left its last line, a command word, to what follows,
+// `over` whether the settings text was taken whole and answered (stored,
+// or refused as no settings text; not one refused as unfinished). Only a
+// settings text, or a text that began as its rest, leaves such a place,
+// not an unknown text of its own ("HELLO there").
+AfterText afterPausedText(const std::string& block, bool save, AfterText begun, bool tooLong, bool wordLeft,
+                          bool over);
 
 // What the separators at the front of `pending` make of where it stands
 // (`now`): a NUL ends the text; after a line a pause cut, a line end begins

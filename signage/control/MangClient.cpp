@@ -1,7 +1,5 @@
 #include "signage/control/MangClient.h"
 
-#include <errno.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
+#include "signage/control/CommandStream.h"
 #include "signage/control/ControlCommand.h"
 #include "signage/control/ControlPauses.h"
 #include "signage/control/LoginLine.h"
@@ -31,19 +30,16 @@ std::atomic<int> g_iZelFlagGetNTP{0};
 
 namespace {
 
-using control::AfterText;
 using control::Command;
 using control::serverConnection;
 
 // The pause before a reconnect doubles, up to this, while the server keeps
 // closing connections on which it sent nothing.
 constexpr int kReconnectPauseMaxMs = 60000;
-constexpr int kCommandWaitMs = 5000;
 // A server that does not answer a connect within this counts as down.
 constexpr int kConnectTimeoutMs = 5000;
 // How often a pause looks at the run flag.
 constexpr int kFlagPollMs = 100;
-constexpr int kReceiveChunk = 4096;
 constexpr size_t kServerHostMax = 127;
 constexpr size_t kServerPortMax = 5;
 constexpr const char* kDefaultPort = "6001";
@@ -122,25 +118,6 @@ void reconnect(const ServerAddress& address, int pauseMs) {
   if (running() && connectAndLogIn(address, false)) say("Already Re-connect QJserver...");
 }
 
-enum class Wait { kData, kQuiet, kStopped };
-
-// Waits up to 5 s for a command, looking at the run flag meanwhile.
-Wait waitForCommand(int fd) {
-  const uint64_t deadline = platform::monotonicMs() + kCommandWaitMs;
-  while (running()) {
-    const uint64_t now = platform::monotonicMs();
-    if (now >= deadline) return Wait::kQuiet;
-    const int slice = static_cast<int>(std::min<uint64_t>(deadline - now, kFlagPollMs));
-    pollfd p{fd, POLLIN, 0};
-    const int ready = poll(&p, 1, slice);
-    if (ready > 0) return Wait::kData;
-    if (ready < 0 && errno != EINTR) {
-      usleep(slice * 1000);  // a failed wait counts as a quiet one
-    }
-  }
-  return Wait::kStopped;
-}
-
 bool stepClock(const std::string& argument) {
   const auto when = control::parseStatTime(argument);
   if (!when) {
@@ -200,7 +177,7 @@ void reboot() {
 
 // `lineGoesOn`: the block goes on with a line a pause cut, so it is text
 // whatever it begins with.
-void handleMessage(std::string block, control::Collected collected, bool lineGoesOn = false) {
+void handleMessage(std::string block, control::Collected collected, bool lineGoesOn) {
   const size_t received = block.size();
   block.resize(std::strlen(block.c_str()));  // handled up to its first NUL
   const control::Received r = lineGoesOn ? control::Received{} : control::recogniseCommand(block);
@@ -220,170 +197,46 @@ void handleMessage(std::string block, control::Collected collected, bool lineGoe
   }
 }
 
-// The server paused or closed after what came.
-bool nothingMoreCame(control::Collected collected) {
-  return collected == control::Collected::kWhole || collected == control::Collected::kClosed;
-}
-
-// A settings text that no NUL ended, once nothing more comes, must carry
-// every row the box holds and end on a whole line; anything else is
-// answered as it stands.
-control::Collected checkedText(const std::string& block, bool endedByNul, control::Collected collected) {
-  using control::Collected;
-  if (!nothingMoreCame(collected) || endedByNul || !control::beginsSaveSetting(block)) return collected;
-  if (control::settingsTextMayEndHere(control::recogniseCommand(block).argument)) return Collected::kWhole;
-  return collected == Collected::kClosed ? Collected::kCut : Collected::kUnfinished;
-}
-
-// Handles the next message of `pending` (bytes received, not yet handled)
-// once its end is there; false when more must come first. A text that only
-// the server's pause ends is read on until that pause: a settings text until
-// its rest has stopped coming for the whole rest window, since rows the box
-// does not hold yet may still follow. A NUL, or a line that is a command,
-// ends either at once; that command is then the next message. A text that
-// grows too long is refused at once and its rest dropped up to its end.
-// `*after` tells whether the bytes may be the rest of a text a pause ended
-// and begin one of its lines: a bare command word there ("REST" of
-// "RESTART_AT=") is held until what follows it tells (its line end, a NUL,
-// a command, the server's close: `tellHeld`), however long the server
-// pauses, since a row's name may go on after any pause.
-bool handleNext(int fd, std::string* pending, AfterText* after) {
-  *after = control::afterSeparators(*pending, *after);
-  control::dropSeparators(pending);
-  if (pending->empty()) return false;
-  // The rest of a line a pause cut is text up to its line end, whatever
-  // word it begins with ("MY_|QUIT|=1").
-  const AfterText begunAfter = *after;
-  const bool goesOn = begunAfter == AfterText::kMidLine;
-  const control::Framed framed =
-      goesOn ? control::Framed{control::MessageEnd::kAtPause, pending->size()} : control::frameCommand(*pending);
-  if (framed.end == control::MessageEnd::kNeedMore) return false;
-  if (framed.end == control::MessageEnd::kBareWord && *after == AfterText::kLineStart) return false;
-  if (framed.end != control::MessageEnd::kAtPause) {
-    std::string block = pending->substr(0, framed.length);
-    pending->erase(0, framed.length);
-    *after = AfterText::kNone;
-    handleMessage(std::move(block), control::Collected::kWhole);
-    return true;
+// The server's current connection, whichever it is after a reconnect; a
+// failed wait is slept off as a quiet one, so a connection that keeps
+// failing its waits is not read in a busy loop.
+class ServerSource : public control::ByteSource {
+ public:
+  Wait waitForData(int ms) override {
+    control::SocketSource socket(serverConnection().fd(), [] { return !running(); });
+    const Wait w = socket.waitForData(ms);
+    if (w == Wait::kFailed) pauseWhileRunning(kFlagPollMs);
+    return w;
   }
-  std::string block;
-  block.swap(*pending);
-  const bool save = !goesOn && control::beginsSaveSetting(block);
-  const int quietMs = save ? control::controlPauseMs() : control::kSavePauseMs;
-  const auto stop = [] { return !running(); };
-  // An unknown text's first line is text up to its line end: no command
-  // begins it ("xQUIT" is no QUIT).
-  control::TextEndScan scan(save ? control::kSaveTextStart : 0, !save);
-  size_t end = std::string::npos;
-  control::Collected collected =
-      control::collectSaveText(fd, &block, quietMs, control::kSaveTextMax, &scan, &end, stop);
-  const bool tooLong = collected == control::Collected::kTooLong;
-  if (tooLong) {
-    // Refused before its rest has come; the rest is no command.
-    handleMessage(block, collected, goesOn);
-    if (end == std::string::npos) collected = control::skipTextRest(fd, &block, quietMs, &scan, &end, stop);
+  int read(char* buffer, size_t n) override {
+    return zelTCP_read(serverConnection().fd(), buffer, static_cast<int>(n), 0);
   }
-  // The client is ending: nothing of a text it was reading is handled.
-  if (!running()) return true;
-  // Nothing more came: a last line that is a command word is that command,
-  // once what follows it tells that no more of its line comes.
-  const bool paused = end == std::string::npos && collected == control::Collected::kWhole;
-  if (end == std::string::npos && nothingMoreCame(collected)) end = scan.atPause();
-  const bool wordLeft = paused && end != std::string::npos;
-  const bool endedByNul = end != std::string::npos && block[end] == '\0';
-  if (end != std::string::npos) {
-    pending->assign(block, end, std::string::npos);
-    block.resize(end);
-  }
-  *after = paused ? control::afterPausedText(block, save, begunAfter, tooLong, wordLeft) : AfterText::kNone;
-  if (tooLong) return true;
-  collected = checkedText(block, endedByNul, collected);
-  handleMessage(std::move(block), collected, goesOn);
-  return true;
-}
-
-// Where the bytes that came after a held message start begin in `pending`:
-// the held message (a command word, or the start of one, that ran to the
-// end of what had come) is decided by them (`control::tellHeldWord`).
-struct Stream {
-  std::string pending;      // received, not handled yet
-  AfterText after = AfterText::kNone;  // `handleNext`'s
-  size_t heldEnd = std::string::npos;
+  uint64_t nowMs() override { return platform::monotonicMs(); }
 };
 
-// Decides the held message once the bytes after it tell what it is; its
-// bytes then are a message of their own (handled as they stand) or read on
-// with what followed.
-void tellHeld(Stream* s, bool ended) {
-  if (s->heldEnd == std::string::npos) return;
-  const control::HeldWord told = control::tellHeldWord(s->pending.substr(s->heldEnd), ended);
-  if (told == control::HeldWord::kUntold) return;
-  if (told == control::HeldWord::kOwn) {
-    std::string held = s->pending.substr(0, s->heldEnd);
-    s->pending.erase(0, s->heldEnd);
-    s->after = AfterText::kNone;
-    handleMessage(std::move(held), control::Collected::kWhole);
-  }
-  s->heldEnd = std::string::npos;
-}
-
-// Nothing more comes for what is pending (the server closed, or paused
-// where no row can be cut): each message in it is handled as its end shows.
-void handleEnded(int fd, Stream* s) {
-  tellHeld(s, true);
-  s->after = AfterText::kNone;
-  if (!s->pending.empty()) {
-    s->pending.push_back('\0');
-    while (running() && handleNext(fd, &s->pending, &s->after)) {
-    }
-  }
-  s->pending.clear();
-}
-
-// The connection is read as a byte stream: commands are cut out of what
-// arrived by their own ends, not by how the bytes were split into segments.
+// Serves the commands of one connection after another, until the client
+// ends.
 void serveCommands(const ServerAddress& address) {
-  Stream s;
-  char buf[kReceiveChunk];
+  ServerSource source;
+  control::CommandStream stream(source, handleMessage, running);
   const int firstPauseMs = control::controlPauseMs();
   int reconnectPauseMs = firstPauseMs;
   bool served = false;  // the server sent something on this connection
   while (running()) {
-    const int fd = serverConnection().fd();
-    // Nothing is read on past a held message before it is told.
-    if (s.heldEnd == std::string::npos && handleNext(fd, &s.pending, &s.after)) continue;
-    const Wait w = waitForCommand(fd);
-    if (w == Wait::kStopped) break;
-    if (w == Wait::kQuiet) {
-      if (s.pending.empty()) {
-        markClockMissed();
-      } else if (s.after != AfterText::kLineStart ||
-                 control::lineAtStart(s.pending) == control::LineStart::kCommand) {
-        // The rest of a begun command never came: handled as it stands.
-        handleEnded(fd, &s);
-      }
-      // Else a command word after a text a pause ended: a row's name may
-      // go on after any pause, so only what follows it tells.
-      continue;
+    switch (stream.step()) {
+      case control::CommandStream::Step::kStopped: return;
+      case control::CommandStream::Step::kQuiet: markClockMissed(); break;
+      case control::CommandStream::Step::kReceived: served = true; break;
+      case control::CommandStream::Step::kClosed:
+        if (!running()) return;
+        if (served) reconnectPauseMs = firstPauseMs;
+        reconnect(address, reconnectPauseMs);
+        reconnectPauseMs = std::min(reconnectPauseMs * 2, kReconnectPauseMaxMs);
+        served = false;
+        break;
+      case control::CommandStream::Step::kHandled:
+      case control::CommandStream::Step::kWaiting: break;
     }
-    const int got = zelTCP_read(fd, buf, kReceiveChunk, 0);
-    if (got < 0) continue;
-    if (got == 0) {
-      // What was held is told by the close.
-      handleEnded(fd, &s);
-      s.heldEnd = std::string::npos;
-      if (!running()) break;
-      if (served) reconnectPauseMs = firstPauseMs;
-      reconnect(address, reconnectPauseMs);
-      reconnectPauseMs = std::min(reconnectPauseMs * 2, kReconnectPauseMaxMs);
-      served = false;
-      continue;
-    }
-    served = true;
-    // Bytes were held undecided: what comes now tells them.
-    if (!s.pending.empty() && s.heldEnd == std::string::npos) s.heldEnd = s.pending.size();
-    s.pending.append(buf, static_cast<size_t>(got));
-    tellHeld(&s, false);
   }
 }
 

@@ -11,8 +11,10 @@
 // NUL or a line that is a command (`TextEndScan`).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "signage/control/ControlCommand.h"
 
@@ -32,6 +34,37 @@ enum class Collected { kWhole, kTooLong, kClosed, kCut, kUnfinished };
 // True once the collecting must stop (the client is ending).
 using StopAsked = std::function<bool()>;
 
+// The connection a client reads: a socket, or a test's script of pieces
+// and the pauses between them, on a clock of its own.
+class ByteSource {
+ public:
+  enum class Wait { kData, kQuiet, kFailed, kStopped };
+  virtual ~ByteSource() = default;
+  // Waits until data is there (or the peer's close), nothing has come for
+  // `ms` (kQuiet), the wait failed, or the reading must stop (looked at
+  // every 100 ms).
+  virtual Wait waitForData(int ms) = 0;
+  // At most `n` bytes: their count; 0 once the peer closed; negative on a
+  // failure (errno EINTR: try again).
+  virtual int read(char* buffer, size_t n) = 0;
+  // Milliseconds of a monotonic clock, the one the waits run on.
+  virtual uint64_t nowMs() = 0;
+};
+
+// A socket as a source: `stop` ends its waits.
+class SocketSource : public ByteSource {
+ public:
+  SocketSource(int fd, StopAsked stop) : fd_(fd), stop_(std::move(stop)) {}
+  void setFd(int fd) { fd_ = fd; }
+  Wait waitForData(int ms) override;
+  int read(char* buffer, size_t n) override;
+  uint64_t nowMs() override;
+
+ private:
+  int fd_;
+  StopAsked stop_;
+};
+
 // Appends to `block` what arrives on `fd` until nothing comes for `quietMs`
 // (kWhole), `scan` finds the text's end in `block` (kWhole, the end in
 // `*end`: the bytes from it on were received after the text and are the
@@ -44,6 +77,9 @@ using StopAsked = std::function<bool()>;
 Collected collectSaveText(int fd, std::string* block, int quietMs = kSavePauseMs,
                           size_t maxBytes = kSaveTextMax, TextEndScan* scan = nullptr,
                           size_t* end = nullptr, const StopAsked& stop = {});
+// The same from `source`, which tells when to stop.
+Collected collectSaveText(ByteSource& source, std::string* block, int quietMs, size_t maxBytes, TextEndScan* scan,
+                          size_t* end);
 
 // Reads on past a text refused as too long up to its end, as
 // `collectSaveText` does but keeping in `block` only the bytes `scan` still
@@ -52,5 +88,6 @@ Collected collectSaveText(int fd, std::string* block, int quietMs = kSavePauseMs
 // `collectSaveText`'s, without kTooLong.
 Collected skipTextRest(int fd, std::string* block, int quietMs, TextEndScan* scan, size_t* end,
                        const StopAsked& stop = {});
+Collected skipTextRest(ByteSource& source, std::string* block, int quietMs, TextEndScan* scan, size_t* end);
 
 }  // namespace control

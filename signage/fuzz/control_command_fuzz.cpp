@@ -3,9 +3,11 @@
 // runs until the server's pause ends before it. A time that is taken must be
 // the one the fields name; a text's end is its first NUL or a line that is
 // a command word itself (never a longer name that begins with one), never
-// earlier; a block's start is a command by the same rule. A settings text
-// cut by two long pauses at any bytes, then closed, runs no row of it: the
-// client's steps at each pause are taken with the client's own functions.
+// earlier; a block's start is a command by the same rule. The client's own
+// reading (`CommandStream`) runs over a script of pieces and the pauses
+// between them, on the script's clock: a settings text cut by stalls at any
+// bytes runs no row of it, and a command after a text stored whole runs
+// once, within 5 s.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "signage/control/CommandStream.h"
 #include "signage/control/ControlCommand.h"
 #include "signage/control/SettingsText.h"
 #include "signage/control/StatTime.h"
@@ -157,128 +160,179 @@ void checkBlockStart(const std::string& bytes) {
     require(pending.find_first_not_of(" \t", f.length) == std::string::npos);
 }
 
-// The client's reading of a settings text that two pauses cut, each longer
-// than any window of the client, then the server's close: the same steps
-// the client takes with the same functions. It records where each command
-// it would run begins in the stream.
-class PausedStream {
+// The controller's side as a script: pieces of bytes, each after a pause,
+// then the close, on a clock of the script's own that the client's waits
+// move on.
+class ScriptedSource : public control::ByteSource {
  public:
-  explicit PausedStream(std::vector<size_t>* ran) : ran_(ran) {}
-
-  // `piece` arrives, then nothing more for longer than every window.
-  void arriveThenPause(const std::string& piece) {
-    if (!pending_.empty() && heldEnd_ == std::string::npos) heldEnd_ = pending_.size();
-    pending_ += piece;
-    received_ += piece.size();
-    tellHeld(false);
-    while (heldEnd_ == std::string::npos && next(true)) {
-    }
-    // The quiet window: only a word that may begin a row waits on.
-    if (!pending_.empty() &&
-        (after_ != control::AfterText::kLineStart ||
-         control::lineAtStart(pending_) == control::LineStart::kCommand))
-      ended();
+  struct Piece {
+    uint64_t pauseMs;  // before it comes
+    std::string bytes;
+  };
+  explicit ScriptedSource(std::vector<Piece> pieces, uint64_t closeAfterMs)
+      : pieces_(std::move(pieces)), closeAfterMs_(closeAfterMs) {
+    nextAt_ = pieces_.empty() ? closeAfterMs_ : pieces_[0].pauseMs;
   }
 
-  void close() { ended(); }
+  Wait waitForData(int ms) override {
+    if (closed_) return Wait::kData;  // the close stays readable
+    if (nextAt_ <= now_ + static_cast<uint64_t>(ms)) {
+      now_ = std::max(now_, nextAt_);
+      return Wait::kData;
+    }
+    now_ += static_cast<uint64_t>(ms);
+    return Wait::kQuiet;
+  }
+
+  int read(char* buffer, size_t n) override {
+    if (next_ >= pieces_.size()) {
+      closed_ = true;
+      return 0;
+    }
+    std::string& bytes = pieces_[next_].bytes;
+    const size_t count = std::min(n, bytes.size());
+    std::memcpy(buffer, bytes.data(), count);
+    bytes.erase(0, count);
+    if (bytes.empty()) {
+      ++next_;
+      nextAt_ = now_ + (next_ < pieces_.size() ? pieces_[next_].pauseMs : closeAfterMs_);
+    }
+    return static_cast<int>(count);
+  }
+
+  uint64_t nowMs() override { return now_; }
 
  private:
-  size_t at() const { return received_ - pending_.size(); }
-
-  void run(const std::string& message, size_t from) {
-    const std::string block = message.substr(0, message.find('\0'));
-    const control::Command command = control::recogniseCommand(block).command;
-    if (command != control::Command::kUnknown && command != control::Command::kSaveSetting)
-      ran_->push_back(from);
-  }
-
-  void tellHeld(bool end) {
-    if (heldEnd_ == std::string::npos) return;
-    const control::HeldWord told = control::tellHeldWord(pending_.substr(heldEnd_), end);
-    if (told == control::HeldWord::kUntold) return;
-    if (told == control::HeldWord::kOwn) {
-      run(pending_.substr(0, heldEnd_), at());
-      pending_.erase(0, heldEnd_);
-      after_ = control::AfterText::kNone;
-    }
-    heldEnd_ = std::string::npos;
-  }
-
-  void ended() {
-    tellHeld(true);
-    after_ = control::AfterText::kNone;
-    if (pending_.empty()) return;
-    pending_.push_back('\0');
-    ++received_;
-    while (next(false)) {
-    }
-    pending_.clear();
-  }
-
-  // One message of `pending_`, a text read up to the pause after it.
-  bool next(bool pauseAfter) {
-    after_ = control::afterSeparators(pending_, after_);
-    control::dropSeparators(&pending_);
-    if (pending_.empty()) return false;
-    const control::AfterText begun = after_;
-    const bool goesOn = begun == control::AfterText::kMidLine;
-    const control::Framed framed = goesOn ? control::Framed{control::MessageEnd::kAtPause, pending_.size()}
-                                          : control::frameCommand(pending_);
-    if (framed.end == control::MessageEnd::kNeedMore) return false;
-    if (framed.end == control::MessageEnd::kBareWord && after_ == control::AfterText::kLineStart) return false;
-    if (framed.end != control::MessageEnd::kAtPause) {
-      run(pending_.substr(0, framed.length), at());
-      pending_.erase(0, framed.length);
-      after_ = control::AfterText::kNone;
-      return true;
-    }
-    const bool save = !goesOn && control::beginsSaveSetting(pending_);
-    control::TextEndScan scan(save ? control::kSaveTextStart : 0, !save);
-    size_t end = scan.find(pending_);
-    const size_t from = at();
-    const bool paused = end == std::string::npos && pauseAfter;
-    if (end == std::string::npos) end = scan.atPause();
-    const bool wordLeft = paused && end != std::string::npos;
-    const std::string block = pending_.substr(0, end);
-    pending_ = end == std::string::npos ? std::string() : pending_.substr(end);
-    if (!goesOn) run(block, from);
-    after_ = paused ? control::afterPausedText(block, save, begun, false, wordLeft) : control::AfterText::kNone;
-    return true;
-  }
-
-  std::vector<size_t>* ran_;
-  std::string pending_;
-  size_t received_ = 0;
-  size_t heldEnd_ = std::string::npos;
-  control::AfterText after_ = control::AfterText::kNone;
+  std::vector<Piece> pieces_;
+  uint64_t closeAfterMs_;
+  size_t next_ = 0;
+  uint64_t nextAt_ = 0;
+  uint64_t now_ = 0;
+  bool closed_ = false;
 };
 
-// A settings text cut by two pauses at any bytes, then closed: whatever
-// runs begins at or after where the text read whole ends (its NUL, a line
-// that is a command, or a last line of a command word once closed), or on
-// a line that is no settings row (a controller's command run together
-// with the next one it sent, "QUERY|STAT 2024,..."). No row runs.
-void checkTwoPauses(const std::string& bytes) {
-  if (bytes.size() < 2) return;
-  const std::string text = "SAVE_MACID_SETTING [network]\n" + bytes.substr(2);
-  const size_t first = control::kSaveTextStart + static_cast<unsigned char>(bytes[0]) % (text.size() - 18);
-  const size_t second = first + static_cast<unsigned char>(bytes[1]) % (text.size() - first + 1);
-  control::TextEndScan whole(control::kSaveTextStart);
-  size_t end = whole.find(text);
-  if (end == std::string::npos) end = whole.atPause();
-  if (end == std::string::npos) end = text.size();
-  std::vector<size_t> ran;
-  PausedStream stream(&ran);
-  stream.arriveThenPause(text.substr(0, first));
-  stream.arriveThenPause(text.substr(first, second - first));
-  stream.arriveThenPause(text.substr(second));
-  stream.close();
-  for (const size_t at : ran) {
-    if (at >= end) continue;
-    const size_t lineStart = text.find_last_of("\r\n", at) + 1;  // npos + 1 is 0
-    const std::string line = text.substr(lineStart, text.find_first_of(std::string("\r\n\0", 3), lineStart) - lineStart);
-    require(!isRow(line));
+// What the client handled, how a text of it was collected, and when (the
+// script's clock).
+struct Ran {
+  control::Command command;
+  control::Collected collected;
+  uint64_t atMs;
+  uint64_t from;  // where its bytes begin in the stream
+};
+
+// Runs the client's own reading (`CommandStream`) over the script until
+// the close; what it handled, by command.
+std::vector<Ran> readScript(std::vector<ScriptedSource::Piece> pieces, uint64_t closeAfterMs) {
+  ScriptedSource source(std::move(pieces), closeAfterMs);
+  std::vector<Ran> ran;
+  const control::CommandStream* reading = nullptr;
+  control::CommandStream stream(
+      source,
+      [&](std::string block, control::Collected collected, bool lineGoesOn) {
+        const uint64_t from = reading->messageStart(block);
+        block.resize(std::strlen(block.c_str()));
+        const control::Command c = lineGoesOn ? control::Command::kUnknown : control::recogniseCommand(block).command;
+        ran.push_back({c, collected, source.nowMs(), from});
+      },
+      [] { return true; });
+  reading = &stream;
+  // Every step either takes bytes or moves the clock on: bounded by the
+  // script.
+  for (int steps = 0; steps < 100000; ++steps) {
+    if (stream.step() == control::CommandStream::Step::kClosed) return ran;
   }
+  abort();
+}
+
+// A settings row's name that is two command words run together
+// ("QUERYSTAT="): cut between them by pauses, the first runs (the client
+// takes the second, alone in its piece, for a retry).
+bool twoWordsName(const std::string& line) {
+  const size_t first = commandWordLength(line);
+  return first > 0 && commandWordLength(line.substr(first)) > 0;
+}
+
+// A settings text that no reading whole ends early (no NUL, no line that is
+// a command, no last line of a command word), cut by up to three stalls at
+// any bytes, each shorter than the longest a held word waits and some
+// longer than every other window, then closed: while no part of it was
+// stored whole (after which what follows is the controller's next
+// command), no row runs, but for a name of two command words.
+void checkStalledText(const std::string& bytes) {
+  if (bytes.size() < 4) return;
+  // Blanks at a line's start are dropped: a piece that begins there reads
+  // from its first non-blank, as the bytes between messages are passed over
+  // (a line "  RELOAD x" there is a command, and no row).
+  std::string text = "SAVE_MACID_SETTING [network]\n";
+  for (const char c : bytes.substr(4))
+    if (!((c == ' ' || c == '\t') && (text.back() == '\n' || text.back() == '\r'))) text.push_back(c);
+  control::TextEndScan whole(control::kSaveTextStart);
+  if (whole.find(text) != std::string::npos || whole.atPause() != std::string::npos) return;
+  static const uint64_t kStalls[] = {200, 1000, 5500, 6000, 9000};
+  std::vector<ScriptedSource::Piece> pieces;
+  size_t at = 0;
+  uint64_t pause = 0;
+  for (int n = 0; n < 4; ++n) {
+    const unsigned char choice = static_cast<unsigned char>(bytes[n]);
+    // The first stall comes after the save's word: a word cut short is no
+    // save, and what follows it an unknown text of its own.
+    const size_t from = std::max(at, control::kSaveTextStart);
+    const size_t cut = n == 3 ? text.size() : from + choice % (text.size() - from + 1);
+    // An empty piece would read as the close: none is sent.
+    if (cut > at) pieces.push_back({pause, text.substr(at, cut - at)});
+    pause = kStalls[(choice >> 4) % 5];
+    at = cut;
+  }
+  const std::vector<Ran> ran = readScript(pieces, pause);
+  for (const Ran& r : ran) {
+    if (r.command == control::Command::kSaveSetting && r.collected == control::Collected::kWhole) return;
+    if (r.command == control::Command::kUnknown || r.command == control::Command::kSaveSetting) continue;
+    // What runs begins on a line that is no settings row (a line the
+    // reading whole takes as text, "SAVSTAT \r"), or on one whose name is
+    // two command words run together.
+    require(r.from < text.size());
+    const size_t lineStart = text.find_last_of("\r\n", r.from) + 1;  // npos + 1 is 0
+    const std::string line = text.substr(lineStart, text.find_first_of("\r\n", lineStart) - lineStart);
+    require(!isRow(line) || twoWordsName(line));
+  }
+}
+
+// A settings text stored whole (no NUL, with or without its last line end),
+// answered once its rest window passed; the controller then sends a
+// command alone, with a NUL or with CRLF, perhaps a retry of it some
+// seconds later: each runs once, within 5 s of its sending.
+void checkCommandAfterText(const std::string& bytes) {
+  if (bytes.size() < 3) return;
+  static const char* kCommands[] = {"QUERY", "STAT 2024,5,6,7,8,9,", "RETR", "REST", "QUIT", "RELOAD"};
+  static const control::Command kWords[] = {control::Command::kQuery, control::Command::kStat,
+                                            control::Command::kRetr,  control::Command::kRest,
+                                            control::Command::kQuit,  control::Command::kReload};
+  static const char* kEndings[] = {"", "\0", "\r\n"};
+  const unsigned char a = static_cast<unsigned char>(bytes[0]);
+  const unsigned char b = static_cast<unsigned char>(bytes[1]);
+  const unsigned char c = static_cast<unsigned char>(bytes[2]);
+  std::string text = "SAVE_MACID_SETTING [network]\nnetmode=\"3\"\n[ftp]\nauto_sync=\"0\"";
+  if (a & 1) text += "\n";
+  const size_t word = (a >> 1) % 6;
+  const std::string ending(kEndings[(a >> 4) % 3], (a >> 4) % 3 == 1 ? 1 : std::strlen(kEndings[(a >> 4) % 3]));
+  const std::string command = kCommands[word] + ending;
+  // After the answer (the rest window is 5 s), then a retry or none.
+  const uint64_t first = 5100 + 100 * (b % 80);
+  const int retries = c % 3;
+  const uint64_t gap = 100 + 100 * (c >> 2);
+  std::vector<ScriptedSource::Piece> pieces = {{0, text}, {first, command}};
+  for (int n = 0; n < retries; ++n) pieces.push_back({gap, command});
+  const std::vector<Ran> ran = readScript(pieces, 20000);
+  require(!ran.empty() && ran[0].command == control::Command::kSaveSetting);
+  uint64_t sent = first;
+  size_t runs = 0;
+  for (size_t n = 1; n < ran.size(); ++n) {
+    require(ran[n].command == kWords[word]);
+    require(ran[n].atMs <= sent + 5000);
+    sent += gap;
+    ++runs;
+  }
+  require(runs == static_cast<size_t>(1 + retries));
 }
 
 }  // namespace
@@ -298,7 +352,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkStatTime(r.command == control::Command::kStat ? r.argument : bytes);
   checkTextEnd(bytes);
   checkBlockStart(bytes);
-  checkTwoPauses(bytes);
+  checkStalledText(bytes);
+  checkCommandAfterText(bytes);
   const std::string answer = control::queryAnswer(bytes);
   require(answer.size() >= 2 && answer.compare(answer.size() - 2, 2, "\r\n") == 0);
   require(answer.find('\0') == std::string::npos);

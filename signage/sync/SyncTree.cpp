@@ -156,6 +156,14 @@ void setTimes(const std::string& path, time_t when) {
   utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// Whether the server's SIZE answer, kept beside the staging file, names the
+// `staged` bytes a whole transfer brought: the file was replaced after the
+// listing, and what is staged is its new version whole.
+bool sizeNamedByServer(const std::string& staging, int64_t staged) {
+  const std::optional<FileVersion> kept = keptFileVersion(staging);
+  return kept && kept->size == staged;
+}
+
 int fileFetch(const _SyncData& entry, const std::string& remoteDir, const std::string& localDir,
               SyncActions& actions) {
   std::string remote = join(remoteDir, entry.name);
@@ -186,10 +194,17 @@ int fileFetch(const _SyncData& entry, const std::string& remoteDir, const std::s
     return skipEntry(remote, ok == kFetchDiskFull ? "the disk is full" : "refused by the server");
   }
   if (!ok) return 0;
-  if (lstat(staging.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size != entry.size) {
+  if (lstat(staging.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    printf("%s is missing after its download\n", staging.c_str());
+    return 0;
+  }
+  if (sb.st_size != entry.size && !sizeNamedByServer(staging, sb.st_size)) {
+    // Replaced since the listing, or still being written: nothing tells
+    // which version the bytes are, so the attempt fails and the next one
+    // lists the folder again.
     printf("%s has not the listed size, removed\n", staging.c_str());
     removeStaging(staging);
-    return skipEntry(remote, "not of its listed size");
+    return 0;
   }
   actions.queue('r', staging, join(localDir, entry.name));
   return 1;

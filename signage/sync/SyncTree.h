@@ -70,10 +70,13 @@ class SyncActions {
 
 // Brings `localDir` into line with `remote` (as far as queued updates go):
 // 1 done, 0 on a failed fetch or a break. An entry that cannot be fetched
-// this time (refused by the server, the disk full, not of its listed size, a
-// name too long for its staging file) is skipped with a line naming it, its staging file
-// removed; the next sync tries it again. Takes matched entries out of
-// `local`.
+// this time (refused by the server, the disk full, a name too long for its
+// staging file) is skipped with a line naming it, its staging file
+// removed; the next sync tries it again. A file whose download staged
+// another size than the listed one is published when the server's SIZE
+// answer names that size (replaced since the listing); otherwise it fails
+// the comparison (0), its staging file removed. Takes matched entries out
+// of `local`.
 int compareTrees(SyncList& remote, SyncList& local, const std::string& remoteDir,
                  const std::string& localDir, SyncActions& actions);
 

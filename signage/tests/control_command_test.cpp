@@ -372,10 +372,13 @@ TEST(ControlCommand, AHeldCommandWordIsToldByWhatFollowsIt) {
       {"\r\n", false, HeldWord::kJoined},
       {"RES", true, HeldWord::kJoined},
       {"", false, HeldWord::kUntold},
-      {"STAT", false, HeldWord::kUntold},  // "QUERY|STAT|US=1" may follow
       {"STA", false, HeldWord::kUntold},
-      {"QUIT  ", false, HeldWord::kUntold},
-      {"RELOA", false, HeldWord::kUntold},
+      // A command word by itself is the next command: "QUERY", then a retry
+      // of it, is never buried in one name with what follows.
+      {"QUERY", false, HeldWord::kOwn},
+      {"STAT", false, HeldWord::kOwn},
+      {"QUIT  ", false, HeldWord::kOwn},
+      {"RELOA", false, HeldWord::kOwn},
   };
   for (const auto& c : cases)
     EXPECT_EQ(control::tellHeldWord(c.after, c.ended), c.told) << c.after << (c.ended ? " (ended)" : "");
@@ -392,9 +395,15 @@ TEST(ControlCommand, NoPieceOfARowCutByPausesIsACommandOfItsOwn) {
     for (size_t cut = 1; cut < line.size(); ++cut) {
       const std::string after = line.substr(cut);
       EXPECT_NE(control::tellHeldWord(after, false), control::HeldWord::kOwn) << row << " cut at " << cut;
-      for (size_t second = cut + 1; second <= line.size(); ++second)
-        EXPECT_NE(control::tellHeldWord(line.substr(cut, second - cut), false), control::HeldWord::kOwn)
+      for (size_t second = cut + 1; second <= line.size(); ++second) {
+        const std::string piece = line.substr(cut, second - cut);
+        // The one limit: a name of two command words run together, cut
+        // between them with the second word alone in its piece, reads as a
+        // retry ("QUERY|STAT|US=1").
+        const bool secondWord = piece == "STAT" || piece == "STAT " || piece == "QUIT";
+        EXPECT_EQ(control::tellHeldWord(piece, false) == control::HeldWord::kOwn, secondWord)
             << row << " cut at " << cut << " and " << second;
+      }
     }
   }
 }
@@ -406,16 +415,29 @@ TEST(ControlCommand, NoPieceOfARowCutByPausesIsACommandOfItsOwn) {
 TEST(ControlCommand, WhatFollowsATextAPauseEndedStandsInItsReading) {
   using control::AfterText;
   const std::string save = "SAVE_MACID_SETTING ";
-  EXPECT_EQ(control::afterPausedText(save + "[network]\n", true, AfterText::kNone, false, false), AfterText::kLineStart);
-  EXPECT_EQ(control::afterPausedText(save + "[network]\nAUTO_", true, AfterText::kNone, false, false),
+  // A settings text refused as unfinished (not over).
+  EXPECT_EQ(control::afterPausedText(save + "[network]\n", true, AfterText::kNone, false, false, false),
+            AfterText::kLineStart);
+  EXPECT_EQ(control::afterPausedText(save + "[network]\nAUTO_", true, AfterText::kNone, false, false, false),
             AfterText::kMidLine);
-  EXPECT_EQ(control::afterPausedText(save + "[network]\n", true, AfterText::kNone, false, true), AfterText::kLineStart);
-  EXPECT_EQ(control::afterPausedText(save, true, AfterText::kNone, false, false), AfterText::kTextStart);
-  EXPECT_EQ(control::afterPausedText(save, true, AfterText::kNone, false, true), AfterText::kLineStart);
-  EXPECT_EQ(control::afterPausedText("HELLO there", false, AfterText::kNone, false, false), AfterText::kNone);
-  EXPECT_EQ(control::afterPausedText("HELLO there\n", false, AfterText::kNone, false, false), AfterText::kNone);
-  EXPECT_EQ(control::afterPausedText("ART_AT=\"3", false, AfterText::kLineStart, false, false), AfterText::kMidLine);
-  EXPECT_EQ(control::afterPausedText("ART_AT=\"3\"\n", false, AfterText::kMidLine, false, false),
+  EXPECT_EQ(control::afterPausedText(save + "[network]\n", true, AfterText::kNone, false, true, false),
+            AfterText::kLineStart);
+  // Stored whole and answered, with or without its last line end: the
+  // controller's next command runs at once; a word a pause left is held.
+  for (const char* text : {"[network]\n[ftp]\nauto_sync=\"0\"", "[network]\n[ftp]\nauto_sync=\"0\"\n"}) {
+    EXPECT_EQ(control::afterPausedText(save + text, true, AfterText::kNone, false, false, true), AfterText::kTextStart);
+    EXPECT_EQ(control::afterPausedText(save + text, true, AfterText::kNone, false, true, true), AfterText::kLineStart);
+  }
+  EXPECT_EQ(control::afterPausedText(save, true, AfterText::kNone, false, false, false), AfterText::kTextStart);
+  EXPECT_EQ(control::afterPausedText(save, true, AfterText::kNone, false, true, false), AfterText::kLineStart);
+  EXPECT_EQ(control::afterPausedText("HELLO there", false, AfterText::kNone, false, false, true), AfterText::kNone);
+  EXPECT_EQ(control::afterPausedText("HELLO there\n", false, AfterText::kNone, false, false, true), AfterText::kNone);
+  // A text begun as the rest of one a pause cut, or of one that is over.
+  EXPECT_EQ(control::afterPausedText("ART_AT=\"3", false, AfterText::kLineStart, false, false, true),
+            AfterText::kMidLine);
+  EXPECT_EQ(control::afterPausedText("ART_AT=\"3\"\n", false, AfterText::kMidLine, false, false, true),
+            AfterText::kLineStart);
+  EXPECT_EQ(control::afterPausedText("\nRELOAD_EVERY=\"60\"\n", false, AfterText::kTextStart, false, true, true),
             AfterText::kLineStart);
 
   EXPECT_EQ(control::afterSeparators("QUIT", AfterText::kMidLine), AfterText::kMidLine);

@@ -777,13 +777,9 @@ TEST_F(MediaSyncTest, AFileReplacedAfterACutIsNeverPublishedGluedFromTwoVersions
     EXPECT_EQ(result, 1) << out;
     qjnbox_ftp_write_disk();
     const std::string published = local + "/videos/big.ts";
-    // Within the run a bigger file is not of its listed size: skipped, and
-    // the next run fetches it whole.
-    if (!fs::exists(published) && c.newSize > old.size()) {
-      EXPECT_EQ(occurrences(out, "not of its listed size"), 1) << out;
-      ASSERT_EQ(sync(), 1) << out;
-      qjnbox_ftp_write_disk();
-    }
+    // Within the run a bigger file is not of its listed size, but of the
+    // size SIZE names: published in the run.
+    EXPECT_EQ(occurrences(out, "listed size"), 0) << out;
     EXPECT_TRUE(readFile(published) == fresh);
     EXPECT_TRUE(stagingFiles().empty());
     EXPECT_FALSE(fs::exists(versionFilePath(stagingPath(published))));

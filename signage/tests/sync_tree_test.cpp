@@ -11,9 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "signage/sync/FileVersion.h"
 
 namespace fs = std::filesystem;
 
@@ -150,13 +153,18 @@ class RecordingActions : public SyncActions {
   std::map<std::string, int> answers;
   // Remote paths whose staging file is whole and of the server's version.
   std::set<std::string> whole;
+  // Remote path -> the size its SIZE answer names, kept beside the staging
+  // file as the download step keeps it.
+  std::map<std::string, int64_t> sizes;
   int fetch(const std::string& remote, const std::string& staging, bool resume, int64_t) override {
     fetched.push_back(remote + (resume ? " resume" : ""));
     if (failAt == static_cast<int>(fetched.size())) return 0;
     if (resume && whole.count(remote)) return 1;
+    auto size = sizes.find(remote);
+    if (size != sizes.end()) restartStaging(staging, FileVersion{size->second, ""});
     auto answer = answers.find(remote);
     if (answer != answers.end()) {
-      std::ofstream(staging) << "part";
+      std::ofstream(staging, std::ios::app) << "part";
       return answer->second;
     }
     std::ofstream(staging, resume ? std::ios::app : std::ios::trunc) << content;
@@ -260,9 +268,9 @@ TEST_F(SyncCompareTest, StagingFilesResumeOrCountAsDone) {
   ASSERT_EQ(compare("-rw-r--r-- 1 u g 3 Dec 13 07:55 done\n"
                     "-rw-r--r-- 1 u g 3 Dec 13 07:55 part\n"
                     "-rw-r--r-- 1 u g 2 Dec 13 07:55 stale\n"
-                    "-rw-r--r-- 1 u g 0 Dec 13 07:55 empty\n", a), 1);
-  // The empty remote file is fetched (writing 2 bytes, which then fails the
-  // size check: skipped, the rest goes on).
+                    "-rw-r--r-- 1 u g 0 Dec 13 07:55 empty\n", a), 0);
+  // The empty remote file is fetched (writing 2 bytes, which no SIZE answer
+  // names: not of its listed size, the comparison fails there).
   // The whole one is handed over too, for its version to be checked.
   EXPECT_EQ(a.fetched,
             (std::vector<std::string>{"/srv/done resume", "/srv/part resume", "/srv/stale", "/srv/empty"}));
@@ -287,7 +295,6 @@ TEST_F(SyncCompareTest, UnfetchableEntriesAreSkippedAndTheRestApplied) {
   };
   const Case cases[] = {
       {"refused by the server", "refused.png", -1},
-      {"not of its listed size", "short.png", 1},
       {"too long for its staging file", std::string(253, 'n'), 1},
   };
   for (const Case& c : cases) {
@@ -296,9 +303,8 @@ TEST_F(SyncCompareTest, UnfetchableEntriesAreSkippedAndTheRestApplied) {
     write("old", "1");
     RecordingActions a;
     a.answers["/srv/" + c.name] = c.answer;
-    int size = c.name == "short.png" ? 9 : 3;
-    std::string listing = "-rw-r--r-- 1 u g 3 Dec 13 07:55 a\n-rw-r--r-- 1 u g " + std::to_string(size) +
-                          " Dec 13 07:55 " + c.name + "\n-rw-r--r-- 1 u g 3 Dec 13 07:55 b\n";
+    std::string listing = "-rw-r--r-- 1 u g 3 Dec 13 07:55 a\n-rw-r--r-- 1 u g 3 Dec 13 07:55 " + c.name +
+                          "\n-rw-r--r-- 1 u g 3 Dec 13 07:55 b\n";
     testing::internal::CaptureStdout();
     int result = compare(listing, a);
     std::string out = testing::internal::GetCapturedStdout();
@@ -312,6 +318,49 @@ TEST_F(SyncCompareTest, UnfetchableEntriesAreSkippedAndTheRestApplied) {
     EXPECT_EQ(out.find(named, first + 1), std::string::npos) << out;
     struct stat sb;
     EXPECT_NE(lstat(stagingPath(local + "/" + c.name).c_str(), &sb), 0);
+  }
+}
+
+// A file replaced after the listing: what its whole transfer staged is
+// published when the server's SIZE answer names it (only the listing was
+// stale); otherwise (no SIZE answer, or another size) the comparison fails
+// at it, never passing it over as done, and the staging file goes.
+TEST_F(SyncCompareTest, AFileNotOfItsListedSizeIsPublishedOnlyWhenItsSizeAnswerNamesIt) {
+  struct Case {
+    const char* what;
+    int listed;                    // the listing's size; 4 bytes are staged
+    std::optional<int64_t> size;   // the SIZE answer
+    bool published;
+  } cases[] = {
+      {"bigger since the listing, SIZE answered", 3, 4, true},
+      {"smaller since the listing, SIZE answered", 9, 4, true},
+      {"bigger since the listing, no SIZE answer", 3, std::nullopt, false},
+      {"smaller since the listing, no SIZE answer", 9, std::nullopt, false},
+      {"SIZE answered, another size staged", 3, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(local);
+    fs::create_directories(local);
+    RecordingActions a;
+    a.answers["/srv/m.ts"] = 1;  // stages "part"
+    if (c.size) a.sizes["/srv/m.ts"] = *c.size;
+    const std::string listing = "-rw-r--r-- 1 u g " + std::to_string(c.listed) + " Dec 13 07:55 m.ts\n" +
+                                "-rw-r--r-- 1 u g 3 Dec 13 07:55 z\n";
+    testing::internal::CaptureStdout();
+    const int result = compare(listing, a);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, c.published ? 1 : 0) << out;
+    EXPECT_EQ(out.find("sync skips"), std::string::npos) << out;
+    if (c.published) {
+      ASSERT_FALSE(a.queued.empty());
+      EXPECT_EQ(a.queued[0], "r " + stagingPath(local + "/m.ts") + " " + local + "/m.ts");
+      EXPECT_EQ(fs::file_size(stagingPath(local + "/m.ts")), 4u);
+    } else {
+      EXPECT_TRUE(a.queued.empty());
+      EXPECT_FALSE(fs::exists(stagingPath(local + "/m.ts")));
+      EXPECT_EQ(a.fetched, std::vector<std::string>{"/srv/m.ts"});  // nothing after it
+    }
   }
 }
 

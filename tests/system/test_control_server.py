@@ -826,6 +826,110 @@ def test_a_bare_command_after_a_text_without_a_nul_runs_once_in_order(box, contr
                 conn.pending = conn.pending.replace(b"RETR_OK\0", b"")
 
 
+# The controller's commands and how each may be ended: alone in its send,
+# with a NUL, with a line end.
+COMMANDS = [("QUERY", "QUERY"), ("STAT", "STAT 2024,5,6,7,8,9,"), ("RETR", "RETR"), ("REST", "REST"),
+            ("QUIT", "QUIT")]
+ENDINGS = [("bare", ""), ("with a NUL", "\0"), ("with CRLF", "\r\n")]
+
+
+def answered(box, run, conn, word, settings):
+    """The answer `word` gets, or its effect, checked."""
+    if word == "QUERY":
+        text = settings.read_bytes()
+        assert conn.receive(len(text) + 2, timeout=5) == text + b"\r\n"
+    elif word == "STAT":
+        assert conn.receive_until_nul(timeout=5) == login_line()
+    elif word == "RETR":
+        # The sync's run fails at once (its server is a closed port).
+        assert conn.receive_until_nul(timeout=20) == b"RETR_OK\0"
+    elif word == "REST":
+        assert run.finish(timeout=30) == 0
+        assert "call reboot" in run.lines and commands(box)[-1] == "reboot"
+    elif word == "QUIT":
+        run.wait_for(r"^mangclient thread stop$")
+        assert conn.closed_by_box()
+
+
+def test_a_command_after_a_settings_text_stored_whole_runs_at_once(box, control):
+    """After a settings text without a NUL, stored whole and answered (its
+    last row ending on a line end or not), the controller's next command
+    runs at once, once, whether it comes alone, with a NUL or with CRLF:
+    the text is over."""
+    run, _ = control.start()
+    port, settings = control.port, control.settings
+    text = SAVE + settings_text(port)
+    texts = [("a last line end", text), ("no last line end", text.rstrip("\n"))]
+    conn = control.logged_in()
+    saves = 0
+    for text_name, sent_text in texts:
+        for ending_name, ending in ENDINGS:
+            for word, command in COMMANDS:
+                name = f"{word} {ending_name} after a text with {text_name}"
+                conn.send(sent_text)
+                assert conn.receive(len(SAVED), timeout=30) == SAVED, name
+                assert settings.read_text() == sent_text[len(SAVE):], name
+                saves += 1
+                received(run, "SAVE_MACID_SETTING", count=saves)
+                before = received_words(run)
+                conn.send(command + ending)
+                # Run within 5 s, with no more bytes from the controller.
+                run.wait_for(rf"received command from QjServer is {word}$", count=before.count(word) + 1, timeout=5)
+                answered(box, run, conn, word, settings)
+                assert received_words(run)[len(before):] == [word], name
+                if word in ("REST", "QUIT"):
+                    conn.close()
+                    run = control.restart()
+                    conn = control.logged_in()
+                    saves = 0
+    assert "unknown" not in received_words(run)
+
+
+def test_a_controller_that_waits_for_its_answers_is_served_after_every_save(box, control):
+    """A controller that waits for each answer: a stored text, QUERY, 10 s,
+    QUERY, 10 s, STAT runs all three, each at once. After a text the
+    server's pause cut short (refused), a bare command word on a line of its
+    own may still begin a row and waits for what follows, at most 10 s; a
+    retry of it runs both at once."""
+    run, _ = control.start()
+    port, settings = control.port, control.settings
+    text = SAVE + settings_text(port).rstrip("\n")
+    conn = control.logged_in()
+    conn.send(text)
+    assert conn.receive(len(SAVED), timeout=30) == SAVED
+    received(run, "SAVE_MACID_SETTING")
+    for n, (word, command) in enumerate([("QUERY", "QUERY"), ("QUERY", "QUERY"), ("STAT", "STAT 2024,5,6,7,8,9,")]):
+        if n:
+            time.sleep(10)
+        count = received_words(run).count(word)
+        conn.send(command)
+        run.wait_for(rf"received command from QjServer is {word}$", count=count + 1, timeout=5)
+        answered(box, run, conn, word, settings)
+    assert received_words(run) == ["SAVE_MACID_SETTING", "QUERY", "QUERY", "STAT"]
+    # A text cut short (its last row has no line end, rows are missing),
+    # then a bare QUERY on a line of its own: it may begin a row, and runs
+    # within 10 s with no more bytes; a retry of it runs both at once.
+    stored = settings.read_bytes()
+    cut = SAVE + settings_text(port).split("[ftp]")[0] + "[ftp]\nauto_sync=\"1"
+    for retry in (False, True):
+        conn.send(cut)
+        assert conn.receive(len(REFUSED), timeout=30) == REFUSED
+        assert settings.read_bytes() == stored
+        received(run, "SAVE_MACID_SETTING", count=2 + retry)
+        count = received_words(run).count("QUERY")
+        conn.send("\nQUERY")
+        if retry:
+            time.sleep(1)
+            conn.send("QUERY")
+        run.wait_for(r"received command from QjServer is QUERY$", count=count + 1, timeout=5 if retry else 15)
+        answered(box, run, conn, "QUERY", settings)
+        if retry:
+            run.wait_for(r"received command from QjServer is QUERY$", count=count + 2, timeout=5)
+            answered(box, run, conn, "QUERY", settings)
+    assert received_words(run)[4:] == ["SAVE_MACID_SETTING", "QUERY", "SAVE_MACID_SETTING", "QUERY", "QUERY"]
+    assert stat(conn, run, "2024,5,6,7,8,10,") == login_line()
+
+
 def test_a_settings_text_over_the_limit_is_refused_at_once_and_the_next_command_served(control):
     """A settings text holds at most 65,516 bytes. A longer one is refused
     as soon as it passes that, the file untouched; its rest is dropped up to

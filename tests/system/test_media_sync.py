@@ -117,12 +117,12 @@ class Pyftpd:
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_bytes(data)
 
-    def start(self, cut=""):
+    def start(self, cut="", extra=()):
         port_file = self.dir / "port"
         self.proc = subprocess.Popen(
             ["/usr/bin/python3", str(SOURCE_DIR / "signage/tests/support/pyftpd.py"), "--root", str(self.tree),
              "--port-file", str(port_file), "--log", str(self.dir / "commands.log"), "--cut", cut,
-             "--lifetime", "300"], stdin=subprocess.DEVNULL)
+             "--lifetime", "300", *extra], stdin=subprocess.DEVNULL)
         for _ in range(300):
             if port_file.exists():
                 self.port = int(port_file.read_text())
@@ -305,3 +305,44 @@ def test_a_download_killed_mid_file_then_replaced_is_staged_whole(box):
         assert staging.read_bytes() == second
     finally:
         ftp.stop()
+
+
+def test_a_file_replaced_after_the_listing_is_published_whole_or_fails_the_attempt(box):
+    """A file replaced by a bigger or a smaller one right after its folder
+    was listed (an upload finishing in the middle of a sync). When the
+    server answers SIZE, the whole transfer that SIZE names is the file:
+    staged and the run a success. When it does not, nothing tells which
+    version came: the attempt fails ("th1 ftp fail"; the next one lists
+    again); a transfer ended as done short of the listed size is a cut,
+    resumed. The run never ends as a success without the file."""
+    listed = os.urandom(300000)
+    cases = [("bigger", os.urandom(330000), True), ("smaller", os.urandom(270000), True),
+             ("bigger", os.urandom(330000), False), ("smaller", os.urandom(270000), False)]
+    for what, fresh, size_answered in cases:
+        name = f"{what} after the listing, SIZE {'answered' if size_answered else 'refused'}"
+        shutil.rmtree(box.host("/media/disk"), ignore_errors=True)
+        ftp = Pyftpd()
+        ftp.put("videos/big.ts", listed)
+        (ftp.dir / "fresh").write_bytes(fresh)
+        ftp.start(extra=["--after-list", f"videos/big.ts:{ftp.dir / 'fresh'}"] +
+                  ([] if size_answered else ["--no-size"]))
+        box.write("setup_value.ini", settings(ftp.port, Pyftpd.PASSWORD, "1", user=Pyftpd.USER))
+        run = start_box(box, ftp, QJNBOX_FTP_PAUSES="0")
+        staging = staged(box.host("/media/disk") / "videos/big.ts")
+        done = r"^testapp 0 signage_player msg 10004 p1 0$"
+        try:
+            if size_answered:
+                run.wait_for(done, timeout=60)
+                assert staging.read_bytes() == fresh, name
+            elif what == "bigger":
+                run.wait_for(r"^th1 ftp fail, wait continue\.\.\.30 sec $", timeout=60)
+                assert not staging.exists(), name
+            else:
+                # Taken as a cut and resumed: the pauses before the attempt
+                # fails run for minutes; the box is stopped before.
+                run.wait_for(r"big\.ts ended at 270000 of 300000 bytes with 226: resumed$", timeout=60)
+            assert not any(re.search(done, line) for line in run.lines) or size_answered, name
+            assert not any("sync skips" in line for line in run.lines), name
+        finally:
+            stop_box(run)
+            ftp.stop()

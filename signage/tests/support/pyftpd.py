@@ -11,7 +11,11 @@ first download of the file NAME (relative to --root) meets a read error
 after BYTES bytes: the server closes the data connection and answers with
 its own "426 ...; transfer aborted.", as when its disk fails mid-file; with
 --replace NAME:PATH the file NAME is replaced at that moment by the bytes of
-PATH, keeping its modification time. With --end NAME:BYTES the first download
+PATH, keeping its modification time. With --after-list NAME:PATH the file
+NAME is replaced by the bytes of PATH (keeping its modification time) once
+the listing of its folder has been sent, at the session's next command, as
+an upload finishing in the middle of a sync; --no-size answers SIZE as a
+server that knows only RFC 959 does. With --end NAME:BYTES the first download
 of NAME after a REST ends after BYTES bytes as at the file's end, answered
 with the server's own "226 Transfer complete.". Each command is logged to
 --log. It stops on SIGTERM, and by itself after
@@ -90,6 +94,8 @@ def main():
     ap.add_argument("--cut", default="")
     ap.add_argument("--replace", default="")
     ap.add_argument("--end", default="")
+    ap.add_argument("--after-list", default="")
+    ap.add_argument("--no-size", action="store_true")
     args = ap.parse_args()
 
     def below_root(text):
@@ -99,6 +105,8 @@ def main():
     cut = {k: int(v) for k, v in below_root(args.cut).items()}
     replace = below_root(args.replace)
     end = {k: int(v) for k, v in below_root(args.end).items()}
+    after_list = below_root(args.after_list)
+    listed = set()
     refuse = {int(n) for n in args.refuse.split(",") if n}
     ports = itertools.count(1)
     log = open(args.log, "a", buffering=1)
@@ -106,7 +114,18 @@ def main():
     class Handler(FTPHandler):
         def pre_process_command(self, line, cmd, arg):
             log.write(("PASS ***" if cmd == "PASS" else line) + "\n")
+            for path in [p for p in after_list if os.path.dirname(p) in listed]:
+                replace_keeping_time(path, after_list.pop(path))
             return super().pre_process_command(line, cmd, arg)
+
+        def ftp_LIST(self, path):
+            listed.add(os.path.realpath(path))
+            return super().ftp_LIST(path)
+
+        def ftp_SIZE(self, path):
+            if args.no_size:
+                return self.respond("502 Command not implemented.")
+            return super().ftp_SIZE(path)
 
         def ftp_PORT(self, line):
             if next(ports) in refuse:
