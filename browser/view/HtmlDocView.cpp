@@ -93,6 +93,10 @@ bool _HtmlDocView::bodyPage() const {
   return m_pDocument && m_pDocument->m_nContentKind == _HTMLPage::kKindBody && m_pDocument->m_pRootTag;
 }
 
+bool _HtmlDocView::showsFocusStop() {
+  return !m_fBuilding && bodyPage() && m_pDocument->stopShows(m_rcPage);
+}
+
 int _HtmlDocView::width() const { return static_cast<int>(m_rcView.right() - m_rcView.left() + 1); }
 int _HtmlDocView::height() const { return static_cast<int>(m_rcView.bottom() - m_rcView.top() + 1); }
 
@@ -559,9 +563,11 @@ void _HtmlDocView::escapeToParent(tagMessage* msg) {
   zelView_Redraw(m_hView);
 }
 
-void _HtmlDocView::frameFocus(bool next) {
+void _HtmlDocView::frameFocus(bool next, bool stopsOnly) {
   if (!win() || !win()->hasFrame()) return;
-  if (next ? win()->setNextFocus() : win()->setPrevFocus()) zelView_Redraw(m_hView);
+  const int moved = stopsOnly ? (next ? win()->setNextStopFocus() : win()->setPrevStopFocus())
+                              : (next ? win()->setNextFocus() : win()->setPrevFocus());
+  if (moved) zelView_Redraw(m_hView);
 }
 
 void _HtmlDocView::OnKey(tagMessage* msg) {
@@ -604,7 +610,7 @@ void _HtmlDocView::OnKey(tagMessage* msg) {
           escapeToParent(msg);
           return;
         }
-        frameFocus(true);
+        frameFocus(true, true);
       }
       return;
     case 13:
@@ -685,7 +691,7 @@ void _HtmlDocView::OnKeyShift(tagMessage* msg) {
   if (msg->p1 != 9) return;
   if (!mfx_FocusMove(msg, kStepPrev)) {
     mfx_FocusMove(msg, kStepPrev);
-    frameFocus(false);
+    frameFocus(false, true);
   }
 }
 
