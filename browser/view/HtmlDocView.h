@@ -258,6 +258,10 @@ class _HtmlDocView : public _HtmlView {
   // A form control that holds the page's focus takes the input focus (back
   // from the view), as when it was outlined.
   void focusedControlTakesInput();
+  // The outline of the focused link or picture, drawn again when the view
+  // takes the input focus back: a page painted while a dialog or a message
+  // box held it was drawn without one, and OK follows that focus.
+  void outlineLinkFocus();
   bool untrustedRefuses(const String& url) const;
 
   // The canvas's share of its page's memory record.
