@@ -20,6 +20,7 @@
 #include "browser/window/BrowserWin.h"
 #include "browser/window/Dlg.h"
 #include "browser/window/XPanel.h"
+#include "document/focus/FocusKinds.h"
 #include "document/page/HTMLPage.h"
 #include "layout/elements/BodyElements.h"
 #include "layout/elements/MarqueeTimer.h"
@@ -91,6 +92,24 @@ bool _HtmlDocView::shown() const { return win() && win()->m_fVisible.load() != 0
 
 bool _HtmlDocView::bodyPage() const {
   return m_pDocument && m_pDocument->m_nContentKind == _HTMLPage::kKindBody && m_pDocument->m_pRootTag;
+}
+
+void _HtmlDocView::outlineLinkFocus() {
+  _HTMLPage* doc = m_pDocument;
+  if (!doc || m_fBuilding || !bodyPage() || !m_pPaintPort) return;
+  _TagBeh* cur = doc->m_pCurFocus;
+  // A control, a frame or a plug-in takes an input focus of its own, which
+  // the next paint gives it; a marquee draws its content's outline itself.
+  if (!cur || focus::isFormField(cur) || focus::isEmbedded(cur) || cur->m_pMarquee) return;
+  if (!doc->focusShows(m_rcPage)) return;
+  const zelHVIEWPORT vp = zelViewPort_Create(m_hView);
+  if (!vp) return;
+  doc->FocusCurClickRegion(m_rcPage, vp, m_pPaintPort, 5);
+  zelViewPort_Destroy(vp);
+}
+
+bool _HtmlDocView::showsFocusStop() {
+  return !m_fBuilding && bodyPage() && m_pDocument->stopShows(m_rcPage);
 }
 
 int _HtmlDocView::width() const { return static_cast<int>(m_rcView.right() - m_rcView.left() + 1); }
@@ -258,11 +277,13 @@ int _HtmlDocView::handleMessage(tagMessage* msg) {
     case zelMSG_SETFOCUS:
       std::printf("_HtmlView::msgProc::Got VIEW_GOTFOCUS 0x%lx\n", reinterpret_cast<long>(m_hView));
       if (shown()) {
+        const bool wasActive = m_fActive;
         m_fActive = 1;
         if (m_nViewKind == kHtmlViewFrame) drawActiveBorder();
         win()->setPosition(m_hView);
         std::printf("__BrowserApp::m_pBrowserWin->setFocusView 0x%lx\n", reinterpret_cast<long>(m_hView));
         win()->setFocusView(m_hView);
+        if (!wasActive) outlineLinkFocus();
       }
       return 1;
     case zelMSG_KILLFOCUS:
@@ -559,9 +580,11 @@ void _HtmlDocView::escapeToParent(tagMessage* msg) {
   zelView_Redraw(m_hView);
 }
 
-void _HtmlDocView::frameFocus(bool next) {
+void _HtmlDocView::frameFocus(bool next, bool stopsOnly) {
   if (!win() || !win()->hasFrame()) return;
-  if (next ? win()->setNextFocus() : win()->setPrevFocus()) zelView_Redraw(m_hView);
+  const int moved = stopsOnly ? (next ? win()->setNextStopFocus() : win()->setPrevStopFocus())
+                              : (next ? win()->setNextFocus() : win()->setPrevFocus());
+  if (moved) zelView_Redraw(m_hView);
 }
 
 void _HtmlDocView::OnKey(tagMessage* msg) {
@@ -604,7 +627,7 @@ void _HtmlDocView::OnKey(tagMessage* msg) {
           escapeToParent(msg);
           return;
         }
-        frameFocus(true);
+        frameFocus(true, true);
       }
       return;
     case 13:
@@ -685,7 +708,7 @@ void _HtmlDocView::OnKeyShift(tagMessage* msg) {
   if (msg->p1 != 9) return;
   if (!mfx_FocusMove(msg, kStepPrev)) {
     mfx_FocusMove(msg, kStepPrev);
-    frameFocus(false);
+    frameFocus(false, true);
   }
 }
 

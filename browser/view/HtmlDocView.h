@@ -69,6 +69,9 @@ class _HtmlDocView : public _HtmlView {
   void drawOutline(long inset, uint32_t colour);
   // 1 when the laid-out page does not fit the view (taller or wider).
   int pageLargerThanView();
+  // Whether the view shows a stop of its page (a link, a control), at
+  // least in part: a frame without one takes no focus.
+  bool showsFocusStop();
   // The element at a point of the view (scrolling counted); null where none.
   _TagBeh* hitTest(long x, long y) const;
   void loadImage(long xct);
@@ -211,7 +214,8 @@ class _HtmlDocView : public _HtmlView {
   // The pane's display switch (off: not painted, moves repaint nothing).
   void setDisplay(bool on);
   void escapeToParent(tagMessage* msg);
-  void frameFocus(bool next);
+  // With `stopsOnly` (TAB) past frames that show no stop.
+  void frameFocus(bool next, bool stopsOnly = false);
   // The rows a page key or a scroll past the first or last focus stop
   // moves the view by.
   long pageStep() const;
@@ -254,6 +258,10 @@ class _HtmlDocView : public _HtmlView {
   // A form control that holds the page's focus takes the input focus (back
   // from the view), as when it was outlined.
   void focusedControlTakesInput();
+  // The outline of the focused link or picture, drawn again when the view
+  // takes the input focus back: a page painted while a dialog or a message
+  // box held it was drawn without one, and OK follows that focus.
+  void outlineLinkFocus();
   bool untrustedRefuses(const String& url) const;
 
   // The canvas's share of its page's memory record.

@@ -40,6 +40,11 @@ _HTMLPage* framesetPage(_HtmlView* view) {
 }  // namespace
 
 int htmlViewHasFrame(_HtmlView* view) { return framesetPage(view) ? 1 : 0; }
+
+int htmlViewShowsFocusStop(_HtmlView* view) {
+  _HtmlDocView* v = docView(view);
+  return v && v->showsFocusStop() ? 1 : 0;
+}
 zelHVIEW htmlViewTargetHandle(_HtmlView* view, const String& name) {
   _HTMLPage* page = framesetPage(view);
   return page ? page->getTargetHandle(name) : 0;

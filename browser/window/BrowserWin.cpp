@@ -304,7 +304,11 @@ _HtmlView* _BrowserWin::getCurFocusView() {
 
 int _BrowserWin::hasFrame() { return m_pMainView ? htmlViewHasFrame(m_pMainView) : 0; }
 
-void _BrowserWin::addFrame(_FrameInfo* frame) { m_lsFrame.addTail(frame); }
+void _BrowserWin::addFrame(_FrameInfo* frame) {
+  // A new frameset: its focus is placed anew.
+  if (m_lsFrame.m_nCount == 0) m_fFrameFocusPlaced = false;
+  m_lsFrame.addTail(frame);
+}
 
 long _BrowserWin::removeFrame(zelHVIEW handle) {
   for (void* pos = m_lsFrame.m_pFirst; pos;) {
@@ -338,6 +342,19 @@ bool holdsFrameset(_ObList& list, _ListNode* pos) {
   return frame && frame->m_pView && htmlViewHasFrame(frame->m_pView);
 }
 
+// A frame the focus stops on: it shows a page with a stop in view (a link,
+// a control), not a frameset nor a banner without any.
+bool takesFocus(_ObList& list, _ListNode* pos) {
+  auto* frame = static_cast<_FrameInfo*>(list.getAt(pos));
+  return frame && frame->m_pView && !htmlViewHasFrame(frame->m_pView) && htmlViewShowsFocusStop(frame->m_pView);
+}
+
+_ListNode* firstTakingFocus(_ObList& list) {
+  for (_ListNode* pos = list.m_pFirst; pos; pos = pos->m_pNext)
+    if (takesFocus(list, pos)) return pos;
+  return nullptr;
+}
+
 }  // namespace
 
 void _BrowserWin::setFocus() {
@@ -346,6 +363,14 @@ void _BrowserWin::setFocus() {
     if (!m_posCurFrame) m_posCurFrame = m_lsFrame.m_pFirst;
     if (m_posCurFrame && holdsFrameset(m_lsFrame, m_posCurFrame) && m_posCurFrame->m_pNext)
       m_posCurFrame = m_posCurFrame->m_pNext;
+    // A frameset opens on its first frame that shows a stop, so that OK
+    // follows a link at once when a banner without any comes first.
+    if (!m_fFrameFocusPlaced) {
+      if (_ListNode* first = firstTakingFocus(m_lsFrame)) {
+        m_posCurFrame = first;
+        m_fFrameFocusPlaced = true;
+      }
+    }
     if (_BrowserApp::m_fHtmlViewBackground.load() || !m_posCurFrame) return;
     auto* frame = static_cast<_FrameInfo*>(m_lsFrame.getAt(m_posCurFrame));
     if (frame && frame->handle()) zelView_SetFocus(frame->handle());
@@ -358,26 +383,28 @@ void _BrowserWin::setFocus() {
 
 namespace {
 
-// Steps around the frame list (wrapping) past framesets; the frame reached,
-// or null when the walk came back to where it started.
-_ListNode* stepFrame(_ObList& list, _ListNode* from, bool forward) {
+// Steps around the frame list (wrapping) past framesets, and with
+// `stopsOnly` past frames that show no stop; the frame reached, or null
+// when the walk came back to where it started.
+_ListNode* stepFrame(_ObList& list, _ListNode* from, bool forward, bool stopsOnly) {
   _ListNode* pos = from;
   do {
     pos = forward ? pos->m_pNext : pos->m_pPrev;
     if (!pos) pos = forward ? list.m_pFirst : list.m_pLast;
-  } while (pos != from && holdsFrameset(list, pos));
+  } while (pos != from && (stopsOnly ? !takesFocus(list, pos) : holdsFrameset(list, pos)));
   return pos == from ? nullptr : pos;
 }
 
 }  // namespace
 
 // Moves the input focus to the next or previous frame of the window.
-int _BrowserWin::stepFrameFocus(bool forward) {
+int _BrowserWin::stepFrameFocus(bool forward, bool stopsOnly) {
   if (m_lsFrame.m_nCount < 2) return 1;
   if (!m_posCurFrame) m_posCurFrame = m_lsFrame.m_pFirst;
-  _ListNode* to = stepFrame(m_lsFrame, m_posCurFrame, forward);
+  _ListNode* to = stepFrame(m_lsFrame, m_posCurFrame, forward, stopsOnly);
   if (!to) return 1;
   m_posCurFrame = to;
+  m_fFrameFocusPlaced = true;
   auto* frame = static_cast<_FrameInfo*>(m_lsFrame.getAt(to));
   if (frame && frame->handle()) {
     zelView_SetFocus(frame->handle());
@@ -386,9 +413,13 @@ int _BrowserWin::stepFrameFocus(bool forward) {
   return 1;
 }
 
-int _BrowserWin::setNextFocus() { return stepFrameFocus(true); }
+int _BrowserWin::setNextFocus() { return stepFrameFocus(true, false); }
 
-int _BrowserWin::setPrevFocus() { return stepFrameFocus(false); }
+int _BrowserWin::setPrevFocus() { return stepFrameFocus(false, false); }
+
+int _BrowserWin::setNextStopFocus() { return stepFrameFocus(true, true); }
+
+int _BrowserWin::setPrevStopFocus() { return stepFrameFocus(false, true); }
 
 void _BrowserWin::placeBars(long w, long h) {
   const long bh = _BrowserConfig::m_nBrowserProgressBarHeight;

@@ -69,6 +69,11 @@ class _BrowserWin : public _Frame {
   void setPosition(zelHVIEW handle);
   int setNextFocus();
   int setPrevFocus();
+  // TAB's steps: to the next or previous frame that shows a stop (a link, a
+  // control), past a banner without any; the arrows reach every frame, so
+  // that a frame of text can be paged.
+  int setNextStopFocus();
+  int setPrevStopFocus();
   bool isLoadImage() const { return true; }
   int m_fxnBr_NewPosSize(long x1, long y1, long x2, long y2);
   // Runs a function-key command.
@@ -117,7 +122,7 @@ class _BrowserWin : public _Frame {
   uint8_t m_fRemoveCurHstryNode = 0;
 
  private:
-  int stepFrameFocus(bool forward);
+  int stepFrameFocus(bool forward, bool stopsOnly);
   int onKey(tagMessage* msg);
   int onCommand(tagMessage* msg);
   int onLink(tagMessage* msg);
@@ -155,6 +160,10 @@ class _BrowserWin : public _Frame {
   bool m_fStatusPosted = false;
   // Set while setShown keeps the panel's content hidden.
   bool m_fContentHidden = false;
+  // Set once a frameset's focus went to a frame that shows a stop, or a key
+  // moved it: until then each setFocus looks for the first such frame
+  // (frames load one after another).
+  bool m_fFrameFocusPlaced = false;
   // The address of the page dropped when the viewer left; empty once a
   // page is asked for.
   std::string m_strLeftURL;

@@ -19,6 +19,9 @@ void htmlViewStopGO(_HtmlView* view);
 void htmlViewDropPage(_HtmlView* view, long xct);
 // 1 while the view holds a frameset.
 int htmlViewHasFrame(_HtmlView* view);
+// 1 while the view's page shows a focus stop (a link, a control), at least
+// in part.
+int htmlViewShowsFocusStop(_HtmlView* view);
 // The window of the frame named `name` in the view's frameset; 0 for none.
 zelHVIEW htmlViewTargetHandle(_HtmlView* view, const String& name);
 // Loads url into the frame named target; the load's result.

@@ -241,6 +241,20 @@ bool _PageFocus::focusShows(const zelRect& visible) {
   return focusedRegion(region) && inView(region, visible, false);
 }
 
+bool _PageFocus::stopShows(const zelRect& visible) {
+  if (focusShows(visible)) return true;
+  _ObList& list = m_pFocusDoc->m_focusList;
+  for (void* pos = list.m_pFirst; pos;) {
+    auto* e = static_cast<_TagBeh*>(list.getNext(pos));
+    zelRect region;
+    // An image map by its picture's box: asking for an area's region would
+    // move the map's own focus.
+    const bool placed = mapImage(e) ? isShown(e) && boxRegion(e, region) : entryRegion(e, kFocusDown, kNoRegion, region);
+    if (placed && inView(region, visible, false)) return true;
+  }
+  return false;
+}
+
 _TagBeh* _PageFocus::focusFromView(long code, const zelRect& visible) {
   if (focusInView(visible) || code < kFocusUp || code > kFocusLeft) return m_pCurFocus;
   if (_TagBeh* found = spatialMove(code, visible)) return found;

@@ -49,6 +49,9 @@ class _PageFocus {
   _TagBeh* focusFromView(long code, const zelRect& visible);
   // Whether the focused stop shows in `visible`, at least in part.
   bool focusShows(const zelRect& visible);
+  // Whether any stop shows in `visible`, at least in part; the focus stays
+  // as it is.
+  bool stopShows(const zelRect& visible);
   int setFocusRegion(int area);
   void initCurFocus(int index, int tag, int area);
   void getFocusItem(int& index, int& tag, int& area) const;

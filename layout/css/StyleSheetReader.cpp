@@ -239,22 +239,22 @@ class SheetReader {
     m_pos = close < m_len ? close + 1 : m_len;
   }
 
-  // An @media block is read where it names the screen and passed over
-  // whole where it does not; any other at-rule is one word, as before.
-  void readAtRule() {
+  // An at-rule runs to its ";" or over its block. An @media block is read
+  // where it names the screen; any other block (@supports, @font-face,
+  // @keyframes...) holds nothing the box reads, and is passed over whole, as
+  // is an @media block that does not name the screen. Rare: kept out of the
+  // reader's loop.
+  [[gnu::noinline]] void readAtRule() {
     long nameEnd = m_pos + 1;
     while (nameEnd < m_len && (isLetter(at(nameEnd)) || at(nameEnd) == '-')) ++nameEnd;
-    if (!cssIsWord(m_bytes.data() + m_pos + 1, nameEnd - m_pos - 1, "media")) {
-      while (m_pos < m_len && !isBlank(at(m_pos)) && at(m_pos) != '{') ++m_pos;
-      return;
-    }
     const long open = css_scan::scan<css_scan::kQuotes | css_scan::kComments>(
         m_bytes, nameEnd, m_len, [](char c, bool, int) { return c == '{' || c == ';'; });
     if (open >= m_len || at(open) == ';') {
       m_pos = open < m_len ? open + 1 : m_len;
       return;
     }
-    if (MediaList(m_bytes.part(nameEnd, open), m_view).holds()) {
+    if (cssIsWord(m_bytes.data() + m_pos + 1, nameEnd - m_pos - 1, "media") &&
+        MediaList(m_bytes.part(nameEnd, open), m_view).holds()) {
       ++m_screenBlocks;
       m_pos = open + 1;
       return;

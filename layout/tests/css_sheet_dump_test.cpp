@@ -347,6 +347,36 @@ TEST(SheetDumps, MediaBlocksForTheScreenOnly) {
   for (const DumpCase& c : rows) EXPECT_EQ(read(c.sheet), c.rules) << c.sheet;
 }
 
+// Block at-rules the reader does not know (@supports, whatever its
+// condition, @layer, @page, @keyframes, @font-face...) are passed over whole,
+// to their own "}" past the braces, quotes and comments inside them: none of
+// their rules is kept and the rule after them is. Statement at-rules end at
+// their ";".
+TEST(SheetDumps, UnknownBlockAtRulesPassedOverWhole) {
+  const char* const kB = "1/29///0/0 color=32768";       // B { color: green }
+  const char* const kP = "1/61///0/0 color=255";         // P { color: red }
+  const char* const kH1 = "1/46///0/0 color=16711680";   // H1 { color: blue }
+  const DumpCase rows[] = {
+      {"@supports (display:grid) { .b1 { color: red } .b2 { color: blue } } B { color: green }", V{kB}},
+      {"@supports not (display:grid) { .b1 { color: red } .b2 { color: magenta } } B { color: green }", V{kB}},
+      {"@layer base { P { color: red } H1 { color: blue } } B { color: green }", V{kB}},
+      {"@layer base, theme; P { color: red }", V{kP}},
+      {"@page :first { margin: 1in; @top-left { content: 'x' } } P { color: red } B { color: green }",
+       V{kP, kB}},
+      {"@keyframes spin { from { color: red } to { color: blue } } B { color: green }", V{kB}},
+      {"@-webkit-keyframes spin { 0% { color: red } 100% { color: blue } } B { color: green }", V{kB}},
+      {"@font-face { font-family: x; src: url('a}.woff') } @font-face { font-family: y } B { color: green }",
+       V{kB}},
+      {"@supports (x: \"{\") { P { color: red } /* } */ H1 { color: blue } } B { color: green }", V{kB}},
+      {"@media screen { @supports (display:grid) { P { color: red } } H1 { color: blue } } B { color: green }",
+       V{kH1, kB}},
+      {"@charset \"utf-8\"; @import url(\"a;b.css\") screen; P { color: red }", V{kP}},
+      // Not closed: the rest of the sheet is the block's.
+      {"B { color: green } @supports (display:grid) { P { color: red }", V{kB}},
+  };
+  for (const DumpCase& c : rows) EXPECT_EQ(read(c.sheet), c.rules) << c.sheet;
+}
+
 // A LINK's or STYLE's media attribute: without one, or empty, it is for
 // every medium. A query's conditions weigh the view a page lays out in (here
 // the 1280x720 screen, or a frame's 300x400 view); one the box does not know

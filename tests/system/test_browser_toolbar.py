@@ -4,6 +4,8 @@ Tab moves the frame, OK on CANCEL closes it and nothing is loaded; the box
 still ends in order while the dialog is open."""
 import re
 
+import pytest
+
 from conftest import SIGNAGE_SCREEN, Running, free_port, wait_until
 from test_browser_shell import browser_box
 from test_page_road import browser_box as page_road_box
@@ -22,7 +24,11 @@ DIALOG = (150, 180, 420, 100)
 
 def focus_pixels(box):
     """Where the focus colour is inside the dialog, as (x, y) in it."""
-    width, height, rgba = box.screenshot(rect=DIALOG, osd=False)
+    return focus_pixels_in(box, DIALOG)
+
+
+def focus_pixels_in(box, rect):
+    width, height, rgba = box.screenshot(rect=rect, osd=False)
     found = []
     for y in range(height):
         for x in range(width):
@@ -106,4 +112,39 @@ def test_the_address_dialog_keeps_the_keys_over_a_page_that_draws_itself(signage
     signage.box.sendkey(OK)
     assert wait_until(lambda: not focus_pixels(signage.box), 20, step=0.3)
     assert not web.gets("/x.htm")
+    end(signage, run)
+
+
+# The link at the page's top, and under the dialog.
+@pytest.mark.parametrize("before, link", [("", (0, 0, 400, 60)), ("<br>" * 9 + "&nbsp;" * 60, (150, 150, 420, 130))],
+                         ids=["beside", "under"])
+def test_the_page_outline_comes_back_when_the_address_dialog_is_cancelled(signage, before, link):
+    """The focus OK follows is shown again once the dialog is cancelled (and
+    after it, as before it, OK follows the link)."""
+    page_road_box(signage)
+    web = web_server(signage)
+    web.put("l.htm", f'<html><body>{before}<a href="x.htm">the first link</a></body></html>\n')
+    web.put("x.htm", '<html><body bgcolor="#00FF00">x</body></html>\n')
+    web.start()
+    run = open_page(signage, web.url("l.htm"))
+    run.wait_for(r"^trace pending 0$", timeout=30)
+
+    def outlined():
+        return len(focus_pixels_in(signage.box, link)) > 20
+    assert wait_until(outlined, 20, step=0.3)
+    signage.box.sendkey(F2)
+    assert wait_until(lambda: len(focus_pixels(signage.box)) > 100, 20, step=0.3)
+    signage.box.sendkey(TAB, TAB)
+
+    def on_cancel():
+        frame = focus_pixels(signage.box)
+        return frame and min(x for x, _ in frame) > DIALOG[2] // 2 and min(y for _, y in frame) > DIALOG[3] // 3
+    assert wait_until(on_cancel, 20, step=0.3)
+    signage.box.sendkey(OK)
+    run.wait_for(r"^_BrwsrTlbrMgr::tlbrUrldlg call zelView_SetFocus 0x[0-9a-f]+$")
+    assert wait_until(lambda: not on_cancel(), 20, step=0.3)
+    # The page was painted again before its view took the focus back.
+    assert wait_until(outlined, 20, step=0.3), "no outline after the dialog"
+    signage.box.sendkey(OK)
+    assert wait_until(lambda: web.gets("/x.htm"), 20)
     end(signage, run)

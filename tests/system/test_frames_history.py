@@ -3,6 +3,8 @@ divide the screen and load from nginx, links load into the frame their
 target names, and back, forward and reload load only what differs."""
 import re
 
+import pytest
+
 from conftest import SETTLING, SIGNAGE_SCREEN, Running, wait_until
 from test_page_road import browser_box, count_colour, end, open_page, web_server
 
@@ -289,4 +291,44 @@ def test_a_page_left_after_a_back_step_keeps_the_next_entrys_focus(signage):
     signage.box.sendkey(OK)
     assert wait_until(lambda: gets(web, "/b1.htm") or gets(web, "/b2.htm"), 20, step=0.3)
     assert len(gets(web, "/b2.htm")) == 1 and not gets(web, "/b1.htm")
+    end(signage, run)
+
+
+def banner_site(web, menu_path="menu.htm"):
+    """A banner frame without a link above a menu frame with two."""
+    web.put("bf.htm", f'<html><frameset rows="120,*"><frame src="banner.htm"><frame src="{menu_path}">'
+            '</frameset></html>\n')
+    web.put("banner.htm", page("#FF0000", "<b>The Grand Hotel</b>"))
+    web.put(menu_path, page("#0000FF", '<a href="m1.htm">rooms</a><br><a href="m2.htm">dining</a>'
+                                       + "<!-- padding -->" * 200))
+    folder = menu_path.rpartition("/")[0]
+    for name in ("m1", "m2"):
+        web.put(f"{folder}/{name}.htm" if folder else f"{name}.htm", page("#00FF00", name))
+
+
+# A banner first: the frameset opens on the menu's first link and TAB never
+# stops on the banner, whether the menu comes at once or after the banner.
+@pytest.mark.parametrize("menu_path", ["menu.htm", "slow/menu.htm"], ids=["menu at once", "menu later"])
+def test_a_frameset_opens_on_the_first_frame_with_a_link(signage, menu_path):
+    browser_box(signage)
+    # About three seconds at 1 KB/s.
+    web = web_server(signage, "location /slow/ { limit_rate 1k; }")
+    banner_site(web, menu_path)
+    web.start()
+    m1, m2 = ("/" + menu_path.replace("menu", name) for name in ("m1", "m2"))
+    run = open_page(signage, web.url("bf.htm"))
+    # The menu drawn: its focus is placed in the same step.
+    assert wait_until(lambda: shows_at(signage, 600, 60, RED) and shows_at(signage, 600, 400, BLUE), 30, step=0.3)
+    signage.box.sendkey(OK)
+    assert wait_until(lambda: gets(web, m1), 20)
+    assert gets(web, m1)[0][4].lower() == web.url(menu_path)
+    assert wait_until(lambda: shows_at(signage, 600, 400, GREEN), 20, step=0.3)
+    # Back in the menu (on its first link again), TAB past its last link
+    # goes round to its first: the banner has no stop.
+    signage.box.sendkey(BACK)
+    assert wait_until(lambda: len(gets(web, "/" + menu_path)) == 2 and shows_at(signage, 600, 400, BLUE), 30,
+                      step=0.3)
+    signage.box.sendkey(TAB, TAB, OK)
+    assert wait_until(lambda: len(gets(web, m1)) + len(gets(web, m2)) == 2, 20)
+    assert len(gets(web, m1)) == 2, "TAB stopped on the banner"
     end(signage, run)

@@ -154,6 +154,25 @@ def test_sheets_for_another_medium_leave_the_screen_as_it_was(signage, name, hea
         assert count_colour(shot, colour, TOP) == 0, (name, colour)
 
 
+TWO_RED = "{ b.p { color: #ff0000 } b.q { color: #ff0000 } }"
+# Block at-rules the box does not read: both rules inside are left out,
+# whatever the condition, and the rule after the block applies.
+AT_RULES = [(name, f"<style>{rule} {TWO_RED} b.s {{ color: #00ff00 }}</style>")
+            for name, rule in [("supports", "@supports (display: grid)"),
+                               ("supports not", "@supports not (display: grid)"),
+                               ("layer", "@layer base"), ("page", "@page :first"),
+                               ("keyframes", "@keyframes spin"), ("font-face", "@font-face")]]
+
+
+@pytest.mark.parametrize("name,head", AT_RULES, ids=[a[0] for a in AT_RULES])
+def test_block_at_rules_the_box_does_not_read_are_left_out_whole(signage, name, head):
+    body = f"<b class=s>{BIG}</b><br><b class=p>{BIG}</b><br><b class=q>{BIG}</b>"
+    shot = shown_page(signage, PAGE_START.format(head=head) + body + PAGE_END)
+    for colour in (GREEN, BLACK):
+        assert count_colour(shot, colour, TOP) >= 200, (name, colour)
+    assert count_colour(shot, RED, TOP) == 0, name
+
+
 TABLE = "<table {attrs} width=600 height=120 cellspacing=0 cellpadding=0><tr><td>&nbsp;</td></tr></table>"
 # (name, head, the table's attributes)
 TABLE_COLOURS = [

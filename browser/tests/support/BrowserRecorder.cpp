@@ -78,6 +78,7 @@ void htmlViewDropPage(_HtmlView*, long) {
 }
 void htmlViewEndPageOutOfMemory(_HtmlView*) { recorder::calls().push_back("endPageOutOfMemory"); }
 int htmlViewHasFrame(_HtmlView*) { return 0; }
+int htmlViewShowsFocusStop(_HtmlView*) { return 1; }
 zelHVIEW htmlViewTargetHandle(_HtmlView*, const String&) { return 0; }
 long htmlViewLinkTarget(_HtmlView*, long, const String&, const String&) { return 0; }
 char* htmlViewFocusURL(_HtmlView*) {
