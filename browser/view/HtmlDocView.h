@@ -254,6 +254,9 @@ class _HtmlDocView : public _HtmlView {
   // A form control that holds the page's focus takes the input focus (back
   // from the view), as when it was outlined.
   void focusedControlTakesInput();
+  // With the load trace on: the page's counted memory and its page set's
+  // resources, after a picture's load ended.
+  void tracePictures() const;
   bool untrustedRefuses(const String& url) const;
 
   // The canvas's share of its page's memory record.
