@@ -34,11 +34,15 @@ _TagIMG* imgOf(MarkupPage& p, int n = 0) { return dynamic_cast<_TagIMG*>(nth(p.f
 
 // A picture of w x h decoded into res, charged to the page as a load's is.
 void arrive(MarkupPage& p, _ImageRes* res, int w, int h) {
-  const std::vector<unsigned char> bytes = bmp(w, h, 0x336699);
+  static const std::vector<unsigned char> large = bmp(640, 480, 0x336699);
+  const std::vector<unsigned char> bytes = w == 640 && h == 480 ? large : bmp(w, h, 0x336699);
   auto image = std::make_unique<_Image>();
   ASSERT_TRUE(image->create(bytes.data(), static_cast<long>(bytes.size())));
   const size_t charged = static_cast<size_t>(w) * h * 4;
-  ASSERT_TRUE(p.page.memory()->take(charged));
+  if (!p.page.memory()->take(charged)) {
+    image->remove();
+    FAIL() << "the page's memory bound is reached";
+  }
   res->m_fLoadStarted = 0;
   res->adoptImage(std::move(image), std::make_unique<PageCharge>(p.page.memory(), charged));
   // As the view does for a picture whose elements went while it came.
@@ -88,7 +92,7 @@ TEST(UnusedPictures, WhatStaysWhenMarkupWrittenAgainDropsItsLastImg) {
     EXPECT_EQ(p.page.m_imgResSet.m_nCount, 1);
     relayout(p);
     EXPECT_EQ(p.page.m_imgResSet.m_nCount, 1);
-    if (c.stays) res->m_fLoadStarted = 0;
+    if (c.stays && inSet(p, res)) res->m_fLoadStarted = 0;
   }
 }
 
@@ -133,7 +137,6 @@ TEST(UnusedPictures, ANewAddressAtEveryStepKeepsAFew) {
       {"source, picture after the next step", false, StepCase::kAfter},
       {"source, failed loads", false, StepCase::kFails},
   };
-  constexpr int kSteps = 300;
   constexpr size_t kPicture = 640 * 480 * 4;
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,7 +145,10 @@ TEST(UnusedPictures, ANewAddressAtEveryStepKeepsAFew) {
     _ImageRes* last = nullptr;
     size_t most = 0;
     long largest = 0;
-    for (int i = 1; i <= kSteps; ++i) {
+    // Past the count kept for failed addresses; for pictures, fifty past
+    // what is kept of them.
+    const int steps = c.end == StepCase::kFails ? 2 * kKeptUnusedPictures : 60;
+    for (int i = 1; i <= steps; ++i) {
       _ImageRes* before = imgOf(p)->m_pImageRes;
       before->m_fLoadStarted = 1;
       if (c.end == StepCase::kBefore) arrive(p, before, 640, 480);
