@@ -11,7 +11,8 @@ counted memory (its last "trace <xct> pagememory" line) at ten points, the
 most resources its page image set held, how many pictures were left out
 ("page memory bound reached, not shown") and the group's peak.
 
-    scripts/wt-build-rel.sh or: cmake --build build-rel --target qjnbox sendkey fbshot
+    cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build build-rel --target qjnbox sendkey fbshot
     sudo bench/picture_steps_memory.py                       # 200 steps, all four pages
     sudo bench/picture_steps_memory.py --build /tmp/old/build-rel --steps 100
 
