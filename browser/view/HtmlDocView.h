@@ -262,6 +262,9 @@ class _HtmlDocView : public _HtmlView {
   // takes the input focus back: a page painted while a dialog or a message
   // box held it was drawn without one, and OK follows that focus.
   void outlineLinkFocus();
+  // With the load trace on: the page's counted memory and its page set's
+  // resources, after a picture's load ended.
+  void tracePictures() const;
   bool untrustedRefuses(const String& url) const;
 
   // The canvas's share of its page's memory record.

@@ -16,6 +16,7 @@
 #include "document/images/ImageResPara.h"
 #include "document/page/HTMLPage.h"
 #include "layout/forms/TagINPUT.h"
+#include "layout/image/ImageLinks.h"
 #include "layout/image/TagIMG.h"
 #include "layout/paint/PagePaint.h"
 #include "layout/tree/BrowserConfig.h"
@@ -146,8 +147,13 @@ void _HtmlDocView::loadImgNotify(void* request, long xct) {
       para->m_nCharged = 0;
       if (res->m_fWaitSize) m_pDocument->m_fNeedLayout = 1;
       drawDocImage(res);
+      // Its elements went while it came: it is kept as their markup may
+      // come again, as few such as the set keeps.
+      if (!res->m_users.m_pFirst && m_pDocument->m_imgResSet.getObjPosition(res))
+        keepFewUnusedPictures(m_pDocument->m_imgResSet);
     }
   }
+  tracePictures();
   if (m_lCurLoadImg != 0) {
     oweParts(xct);
     return;
@@ -184,6 +190,15 @@ void _HtmlDocView::loadImgNotify(void* request, long xct) {
   // page's focus (outlined before this picture came) takes it back, so OK
   // still presses it.
   if (auto* view = dynamic_cast<_HtmlDocView*>(win()->getCurFocusView())) view->focusedControlTakesInput();
+}
+
+void _HtmlDocView::tracePictures() const {
+  if (!loadTraceOn() || !m_pDocument) return;
+  // What the page's memory bound counts and how many resources its page
+  // set holds, for the tests and benchmarks of pages that change their
+  // pictures.
+  traceLoadPhase(m_pDocument->getXctID(), "pagememory", static_cast<long long>(m_pDocument->memory()->used()));
+  traceLoadPhase(m_pDocument->getXctID(), "pictureset", m_pDocument->m_imgResSet.m_nCount);
 }
 
 void _HtmlDocView::focusedControlTakesInput() {

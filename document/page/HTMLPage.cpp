@@ -215,6 +215,9 @@ int _HTMLPage::getBodyDefaultAlign() const {
 int _HTMLPage::layout() {
   if (m_nContentKind != kKindBody || !m_fNeedLayout) return 0;
   applyArrivedImageSizes(m_imgResSet);
+  // The markup a script wrote has taken what it names again: the rest of
+  // the pictures left without users need not stay.
+  keepFewUnusedPictures(m_imgResSet);
   if (m_pRootTag) {
     m_lLayoutWidth = m_lWidth;
     const long x = m_pBody ? m_pBody->m_nMarginWidth : 0, y = m_pBody ? m_pBody->m_nMarginHeight : 0;

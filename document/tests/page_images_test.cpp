@@ -160,7 +160,8 @@ TEST_F(PageImages, AChangedSourceGivesItsNewResourceUntilItsLoadStarts) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh, old);
   EXPECT_EQ(text(fresh->m_strURL), nginx.boxUrl("/img/d.png"));
-  EXPECT_NE(p->page.m_imgResSet.getObjPosition(old), nullptr);  // the old one stays
+  // Never asked for and left without users: the old one goes.
+  EXPECT_EQ(p->page.m_imgResSet.getObjPosition(old), nullptr);
   EXPECT_EQ(p->page.addVTagBehImage(picture), fresh);
   EXPECT_EQ(p->page.loadVTagBehImage(fresh, target), 1);
   EXPECT_EQ(fresh->m_hNotify, intptr_t{42});

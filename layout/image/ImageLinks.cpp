@@ -1,5 +1,6 @@
 #include "layout/image/ImageLinks.h"
 
+#include <climits>
 #include <memory>
 #include <utility>
 
@@ -23,7 +24,70 @@ void forEach(const _ObList& list, F f) {
   }
 }
 
+// The order in which resources lose their last user (browser thread).
+uint64_t g_lostUsers = 0;
+
+bool unused(const _ImageRes* res) { return !res->m_users.m_pFirst; }
+
+// What a kept picture holds, in pixels of its frames.
+long long keptPixels(const _ImageRes* res) {
+  const _Image* image = res->m_pImage;
+  if (!image || !image->isValid()) return 0;
+  return static_cast<long long>(image->m_lWidth) * image->m_lHeight * image->m_lFrames;
+}
+
+// The resource without users that lost its last one first; null when none.
+_ImageRes* oldestUnused(const _ObList& imgResSet) {
+  _ImageRes* oldest = nullptr;
+  forEach<_ImageRes>(imgResSet, [&](_ImageRes* r) {
+    if (unused(r) && (!oldest || r->m_nUnusedSince < oldest->m_nUnusedSince)) oldest = r;
+  });
+  return oldest;
+}
+
+void dropFromSet(_ObList& imgResSet, _ImageRes* res) {
+  imgResSet.removeEveryObj(res);
+  // A load still running no longer reaches the page through it.
+  res->m_pDocument = nullptr;
+  _ImageRes::release(res);
+}
+
+// The user leaves res. A resource left without users goes unless it is
+// worth keeping: its picture came, its load failed (a failed address is
+// asked for once), or its load still runs (it may yet fail). Kept ones are
+// bounded by keepFewUnusedPictures.
+void leaveResource(_ObList& imgResSet, _ImageRes* res, _TagBeh* user) {
+  res->m_users.removeEveryObj(user);
+  if (!unused(res) || !imgResSet.getObjPosition(res)) return;
+  const _Image* image = res->m_pImage;
+  if ((image && image->isValid()) || res->m_fLoadFailed.load() || res->m_fLoadStarted.load()) {
+    res->m_nUnusedSince = ++g_lostUsers;
+    return;
+  }
+  dropFromSet(imgResSet, res);
+}
+
+// Drops the resources without users that lost them first until at most
+// count stay, their pictures within pixels.
+void keepUnused(_ObList& imgResSet, long count, long long pixels) {
+  for (;;) {
+    long kept = 0;
+    long long held = 0;
+    forEach<_ImageRes>(imgResSet, [&](_ImageRes* r) {
+      if (!unused(r)) return;
+      ++kept;
+      held += keptPixels(r);
+    });
+    if (kept <= count && held <= pixels) return;
+    _ImageRes* oldest = oldestUnused(imgResSet);
+    if (!oldest) return;
+    dropFromSet(imgResSet, oldest);
+  }
+}
+
 }  // namespace
+
+void keepFewUnusedPictures(_ObList& imgResSet) { keepUnused(imgResSet, kKeptUnusedPictures, kKeptUnusedPixels); }
 
 bool usemapKey(const String& usemap, String& key) {
   const long hash = usemap.indexOf('#');
@@ -74,17 +138,22 @@ _ImageRes* addPictureToResSet(_ObList& imgResSet, const String& base, const Stri
   forEach<_ImageRes>(imgResSet, [&](_ImageRes* r) {
     if (!res && r->m_strURL.equals(url)) res = r;
   });
-  if (!res) {
+  const bool made = !res;
+  if (made) {
     // Held until the set has it: a failed allocation before leaves nothing.
-    auto made = std::make_unique<_ImageRes>();
-    made->m_strURL = url;
-    if (resolved.getType() == URL_TYPE_HTTP) made->m_parsedURL.take(std::move(resolved));
-    imgResSet.addTail(made.get());
-    res = made.release();
+    auto fresh = std::make_unique<_ImageRes>();
+    fresh->m_strURL = url;
+    if (resolved.getType() == URL_TYPE_HTTP) fresh->m_parsedURL.take(std::move(resolved));
+    imgResSet.addTail(fresh.get());
+    res = fresh.release();
   }
-  if (old) old->m_users.removeEveryObj(user);
   res->m_users.addTail(user);
   link = res;
+  if (old) leaveResource(imgResSet, old, user);
+  // A script naming a new address at every turn of one run keeps no more
+  // than the count; their pictures wait for the next layout (the markup
+  // being written may still name them).
+  if (made) keepUnused(imgResSet, kKeptUnusedPictures, LLONG_MAX);
   return res;
 }
 
@@ -111,15 +180,7 @@ void leavePicture(_ObList& imgResSet, _ImageRes*& link, _TagBeh* user) {
   _ImageRes* res = link;
   if (!res) return;
   link = nullptr;
-  res->m_users.removeEveryObj(user);
-  if (res->m_users.m_pFirst || !imgResSet.getObjPosition(res)) return;
-  // A failed address stays failed for the page's life, and one still on its
-  // way may yet fail: markup a script writes again finds the record and
-  // asks for the picture no more.
-  if (res->m_fLoadFailed.load() || res->m_fLoadStarted.load()) return;
-  imgResSet.removeEveryObj(res);
-  res->m_pDocument = nullptr;
-  _ImageRes::release(res);
+  leaveResource(imgResSet, res, user);
 }
 
 void forgetImageElement(_HTMLDocument& doc, _TagBeh* element) {

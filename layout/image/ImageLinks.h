@@ -61,9 +61,20 @@ PictureLink pictureLinkOf(_TagBeh* element);
 void applyArrivedImageSizes(_ObList& imgResSet);
 
 // A removed user leaves its resource of the page image set (link is its
-// field): a resource left without users goes, unless its load failed or
-// still runs (it then stays in the set for the page's life).
+// field). A resource left without users goes, unless its picture came (the
+// markup may be written again), its load failed (a failed address is asked
+// for once) or its load still runs; those stay, bounded as below.
 void leavePicture(_ObList& imgResSet, _ImageRes*& link, _TagBeh* user);
+// The resources without users that the set keeps: at most this many, their
+// pictures within this many pixels (four frames of 640 x 480, one of
+// 1280 x 720: a page that shows a new picture at every step holds a few),
+// the one that lost its users first going first. Applied before each
+// layout (the markup a script wrote has named what it shows again), when a
+// picture comes for a resource without users, and, the count alone, when
+// a new address joins the set.
+constexpr long kKeptUnusedPictures = 128;
+constexpr long long kKeptUnusedPixels = 1280LL * 960;
+void keepFewUnusedPictures(_ObList& imgResSet);
 // A removed element leaves the document's image and map state: an IMG its
 // list and resource (as leavePicture); a MAP its
 // list and every IMG's link to it; an AREA its map's list and focus state.

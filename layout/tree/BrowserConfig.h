@@ -108,6 +108,9 @@ class _ImageRes : public _Object {
   // or a script names it again. A reload makes a new page with resources of
   // its own; a load stopped or dropped with its page leaves this 0.
   std::atomic<int32_t> m_fLoadFailed{0};
+  // When the resource last lost its last user (see leavePicture), in the
+  // order of such losses; 0 while it never did.
+  uint64_t m_nUnusedSince = 0;
   // The page that owns the resource; null once it is being deleted.
   std::atomic<_HTMLDocument*> m_pDocument{nullptr};
   // The view window told when the picture arrives; -1 until a load starts.

@@ -535,8 +535,7 @@ def test_pictures_left_out_are_told_once_however_often_a_script_inserts_them(sig
     assert keys_answer(signage)
     signage.box.sendkey("OK")
     assert wait_until(lambda: gets(web, "/done.png"), 60)
-    # The pictures shown are fetched again (their elements went with their
-    # pictures); the ones left out are not, and no line comes again.
+    # The ones left out are not fetched again, and no line comes again.
     lines = [l for l in run.lines if re.search(told, l)]
     left_out = [urlsplit(l.split()[-1]).path for l in lines]
     assert len(lines) == 6 and len(set(lines)) == 6, lines
