@@ -107,6 +107,15 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   // inserted: markup a script inserts, not the page's own text.
   bool parseMayGoOn(bool inserted);
   _HTMLPage* outerPage() const { return m_pOuter; }
+  // The page's view was let go while one of its messages was handled (its
+  // frame went while the page was read, or its script waited in a box):
+  // the page no longer reaches the pages around it, which may go first,
+  // and its parse reads no further.
+  void leaveOuterPage() {
+    m_pOuter = nullptr;
+    m_fLeftAlone = true;
+  }
+  bool leftAlone() const { return m_fLeftAlone; }
   _HTMLPage* topPage();
   int depth() const { return m_nDepth; }
   PageKind pageKind() const { return m_nPageKind; }
@@ -236,6 +245,7 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   size_t m_nTreeBytes = 0;
   size_t m_nChargedBytes = 0;
   bool m_fParseCut = false;
+  bool m_fLeftAlone = false;
   bool m_fInsertCut = false;
   // The distinct z-index values with 0 among them once any is set; the
   // array the TD and DIV drawing read, refreshed when a value came.

@@ -8,6 +8,7 @@ import pytest
 from conftest import wait_until
 from test_frames_history import BACK, BLUE, GREEN, OK, RED, gets, page, shows_at
 from test_page_road import browser_box, count_colour, end, open_page, png, web_server
+from test_page_scripts import box_shown
 
 WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
@@ -183,3 +184,35 @@ def test_a_page_refreshing_itself_by_meta_loads_its_next_page(signage):
     assert wait_until(lambda: shows_at(signage, 900, 400, GREEN), 30, step=0.3)
     assert len(gets(web, "/g.htm")) == 1
     end(signage, run)
+
+
+# A frame whose own page waits in a message box while the top page's timer
+# empties the frame's holder: the box in the frame's inline script, or in
+# a promise reaction run as that script ends.
+WAITING = [
+    ("alert in the inline script", "alert('wait');"),
+    ("alert in a reaction", "Promise.resolve().then(function () { alert('wait'); });"),
+]
+
+
+@pytest.mark.parametrize("name,script", WAITING, ids=[w[0] for w in WAITING])
+def test_a_frame_removed_while_its_page_waits_in_a_box(signage, name, script):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("f.htm", f"<html><body>before<script>{script}</script>after <img src=after.png width=4 height=4>"
+            "</body></html>\n")
+    web.put("p.htm", page("#FFFFFF", "<img id=pic src=none.png width=4 height=4><div id=d>"
+                          "<iframe src=f.htm width=300 height=100></iframe></div><script>setTimeout(function () {"
+                          " document.d.innerHTML = ''; document.pic.src = 'removed.png'; }, 8000);</script>"))
+    web.start()
+    run = open_page(signage, web.url("p.htm"))
+    assert wait_until(lambda: box_shown(signage), 30, step=0.3), name
+    assert not web.gets("/removed.png"), "the frame went before its box came"
+    assert wait_until(lambda: web.gets("/removed.png"), 30, step=0.3)
+    signage.box.sendkey(OK)
+    time.sleep(2)
+    assert run.proc.poll() is None, "".join(run.err)[-3000:]
+    # The removed frame's page was read no further.
+    assert not web.gets("/after.png")
+    end(signage, run)
+    assert "AddressSanitizer" not in "".join(run.err)
