@@ -269,7 +269,9 @@ void _HtmlDocView::linklocation(const char* url, long page) {
     addToHistory();
     id = newXct();
   } else {
-    addToHistory();
+    // A frame's reload is the refresh a page asks of itself: not recorded,
+    // like its META refresh.
+    if (url) addToHistory();
     if (!m_pDocument || !win() || win()->getXctID() != m_pDocument->getXctID()) return;
     id = win()->getXctID();
   }
@@ -284,12 +286,17 @@ void _HtmlDocView::linklocation(const char* url, long page) {
 
 void _HtmlDocView::httpRefresh() {
   if (!m_pDocument || !m_pDocument->m_metaInfo.m_pRefresh) return;
-  addToHistory();
+  // A frame refreshes inside its page as it loaded: with the window's
+  // transaction, which every other document's work carries (a new one
+  // dropped the clock's relayouts, the pictures and the other frames'
+  // loads), and unrecorded (an entry at every refresh held back in it).
+  const bool top = win() && win()->m_pMainView == this;
+  if (top) addToHistory();
   if (!win() || win()->getXctID() != m_pDocument->getXctID()) return;
   const String& written = m_pDocument->m_metaInfo.m_pRefresh->m_strURL;
   const String to = written.isEmpty() ? m_pDocument->m_strBaseURL : _URL(m_pDocument->m_strBaseURL, written).getHref();
   if (untrustedRefuses(isSettingAddress(written) ? written : to)) return;
-  link(newXct(), to);
+  link(top ? newXct() : win()->getXctID(), to);
 }
 
 void _HtmlDocView::gotoIndex(const String& anchor) {

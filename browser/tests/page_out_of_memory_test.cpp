@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "browser/tests/support/ScriptPageKit.h"
 #include "document/parser/HTMLTreeBuilder.h"
@@ -117,33 +119,60 @@ TEST_F(PageOutOfMemory, AFailedAllocationEndsThePageOnly) {
   EXPECT_GE(ended, 6);
 }
 
+// Pages whose inline scripts replace markup around what is being read or
+// what a table holds: the removals inside the parse and the trees kept
+// until it ends.
+std::vector<std::pair<const char*, std::string>> sweptPages() {
+  return {
+      {"every kind of element", markup()},
+      // The replaced block holds a captioned table: its removal looks at
+      // what the parser holds as it goes.
+      {"a captioned table replaced by a script",
+       "<html><body><div id=d><p>x <b>y</b></p><table><caption>cap</caption><tr><td>1</td></tr></table></div>"
+       "<script>document.getElementById('d').innerHTML='new';</script><div id=e>end</div></body></html>"},
+      // The span's new markup replaces the span's parent: the span is kept
+      // until that parse ends, and goes as it ends.
+      {"inner markup replacing its parent",
+       "<html><body><div id=o><a href=x.htm>a <span id=s>x</span></a></div><script>"
+       "document.getElementById('s').innerHTML = '<b>in</b><script>document.getElementById(\\'o\\').innerHTML"
+       " = \\'gone\\';<\\/script>after';</script><div id=e>end</div></body></html>"},
+  };
+}
+
 // Every allocation of the page's build, from its first style copy through
 // its tables, lists, pictures and form, the inline script and the layout,
 // failing in turn until a build needs no more: the browser goes on, and the
 // program's leak check at its end finds nothing a failure left behind (an
 // element held only by a local, a script record whose run or page never
-// finished being made).
+// finished being made); no failure touches a node it freed or leaves a
+// destructor (the sanitizers and std::terminate would end the program).
 TEST_F(PageOutOfMemory, EachFailedAllocationOfTheBuildLeavesNothingBehind) {
   QJN_NEEDS_FAILING_NEW();
-  const std::string text = markup();
-  // A sweep that goes on past twice what a whole build makes is one whose
-  // failures leave the next build more to do.
-  deliver(text, 1000000000);
-  const long bound = 2 * made;
-  ASSERT_GT(bound, 0);
-  load("<html><body><div id=n>next</div></body></html>");
-  long n = 0;
-  for (;; ++n) {
-    ASSERT_LT(n, bound) << "every build still reached its failing allocation";
-    deliver(text, n);
-    ASSERT_TRUE(page()) << n;
-    if (!failed) break;
+  for (const auto& [name, text] : sweptPages()) {
+    SCOPED_TRACE(name);
+    // A sweep that goes on past twice what a whole build makes is one whose
+    // failures leave the next build more to do.
+    deliver(text, 1000000000);
+    ASSERT_TRUE(page()->getTagObjById("e"));
+    const long bound = 2 * made;
+    ASSERT_GT(bound, 0);
     load("<html><body><div id=n>next</div></body></html>");
+    long n = 0;
+    int ended = 0;
+    for (;; ++n) {
+      ASSERT_LT(n, bound) << "every build still reached its failing allocation";
+      const std::string out = deliver(text, n);
+      ASSERT_TRUE(page()) << n;
+      if (!failed) break;
+      if (out.find(std::string("page ended: out of memory: ") + kPageUrl + "\n") != std::string::npos) ++ended;
+      load("<html><body><div id=n>next</div></body></html>");
+    }
+    EXPECT_GT(n, 0) << "no allocation of the build was failed";
+    EXPECT_GT(ended, 0);
+    EXPECT_TRUE(page()->getTagObjById("e"));
+    load("<html><body><div id=n>next</div></body></html>");
+    EXPECT_EQ(value("document.getElementById('n') ? 'next' : 'none'"), "next");
   }
-  EXPECT_GT(n, 0) << "no allocation of the build was failed";
-  EXPECT_TRUE(page()->getTagObjById("e"));
-  load("<html><body><div id=n>next</div></body></html>");
-  EXPECT_EQ(value("document.getElementById('n') ? 'next' : 'none'"), "next");
 }
 
 // Form controls a script's markup makes: when an allocation fails part way

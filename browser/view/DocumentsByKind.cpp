@@ -111,6 +111,8 @@ void _HtmlDocView::buildPage(const String& text, const String& contentType, long
   m_pDocument->parse();
   traceLoadPhase(xct, "parse", traceClock() - parseStart);
   m_fBuilding = 0;
+  // The frame went while its page was read: nothing more is built.
+  if (m_fReleased) return;
   if (m_pDocument->m_nContentKind == _HTMLPage::kKindFrameset) {
     setUpFrames();
   } else {
@@ -240,6 +242,7 @@ void _HtmlDocView::initDocument(long package, long road, long xct, long message)
   switch (message) {
     case BROWSER_HTMLDOC_NOTIFY: {
       buildPage(String(upToNul(r.body).c_str()), r.contentType, xct, static_cast<int>(PageKind::Html));
+      if (m_fReleased) return;
       if (m_pDocument->m_nContentKind == _HTMLPage::kKindFrameset) {
         reDraw();
         break;

@@ -206,12 +206,39 @@ void _HtmlDocView::moveControls() {
 }
 
 int _HtmlDocView::msgProc(tagMessage* msg) {
+  int handled = 1;
+  ++m_nHandling;
   try {
-    return handleMessage(msg);
+    handled = handleMessage(msg);
   } catch (const std::bad_alloc&) {
-    endPageOutOfMemory();
+    if (!m_fReleased) endPageOutOfMemory();
+  }
+  if (--m_nHandling == 0 && m_fReleased) {
+    // Its frame went while this handling waited: nothing of it is used
+    // after this.
+    delete this;
     return 1;
   }
+  return handled;
+}
+
+void _HtmlDocView::release() {
+  if (m_nHandling == 0) {
+    delete this;
+    return;
+  }
+  if (m_fReleased) return;
+  m_fReleased = true;
+  // What the frame held goes now; the object and its page stay for the
+  // handling on the stack.
+  if (_BrowserApp::m_pLoader) _BrowserApp::m_pLoader->stopClient(m_lClientTag);
+  if (m_nMarqueeTimer != -1) zelView_ReleaseTimer(m_hView, static_cast<int>(m_nMarqueeTimer));
+  if (m_nRefreshTimer != -1) zelView_ReleaseTimer(m_hView, static_cast<int>(m_nRefreshTimer));
+  m_nMarqueeTimer = m_nRefreshTimer = -1;
+  clearJsTimers();
+  m_pParentView = nullptr;
+  if (m_pDocument) m_pDocument->leaveOuterPage();
+  zelView_SetVisible(m_hView, 0);
 }
 
 void _HtmlDocView::endPageOutOfMemory() {

@@ -45,6 +45,10 @@ class _HtmlDocView : public _HtmlView {
   // Handles one message; an allocation that fails on the way ends this
   // view's page only (endPageOutOfMemory), never the box.
   int msgProc(tagMessage* msg) override;
+  // While one of its messages is being handled, the view only stops (it
+  // hides, leaves its parent, its page stops being read and its timers and
+  // loads end) and goes as the outermost handling returns.
+  void release() override;
   // The view's page goes, an empty page takes its place, and a line and the
   // status line say so; the box and the other views go on.
   void endPageOutOfMemory();
@@ -173,6 +177,10 @@ class _HtmlDocView : public _HtmlView {
   long m_nMarqueeTimer = -1;
   long m_nRSSMode = 0;
   uint8_t m_fBuilding = 0;
+  // Messages of this view being handled (nested in boxes), and whether its
+  // owner let it go meanwhile.
+  int m_nHandling = 0;
+  bool m_fReleased = false;
   // The main view's page went and its freed blocks are still resident.
   bool m_fLeftPageHeld = false;
   // The view's tag on its page loads (stopped with the view).

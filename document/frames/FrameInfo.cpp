@@ -50,7 +50,7 @@ _FrameInfo::~_FrameInfo() {
 
 void _FrameInfo::dropView() {
   if (!m_pView) return;
-  delete m_pView;
+  m_pView->release();
   m_pView = nullptr;
   if (m_pOwner) m_pOwner->giveBackViewSlot();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <unordered_set>
 
@@ -345,10 +346,51 @@ bool _HTMLPage::takeViewSlot() { return topPage()->m_viewSlots.take(m_nDepth); }
 void _HTMLPage::giveBackViewSlot() { topPage()->m_viewSlots.giveBack(); }
 
 // Upkeep depends on the dying mark alone: a tree replaced before the page
-// knew its kind still leaves its elements listed otherwise.
-void _HTMLPage::removeTagTree(_Tag* first) { removeTree(first, heldByParsers(first)); }
+// knew its kind still leaves its elements listed otherwise. What the
+// removal needs is had before it changes anything: the caller puts a tree
+// whose removal failed back, so no node may have gone by then.
+void _HTMLPage::removeTagTree(_Tag* first) {
+  if (!first) return;
+  const RemovalPlan plan = planRemoval(first);
+  removeTree(first, plan);
+}
 
-void _HTMLPage::removeTree(_Tag* first, bool keep) {
+const std::vector<_Tag*>* _HTMLPage::RemovalPlan::keptNodes(const _Tag* first) const {
+  for (const auto& tree : kept)
+    if (tree.first == first) return &tree.second;
+  return nullptr;
+}
+
+_HTMLPage::RemovalPlan _HTMLPage::planRemoval(_Tag* first) {
+  RemovalPlan plan;
+  // Outside a parse nothing is kept, and nothing is allocated: the page's
+  // own end removes its tree this way.
+  if (!first || !m_parserList.m_pFirst) return plan;
+  std::unordered_set<const _Tag*> held;
+  for (_ListNode* p = m_parserList.m_pFirst; p; p = p->m_pNext) static_cast<_HTMLParser*>(p->m_pObject)->addHeldNodes(held);
+  if (held.empty()) return plan;
+  // The chain, then each caption of a table in a tree looked at (a kept
+  // table keeps its caption).
+  std::vector<std::pair<_Tag*, bool>> trees{{first, false}};
+  while (!trees.empty()) {
+    auto [tree, inKept] = trees.back();
+    trees.pop_back();
+    std::vector<_Tag*> nodes;
+    bool holds = inKept;
+    forEachTagFrom(tree, [&](_Tag* n) {
+      nodes.push_back(n);
+      holds = holds || held.count(n) > 0;
+    });
+    for (_Tag* n : nodes)
+      if (auto* table = dynamic_cast<_TagTABLE*>(n->getBeh()); table && table->caption())
+        trees.emplace_back(table->caption(), holds);
+    if (holds) plan.kept.emplace_back(tree, std::move(nodes));
+  }
+  m_keptTrees.reserve(m_keptTrees.size() + plan.kept.size());
+  return plan;
+}
+
+void _HTMLPage::removeTree(_Tag* first, const RemovalPlan& plan) noexcept {
   if (!first) return;
   const auto leave = [&](_Tag* n) {
     if (!m_fDying) forgetElement(n, n->getBeh());
@@ -356,19 +398,14 @@ void _HTMLPage::removeTree(_Tag* first, bool keep) {
     // A table's caption goes with it, its elements off the lists too; a
     // kept table keeps it (the kept elements around it, a form or a map,
     // may still hold its fields or areas).
-    if (auto* table = dynamic_cast<_TagTABLE*>(n->getBeh())) {
-      _Tag* caption = table->takeCaption();
-      removeTree(caption, keep || heldByParsers(caption));
-    }
+    if (auto* table = dynamic_cast<_TagTABLE*>(n->getBeh())) removeTree(table->takeCaption(), plan);
   };
-  if (keep) {
-    forEachTagFrom(first, leave);
-    m_keptTrees.push_back(first);
+  if (const std::vector<_Tag*>* kept = plan.keptNodes(first)) {
+    for (_Tag* n : *kept) leave(n);
+    m_keptTrees.push_back(first);  // room made by the plan
   } else {
-    // The walk allocates nothing, so it never stops part way through (a
-    // failed allocation there lost the rest of the tree): each node's
-    // children go in before what follows it, the order of a walk down the
-    // tree, as the node goes.
+    // The walk allocates nothing: each node's children go in before what
+    // follows it, the order of a walk down the tree, as the node goes.
     for (_Tag* n = first; n;) {
       leave(n);
       if (_Tag* child = n->m_pChild) {
@@ -386,25 +423,28 @@ void _HTMLPage::removeTree(_Tag* first, bool keep) {
   chargeCounted();
 }
 
-bool _HTMLPage::heldByParsers(_Tag* first) const {
-  if (!first || !m_parserList.m_pFirst) return false;
-  std::unordered_set<const _Tag*> held;
-  for (_ListNode* p = m_parserList.m_pFirst; p; p = p->m_pNext) static_cast<_HTMLParser*>(p->m_pObject)->addHeldNodes(held);
-  if (held.empty()) return false;
-  bool found = false;
-  forEachTagFrom(first, [&](_Tag* n) { found = found || held.count(n) > 0; });
-  return found;
-}
-
 void _HTMLPage::parsesEnded() {
-  // The parsers filled the kept trees on: elements they made are listed,
-  // and elements left in the page may have taken their link or marquee.
-  std::vector<_Tag*> kept;
-  kept.swap(m_keptTrees);
-  for (_Tag* first : kept) {
-    if (m_pRootTag) forgetLinksInto(m_pRootTag, first);
-    removeTagTree(first);
+  // Runs as the last parse scope ends, in a destructor: nothing may leave
+  // it. The parsers filled the kept trees on: elements they made are
+  // listed, and elements left in the page may have taken their link or
+  // marquee. A tree whose links cannot be looked for for want of memory
+  // stays kept for the next parse's end or the page's own, where the whole
+  // tree goes and no link is followed again.
+  size_t still = 0;
+  for (size_t i = 0; i < m_keptTrees.size(); ++i) {
+    _Tag* first = m_keptTrees[i];
+    if (m_pRootTag && !m_fDying) {
+      try {
+        forgetLinksInto(m_pRootTag, first);
+      } catch (const std::bad_alloc&) {
+        m_keptTrees[still++] = first;
+        continue;
+      }
+    }
+    // No parse runs: nothing is kept again.
+    removeTree(first, RemovalPlan());
   }
+  m_keptTrees.resize(still);
 }
 
 void _HTMLPage::forgetElement(_Tag* node, _TagBeh* element) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "document/images/ImageSets.h"
@@ -106,6 +107,15 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   // inserted: markup a script inserts, not the page's own text.
   bool parseMayGoOn(bool inserted);
   _HTMLPage* outerPage() const { return m_pOuter; }
+  // The page's view was let go while one of its messages was handled (its
+  // frame went while the page was read, or its script waited in a box):
+  // the page no longer reaches the pages around it, which may go first,
+  // and its parse reads no further.
+  void leaveOuterPage() {
+    m_pOuter = nullptr;
+    m_fLeftAlone = true;
+  }
+  bool leftAlone() const { return m_fLeftAlone; }
   _HTMLPage* topPage();
   int depth() const { return m_nDepth; }
   PageKind pageKind() const { return m_nPageKind; }
@@ -208,11 +218,19 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   static constexpr size_t kFrameRoom = size_t{1} << 20;
   ImageLoadOrigin imageOrigin() const;
   void forgetElement(_Tag* node, _TagBeh* element);
-  // Some running parser holds a node of the chain at first.
-  bool heldByParsers(_Tag* first) const;
+  // What a removal inside a parse keeps: each tree (the chain removed, or
+  // a caption of a table in it) that holds a node a running parser still
+  // fills, or that lies in a kept table, with its nodes in walk order.
+  // Worked out before the removal changes anything.
+  struct RemovalPlan {
+    std::vector<std::pair<const _Tag*, std::vector<_Tag*>>> kept;
+    const std::vector<_Tag*>* keptNodes(const _Tag* first) const;
+  };
+  RemovalPlan planRemoval(_Tag* first);
   // Takes the chain at first off the lists; frees it now, or when the last
-  // parse ends when keep is set.
-  void removeTree(_Tag* first, bool keep);
+  // parse ends when the plan keeps it. Allocates nothing and never fails:
+  // a removal stopped part way would leave freed nodes in the tree.
+  void removeTree(_Tag* first, const RemovalPlan& plan) noexcept;
 
   _HTMLPage* m_pOuter;
   PageKind m_nPageKind;
@@ -227,6 +245,7 @@ class _HTMLPage : public _HTMLDocument, public _PageFocus {
   size_t m_nTreeBytes = 0;
   size_t m_nChargedBytes = 0;
   bool m_fParseCut = false;
+  bool m_fLeftAlone = false;
   bool m_fInsertCut = false;
   // The distinct z-index values with 0 among them once any is set; the
   // array the TD and DIV drawing read, refreshed when a value came.

@@ -116,7 +116,7 @@ void _HTMLTreeBuilder::addHeldNodes(std::unordered_set<const _Tag*>& held) const
 }
 
 bool _HTMLTreeBuilder::readToken() {
-  if (m_fDone || !m_pSource || !m_pSource->getNextTag(&m_tag)) {
+  if (m_fDone || !m_pSource || m_pDoc->leftAlone() || !m_pSource->getNextTag(&m_tag)) {
     m_fDone = 1;
     return false;
   }

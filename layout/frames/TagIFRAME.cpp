@@ -14,7 +14,7 @@
 _TagIFRAME::_TagIFRAME(_Tag* tag, _HTMLDocument* doc) : _TagBlockBeh(tag, doc) { parseAttribute(); }
 
 _TagIFRAME::~_TagIFRAME() {
-  delete m_pView;
+  if (m_pView) m_pView->release();
   m_pView = nullptr;
   if (m_fHasSlot && m_pDoc) m_pDoc->giveBackViewSlot();
 }

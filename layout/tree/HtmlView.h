@@ -45,6 +45,10 @@ class _HtmlView : public _xView {
 
   // Draws the view again (an inline frame's view when it took the focus).
   virtual void redraw();
+  // The owner (a frame element or record) lets the view go. A view whose
+  // own message is being handled when its frame goes (its page's parse or
+  // script waits in a message box) goes once that handling returns.
+  virtual void release() { delete this; }
 
   // The view's rectangle, inclusive corners.
   zelRect m_rcView{0, 0, 0, 0};

@@ -1,9 +1,14 @@
 """Inline frames in the real qjnbox at 1280x720: an IFRAME asks nginx for its
 page and shows it in its box, the arrow keys and OK reach the links inside
 it, and it goes (and comes back) with the page that holds it."""
+import time
+
+import pytest
+
 from conftest import wait_until
 from test_frames_history import BACK, BLUE, GREEN, OK, RED, gets, page, shows_at
-from test_page_road import browser_box, count_colour, end, open_page, web_server
+from test_page_road import browser_box, count_colour, end, open_page, png, web_server
+from test_page_scripts import box_shown
 
 WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
@@ -101,3 +106,113 @@ def test_a_page_holding_itself_stops_at_the_nesting_limit(signage):
     assert len(gets(web, "/self.htm")) == 9
     end(signage, run)
     assert "view limit reached, not shown: IFRAME" in "".join(run.err)
+
+
+def late_site(web):
+    """A start page with a link to p.htm: a clock that a 100 ms timer
+    rewrites, three pictures nginx sends slowly (seconds each), a frame
+    refreshing itself by META every second and one reloading itself by
+    script every 2 s."""
+    web.put("start.htm", page("#0000FF", '<a href="p.htm">clock</a>'))
+    web.put("p.htm", page("#FFFFFF", '<span id=clock>tick 0</span><br>'
+                          '<img src="late/1.png" width=64 height=64><img src="late/2.png" width=64 height=64>'
+                          '<img src="late/3.png" width=64 height=64><br>'
+                          '<iframe src="meta.htm" width=300 height=100></iframe>'
+                          '<iframe src="reload.htm" width=300 height=100></iframe>'
+                          "<script>var n = 0; function tick() { n++;"
+                          " document.getElementById('clock').innerHTML = 'tick ' + n; setTimeout(tick, 100); }"
+                          " tick();</script>"))
+    web.put("meta.htm", '<html><head><meta http-equiv=refresh content=1></head><body bgcolor="#FFFF00">meta'
+            '</body></html>\n')
+    web.put("reload.htm", page("#00FFFF", "reload<script>setTimeout(function () { location.reload(); }, 2000);"
+                               "</script>"))
+    for i in (1, 2, 3):
+        web.put(f"late/{i}.png", png(64, 64, (0, 255, 0), noise=True))
+
+
+CLOCK = (0, 0, 200, 40)
+PICTURES = (0, 30, 400, 140)
+
+
+def test_frames_refreshing_themselves_leave_their_page_alive(signage):
+    """The clock moves, the late pictures are drawn, each frame refreshes
+    at its own pace, and back leaves the page for the one before."""
+    browser_box(signage)
+    web = web_server(signage, "location /late/ { limit_rate 4k; }")
+    late_site(web)
+    web.start()
+    run = open_page(signage, web.url("start.htm"))
+    assert wait_until(lambda: shows_at(signage, 900, 400, BLUE), 30, step=0.3)
+    signage.box.sendkey(OK)
+    assert wait_until(lambda: gets(web, "/p.htm"), 20, step=0.3)
+    started = time.monotonic()
+    # The pictures take about 3 s each to arrive; all are drawn.
+    assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), (0, 255, 0), PICTURES) > 3 * 3000,
+                      60, step=0.5)
+    time.sleep(max(0.0, 15 - (time.monotonic() - started)))
+    # The clock is still moving on the screen.
+    first = signage.box.screenshot(CLOCK, osd=False)
+    assert wait_until(lambda: signage.box.screenshot(CLOCK, osd=False) != first, 10, step=0.3)
+    elapsed = time.monotonic() - started
+    metas, reloads = len(gets(web, "/meta.htm")), len(gets(web, "/reload.htm"))
+    # About one a second and one every two seconds (the sanitized box on a
+    # busy machine takes longer a load).
+    assert elapsed / 3 <= metas <= elapsed + 2, (metas, elapsed)
+    assert elapsed / 6 <= reloads <= elapsed / 2 + 2, (reloads, elapsed)
+    assert len(gets(web, "/p.htm")) == 1
+    for i in (1, 2, 3):
+        assert len(gets(web, f"/late/{i}.png")) == 1
+    # Back leaves the page: the start page shows and p.htm is not asked for
+    # again.
+    signage.box.sendkey(BACK)
+    assert wait_until(lambda: shows_at(signage, 900, 400, BLUE), 20, step=0.3)
+    time.sleep(3)
+    assert shows_at(signage, 900, 400, BLUE)
+    assert len(gets(web, "/p.htm")) == 1
+    end(signage, run)
+
+
+def test_a_page_refreshing_itself_by_meta_loads_its_next_page(signage):
+    """The top page's own refresh, and back from the page it led to."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("r.htm", '<html><head><meta http-equiv=refresh content="1;url=g.htm"></head>'
+            '<body bgcolor="#0000FF">r</body></html>\n')
+    web.put("g.htm", page("#00FF00", "g"))
+    web.start()
+    run = open_page(signage, web.url("r.htm"))
+    assert wait_until(lambda: shows_at(signage, 900, 400, GREEN), 30, step=0.3)
+    assert len(gets(web, "/g.htm")) == 1
+    end(signage, run)
+
+
+# A frame whose own page waits in a message box while the top page's timer
+# empties the frame's holder: the box in the frame's inline script, or in
+# a promise reaction run as that script ends.
+WAITING = [
+    ("alert in the inline script", "alert('wait');"),
+    ("alert in a reaction", "Promise.resolve().then(function () { alert('wait'); });"),
+]
+
+
+@pytest.mark.parametrize("name,script", WAITING, ids=[w[0] for w in WAITING])
+def test_a_frame_removed_while_its_page_waits_in_a_box(signage, name, script):
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("f.htm", f"<html><body>before<script>{script}</script>after <img src=after.png width=4 height=4>"
+            "</body></html>\n")
+    web.put("p.htm", page("#FFFFFF", "<img id=pic src=none.png width=4 height=4><div id=d>"
+                          "<iframe src=f.htm width=300 height=100></iframe></div><script>setTimeout(function () {"
+                          " document.d.innerHTML = ''; document.pic.src = 'removed.png'; }, 8000);</script>"))
+    web.start()
+    run = open_page(signage, web.url("p.htm"))
+    assert wait_until(lambda: box_shown(signage), 30, step=0.3), name
+    assert not web.gets("/removed.png"), "the frame went before its box came"
+    assert wait_until(lambda: web.gets("/removed.png"), 30, step=0.3)
+    signage.box.sendkey(OK)
+    time.sleep(2)
+    assert run.proc.poll() is None, "".join(run.err)[-3000:]
+    # The removed frame's page was read no further.
+    assert not web.gets("/after.png")
+    end(signage, run)
+    assert "AddressSanitizer" not in "".join(run.err)
