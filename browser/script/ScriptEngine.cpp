@@ -322,9 +322,11 @@ size_t documentInUse(_ZelBr_JSContext* c) {
   return zone + c->beyond + c->share.counted();
 }
 
-// What the scripts of every page hold.
+// What the engine holds for the scripts of every page: the live pages' and
+// what pages that went left (names a page keeps as keys of its own cost it
+// no growth when a frame that went made them).
 size_t allInUse() {
-  size_t all = 0;
+  size_t all = engine().shares.left();
   for (_ZelBr_JSContext* c : engine().documents) all += documentInUse(c);
   return all;
 }

@@ -101,6 +101,12 @@ void ScriptShares::measured(const Parts& held, Share* const* first, size_t count
   }
 }
 
+size_t ScriptShares::left() const {
+  size_t all = 0;
+  for (size_t part : m_gone) all += part;
+  return all;
+}
+
 void ScriptShares::gone(Share& share) {
   for (int k = 0; k < kKinds; ++k) m_gone[k] += share.charged[k];
   share = Share();

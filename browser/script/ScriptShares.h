@@ -50,6 +50,10 @@ class ScriptShares {
   // A page's scripts went: what it was charged stays outside every page
   // until the engine gives it back.
   void gone(Share& share);
+  // What pages that went were charged and the engine still holds, and
+  // growth no page made: the bound of all pages counts it (a page keeping
+  // the names a frame made before it went is charged nothing for them).
+  size_t left() const;
   bool based() const { return m_based; }
 
   // What moved since the last walk, as read without walking.

@@ -96,6 +96,25 @@ TEST_F(Shares, WhatPagesThatWentWereChargedGoesFirst) {
   EXPECT_EQ(a.charged[ScriptShares::kNames], 0u);
 }
 
+TEST_F(Shares, WhatPagesThatWentLeftCountsUntilTheEngineGivesItBack) {
+  // Frames made 24 MiB of names and went; a page keeps the same names as
+  // keys, which costs it no growth: they count as left, no page's.
+  Share frame;
+  pages.push_back(&frame);
+  walk(parts(25 * MiB, 2 * MiB, 1 * MiB), {{&frame, {ScriptShares::kNames, 24 * MiB}}});
+  shares.gone(frame);
+  pages.pop_back();
+  EXPECT_EQ(shares.left(), 24 * MiB);
+  walk(parts(25 * MiB, 2 * MiB, 1 * MiB), {{&a, {ScriptShares::kNames, 1}}});
+  EXPECT_EQ(shares.left(), 24 * MiB);
+  EXPECT_EQ(a.total(), 0u);
+  // Growth no page made is left too; what is given back goes first.
+  walk(parts(25 * MiB, 2 * MiB, 3 * MiB));
+  EXPECT_EQ(shares.left(), 26 * MiB);
+  walk(parts(1 * MiB, 2 * MiB, 1 * MiB));
+  EXPECT_EQ(shares.left(), 0u);
+}
+
 TEST(SharesClock, WalksTakeATwentiethOfTheTime) {
   ScriptShares shares;
   const auto start = ScriptShares::Clock::now();

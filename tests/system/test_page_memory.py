@@ -540,6 +540,74 @@ def test_a_frame_that_compiles_and_drops_code_ticks_on_beside_a_page_stopped_for
     end(signage, run)
 
 
+# Frames that each keep six property names of 4 MB, wave after wave (a
+# frame's page goes on to its next wave's, or a page of no script, 4 s after
+# it came); the top page keeps the same names as keys of its own object,
+# each wave's 2.5 s after its frames came (a name that exists costs no
+# growth), then makes a 4 MB name of its own every 200 ms, sending how many
+# it made. counts: the frames of each wave.
+def wave_name(w, i):
+    return f"'{w}_{i}_' + j + base"
+
+
+def waves_files(counts):
+    files = {"blank.htm": "<html><body>blank</body></html>\n"}
+    for w, count in enumerate(counts):
+        for i in range(count):
+            after = f"w{w + 1}_{i}.htm" if w + 1 < len(counts) and i < counts[w + 1] else "blank.htm"
+            files[f"w{w}_{i}.htm"] = (
+                "<html><body><script>var base = 'a'.repeat(4e6), o = {};"
+                f" for (var j = 0; j < 6; ++j) o[{wave_name(w, i)}] = j;"
+                f" setTimeout(function () {{ location.href = '{after}'; }}, 4000);</script></body></html>\n")
+    takes = "".join(
+        f" setTimeout(function () {{ take({w}, {i}); }}, {4000 * w + 2500 + 100 * i});"
+        for w, count in enumerate(counts) for i in range(count))
+    files["p.htm"] = (
+        "<html><body><img id=r src=none.png width=4 height=4>"
+        + "".join(f"<iframe src=w0_{i}.htm width=20 height=20></iframe>" for i in range(counts[0]))
+        + "<script>var base = 'a'.repeat(4e6), mine = {}, n = 0;"
+        " function take(w, i) { for (var j = 0; j < 6; ++j) mine[w + '_' + i + '_' + j + base] = 1; }"
+        " function grow() { mine[(n++) + 'own' + base] = n; document.getElementById('r').src = 'names.png?' + n;"
+        " setTimeout(grow, 200); }" + takes
+        + f" setTimeout(grow, {4000 * len(counts) + 2500});</script></body></html>\n")
+    return files
+
+
+NAMES_LEFT_BY_FRAMES = [
+    # (name, frames of each wave): 120 MB of names handed over either way
+    ("one wave", [5]),
+    ("two waves", [3, 2]),
+]
+
+
+@pytest.mark.parametrize("name,counts", NAMES_LEFT_BY_FRAMES, ids=[p[0] for p in NAMES_LEFT_BY_FRAMES])
+def test_names_frames_left_count_for_the_page_keeping_them(signage, group_of_300_mb, name, counts):
+    """Names the frames made stay held by the page using them as keys after
+    the frames went: the page adding names of its own beside them is stopped
+    before what the pages' scripts hold passes the bound of all pages, and
+    the box is never killed."""
+    browser_box(signage)
+    web = web_server(signage)
+    for file, text in waves_files(counts).items():
+        web.put(file, text)
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    run.wait_for(r"^script stopped: ", timeout=120)
+    # The page stopped gives the names back (its run stopped may have sent
+    # one more name first).
+    assert wait_until(lambda: group_of_300_mb.usage() < (group_of_300_mb.peak() or 0) - (64 << 20), 30, step=0.3), \
+        group_of_300_mb.usage() >> 20
+    own = last_sent(web, "/names.png")
+    left = 24e6 * sum(counts)
+    print(f"{name}: stopped after {own} names of its own beside {left / 1e6:.0f} MB the frames left;"
+          f" the group's peak {(group_of_300_mb.peak() or 0) >> 20} MiB")
+    assert left + own * 4e6 <= ALL_PAGES_BOUND + NAMES_MARGIN, own
+    assert len([l for l in run.lines if l.startswith("script stopped")]) == 1
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
+
+
 # Six functions of 1,000 statements made every `every` ms, each called 105
 # times (the engine compiles them to machine code), the six before them
 # dropped: `made` functions, then done.htm.
