@@ -231,8 +231,9 @@ bool walkWanted(ScriptShares::Clock::time_point now) {
 // twentieth of the time walks may take: a routine one (not forced) comes
 // only when that share allows and something may have moved; a forced one
 // (a check past a bound, after its collection) pushes the next routine one
-// back.
-void measureShares(bool forced) {
+// back. collector: the document whose check past its bound collected every
+// zone just before (ScriptShares::measured).
+void measureShares(bool forced, ScriptShares::Share* collector = nullptr) {
   Engine& e = engine();
   const ScriptShares::Clock::time_point start = ScriptShares::Clock::now();
   if (!e.meter || (!forced && (!e.shares.due(start) || !walkWanted(start)))) return;
@@ -252,7 +253,7 @@ void measureShares(bool forced) {
     c->beyond = beyond;
     if (!pages.append(&c->share)) return;
   }
-  e.shares.measured(walk->outside, pages.begin(), pages.length());
+  e.shares.measured(walk->outside, pages.begin(), pages.length(), collector);
   e.shares.looked(beyondMoved);
   // The walk moved the young objects out first: what they hold now counts
   // in their zones', and the next reading starts here.
@@ -352,7 +353,9 @@ size_t heldUnder(const _ZelBr_JSContext* running) {
 // code no script holds (the engine lets the shared texts go at the
 // collection after the one that freed their scripts). A document seen
 // making names since the last walk goes there at once: a collection of its
-// zone alone gives none of them back.
+// zone alone gives none of them back; they are charged to it by a walk
+// first. The collection of every zone gives back what other pages dropped
+// too: that lowers their charges, not this document's.
 bool documentFits(JSContext* cx, _ZelBr_JSContext* c) {
   if (documentInUse(c) <= kScriptMemoryLimit) return true;
   if (c->share.made[ScriptShares::kNames] <= 0) {
@@ -361,12 +364,14 @@ bool documentFits(JSContext* cx, _ZelBr_JSContext* c) {
     measureShares(true);
     if (documentInUse(c) <= kScriptMemoryLimit) return true;
     if (c->share.total() == 0) return false;
+  } else {
+    measureShares(true);
   }
   for (int i = 0; i < 2; ++i) {
     JS::PrepareForFullGC(cx);
     JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
   }
-  measureShares(true);
+  measureShares(true, &c->share);
   return documentInUse(c) <= kScriptMemoryLimit;
 }
 

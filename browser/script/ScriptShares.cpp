@@ -36,6 +36,37 @@ bool split(size_t amount, const Pages& pages, Weight weight, Give give) {
   return true;
 }
 
+// Lowers the pages' charges of kind k by what it shrank (but the page
+// skip's): first the pages that made this kind since the walk before (what
+// is made and dropped between two walks is the churning page's), each at
+// most what it is charged, then the pages charged this kind, in proportion,
+// none below nothing. Returns what was left over.
+size_t lower(int k, size_t shrank, const Pages& pages, const ScriptShares::Share* skip) {
+  double made = 0;
+  for (const ScriptShares::Share* s : pages)
+    if (s != skip && s->charged[k] > 0) made += s->made[k];
+  if (made > 0) {
+    const size_t asked = shrank;
+    for (ScriptShares::Share* s : pages) {
+      if (s == skip || s->made[k] <= 0 || s->charged[k] == 0) continue;
+      const size_t part = std::min({s->charged[k], shrank,
+                                    static_cast<size_t>(static_cast<double>(asked) * (s->made[k] / made)) + 1});
+      s->charged[k] -= part;
+      shrank -= part;
+    }
+  }
+  size_t charged = 0;
+  for (const ScriptShares::Share* s : pages)
+    if (s != skip) charged += s->charged[k];
+  if (charged == 0) return shrank;
+  // Each page charged this kind keeps what the shrink leaves of it, in
+  // proportion.
+  const double stays = shrank >= charged ? 0 : static_cast<double>(charged - shrank) / static_cast<double>(charged);
+  for (ScriptShares::Share* s : pages)
+    if (s != skip) s->charged[k] = static_cast<size_t>(static_cast<double>(s->charged[k]) * stays);
+  return shrank > charged ? shrank - charged : 0;
+}
+
 }  // namespace
 
 size_t ScriptShares::Share::total() const {
@@ -46,7 +77,7 @@ size_t ScriptShares::Share::total() const {
 
 size_t ScriptShares::Share::counted() const { return total() + static_cast<size_t>(made[kNames]); }
 
-void ScriptShares::measured(const Parts& held, Share* const* first, size_t count) {
+void ScriptShares::measured(const Parts& held, Share* const* first, size_t count, Share* collector) {
   const Pages pages{first, count};
   const Parts last = m_last;
   const bool based = m_based;
@@ -71,29 +102,11 @@ void ScriptShares::measured(const Parts& held, Share* const* first, size_t count
     m_gone[k] -= fromGone;
     shrank -= fromGone;
     if (shrank == 0) continue;
-    // Then from the pages that made this kind since the walk before (what
-    // is made and dropped between two walks is the churning page's), each
-    // at most what it is charged.
-    double made = 0;
-    for (const Share* s : pages)
-      if (s->charged[k] > 0) made += s->made[k];
-    if (made > 0) {
-      const size_t asked = shrank;
-      for (Share* s : pages) {
-        if (s->made[k] <= 0 || s->charged[k] == 0) continue;
-        const size_t part = std::min({s->charged[k], shrank,
-                                      static_cast<size_t>(static_cast<double>(asked) * (s->made[k] / made)) + 1});
-        s->charged[k] -= part;
-        shrank -= part;
-      }
-    }
-    size_t charged = 0;
-    for (const Share* s : pages) charged += s->charged[k];
-    if (charged == 0) continue;
-    // Each page charged this kind keeps what the shrink leaves of it, in
-    // proportion; none falls below nothing.
-    const double stays = shrank >= charged ? 0 : static_cast<double>(charged - shrank) / static_cast<double>(charged);
-    for (Share* s : pages) s->charged[k] = static_cast<size_t>(static_cast<double>(s->charged[k]) * stays);
+    // The collector's own memory only once no other page is charged this
+    // kind: the collection its check made gave back what every page dropped.
+    Share* const alone[] = {collector};
+    const size_t past = lower(k, shrank, pages, collector);
+    if (past > 0 && collector) lower(k, past, Pages{alone, 1}, nullptr);
   }
   for (Share* s : pages) {
     s->made = {};

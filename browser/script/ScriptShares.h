@@ -14,7 +14,9 @@
 // the pages that made that kind since the walk before (what is made and
 // dropped between two walks is the churning page's), then from the pages
 // charged that kind, in proportion: a page that keeps its names never
-// loses their charge because another page's code was collected.
+// loses their charge because another page's code was collected. After a
+// collection of every zone that one page's check made, that page's charge
+// is lowered last.
 #pragma once
 
 #include <array>
@@ -45,8 +47,11 @@ class ScriptShares {
 
   // A walk's figures of what the engine holds outside the pages' zones,
   // charged to the pages (every live page's share, count of them; the
-  // weights are cleared).
-  void measured(const Parts& held, Share* const* pages, size_t count);
+  // weights are cleared). collector: the page whose check past its bound
+  // collected every zone just before the walk, charged what it made by a
+  // walk before the collection; what the collection gave back lowers the
+  // other pages first (it freed what they dropped as much as its own).
+  void measured(const Parts& held, Share* const* pages, size_t count, Share* collector = nullptr);
   // A page's scripts went: what it was charged stays outside every page
   // until the engine gives it back.
   void gone(Share& share);

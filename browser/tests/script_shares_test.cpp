@@ -115,6 +115,25 @@ TEST_F(Shares, WhatPagesThatWentLeftCountsUntilTheEngineGivesItBack) {
   EXPECT_EQ(shares.left(), 0u);
 }
 
+TEST_F(Shares, ACollectionAtAPagesBoundLowersThePagesThatDropped) {
+  // a keeps 40 MiB of names, then drops them; b makes names, each charged
+  // by a walk before its check collects every zone.
+  walk(parts(41 * MiB, 2 * MiB, 1 * MiB), {{&a, {ScriptShares::kNames, 40 * MiB}}});
+  walk(parts(61 * MiB, 2 * MiB, 1 * MiB), {{&b, {ScriptShares::kNames, 20 * MiB}}});
+  shares.measured(parts(21 * MiB, 2 * MiB, 1 * MiB), pages.data(), pages.size(), &b);
+  EXPECT_EQ(a.charged[ScriptShares::kNames], 0u);
+  EXPECT_EQ(b.charged[ScriptShares::kNames], 20 * MiB);
+  // b's own dropped names once no other page is charged that kind.
+  walk(parts(25 * MiB, 2 * MiB, 1 * MiB), {{&b, {ScriptShares::kNames, 4 * MiB}}});
+  shares.measured(parts(17 * MiB, 2 * MiB, 1 * MiB), pages.data(), pages.size(), &b);
+  EXPECT_EQ(b.charged[ScriptShares::kNames], 16 * MiB);
+  // Another kind's holder keeps its charge.
+  walk(parts(17 * MiB, 12 * MiB, 1 * MiB), {{&a, {ScriptShares::kCode, 1}}});
+  shares.measured(parts(13 * MiB, 12 * MiB, 1 * MiB), pages.data(), pages.size(), &b);
+  EXPECT_EQ(a.charged[ScriptShares::kCode], 10 * MiB);
+  EXPECT_EQ(b.charged[ScriptShares::kNames], 12 * MiB);
+}
+
 TEST(SharesClock, WalksTakeATwentiethOfTheTime) {
   ScriptShares shares;
   const auto start = ScriptShares::Clock::now();

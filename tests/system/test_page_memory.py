@@ -608,6 +608,45 @@ def test_names_frames_left_count_for_the_page_keeping_them(signage, group_of_300
     end(signage, run)
 
 
+# A top page that keeps twelve names of 4 MB for 1.5 s and drops them (or makes
+# none), and its frame that keeps a 4 MB name every 300 ms from 2.5 s on,
+# sending how many it made.
+GROWING_FRAME = ("<html><body><img id=r src=none.png width=4 height=4><script>var base = 'a'.repeat(4e6), k = {},"
+                 " n = 0; function grow() { k[(n++) + 'f' + base] = n;"
+                 " document.getElementById('r').src = 'kept.png?' + n; setTimeout(grow, 300); }"
+                 " setTimeout(grow, 2500);</script></body></html>\n")
+NEIGHBOURS_DROPPING = [
+    # (name, the top page's script)
+    ("a page dropping its names", "var base = 'a'.repeat(4e6), o = {};"
+     " for (var j = 0; j < 12; ++j) o['t' + j + base] = j; setTimeout(function () { o = null; }, 1500);"),
+    ("a page making no names", "var o = 1;"),
+]
+# What a 4 MB name past the bound is, and a check's names.
+ONE_CHECK = 12 << 20
+
+
+@pytest.mark.parametrize("name,script", NEIGHBOURS_DROPPING, ids=[p[0] for p in NEIGHBOURS_DROPPING])
+def test_a_frame_keeping_names_is_stopped_at_its_bound_beside_a_page_dropping_its_own(signage, group_of_300_mb,
+                                                                                     name, script):
+    """What the collection at the frame's bound gives back of the top page's
+    dropped names lowers the top page's charge, not the frame's: the frame
+    is stopped at its bound, as beside a page that makes no names."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", f"<html><body><iframe src=f.htm width=20 height=20></iframe><script>{script}</script>"
+            "</body></html>\n")
+    web.put("f.htm", GROWING_FRAME)
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=120)
+    made = last_sent(web, "/kept.png")
+    print(f"{name}: the frame stopped at {made} names of 4 MB")
+    assert made <= (SCRIPT_BOUND + ONE_CHECK) // 4e6, made
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
+
+
 # Six functions of 1,000 statements made every `every` ms, each called 105
 # times (the engine compiles them to machine code), the six before them
 # dropped: `made` functions, then done.htm.
