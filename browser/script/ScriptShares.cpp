@@ -5,6 +5,10 @@
 namespace {
 
 constexpr int kMeasureShare = 20;
+// The most code a character of a text compiled grows what the engine keeps
+// by at once: its source (two bytes), and the bytecode of what it compiles
+// at once (a destructuring of 30,000 names: 60 KB of text, megabytes).
+constexpr double kCodeOfAChar = 64;
 
 // The live pages' shares.
 struct Pages {
@@ -67,6 +71,27 @@ size_t lower(int k, size_t shrank, const Pages& pages, const ScriptShares::Share
   return shrank > charged ? shrank - charged : 0;
 }
 
+// Charges what kind k grew by to the pages that made it: by what each was
+// seen making, else by script time; what no page made is left to none.
+void grown(int k, size_t grew, const Pages& pages, size_t& left) {
+  const auto byMade = [k](const ScriptShares::Share& s) { return s.made[k]; };
+  const auto byTime = [](const ScriptShares::Share& s) { return static_cast<double>(s.ran.count()); };
+  const auto charge = [k](ScriptShares::Share& s, size_t n) { s.charged[k] += n; };
+  // Code past what the texts compiled since the walk before can hold (their
+  // source and what was compiled of them at once) was compiled as functions
+  // were first called, which the engine tells nothing of: it goes by script
+  // time, where that compile ran, not to a page whose timer text compiled.
+  size_t rest = grew;
+  if (k == ScriptShares::kCode) {
+    double texts = 0;
+    for (const ScriptShares::Share* s : pages) texts += s->made[k];
+    const size_t explained = static_cast<size_t>(std::min(static_cast<double>(grew), texts * kCodeOfAChar));
+    if (explained > 0 && split(explained, pages, byMade, charge)) rest -= explained;
+    if (rest > 0 && split(rest, pages, byTime, charge)) rest = 0;
+  }
+  if (rest > 0 && !split(rest, pages, byMade, charge) && !split(rest, pages, byTime, charge)) left += rest;
+}
+
 }  // namespace
 
 size_t ScriptShares::Share::total() const {
@@ -88,13 +113,7 @@ void ScriptShares::measured(const Parts& held, Share* const* first, size_t count
   for (int k = 0; k < kKinds; ++k) {
     if (!based) break;
     if (held[k] >= last[k]) {
-      const size_t grew = held[k] - last[k];
-      const bool byWhatWasMade =
-          split(grew, pages, [k](const Share& s) { return s.made[k]; }, [k](Share& s, size_t n) { s.charged[k] += n; });
-      if (!byWhatWasMade &&
-          !split(grew, pages, [](const Share& s) { return static_cast<double>(s.ran.count()); },
-                 [k](Share& s, size_t n) { s.charged[k] += n; }))
-        m_gone[k] += grew;
+      grown(k, held[k] - last[k], pages, m_gone[k]);
       continue;
     }
     size_t shrank = last[k] - held[k];

@@ -9,14 +9,15 @@
 // before is charged to the pages that made it: in proportion to what each
 // was seen making between the walks (the names its runs left in the shared
 // zone, read from the engine's cheap counters at each switch between pages;
-// the texts it compiled), else to its script time. What a kind shrank is
-// first taken from what pages that went had been charged of it, then from
-// the pages that made that kind since the walk before (what is made and
-// dropped between two walks is the churning page's), then from the pages
-// charged that kind, in proportion: a page that keeps its names never
-// loses their charge because another page's code was collected. After a
-// collection of every zone that one page's check made, that page's charge
-// is lowered last.
+// the texts it compiled; code past what those texts can hold, which the
+// engine compiled at functions' first calls, by script time), else to its
+// script time. What a kind shrank is first taken from what pages that went
+// had been charged of it, then from the pages that made that kind since the
+// walk before (what is made and dropped between two walks is the churning
+// page's), then from the pages charged that kind, in proportion: a page
+// that keeps its names never loses their charge because another page's
+// code was collected. After a collection of every zone that one page's
+// check made, that page's charge is lowered last.
 #pragma once
 
 #include <array>

@@ -134,6 +134,21 @@ TEST_F(Shares, ACollectionAtAPagesBoundLowersThePagesThatDropped) {
   EXPECT_EQ(b.charged[ScriptShares::kNames], 12 * MiB);
 }
 
+TEST_F(Shares, CodeCompiledAtFirstCallsGoesByScriptTime) {
+  // a calls functions the engine compiles at their first call (no text of
+  // its own compiled); b is a clock whose timer is a text of 6 characters.
+  a.ran = std::chrono::milliseconds(40);
+  b.ran = std::chrono::milliseconds(1);
+  walk(parts(1 * MiB, 10 * MiB, 1 * MiB), {{&b, {ScriptShares::kCode, 60}}});
+  EXPECT_GT(a.charged[ScriptShares::kCode], 7 * MiB);
+  EXPECT_LT(b.charged[ScriptShares::kCode], 256u << 10);
+  // Code a text compiled at once goes by the texts.
+  const size_t before = a.charged[ScriptShares::kCode];
+  a.ran = std::chrono::milliseconds(40);
+  walk(parts(1 * MiB, 14 * MiB, 1 * MiB), {{&b, {ScriptShares::kCode, 1 << 20}}});
+  EXPECT_EQ(a.charged[ScriptShares::kCode], before);
+}
+
 TEST(SharesClock, WalksTakeATwentiethOfTheTime) {
   ScriptShares shares;
   const auto start = ScriptShares::Clock::now();

@@ -647,6 +647,45 @@ def test_a_frame_keeping_names_is_stopped_at_its_bound_beside_a_page_dropping_it
     end(signage, run)
 
 
+# A page that evaluates 60 functions, each a destructuring of 30,000 names
+# the engine compiles only at the function's first call (megabytes of
+# bytecode each), and calls one every 200 ms, keeping all, sending how many
+# it called; beside it an inline frame whose clock is a timer of text,
+# sending its ticks.
+LAZY_DENSE = ("<html><body><img id=r src=none.png width=4 height=4>"
+              "<iframe src=clock.htm width=40 height=20></iframe><script>var t = '', f = [];"
+              " for (var i = 0; i < 60; ++i) t += 'f.push(function (b) { [' + 'a,'.repeat(30000 + i) + '] = b; });';"
+              " eval(t); t = null; var n = 0; function call() { f[n]([]);"
+              " document.getElementById('r').src = 'called.png?' + (++n); if (n < 60) setTimeout(call, 200); }"
+              " setTimeout(call, 500);</script></body></html>\n")
+TEXT_CLOCK = ("<html><body><img id=c src=none.png width=4 height=4><script>var t = 0;"
+              " function tick() { document.getElementById('c').src = 'tick.png?' + (++t);"
+              " setTimeout(\"tick()\", 100); } tick();</script></body></html>\n")
+
+
+def test_code_compiled_at_first_calls_stops_its_page_not_a_clock_beside_it(signage, group_of_300_mb):
+    """Code the engine compiles as a function is first called is the calling
+    page's: it is stopped, and the clock frame beside it ticks on."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", LAZY_DENSE)
+    web.put("clock.htm", TEXT_CLOCK)
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    def ended():
+        return any(l.startswith("script stopped: ") for l in run.lines) or last_sent(web, "/called.png") >= 60
+    assert wait_until(ended, 240, step=0.3), (last_sent(web, "/called.png"), last_sent(web, "/tick.png"))
+    called, ticks = last_sent(web, "/called.png"), last_sent(web, "/tick.png")
+    print(f"stopped after {called} calls, {ticks} ticks; the group's peak {(group_of_300_mb.peak() or 0) >> 20} MiB")
+    assert called < 60
+    assert wait_until(lambda: last_sent(web, "/tick.png") >= ticks + 20, 60, step=0.3), last_sent(web, "/tick.png")
+    assert last_sent(web, "/called.png") == called
+    assert len([l for l in run.lines if l.startswith("script stopped")]) == 1
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
+
+
 # Six functions of 1,000 statements made every `every` ms, each called 105
 # times (the engine compiles them to machine code), the six before them
 # dropped: `made` functions, then done.htm.
