@@ -353,9 +353,9 @@ size_t heldUnder(const _ZelBr_JSContext* running) {
 // code no script holds (the engine lets the shared texts go at the
 // collection after the one that freed their scripts). A document seen
 // making names since the last walk goes there at once: a collection of its
-// zone alone gives none of them back; they are charged to it by a walk
-// first. The collection of every zone gives back what other pages dropped
-// too: that lowers their charges, not this document's.
+// zone alone gives none of them back. The collection of every zone gives
+// back what other pages dropped too: that lowers their charges, not this
+// document's.
 bool documentFits(JSContext* cx, _ZelBr_JSContext* c) {
   if (documentInUse(c) <= kScriptMemoryLimit) return true;
   if (c->share.made[ScriptShares::kNames] <= 0) {
@@ -364,8 +364,6 @@ bool documentFits(JSContext* cx, _ZelBr_JSContext* c) {
     measureShares(true);
     if (documentInUse(c) <= kScriptMemoryLimit) return true;
     if (c->share.total() == 0) return false;
-  } else {
-    measureShares(true);
   }
   for (int i = 0; i < 2; ++i) {
     JS::PrepareForFullGC(cx);

@@ -104,12 +104,21 @@ size_t ScriptShares::Share::counted() const { return total() + static_cast<size_
 
 void ScriptShares::measured(const Parts& held, Share* const* first, size_t count, Share* collector) {
   const Pages pages{first, count};
-  const Parts last = m_last;
+  Parts last = m_last;
   const bool based = m_based;
   m_last = held;
   m_based = true;
   m_outsideMoved = 0;
   for (int k = 0; k < kKinds; ++k) m_outsideMoved += held[k] > last[k] ? held[k] - last[k] : last[k] - held[k];
+  // The names the collector was seen making (read from the counters) are
+  // its growth, whatever the collection gave back of the other pages'
+  // names: the walk after it sees only the sum of both.
+  if (collector && based && collector->made[kNames] > 0) {
+    const auto made = static_cast<size_t>(collector->made[kNames]);
+    collector->charged[kNames] += made;
+    collector->made[kNames] = 0;
+    last[kNames] += made;
+  }
   for (int k = 0; k < kKinds; ++k) {
     if (!based) break;
     if (held[k] >= last[k]) {

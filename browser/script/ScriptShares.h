@@ -49,9 +49,9 @@ class ScriptShares {
   // A walk's figures of what the engine holds outside the pages' zones,
   // charged to the pages (every live page's share, count of them; the
   // weights are cleared). collector: the page whose check past its bound
-  // collected every zone just before the walk, charged what it made by a
-  // walk before the collection; what the collection gave back lowers the
-  // other pages first (it freed what they dropped as much as its own).
+  // collected every zone just before the walk; the names it was seen
+  // making are its own, and what the collection gave back lowers the other
+  // pages first (it freed what they dropped as much as its own).
   void measured(const Parts& held, Share* const* pages, size_t count, Share* collector = nullptr);
   // A page's scripts went: what it was charged stays outside every page
   // until the engine gives it back.

@@ -116,13 +116,22 @@ TEST_F(Shares, WhatPagesThatWentLeftCountsUntilTheEngineGivesItBack) {
 }
 
 TEST_F(Shares, ACollectionAtAPagesBoundLowersThePagesThatDropped) {
-  // a keeps 40 MiB of names, then drops them; b makes names, each charged
-  // by a walk before its check collects every zone.
+  // a keeps 40 MiB of names, then drops them; b makes names, and its check
+  // past its bound collects every zone.
   walk(parts(41 * MiB, 2 * MiB, 1 * MiB), {{&a, {ScriptShares::kNames, 40 * MiB}}});
   walk(parts(61 * MiB, 2 * MiB, 1 * MiB), {{&b, {ScriptShares::kNames, 20 * MiB}}});
   shares.measured(parts(21 * MiB, 2 * MiB, 1 * MiB), pages.data(), pages.size(), &b);
   EXPECT_EQ(a.charged[ScriptShares::kNames], 0u);
   EXPECT_EQ(b.charged[ScriptShares::kNames], 20 * MiB);
+  // Names b made since the last walk are its own, whatever the collection
+  // gave back beside them.
+  walk(parts(31 * MiB, 2 * MiB, 1 * MiB), {{&a, {ScriptShares::kNames, 10 * MiB}}});
+  ASSERT_EQ(a.charged[ScriptShares::kNames], 10 * MiB);
+  b.made[ScriptShares::kNames] = 4 * MiB;
+  shares.measured(parts(25 * MiB, 2 * MiB, 1 * MiB), pages.data(), pages.size(), &b);
+  EXPECT_EQ(a.charged[ScriptShares::kNames], 0u);
+  EXPECT_EQ(b.charged[ScriptShares::kNames], 24 * MiB);
+  walk(parts(21 * MiB, 2 * MiB, 1 * MiB));
   // b's own dropped names once no other page is charged that kind.
   walk(parts(25 * MiB, 2 * MiB, 1 * MiB), {{&b, {ScriptShares::kNames, 4 * MiB}}});
   shares.measured(parts(17 * MiB, 2 * MiB, 1 * MiB), pages.data(), pages.size(), &b);
