@@ -231,8 +231,9 @@ bool walkWanted(ScriptShares::Clock::time_point now) {
 // twentieth of the time walks may take: a routine one (not forced) comes
 // only when that share allows and something may have moved; a forced one
 // (a check past a bound, after its collection) pushes the next routine one
-// back.
-void measureShares(bool forced) {
+// back. collector: the document whose check past its bound collected every
+// zone just before (ScriptShares::measured).
+void measureShares(bool forced, ScriptShares::Share* collector = nullptr) {
   Engine& e = engine();
   const ScriptShares::Clock::time_point start = ScriptShares::Clock::now();
   if (!e.meter || (!forced && (!e.shares.due(start) || !walkWanted(start)))) return;
@@ -252,7 +253,7 @@ void measureShares(bool forced) {
     c->beyond = beyond;
     if (!pages.append(&c->share)) return;
   }
-  e.shares.measured(walk->outside, pages.begin(), pages.length());
+  e.shares.measured(walk->outside, pages.begin(), pages.length(), collector);
   e.shares.looked(beyondMoved);
   // The walk moved the young objects out first: what they hold now counts
   // in their zones', and the next reading starts here.
@@ -322,9 +323,11 @@ size_t documentInUse(_ZelBr_JSContext* c) {
   return zone + c->beyond + c->share.counted();
 }
 
-// What the scripts of every page hold.
+// What the engine holds for the scripts of every page: the live pages' and
+// what pages that went left (names a page keeps as keys of its own cost it
+// no growth when a frame that went made them).
 size_t allInUse() {
-  size_t all = 0;
+  size_t all = engine().shares.left();
   for (_ZelBr_JSContext* c : engine().documents) all += documentInUse(c);
   return all;
 }
@@ -350,7 +353,9 @@ size_t heldUnder(const _ZelBr_JSContext* running) {
 // code no script holds (the engine lets the shared texts go at the
 // collection after the one that freed their scripts). A document seen
 // making names since the last walk goes there at once: a collection of its
-// zone alone gives none of them back.
+// zone alone gives none of them back. The collection of every zone gives
+// back what other pages dropped too: that lowers their charges, not this
+// document's.
 bool documentFits(JSContext* cx, _ZelBr_JSContext* c) {
   if (documentInUse(c) <= kScriptMemoryLimit) return true;
   if (c->share.made[ScriptShares::kNames] <= 0) {
@@ -364,7 +369,7 @@ bool documentFits(JSContext* cx, _ZelBr_JSContext* c) {
     JS::PrepareForFullGC(cx);
     JS::NonIncrementalGC(cx, JS::GCOptions::Normal, JS::GCReason::API);
   }
-  measureShares(true);
+  measureShares(true, &c->share);
   return documentInUse(c) <= kScriptMemoryLimit;
 }
 

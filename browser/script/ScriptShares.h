@@ -9,12 +9,15 @@
 // before is charged to the pages that made it: in proportion to what each
 // was seen making between the walks (the names its runs left in the shared
 // zone, read from the engine's cheap counters at each switch between pages;
-// the texts it compiled), else to its script time. What a kind shrank is
-// first taken from what pages that went had been charged of it, then from
-// the pages that made that kind since the walk before (what is made and
-// dropped between two walks is the churning page's), then from the pages
-// charged that kind, in proportion: a page that keeps its names never
-// loses their charge because another page's code was collected.
+// the texts it compiled; code past what those texts can hold, which the
+// engine compiled at functions' first calls, by script time), else to its
+// script time. What a kind shrank is first taken from what pages that went
+// had been charged of it, then from the pages that made that kind since the
+// walk before (what is made and dropped between two walks is the churning
+// page's), then from the pages charged that kind, in proportion: a page
+// that keeps its names never loses their charge because another page's
+// code was collected. After a collection of every zone that one page's
+// check made, that page's charge is lowered last.
 #pragma once
 
 #include <array>
@@ -45,11 +48,18 @@ class ScriptShares {
 
   // A walk's figures of what the engine holds outside the pages' zones,
   // charged to the pages (every live page's share, count of them; the
-  // weights are cleared).
-  void measured(const Parts& held, Share* const* pages, size_t count);
+  // weights are cleared). collector: the page whose check past its bound
+  // collected every zone just before the walk; the names it was seen
+  // making are its own, and what the collection gave back lowers the other
+  // pages first (it freed what they dropped as much as its own).
+  void measured(const Parts& held, Share* const* pages, size_t count, Share* collector = nullptr);
   // A page's scripts went: what it was charged stays outside every page
   // until the engine gives it back.
   void gone(Share& share);
+  // What pages that went were charged and the engine still holds, and
+  // growth no page made: the bound of all pages counts it (a page keeping
+  // the names a frame made before it went is charged nothing for them).
+  size_t left() const;
   bool based() const { return m_based; }
 
   // What moved since the last walk, as read without walking.

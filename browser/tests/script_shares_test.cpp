@@ -96,6 +96,68 @@ TEST_F(Shares, WhatPagesThatWentWereChargedGoesFirst) {
   EXPECT_EQ(a.charged[ScriptShares::kNames], 0u);
 }
 
+TEST_F(Shares, WhatPagesThatWentLeftCountsUntilTheEngineGivesItBack) {
+  // Frames made 24 MiB of names and went; a page keeps the same names as
+  // keys, which costs it no growth: they count as left, no page's.
+  Share frame;
+  pages.push_back(&frame);
+  walk(parts(25 * MiB, 2 * MiB, 1 * MiB), {{&frame, {ScriptShares::kNames, 24 * MiB}}});
+  shares.gone(frame);
+  pages.pop_back();
+  EXPECT_EQ(shares.left(), 24 * MiB);
+  walk(parts(25 * MiB, 2 * MiB, 1 * MiB), {{&a, {ScriptShares::kNames, 1}}});
+  EXPECT_EQ(shares.left(), 24 * MiB);
+  EXPECT_EQ(a.total(), 0u);
+  // Growth no page made is left too; what is given back goes first.
+  walk(parts(25 * MiB, 2 * MiB, 3 * MiB));
+  EXPECT_EQ(shares.left(), 26 * MiB);
+  walk(parts(1 * MiB, 2 * MiB, 1 * MiB));
+  EXPECT_EQ(shares.left(), 0u);
+}
+
+TEST_F(Shares, ACollectionAtAPagesBoundLowersThePagesThatDropped) {
+  // a keeps 40 MiB of names, then drops them; b makes names, and its check
+  // past its bound collects every zone.
+  walk(parts(41 * MiB, 2 * MiB, 1 * MiB), {{&a, {ScriptShares::kNames, 40 * MiB}}});
+  walk(parts(61 * MiB, 2 * MiB, 1 * MiB), {{&b, {ScriptShares::kNames, 20 * MiB}}});
+  shares.measured(parts(21 * MiB, 2 * MiB, 1 * MiB), pages.data(), pages.size(), &b);
+  EXPECT_EQ(a.charged[ScriptShares::kNames], 0u);
+  EXPECT_EQ(b.charged[ScriptShares::kNames], 20 * MiB);
+  // Names b made since the last walk are its own, whatever the collection
+  // gave back beside them.
+  walk(parts(31 * MiB, 2 * MiB, 1 * MiB), {{&a, {ScriptShares::kNames, 10 * MiB}}});
+  ASSERT_EQ(a.charged[ScriptShares::kNames], 10 * MiB);
+  b.made[ScriptShares::kNames] = 4 * MiB;
+  shares.measured(parts(25 * MiB, 2 * MiB, 1 * MiB), pages.data(), pages.size(), &b);
+  EXPECT_EQ(a.charged[ScriptShares::kNames], 0u);
+  EXPECT_EQ(b.charged[ScriptShares::kNames], 24 * MiB);
+  walk(parts(21 * MiB, 2 * MiB, 1 * MiB));
+  // b's own dropped names once no other page is charged that kind.
+  walk(parts(25 * MiB, 2 * MiB, 1 * MiB), {{&b, {ScriptShares::kNames, 4 * MiB}}});
+  shares.measured(parts(17 * MiB, 2 * MiB, 1 * MiB), pages.data(), pages.size(), &b);
+  EXPECT_EQ(b.charged[ScriptShares::kNames], 16 * MiB);
+  // Another kind's holder keeps its charge.
+  walk(parts(17 * MiB, 12 * MiB, 1 * MiB), {{&a, {ScriptShares::kCode, 1}}});
+  shares.measured(parts(13 * MiB, 12 * MiB, 1 * MiB), pages.data(), pages.size(), &b);
+  EXPECT_EQ(a.charged[ScriptShares::kCode], 10 * MiB);
+  EXPECT_EQ(b.charged[ScriptShares::kNames], 12 * MiB);
+}
+
+TEST_F(Shares, CodeCompiledAtFirstCallsGoesByScriptTime) {
+  // a calls functions the engine compiles at their first call (no text of
+  // its own compiled); b is a clock whose timer is a text of 6 characters.
+  a.ran = std::chrono::milliseconds(40);
+  b.ran = std::chrono::milliseconds(1);
+  walk(parts(1 * MiB, 10 * MiB, 1 * MiB), {{&b, {ScriptShares::kCode, 60}}});
+  EXPECT_GT(a.charged[ScriptShares::kCode], 7 * MiB);
+  EXPECT_LT(b.charged[ScriptShares::kCode], 256u << 10);
+  // Code a text compiled at once goes by the texts.
+  const size_t before = a.charged[ScriptShares::kCode];
+  a.ran = std::chrono::milliseconds(40);
+  walk(parts(1 * MiB, 14 * MiB, 1 * MiB), {{&b, {ScriptShares::kCode, 1 << 20}}});
+  EXPECT_EQ(a.charged[ScriptShares::kCode], before);
+}
+
 TEST(SharesClock, WalksTakeATwentiethOfTheTime) {
   ScriptShares shares;
   const auto start = ScriptShares::Clock::now();

@@ -540,6 +540,152 @@ def test_a_frame_that_compiles_and_drops_code_ticks_on_beside_a_page_stopped_for
     end(signage, run)
 
 
+# Frames that each keep six property names of 4 MB, wave after wave (a
+# frame's page goes on to its next wave's, or a page of no script, 4 s after
+# it came); the top page keeps the same names as keys of its own object,
+# each wave's 2.5 s after its frames came (a name that exists costs no
+# growth), then makes a 4 MB name of its own every 200 ms, sending how many
+# it made. counts: the frames of each wave.
+def wave_name(w, i):
+    return f"'{w}_{i}_' + j + base"
+
+
+def waves_files(counts):
+    files = {"blank.htm": "<html><body>blank</body></html>\n"}
+    for w, count in enumerate(counts):
+        for i in range(count):
+            after = f"w{w + 1}_{i}.htm" if w + 1 < len(counts) and i < counts[w + 1] else "blank.htm"
+            files[f"w{w}_{i}.htm"] = (
+                "<html><body><script>var base = 'a'.repeat(4e6), o = {};"
+                f" for (var j = 0; j < 6; ++j) o[{wave_name(w, i)}] = j;"
+                f" setTimeout(function () {{ location.href = '{after}'; }}, 4000);</script></body></html>\n")
+    takes = "".join(
+        f" setTimeout(function () {{ take({w}, {i}); }}, {4000 * w + 2500 + 100 * i});"
+        for w, count in enumerate(counts) for i in range(count))
+    files["p.htm"] = (
+        "<html><body><img id=r src=none.png width=4 height=4>"
+        + "".join(f"<iframe src=w0_{i}.htm width=20 height=20></iframe>" for i in range(counts[0]))
+        + "<script>var base = 'a'.repeat(4e6), mine = {}, n = 0;"
+        " function take(w, i) { for (var j = 0; j < 6; ++j) mine[w + '_' + i + '_' + j + base] = 1; }"
+        " function grow() { mine[(n++) + 'own' + base] = n; document.getElementById('r').src = 'names.png?' + n;"
+        " setTimeout(grow, 200); }" + takes
+        + f" setTimeout(grow, {4000 * len(counts) + 2500});</script></body></html>\n")
+    return files
+
+
+NAMES_LEFT_BY_FRAMES = [
+    # (name, frames of each wave): 120 MB of names handed over either way
+    ("one wave", [5]),
+    ("two waves", [3, 2]),
+]
+
+
+@pytest.mark.parametrize("name,counts", NAMES_LEFT_BY_FRAMES, ids=[p[0] for p in NAMES_LEFT_BY_FRAMES])
+def test_names_frames_left_count_for_the_page_keeping_them(signage, group_of_300_mb, name, counts):
+    """Names the frames made stay held by the page using them as keys after
+    the frames went: the page adding names of its own beside them is stopped
+    before what the pages' scripts hold passes the bound of all pages, and
+    the box is never killed."""
+    browser_box(signage)
+    web = web_server(signage)
+    for file, text in waves_files(counts).items():
+        web.put(file, text)
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    run.wait_for(r"^script stopped: ", timeout=120)
+    # The page stopped gives the names back (its run stopped may have sent
+    # one more name first).
+    assert wait_until(lambda: group_of_300_mb.usage() < (group_of_300_mb.peak() or 0) - (64 << 20), 30, step=0.3), \
+        group_of_300_mb.usage() >> 20
+    own = last_sent(web, "/names.png")
+    left = 24e6 * sum(counts)
+    print(f"{name}: stopped after {own} names of its own beside {left / 1e6:.0f} MB the frames left;"
+          f" the group's peak {(group_of_300_mb.peak() or 0) >> 20} MiB")
+    assert left + own * 4e6 <= ALL_PAGES_BOUND + NAMES_MARGIN, own
+    assert len([l for l in run.lines if l.startswith("script stopped")]) == 1
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
+
+
+# A top page that keeps twelve names of 4 MB for 1.5 s and drops them (or makes
+# none), and its frame that keeps a 4 MB name every 300 ms from 2.5 s on,
+# sending how many it made.
+GROWING_FRAME = ("<html><body><img id=r src=none.png width=4 height=4><script>var base = 'a'.repeat(4e6), k = {},"
+                 " n = 0; function grow() { k[(n++) + 'f' + base] = n;"
+                 " document.getElementById('r').src = 'kept.png?' + n; setTimeout(grow, 300); }"
+                 " setTimeout(grow, 2500);</script></body></html>\n")
+NEIGHBOURS_DROPPING = [
+    # (name, the top page's script)
+    ("a page dropping its names", "var base = 'a'.repeat(4e6), o = {};"
+     " for (var j = 0; j < 12; ++j) o['t' + j + base] = j; setTimeout(function () { o = null; }, 1500);"),
+    ("a page making no names", "var o = 1;"),
+]
+# What a 4 MB name past the bound is, and a check's names.
+ONE_CHECK = 12 << 20
+
+
+@pytest.mark.parametrize("name,script", NEIGHBOURS_DROPPING, ids=[p[0] for p in NEIGHBOURS_DROPPING])
+def test_a_frame_keeping_names_is_stopped_at_its_bound_beside_a_page_dropping_its_own(signage, group_of_300_mb,
+                                                                                     name, script):
+    """What the collection at the frame's bound gives back of the top page's
+    dropped names lowers the top page's charge, not the frame's: the frame
+    is stopped at its bound, as beside a page that makes no names."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", f"<html><body><iframe src=f.htm width=20 height=20></iframe><script>{script}</script>"
+            "</body></html>\n")
+    web.put("f.htm", GROWING_FRAME)
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=120)
+    made = last_sent(web, "/kept.png")
+    print(f"{name}: the frame stopped at {made} names of 4 MB")
+    assert made <= (SCRIPT_BOUND + ONE_CHECK) // 4e6, made
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
+
+
+# A page that evaluates 60 functions, each a destructuring of 30,000 names
+# the engine compiles only at the function's first call (megabytes of
+# bytecode each), and calls one every 200 ms, keeping all, sending how many
+# it called; beside it an inline frame whose clock is a timer of text,
+# sending its ticks.
+LAZY_DENSE = ("<html><body><img id=r src=none.png width=4 height=4>"
+              "<iframe src=clock.htm width=40 height=20></iframe><script>var t = '', f = [];"
+              " for (var i = 0; i < 60; ++i) t += 'f.push(function (b) { [' + 'a,'.repeat(30000 + i) + '] = b; });';"
+              " eval(t); t = null; var n = 0; function call() { f[n]([]);"
+              " document.getElementById('r').src = 'called.png?' + (++n); if (n < 60) setTimeout(call, 200); }"
+              " setTimeout(call, 500);</script></body></html>\n")
+TEXT_CLOCK = ("<html><body><img id=c src=none.png width=4 height=4><script>var t = 0;"
+              " function tick() { document.getElementById('c').src = 'tick.png?' + (++t);"
+              " setTimeout(\"tick()\", 100); } tick();</script></body></html>\n")
+
+
+def test_code_compiled_at_first_calls_stops_its_page_not_a_clock_beside_it(signage, group_of_300_mb):
+    """Code the engine compiles as a function is first called is the calling
+    page's: it is stopped, and the clock frame beside it ticks on."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", LAZY_DENSE)
+    web.put("clock.htm", TEXT_CLOCK)
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    def ended():
+        return any(l.startswith("script stopped: ") for l in run.lines) or last_sent(web, "/called.png") >= 60
+    assert wait_until(ended, 240, step=0.3), (last_sent(web, "/called.png"), last_sent(web, "/tick.png"))
+    called, ticks = last_sent(web, "/called.png"), last_sent(web, "/tick.png")
+    print(f"stopped after {called} calls, {ticks} ticks; the group's peak {(group_of_300_mb.peak() or 0) >> 20} MiB")
+    assert called < 60
+    assert wait_until(lambda: last_sent(web, "/tick.png") >= ticks + 20, 60, step=0.3), last_sent(web, "/tick.png")
+    assert last_sent(web, "/called.png") == called
+    assert len([l for l in run.lines if l.startswith("script stopped")]) == 1
+    assert group_of_300_mb.oom_kills() == 0
+    end(signage, run)
+
+
 # Six functions of 1,000 statements made every `every` ms, each called 105
 # times (the engine compiles them to machine code), the six before them
 # dropped: `made` functions, then done.htm.
