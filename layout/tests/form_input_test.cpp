@@ -173,7 +173,8 @@ TEST_F(InputBox, ImageInputTakesItsPictureSizeOnce) {
 }
 
 // The document's image-size step sizes an image input from its picture, once,
-// as it sizes IMGs; a removed image input leaves the page image set.
+// as it sizes IMGs; a removed image input no longer uses its picture (the
+// picture that came stays, unused, as one of the few markup may name again).
 TEST_F(InputBox, ImageInputSizedByTheDocumentsImageStep) {
   _TagINPUT* in = input("type=image src=i.png name=i");
   _TagINPUT* text = input("name=t");
@@ -190,7 +191,9 @@ TEST_F(InputBox, ImageInputSizedByTheDocumentsImageStep) {
   _Tag* children = doc->root.m_pChild;
   doc->root.m_pChild = nullptr;
   doc->removeTagTree(children);
-  EXPECT_EQ(doc->imageResource("i.png"), nullptr);
+  _ImageRes* kept = doc->imageResource("i.png");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->m_users.m_pFirst, nullptr);
   doc->layoutPage(640);
 }
 
