@@ -20,9 +20,11 @@ inline double busy() {
   return std::min(10.0, std::max(1.0, load / static_cast<double>(cores)));
 }
 
+// The limit holds on an idle machine; on a busy one it is busy() times longer.
 template <class F>
 bool eventually(F f, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit * busy());
   while (std::chrono::steady_clock::now() < end) {
     if (f()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
