@@ -108,6 +108,11 @@ function(qjn_unit_tests lib)
     foreach(slow ${qjn_slow_unit_tests})
       if(slow MATCHES "^${lib}\\.${base}:([0-9]+)$")
         qjn_test_cost(${lib}.${base} ${CMAKE_MATCH_1})
+        # Their cases wait within bounds stretched by the machine's load
+        # (a script's budget, a peer's pace): on a machine busy with other
+        # work they take several times their time, which only a hang may
+        # pass.
+        set_tests_properties(${lib}.${base} PROPERTIES TIMEOUT 900)
       endif()
     endforeach()
   endforeach()

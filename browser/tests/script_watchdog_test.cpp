@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
+
 #include <js/ArrayBuffer.h>
 #include <js/PropertyAndElement.h>
 
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptMemory.h"
+#include "browser/tests/support/Poll.h"
 #include "browser/tests/support/ScriptPageKit.h"
 
 namespace {
@@ -16,16 +19,20 @@ namespace {
 class ScriptWatchdog : public ScriptPageKit {
  protected:
   void SetUp() override {
-    setenv("QJNBOX_SCRIPT_SECONDS", budget(), 1);
+    std::snprintf(m_budget, sizeof m_budget, "%.2f", seconds());
+    setenv("QJNBOX_SCRIPT_SECONDS", m_budget, 1);
     ASSERT_NO_FATAL_FAILURE(ScriptPageKit::SetUp());
   }
   // The seconds of a run: an endless loop takes them all, and stopping it
-  // is what is looked at, not when.
-  virtual const char* budget() const { return "0.5"; }
+  // is what is looked at, not when. A run that ends on its own (a recursion
+  // down to the stack's end) has them, as many times over as the machine
+  // is busy.
+  virtual double seconds() const { return 0.5 * polltest::busy(); }
   void TearDown() override {
     ScriptPageKit::TearDown();
     unsetenv("QJNBOX_SCRIPT_SECONDS");
   }
+  char m_budget[24] = "";
   // The result of a run and what it printed.
   std::pair<int, std::string> runPrinted(const std::string& script) {
     testing::internal::CaptureStdout();
@@ -96,10 +103,11 @@ TEST_F(ScriptWatchdog, EndlessTimerStops) {
 }
 
 // A budget with a margin of a second over the script's own time, so that a
-// loaded machine's overheads outside the busy loops cannot stop the run.
+// loaded machine's overheads outside the busy loops cannot stop the run; and
+// below the run's 3.5 s on the clock, however busy the machine.
 class ScriptClock : public ScriptWatchdog {
  protected:
-  const char* budget() const override { return "2"; }
+  double seconds() const override { return 2; }
 };
 
 TEST_F(ScriptClock, TheClockStopsWhileACommandWaits) {
@@ -122,10 +130,15 @@ TEST_F(ScriptClock, TheClockStopsWhileACommandWaits) {
 // becomes elements. Past their bounds a script stops with a line that says
 // which; one that only passes through as much (garbage, or one element's
 // content replaced again and again) runs to its end.
-// A deadline no bomb reaches on a loaded machine under the sanitizers.
+// A deadline no bomb reaches under the sanitizers: 120 s of script on an
+// idle machine, as many times longer as the machine is busy. The code cases
+// below compile about 70 MB of text each, some 15 s of a core alone; beside
+// other work the run gets a share of a core, and a fixed 120 s stopped them
+// by the deadline before their bound (then every further case ran to its
+// deadline too).
 class ScriptMemoryBounds : public ScriptWatchdog {
  protected:
-  const char* budget() const override { return "120"; }
+  double seconds() const override { return 120 * polltest::busy(); }
   // "progress" on the page's global: a buffer of one number owned here,
   // which the page's script writes as it goes and the test reads after the
   // script's end, whatever became of its page's scripts.

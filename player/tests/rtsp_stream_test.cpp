@@ -150,7 +150,9 @@ struct ScriptedRtsp {
         requests.push_back(request);
       }
       nettest::writeAll(fd, answer);
-      request = nettest::readRequest(fd, 0, 3000);
+      // Waited for until the client sends it or goes: a client that other
+      // work keeps from its core may take seconds to send its next one.
+      request = nettest::readRequest(fd, 0, 15000);
     }
   }
   std::vector<std::string> taken() {

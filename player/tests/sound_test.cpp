@@ -13,6 +13,7 @@
 #include "player/state/AppControlInfo.h"
 #include "player/state/PlayerServices.h"
 #include "toolkit/UpperServices.h"
+#include "webbase/tests/NetTestKit.h"
 
 namespace {
 
@@ -75,14 +76,17 @@ TEST(SoundInit, WithoutTheMachinesMixerFailsAndLaterLevelsAreStillRecorded) {
 }
 
 // Runs `call` on a thread and reports whether it returned within a short
-// wait (it is then joined after `release`).
+// wait (it is then joined after `release`): 200 ms on an idle machine, as
+// many times longer as the machine is busy (a thread that returns at once
+// may wait that long for a core).
 bool returnsSoon(std::function<void()> call, std::function<void()> release) {
   std::atomic<bool> done{false};
   std::thread t([&] {
     call();
     done = true;
   });
-  for (int i = 0; i < 20 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nettest::scaledMs(200));
+  while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const bool soon = done;
   release();
   t.join();

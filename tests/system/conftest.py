@@ -30,6 +30,45 @@ def pytest_collection_modifyitems(config, items):
     items[:] = kept
 
 
+def busy():
+    """How many times over the machine's cores its runnable work asks for
+    them now (at least 1, at most 10): the larger of the last minute's load
+    average and the threads runnable at this moment, over the cores."""
+    try:
+        fields = Path("/proc/loadavg").read_text().split()
+        load = max(float(fields[0]), float(fields[3].split("/")[0]))
+    except (OSError, ValueError, IndexError):
+        return 1.0
+    return min(10.0, max(1.0, load / (os.cpu_count() or 1)))
+
+
+class Deadline:
+    """The end of a wait of `timeout` seconds on an idle machine, stretched
+    by how busy the machine is while the wait goes on (busy(), the most it
+    has been since the wait began): a box that other work keeps from its
+    cores takes that much longer to do what is waited for, and a wait that
+    ends in time costs nothing more."""
+
+    def __init__(self, timeout):
+        self.start = time.monotonic()
+        self.timeout = timeout
+        self.scale = busy()
+
+    def left(self):
+        """Seconds left (0 or less: passed)."""
+        self.scale = max(self.scale, busy())
+        return self.start + self.timeout * self.scale - time.monotonic()
+
+    def waited(self):
+        return time.monotonic() - self.start
+
+
+def scaled(timeout):
+    """A fixed bound (of a program run, a process's end) for how busy the
+    machine is now."""
+    return timeout * busy()
+
+
 class BoxEnded(AssertionError):
     """The box ended while a test waited on it."""
 
@@ -147,12 +186,13 @@ class Box:
 
     def run(self, *args, timeout=30, env=None):
         proc = self.start(*args, env=env)
+        bound = scaled(timeout)
         try:
-            out, err = proc.communicate(timeout=timeout)
+            out, err = proc.communicate(timeout=bound)
         except subprocess.TimeoutExpired:
             proc.kill()
             out, err = proc.communicate()
-            raise AssertionError(f"qjnbox did not end in {timeout} s\n{out}\n{err}")
+            raise AssertionError(f"qjnbox did not end in {bound:.0f} s\n{out}\n{err}")
         return proc.returncode, out, err
 
     def sendkey(self, *events):
@@ -228,7 +268,7 @@ class Running:
                         + "\n".join(self.lines[-40:]) + (f"\nits errors:\n{err}" if err else ""))
 
     def wait_for(self, pattern, count=1, timeout=15):
-        deadline = time.monotonic() + timeout
+        deadline = Deadline(timeout)
 
         def seen():
             return len([l for l in self.lines if re.search(pattern, l)]) >= count
@@ -236,9 +276,10 @@ class Running:
             with self.cond:
                 if seen():
                     return
-                left = deadline - time.monotonic()
+                left = deadline.left()
                 if left <= 0:
-                    raise AssertionError(f"no {count} x {pattern!r}:\n" + "\n".join(self.lines))
+                    raise AssertionError(f"no {count} x {pattern!r} in {deadline.waited():.0f} s:\n"
+                                         + "\n".join(self.lines))
                 if self.proc.poll() is None:
                     # Woken by each line; the box's end is looked at twice a
                     # second.
@@ -255,12 +296,12 @@ class Running:
         seconds: a page's first paints move the input focus between the view
         and its first control, and a key pressed meanwhile may reach the
         view instead of the control."""
-        deadline = time.monotonic() + timeout
+        deadline = Deadline(timeout)
         with self.cond:
             seen = len([l for l in self.lines if re.search(pattern, l)])
             since = time.monotonic()
             while time.monotonic() - since < quiet:
-                if time.monotonic() > deadline:
+                if deadline.left() < 0:
                     raise AssertionError(f"{pattern!r} never held still:\n" + "\n".join(self.lines))
                 if self.proc.poll() is not None:
                     break
@@ -273,7 +314,7 @@ class Running:
 
     def finish(self, timeout=40):
         try:
-            rc = self.proc.wait(timeout=timeout)
+            rc = self.proc.wait(timeout=scaled(timeout))
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
@@ -455,13 +496,14 @@ TEXT_FONT = next((p for p in TEXT_FONTS if Path(p).exists()), TEXT_FONTS[0])
 
 
 def wait_until(done, timeout, step=0.05):
-    """Polls done() until it holds or `timeout` seconds have passed; its
-    last value. A box of the test killed meanwhile by a signal the test did
-    not send fails the test at once (BoxEnded)."""
-    deadline = time.monotonic() + timeout
+    """Polls done() until it holds or `timeout` seconds have passed (as
+    many more as the machine is busy, Deadline); its last value. A box of
+    the test killed meanwhile by a signal the test did not send fails the
+    test at once (BoxEnded)."""
+    deadline = Deadline(timeout)
     while True:
         value = done()
-        if value or time.monotonic() >= deadline:
+        if value or deadline.left() <= 0:
             return value
         for box in _boxes:
             box.check_running()

@@ -3,6 +3,8 @@ where they are for a screen size, and waiting for what a window shows."""
 import os
 import time
 
+from conftest import Deadline
+
 SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 GREEN = (0, 255, 0)
 
@@ -67,12 +69,12 @@ def full_blocks(box, geo):
 
 
 def wait_until(what, predicate, timeout=10):
-    deadline = time.monotonic() + timeout
+    deadline = Deadline(timeout)
     while True:
         value = predicate()
         if value:
             return value
-        if time.monotonic() > deadline:
+        if deadline.left() < 0:
             # What was seen last tells a late picture from a wrong one.
             raise AssertionError(f"not within {timeout} s: {what} (last seen: {value!r})")
         time.sleep(0.1)

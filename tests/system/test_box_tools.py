@@ -9,7 +9,7 @@ import subprocess
 import threading
 import time
 
-from conftest import BUILD_DIR, SOURCE_DIR
+from conftest import BUILD_DIR, Deadline, SOURCE_DIR
 
 TOOLS = BUILD_DIR / "tools"
 
@@ -28,9 +28,9 @@ def lines_of(proc):
 
 
 def read_until(q, pattern, seen, timeout):
-    deadline = time.monotonic() + timeout
+    deadline = Deadline(timeout)
     while True:
-        left = deadline - time.monotonic()
+        left = deadline.left()
         assert left > 0, f"no line matching {pattern!r}:\n" + "\n".join(seen[-40:])
         try:
             line = q.get(timeout=left)

@@ -7,7 +7,7 @@ import subprocess
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-from conftest import wait_until
+from conftest import Deadline, wait_until
 
 CHANNEL_UP = "sym 0xF046"
 CHANNEL_DOWN = "sym 0xF047"
@@ -188,8 +188,8 @@ def test_running_text_moves_left_a_change_waits_for_the_old_text_and_up_scrolls_
     # the old one has left on the left.
     nginx.put("line.txt", new)
     trail = []
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
+    deadline = Deadline(30)
+    while deadline.left() > 0:
         span = line_left()
         if span and span[1] - span[0] > 200:
             break

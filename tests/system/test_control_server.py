@@ -13,7 +13,7 @@ import time
 
 import pytest
 
-from conftest import Running, free_port, wait_until
+from conftest import Deadline, Running, free_port, wait_until
 
 APPS = "mangclient,signage_player,signage_sync_media_files"
 HEADLESS = ("[screen]\nvisible=0\nwidth=640\nheight=480\n"
@@ -64,9 +64,9 @@ class Connection:
     # for the pause: the waits leave room for that on a busy machine.
     def receive(self, count, timeout=20):
         """Exactly `count` bytes; fails when they do not come in time."""
-        deadline = time.monotonic() + timeout
+        deadline = Deadline(timeout)
         while len(self.pending) < count:
-            left = deadline - time.monotonic()
+            left = deadline.left()
             assert left > 0, f"only {self.pending!r} of {count} bytes"
             self.sock.settimeout(left)
             try:
@@ -79,9 +79,9 @@ class Connection:
         return data
 
     def receive_until_nul(self, timeout=20):
-        deadline = time.monotonic() + timeout
+        deadline = Deadline(timeout)
         while b"\0" not in self.pending:
-            left = deadline - time.monotonic()
+            left = deadline.left()
             assert left > 0, f"no NUL in {self.pending!r}"
             self.sock.settimeout(left)
             try:
@@ -96,9 +96,9 @@ class Connection:
 
     def closed_by_box(self, timeout=10):
         """True once the box closed its side (all data before it is kept)."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            self.sock.settimeout(max(0.01, deadline - time.monotonic()))
+        deadline = Deadline(timeout)
+        while deadline.left() > 0:
+            self.sock.settimeout(max(0.01, deadline.left()))
             try:
                 chunk = self.sock.recv(65536)
             except socket.timeout:

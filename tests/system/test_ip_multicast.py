@@ -9,6 +9,7 @@ import time
 
 import pytest
 
+from conftest import wait_until
 from test_player_jobs import Player, captures, make_clip
 
 _names = itertools.count()
@@ -64,12 +65,10 @@ def grown(box, count, size=RATE // 8):
     """Waits (bounded, generously: a loaded machine may take long to change
     channel) until the decoder's capture number `count` holds about a second
     of the stream, several of the senders' service tables."""
-    for _ in range(1200):
+    def big():
         dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
-        if len(dvr) >= count and dvr[count - 1].stat().st_size >= size:
-            return
-        time.sleep(0.05)
-    raise AssertionError(f"capture {count} did not grow")
+        return len(dvr) >= count and dvr[count - 1].stat().st_size >= size
+    assert wait_until(big, 60), f"capture {count} did not grow"
 
 
 def slice_at(sent, cap):

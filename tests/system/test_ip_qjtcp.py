@@ -6,7 +6,7 @@ import threading
 
 import pytest
 
-from conftest import BUILD_DIR
+from conftest import BUILD_DIR, scaled
 from test_ip_http import MAC, settings_box
 from test_ip_multicast import grown
 from test_player_jobs import Player, captures, make_clip
@@ -34,7 +34,7 @@ class FakeServer:
 
     def wait_for(self, line, timeout=15):
         with self.cond:
-            assert self.cond.wait_for(lambda: line in self.lines, timeout), f"no {line!r}: {self.lines}"
+            assert self.cond.wait_for(lambda: line in self.lines, scaled(timeout)), f"no {line!r}: {self.lines}"
 
     def close(self):
         self.proc.terminate()

@@ -16,7 +16,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from conftest import SOURCE_DIR, Running, free_port, start_server
+from conftest import Deadline, Running, SOURCE_DIR, free_port, start_server
 
 HEADLESS = ("[screen]\nvisible=0\nwidth=640\nheight=480\n"
             "[system]\nflash=\"0\"\nsetup_file=\"setup_value.ini\"\n")
@@ -287,9 +287,9 @@ def test_a_download_killed_mid_file_then_replaced_is_staged_whole(box):
         run = start_box(box, ftp, QJNBOX_FTP_PAUSES="0")
         try:
             run.wait_for(r"^create .*big\.ts\\tmp file$", timeout=60)
-            deadline = time.monotonic() + 60
+            deadline = Deadline(60)
             while not (staging.exists() and staging.stat().st_size >= 1024 * 1024):
-                assert time.monotonic() < deadline, "the download did not get under way"
+                assert deadline.left() > 0, "the download did not get under way"
                 time.sleep(0.05)
         finally:
             run.proc.kill()

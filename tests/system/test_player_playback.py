@@ -2,7 +2,7 @@
 with both aspect modes, and a recording that still grows."""
 import time
 
-from conftest import wait_until
+from conftest import Deadline, wait_until
 from test_player_jobs import Player, captures, make_clip
 
 
@@ -31,8 +31,8 @@ def test_a_growing_recording_restarts_where_the_feed_was(box):
     # feed has met the end of the first two seconds, the decoder still plays
     # for about half a second. The rest of the recording comes in between,
     # as soon as the capture holds the whole first half.
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
+    deadline = Deadline(30)
+    while deadline.left() > 0:
         fed = [c for c in captures(box) if c.name.endswith("dvr0")]
         if fed and fed[0].stat().st_size >= half:
             break

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-from conftest import VISIBLE, Running
+from conftest import Deadline, Running, VISIBLE
 
 KEY, KEYCTRL = 1005, 1150
 
@@ -117,8 +117,8 @@ def test_keys_pressed_while_the_gui_thread_is_busy_are_dropped(box):
         return box_run.lines.count("Removing additional command from queue")
     box.sendkey("POWER")
     dropped = 0
-    deadline = time.monotonic() + 40
-    while box_run.proc.poll() is None and time.monotonic() < deadline and dropped < 3:
+    deadline = Deadline(40)
+    while box_run.proc.poll() is None and deadline.left() > 0 and dropped < 3:
         if removed() > 3 + dropped:
             dropped += 1
             box.sendkey("POWER")

@@ -6,7 +6,7 @@ import subprocess
 import threading
 import time
 
-from conftest import SOURCE_DIR, Running
+from conftest import Deadline, Running, SOURCE_DIR
 
 SAMPLE = SOURCE_DIR / "box"
 
@@ -90,12 +90,12 @@ def near(pixel, colour, tolerance=24):
 
 def wait_until(what, check, timeout, step=0.5):
     """Polls check() until it gives a true value; bounded by timeout."""
-    deadline = time.monotonic() + timeout
+    deadline = Deadline(timeout)
     while True:
         got = check()
         if got:
             return got
-        if time.monotonic() > deadline:
+        if deadline.left() < 0:
             raise AssertionError(f"no {what} within {timeout} s")
         time.sleep(step)
 
@@ -134,8 +134,8 @@ def test_info_names_the_lobby_and_power_ends_the_box(box):
         # A press before the list is running shows nothing; once a name is
         # up a further press would show the number, so look a while first.
         box.sendkey(INFO)
-        deadline = time.monotonic() + 3
-        while time.monotonic() < deadline:
+        deadline = Deadline(3)
+        while deadline.left() > 0:
             ink = green_ink(Shot(box, NAME_WINDOW))
             if ink:
                 return ink

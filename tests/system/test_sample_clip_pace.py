@@ -4,6 +4,7 @@ next round of the list, when the decoder has stood idle for the picture's
 8 s), its bytes reach the decoder over about ten seconds."""
 import time
 
+from conftest import Deadline
 from test_sample_box import SampleRun, prepare
 
 
@@ -31,8 +32,8 @@ class CaptureWatch:
                 self.grown[f.name] = now
 
     def watch_until(self, done, timeout, step=0.05):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+        deadline = Deadline(timeout)
+        while deadline.left() > 0:
             self.poll()
             if done():
                 return True

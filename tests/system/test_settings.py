@@ -7,7 +7,7 @@ import time
 import zlib
 
 
-from conftest import SOURCE_DIR
+from conftest import Deadline, SOURCE_DIR
 
 
 def sample_box(box, **setup_changes):
@@ -29,8 +29,8 @@ def boot_until(box, done, timeout=20, env=None):
     """Starts qjnbox and waits until done() holds or it ends; then stops it.
     Returns (done() at the end, return code, stdout, stderr)."""
     proc = box.start(env=env)
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline and not done() and proc.poll() is None:
+    deadline = Deadline(timeout)
+    while deadline.left() > 0 and not done() and proc.poll() is None:
         time.sleep(0.1)
     ok = done()
     if proc.poll() is None:

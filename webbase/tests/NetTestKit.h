@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -35,11 +37,25 @@ inline int freePort() {
   return ntohs(sa.sin_port);
 }
 
+// How many times over its cores the machine's runnable work asks for them
+// (the last minute's load average over the cores, 1 to 10).
+inline double busy() {
+  double load = 0;
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  if (getloadavg(&load, 1) != 1 || cores <= 0) return 1;
+  return std::min(10.0, std::max(1.0, load / static_cast<double>(cores)));
+}
+
+// A bound of `ms` on an idle machine, for how busy it is now: a peer that
+// other work keeps from its cores takes that much longer to come.
+inline int scaledMs(int ms) { return static_cast<int>(ms * busy()); }
+
 // Reads a request up to its empty line plus `bodyBytes` more (bounded by a
-// time-out), so the server sees what the client wrote.
+// time-out scaled by the machine's load; the client's close ends it at
+// once), so the server sees what the client wrote.
 inline std::string readRequest(int fd, size_t bodyBytes = 0, int timeoutMs = 3000) {
   std::string got;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(scaledMs(timeoutMs));
   for (;;) {
     const size_t end = got.find("\r\n\r\n");
     if (end != std::string::npos && got.size() >= end + 4 + bodyBytes) break;

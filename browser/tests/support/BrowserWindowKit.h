@@ -16,6 +16,7 @@
 #include "browser/entry/BrowserApp.h"
 #include "browser/tests/support/BrowserRecorder.h"
 #include "browser/tests/support/ConfigReset.h"
+#include "browser/tests/support/Poll.h"
 #include "browser/toolbar/ToolbarManager.h"
 #include "browser/window/BrowserWin.h"
 #include "layout/tree/BrowserConfig.h"
@@ -62,11 +63,7 @@ inline void recordingApp() {
 
 template <class F>
 bool waitFor(F condition) {
-  for (int i = 0; i < 1000; ++i) {
-    if (condition()) return true;
-    usleep(10 * 1000);
-  }
-  return false;
+  return polltest::eventually(condition, std::chrono::seconds(10));
 }
 
 }  // namespace windowkit
