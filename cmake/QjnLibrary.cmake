@@ -70,9 +70,12 @@ endfunction()
 # of all tests: their cost starts them among the system tests, the longest
 # first, where they would otherwise start after every system test and the
 # longest of them run on alone at the end (on a fresh tree CTest has no
-# times of its own to order by).
+# times of its own to order by). A third figure splits a program that works
+# its cores hard into that many entries (GoogleTest's own sharding: every
+# n-th test each), run side by side: one entry of all its cases took more
+# than 15 minutes on a machine busy with other work.
 set(qjn_slow_unit_tests
-  qjn_signage.media_sync_test:80 qjn_browser.script_watchdog_test:50
+  qjn_signage.media_sync_test:80 qjn_browser.script_watchdog_test:50:4
   qjn_browser.update_cancel_test:40 qjn_player.local_trick_test:40 qjn_webbase.http_client_test:35
   qjn_player.rtsp_stream_test:30 qjn_signage.content_workers_test:25)
 
@@ -103,16 +106,38 @@ function(qjn_unit_tests lib)
     target_compile_definitions(${exe} PRIVATE QJN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     qjn_program_options(${exe})
     target_precompile_headers(${exe} REUSE_FROM qjn_test_headers)
-    add_test(NAME ${lib}.${base} COMMAND ${exe})
-    set_tests_properties(${lib}.${base} PROPERTIES TIMEOUT 300)
+    set(seconds "")
+    set(entries 1)
     foreach(slow ${qjn_slow_unit_tests})
-      if(slow MATCHES "^${lib}\\.${base}:([0-9]+)$")
-        qjn_test_cost(${lib}.${base} ${CMAKE_MATCH_1})
+      if(slow MATCHES "^${lib}\\.${base}:([0-9]+)(:([0-9]+))?$")
+        set(seconds ${CMAKE_MATCH_1})
+        if(CMAKE_MATCH_3)
+          set(entries ${CMAKE_MATCH_3})
+        endif()
+      endif()
+    endforeach()
+    math(EXPR last "${entries} - 1")
+    foreach(shard RANGE ${last})
+      if(entries EQUAL 1)
+        set(test ${lib}.${base})
+      else()
+        math(EXPR number "${shard} + 1")
+        set(test ${lib}.${base}.${number}of${entries})
+      endif()
+      add_test(NAME ${test} COMMAND ${exe})
+      set_tests_properties(${test} PROPERTIES TIMEOUT 300)
+      if(NOT entries EQUAL 1)
+        set_tests_properties(${test} PROPERTIES
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${entries};GTEST_SHARD_INDEX=${shard}")
+      endif()
+      if(seconds)
+        math(EXPR each "${seconds} / ${entries}")
+        qjn_test_cost(${test} ${each})
         # Their cases wait within bounds stretched by the machine's load
         # (a script's budget, a peer's pace): on a machine busy with other
         # work they take several times their time, which only a hang may
         # pass.
-        set_tests_properties(${lib}.${base} PROPERTIES TIMEOUT 900)
+        set_tests_properties(${test} PROPERTIES TIMEOUT 900)
       endif()
     endforeach()
   endforeach()
