@@ -108,6 +108,9 @@ inline bool runRepeated(int argc, char** argv, CounterReporter& reporter, int re
   return true;
 }
 
+// How a goal came out, as every benchmark prints it.
+inline const char* goalVerdict(bool met) { return met ? "met" : "NOT met"; }
+
 // "ratio <min> (min) / <median> (median)" of two spreads, a over b, where
 // the minimum ratio takes the two minima and the median the two medians.
 inline void printRatio(Spread a, Spread b) {

@@ -402,9 +402,10 @@ void litehtmlRenders(benchmark::State& state, bool sans, const std::string& name
 // out to different heights are not the same work: they get no ratio.
 inline void printSameWork(Spread ours, Spread theirs, const Measures& m, const Measures& t) {
   if (theirs) {
-    if (m.height == t.height)
+    if (m.height == t.height) {
       printRatio(theirs, ours);
-    else
+      std::printf(" (goal: ours no slower: %s)", goalVerdict(ours && theirs.median >= ours.median));
+    } else
       std::printf("no ratio (the heights differ)");
   }
   std::printf("; text measures per pass %.0f (before timing %.0f)", m.perPass, m.untimed);

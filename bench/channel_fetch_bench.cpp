@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
   std::printf("list %.1f kB: zelYLMChannel_Link %.2f / %.2f ms (min / median) vs curl + libxml2 %.2f / %.2f ms: ",
               box().bytes.size() / 1024.0, a.min, a.median, b.min, b.median);
   printRatio(a, b);
-  std::printf(" (goal 1.5 or below)\n");
+  std::printf(" (goal 1.5 or below: %s)\n", goalVerdict(a && b && a.median <= 1.5 * b.median));
   g_box.reset();
   curl_global_cleanup();
   return 0;

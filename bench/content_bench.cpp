@@ -331,21 +331,21 @@ int main(int argc, char** argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   CounterReporter reporter;
   if (!runRepeated(argc, argv, reporter)) return 1;
-  auto ratio = [&](const char* ours, const char* theirs, const char* what) {
+  auto ratio = [&](const char* ours, const char* theirs, double within) {
     const Spread a = reporter.time(ours), b = reporter.time(theirs);
     if (!a || !b) return;
     std::printf("%s: %.4f / %.4f ms (min / median) vs %.4f / %.4f ms, ", ours, a.min, a.median, b.min, b.median);
     printRatio(a, b);
-    std::printf(" (goal within %s)\n", what);
+    std::printf(" (goal within %gx: %s)\n", within, goalVerdict(a.median <= within * b.median));
   };
   std::printf("\n");
-  ratio("BM_MarqueeStep", "BM_MarqueeStep_memcpy", "2x");
+  ratio("BM_MarqueeStep", "BM_MarqueeStep_memcpy", 2);
   if (reporter.time("BM_MarqueePace/iterations:1"))
     std::printf("BM_MarqueePace (last repetition): %.0f px/s, %.2f of the nominal %d px/s, scroll thread CPU share "
                 "%.3f\n",
                 paceFigures().pxPerS, paceFigures().pxPerS / kNominalPxPerS, kNominalPxPerS, paceFigures().cpuShare);
-  ratio("BM_PictureToScreen/jpeg", "BM_CurlAndLibjpeg", "1.5x");
-  ratio("BM_PictureToScreen/png", "BM_CurlAndLibpng", "1.5x");
+  ratio("BM_PictureToScreen/jpeg", "BM_CurlAndLibjpeg", 1.5);
+  ratio("BM_PictureToScreen/png", "BM_CurlAndLibpng", 1.5);
   g_pictures.reset();
   return 0;
 }

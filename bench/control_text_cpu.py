@@ -129,7 +129,7 @@ def main():
               f" {statistics.median(r['idle']):>12.2f}"
               f" {min(beyond):>5.2f} / {statistics.median(beyond):<5.2f}"
               f" {statistics.median(r['whole']):>11.2f}"
-              f" {ratio:>13.2f}{'' if kib == SIZES_KIB[0] else ('  goal met' if ratio < GOAL else '  over goal')}")
+              f" {ratio:>13.2f}{'' if kib == SIZES_KIB[0] else ('  goal met' if ratio < GOAL else '  goal NOT met')}")
 
 
 if __name__ == "__main__":

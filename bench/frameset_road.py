@@ -133,7 +133,7 @@ def print_figures(framesets, plains, back_ms, back_gets, chromium):
           "painted")
     print(f"frameset: {ours:.2f} ms (min {min(warm_f):.2f}, cold {framesets[0]:.2f})")
     print(f"the five documents one after the other as plain pages: {plain:.2f} ms (min {min(warm_p):.2f})")
-    print(f"frameset / plain {ratio:.2f} ({'goal met' if ratio <= 1.2 else 'NOT within 1.2'})")
+    print(f"frameset / plain {ratio:.2f} (goal within 1.2: {'met' if ratio <= 1.2 else 'NOT met'})")
     if chromium is None:
         print("chromium not installed")
     elif chromium.get("frameset"):

@@ -380,8 +380,9 @@ Report::~Report() {
       const double perFile = su.second / files * 1e6;
       if (!perFile25k) perFile25k = perFile;
       printf("equal mirror of %6d files: min %.3f s median %.3f s | %.2f us per file, %.2fx the 25,000 row's "
-             "(goal under 2x) | peak heap %.1f MB\n",
-             files, su.first, su.second, perFile, perFile / perFile25k, peaks[key] / 1048576.0);
+             "(goal under 2x: %s) | peak heap %.1f MB\n",
+             files, su.first, su.second, perFile, perFile / perFile25k, perFile < 2 * perFile25k ? "met" : "NOT met",
+             peaks[key] / 1048576.0);
     }
     auto on = r.find("ylm pauses on");
     auto off = r.find("ylm pauses off");

@@ -386,7 +386,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("%-22s ours %8.1f / %8.1f ms  libcurl %8.1f / %8.1f ms  ratio %.2fx / %.2fx  "
                 "peak ours %6.1f MB  libcurl %6.1f MB  %s\n",
                 label, aMin, aMed, bMin, bMed, aMin / bMin, aMed / bMed, a.peakMb, b.peakMb,
-                !goal ? "(reference, no goal)" : aMed <= bMed ? "(goal: no slower; met)" : "(goal: no slower; SLOWER)");
+                !goal ? "(reference, no goal)" : aMed <= bMed ? "(goal: no slower; met)" : "(goal: no slower; NOT met, slower)");
     std::printf("%-22s   storage, the same on both sides: %s\n", "", storage);
   }
 

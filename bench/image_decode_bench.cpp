@@ -261,8 +261,9 @@ void JpegAgainstPeers(benchmark::State& state, int w, int h) {
   char line[256];
   std::snprintf(line, sizeof line,
                 "%5dx%-5d ours %.2f ms; ours / libjpeg fresh buffer %.2f (min) / %.2f (median), "
-                "ours / libjpeg buffer in use %.2f (min) / %.2f (median)",
-                w, h, medianMs(ours), fresh.min, fresh.median, reused.min, reused.median);
+                "ours / libjpeg buffer in use %.2f (min) / %.2f (median) (goal within 1.15: %s)",
+                w, h, medianMs(ours), fresh.min, fresh.median, reused.min, reused.median,
+                goalVerdict(reused.median <= 1.15));
   jpegLines()[std::to_string(w * h + 100000000)] = line;
 }
 }  // namespace

@@ -190,8 +190,9 @@ int main(int argc, char** argv) {
   const Spread step = reporter.counter("BM_MarqueeStep");
   const Spread copy = reporter.counter("BM_MarqueeStep_memcpy");
   if (step && copy && copy.median > 0) {
-    std::printf("marquee step: %.1f us (min %.1f), memcpy of its bytes %.1f us: %.2fx (goal within 3x)\n",
-                step.median, step.min, copy.median, step.median / copy.median);
+    std::printf("marquee step: %.1f us (min %.1f), memcpy of its bytes %.1f us: %.2fx (goal within 3x: %s)\n",
+                step.median, step.min, copy.median, step.median / copy.median,
+                goalVerdict(step.median <= 3 * copy.median));
     std::printf("one marquee at %.0f ms: %.3f %% of one core\n", kDelayUs / 1000, 100 * step.median / kDelayUs);
   }
   return 0;

@@ -129,7 +129,7 @@ def print_share(name, used):
     cpu, elapsed = used
     share = 100.0 * cpu / elapsed
     goal = GOALS.get(name)
-    verdict = "" if goal is None else f" (goal under {goal:.0f} %: {'met' if share < goal else 'MISSED'})"
+    verdict = "" if goal is None else f" (goal under {goal:.0f} %: {'met' if share < goal else 'NOT met'})"
     print(f"{name}: {cpu * 1000:.0f} ms of CPU in {elapsed:.2f} s, {share:.2f} % of a core{verdict} "
           f"(clock tick {1000 / os.sysconf('SC_CLK_TCK'):.0f} ms)")
 

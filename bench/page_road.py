@@ -53,6 +53,7 @@ from pathlib import Path
 SOURCE = Path(__file__).resolve().parent.parent
 CONVERT = "/usr/bin/convert-im6.q16"
 F1 = "sym 0xF012"
+SETUP_KEY = "sym 0xF063"
 PHASES = ("fetch", "parse", "layout", "paint", "blit", "images")
 PEER_STEPS = ("fetch", "parse", "layout", "paint", "blit", "pictures", "decode")
 KEEP_TRACE_QUIET = 0.4  # seconds without a line that end a load's trace
@@ -238,6 +239,89 @@ def one_load(box, url, cursor, pictures):
     # last picture, wherever on the page it lands.
     total_ms = (max(shown_at, pictured_at or 0) - sent_at) / 1e3
     return total_ms, phases, end
+
+
+def setup_key_times(conftest, build, rounds):
+    """The setup key as the viewer presses it: a prepared copy of the sample
+    box runs as the run command starts it (the signage player on its
+    screen), SETUP is written into the remote's FIFO and the player hands
+    the screen to the browser, which opens the setup menu; F1 gives it back.
+    Milliseconds from each write (this script's monotonic clock) to the
+    menu's last blit ("trace <xct> shown <µs>", the box's monotonic clock),
+    and of it the menu's load as its trace lines time it (fetch, parse,
+    layout, paint and blit summed); the rest is the switch of applications
+    and the waits between the steps."""
+    os.environ["QJN_BUILD_DIR"] = str(build.resolve())
+    conftest.BUILD_DIR = build.resolve()
+    conftest.QJNBOX = conftest.BUILD_DIR / "qjnbox"
+    import test_sample_box as sample  # the system tests' folder is on the path
+    import test_sample_box_setup as sample_setup
+    base = Path(tempfile.mkdtemp(prefix="qjn-setup-key-"))
+    box = conftest.Box(base)
+    run = None
+    times = []
+    try:
+        sample.prepare(box)
+        run = sample.SampleRun(box, QJNBOX_TRACE="1")
+        sample.wait_until("the signage screen", lambda: sample_setup.signage_screen(box), timeout=60)
+        fifo = os.open(box.host("/dev/input/remote"), os.O_WRONLY)
+        try:
+            for _ in range(rounds):
+                time.sleep(1)
+                with run.cond:
+                    cursor = len(run.lines)
+                at = time.monotonic()
+                os.write(fifo, (SETUP_KEY + "\n").encode())
+                opened = None
+                deadline = at + 30
+                count, changed = 0, at
+                while time.monotonic() < deadline:
+                    with run.cond:
+                        seen = run.lines[cursor:]
+                    if len(seen) != count:
+                        count, changed = len(seen), time.monotonic()
+                    quiet = time.monotonic() - changed
+                    if opened is None:
+                        opened = next((i for i, l in enumerate(seen)
+                                       if re.match(r"^hyperLink file://setup/QJNBox_setup_menu\.htm$", l)), None)
+                    if opened is not None:
+                        xct = next((l.split()[1] for l in seen[opened:] if re.match(r"^trace \d+ fetch \d+$", l)), None)
+                        shown = [int(l.split()[3]) for l in seen[opened:] if xct and l.startswith(f"trace {xct} shown ")]
+                        pending = [l for l in seen[opened:] if l.startswith("trace pending ")]
+                        if shown and pending and pending[-1] == "trace pending 0" and quiet > KEEP_TRACE_QUIET:
+                            steps = [l.split() for l in seen[opened:] if xct and l.startswith(f"trace {xct} ")]
+                            load = sum(int(s[3]) for s in steps if len(s) == 4 and s[2] in PHASES[:-1]) / 1e3
+                            times.append((shown[-1] / 1e3 - at * 1e3, load))
+                            break
+                    time.sleep(0.05)
+                else:
+                    sys.exit("the setup key opened no setup menu within 30 s:\n" + "\n".join(run.lines[-30:]))
+                os.write(fifo, (F1 + "\n").encode())
+                sample.wait_until("the signage screen back", lambda: sample_setup.signage_screen(box), timeout=30)
+        finally:
+            os.close(fifo)
+    finally:
+        if run:
+            box.sendkey("POWER")
+            try:
+                run.proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                run.proc.kill()
+                run.proc.wait()
+        shutil.rmtree(base, ignore_errors=True)
+    return times
+
+
+def print_setup_key(builds, times):
+    print("\nthe setup key from the signage screen (the application switch and the menu's load), ms from the"
+          " key's write to the menu's last blit, min / median; of it the menu's load (its trace lines' fetch, parse,"
+          " layout, paint and blit) and the rest (the switch of applications)")
+    for build in builds:
+        whole = [t for t, _ in times[build]]
+        load = [l for _, l in times[build]]
+        rest = [t - l for t, l in times[build]]
+        print(f"{build}: {spread(whole)} ms; the load {spread(load)} ms, the rest {spread(rest)} ms"
+              f" ({len(whole)} presses)")
 
 
 def run_box(conftest, web, rounds, wrap, peers):
@@ -439,7 +523,7 @@ def print_figures(loads, peers, chromium):
             ratio_min, ratio_median = min(theirs) / min(ours), median(theirs) / median(ours)
             print(f"  peers: {spread(theirs)} ms (cold {rounds[0]['whole'] / 1e3:.2f}); medians: {steps} ms;"
                   f" peers / ours {ratio_min:.2f} (min) / {ratio_median:.2f} (median)"
-                  f" ({'goal met' if ratio_median >= 1 else 'SLOWER'})")
+                  f" ({'goal met' if ratio_median >= 1 else 'goal NOT met: slower'})")
             if pictures:
                 print(f"  (not like for like: ours fetches and decodes its {pictures} pictures five at a time on the"
                       " loader's threads and paints each one's box as it lands; the peers fetch and decode them one"
@@ -463,7 +547,7 @@ def print_memory(memory):
           f"{first['VmRSS'] / 1024:.1f} MB (anonymous {first['RssAnon'] / 1024:.1f}, of it freed lazily "
           f"{first['LazyFree'] / 1024:.1f}), after ten page changes {tenth['VmRSS'] / 1024:.1f} MB (anonymous "
           f"{tenth['RssAnon'] / 1024:.1f}, freed lazily {tenth['LazyFree'] / 1024:.1f}): "
-          f"{grew:+.1f} MB ({'within' if grew <= 10 else 'NOT within'} 10 MB of the first)")
+          f"{grew:+.1f} MB (goal within 10 MB of the first: {'met' if grew <= 10 else 'NOT met'})")
 
 
 def main():
@@ -477,7 +561,10 @@ def main():
                              "the wrapper's)")
     parser.add_argument("--loads", action="store_true", help="print the figures of every load")
     parser.add_argument("--setup", action="store_true",
-                        help="the sample box's setup pages instead of the served ones (no peers, no chromium)")
+                        help="the sample box's setup pages instead of the served ones (no peers, no chromium), "
+                             "then the setup key pressed on the sample box's signage screen")
+    parser.add_argument("--beside", type=Path, action="append", default=[],
+                        help="with --setup: another build whose setup key is timed in turn with this one's")
     args = parser.parse_args()
     if args.setup:
         global PAGES
@@ -509,6 +596,15 @@ def main():
             print_loads(loads)
         print_figures(loads, peers, chromium)
         print_memory(memory)
+        if args.setup:
+            builds = [args.build] + args.beside
+            times = {build: [] for build in builds}
+            # The builds take turns, so a busy spell of the machine falls on
+            # all of them.
+            for _ in range(2):
+                for build in builds:
+                    times[build] += setup_key_times(conftest, build, args.rounds)
+            print_setup_key(builds, times)
         print("load average after: %.1f %.1f %.1f" % os.getloadavg())
     finally:
         web.remove()

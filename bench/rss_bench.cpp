@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     if (mine == peer) {
       std::printf("the same bytes; ours / libxml2 ");
       printRatio(ours, theirs);
-      std::printf(" (goal: at most 1)");
+      std::printf(" (goal: at most 1: %s)", goalVerdict(ours && theirs && ours.median <= theirs.median));
     } else {
       size_t at = 0;
       while (at < mine.size() && at < peer.size() && mine[at] == peer[at]) ++at;

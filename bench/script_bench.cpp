@@ -11,7 +11,10 @@
 //    into the page's canvas is counted, the copy to the screen is not),
 //    milliseconds.
 // The page is the browser tests' document view (ScriptPageKit). Printed as
-// lines of figures, min and median over the rounds.
+// lines of figures, min and median over the rounds. A run the box stopped
+// before its end (its deadline, QJNBOX_SCRIPT_SECONDS, passed: under
+// callgrind, say) gives no figure: its line says how many were stopped, and
+// with none left it prints no figure and no goal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -113,14 +116,25 @@ std::string evaluateLoop(const char* text) {
          std::to_string(kClicks) + ");";
 }
 
+// stopped: the rounds whose run of ours the box stopped before its end.
 void printLine(const char* what, const std::vector<double>& ours, const std::vector<double>& theirs,
-               const char* unit, double goal) {
+               const char* unit, double goal, int stopped = 0) {
   const Spread us = spreadOf(ours), them = spreadOf(theirs);
+  if (!us) {
+    std::printf("%s: not measured, every run of ours stopped before its end (%d of %d)\n", what, stopped, kRounds);
+    return;
+  }
   std::printf("%s: ours %.2f / %.2f %s (min / median)", what, us.min, us.median, unit);
+  if (stopped > 0) std::printf(" of the %zu runs not stopped (%d stopped before their end)", us.count, stopped);
   if (them && them.min > 0) {
     std::printf(", js102 %.2f / %.2f %s, ours / js102 %.2f (min) / %.2f (median)", them.min, them.median, unit,
                 us.min / them.min, us.median / them.median);
-    if (goal > 0) std::printf(" (goal within %.1f: %s)", goal, us.median / them.median <= goal ? "met" : "NOT met");
+    // The runs stopped were the slowest: what is left says nothing of the
+    // goal.
+    if (goal > 0 && stopped > 0)
+      std::printf(" (goal within %.1f: not judged, runs stopped)", goal);
+    else if (goal > 0)
+      std::printf(" (goal within %.1f: %s)", goal, us.median / them.median <= goal ? "met" : "NOT met");
   }
   std::printf("\n");
 }
@@ -135,39 +149,53 @@ int main() {
   page.load(kPage);
 
   std::vector<double> workOurs, workShell, clickOurs, clickShell, lookups, inner;
+  int workStopped = 0, clicksStopped = 0, lookupsStopped = 0, innerStopped = 0;
   for (int round = 0; round < kRounds; ++round) {
     // The script of loops, timed inside.
-    if (page.run(kWorkScript) == 1) workOurs.push_back(std::atof(page.value("elapsed").c_str()));
+    if (page.run(kWorkScript) == 1)
+      workOurs.push_back(std::atof(page.value("elapsed").c_str()));
+    else
+      ++workStopped;
     if (shell) workShell.push_back(shellFigure(kWorkScript, "print(elapsed);"));
 
     // The onclick, compiled and run each time.
     void* global = page.docView()->document()->m_pJSContext;
     const long length = static_cast<long>(std::char_traits<char>::length(kOnclick));
     auto t = Clock::now();
-    for (int i = 0; i < kClicks; ++i) zel_jsProcess(global, kOnclick, length);
-    clickOurs.push_back(microsSince(t) / kClicks);
+    int clicked = 0;
+    for (int i = 0; i < kClicks; ++i) clicked += zel_jsProcess(global, kOnclick, length);
+    if (clicked == kClicks)
+      clickOurs.push_back(microsSince(t) / kClicks);
+    else
+      ++clicksStopped;
     if (shell) clickShell.push_back(shellFigure("", evaluateLoop(kOnclick)));
 
     // getElementById, timed inside over many calls.
     const std::string lookup = "var t1 = Date.now(); for (var k = 0; k < " + std::to_string(kLookups) +
                                "; k++) document.getElementById(k % 2 ? 'cell' : 'box'); var took = Date.now() - t1;";
-    if (page.run(lookup) == 1) lookups.push_back(std::atof(page.value("took").c_str()) * 1000.0 / kLookups);
+    if (page.run(lookup) == 1)
+      lookups.push_back(std::atof(page.value("took").c_str()) * 1000.0 / kLookups);
+    else
+      ++lookupsStopped;
 
     // An innerHTML change to the repainted page.
     page.settleView();
     const std::string change = "document.getElementById('box').innerHTML = '<b>round " + std::to_string(round) +
                                "</b> <i>of the box</i> ' + 'and more text '.repeat(20);";
     t = Clock::now();
-    page.run(change);
+    const bool changed = page.run(change) == 1;
     page.settleView();
     page.docView()->OnDraw(nullptr);
-    inner.push_back(microsSince(t) / 1000.0);
+    if (changed)
+      inner.push_back(microsSince(t) / 1000.0);
+    else
+      ++innerStopped;
   }
   page.stop();
 
-  printLine("loops, strings and properties", workOurs, workShell, "ms", 1.2);
-  printLine("onclick compiled and run", clickOurs, clickShell, "us each", 0);
-  printLine("getElementById", lookups, {}, "us per call", 0);
-  printLine("innerHTML to the repainted 1280x720 page", inner, {}, "ms", 0);
+  printLine("loops, strings and properties", workOurs, workShell, "ms", 1.2, workStopped);
+  printLine("onclick compiled and run", clickOurs, clickShell, "us each", 0, clicksStopped);
+  printLine("getElementById", lookups, {}, "us per call", 0, lookupsStopped);
+  printLine("innerHTML to the repainted 1280x720 page", inner, {}, "ms", 0, innerStopped);
   return 0;
 }

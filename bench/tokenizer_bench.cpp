@@ -325,7 +325,8 @@ int main(int argc, char** argv) {
                 "%.0f / %.0f vs libxml2's SAX with empty callbacks %.1f / %.1f: ",
                 stream.min / 1e6, stream.median / 1e6, sax.min / 1e6, sax.median / 1e6);
     printRatio(stream, sax);
-    std::printf(" (goal 10)\n");
+    const bool met = stream.median >= 10 * sax.median;
+    std::printf(" (goal 10: %s)\n", met ? "met" : "NOT met");
   }
 #ifdef QJN_HAVE_LIBXML2
   if (sax) printPageRatios(10);

@@ -49,6 +49,6 @@ awk -v shown=10 '
     }
     median = NR % 2 ? ratio[(NR + 1) / 2] : (ratio[NR / 2] + ratio[NR / 2 + 1]) / 2
     split(line[1], low, " ")
-    printf "%d pages: ratio lowest %.2f (%s), median %.2f; %d under 10x; all pages together %.2f\n",
-      NR, low[1], low[2], median, under, theirs / ours
+    printf "%d pages: ratio lowest %.2f (%s), median %.2f; %d under 10x; all pages together %.2f (goal 10: %s)\n",
+      NR, low[1], low[2], median, under, theirs / ours, theirs >= 10 * ours ? "met" : "NOT met"
   }' "$tmp/ratios"

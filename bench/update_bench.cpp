@@ -141,8 +141,10 @@ int main(int argc, char** argv) {
   CounterReporter reporter("peak_MB");
   if (!runRepeated(argc, argv, reporter)) return 1;
   std::printf("update of %d x %zu MB: ", kFiles, kFileSize >> 20);
-  printRatio(reporter.time("BM_Update/iterations:1"), reporter.time("BM_CurlVerifySha256sumSync/iterations:1"));
-  std::printf(" (update / tools; goal 1.3 or less)\n");
+  const Spread update = reporter.time("BM_Update/iterations:1");
+  const Spread tools = reporter.time("BM_CurlVerifySha256sumSync/iterations:1");
+  printRatio(update, tools);
+  std::printf(" (update / tools; goal 1.3 or less: %s)\n", goalVerdict(update && tools && update.median <= 1.3 * tools.median));
   std::printf("peak memory: update %.1f MB heap, tools %.1f MB resident (largest process)\n",
               reporter.counter("BM_Update/iterations:1").median, reporter.counter("BM_CurlVerifySha256sumSync/iterations:1").median);
   setup().nginx.reset();

@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   std::printf("\n");
   for (const char* name : {"BM_RightArrow", "BM_DownArrow"}) {
     const Spread r = reporter.counter(name);
-    if (r) std::printf("%s: full-screen copies per key %.2f (min) / %.2f (median) (goal under 1)\n", name, r.min, r.median);
+    if (r) std::printf("%s: full-screen copies per key %.2f (min) / %.2f (median) (goal under 1: %s)\n", name, r.min, r.median,
+                       goalVerdict(r.median < 1));
   }
   return 0;
 }

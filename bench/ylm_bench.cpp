@@ -284,9 +284,10 @@ void hostRows() {
     const Spread& hosts = times.first;
     const Spread& single = times.second;
     std::printf("list of %d live channels, min / median: %d hosts %.1f / %.1f ms (%.2f us per host) vs one "
-                "host %.1f / %.1f ms: ratio %.2f / %.2f (goal: at most 2)\n",
+                "host %.1f / %.1f ms: ratio %.2f / %.2f (goal: at most 2: %s)\n",
                 channels, channels, hosts.min, hosts.median, hosts.min * 1000.0 / channels, single.min,
-                single.median, hosts.min / single.min, hosts.median / single.median);
+                single.median, hosts.min / single.min, hosts.median / single.median,
+                goalVerdict(hosts.median <= 2 * single.median));
   }
 }
 

@@ -74,9 +74,11 @@ struct Engine {
   bool ownerRuns = false;
   ScriptShares::Clock::time_point ownerSince{};
   size_t outsideCounted = 0;
-  // Since the last walk: what every zone's counters showed then, the
-  // collections up to then, the texts compiled, and when it was.
+  // Since the last walk: what every zone's counters showed then and what
+  // they showed outside the documents' zones, the collections up to then,
+  // the texts compiled, and when it was.
   size_t countedAtWalk = 0;
+  size_t outsideAtWalk = 0;
   uint32_t collectionsAtWalk = 0;
   size_t compiledSinceWalk = 0;
   ScriptShares::Clock::time_point walked{};
@@ -210,6 +212,7 @@ uint32_t zoneCollections() { return JS_GetGCParameter(engine().cx, JSGC_MAJOR_GC
 // Whether a routine walk would find anything the counters cannot show:
 // nothing moved (no megabyte in the counters, no collection of zones, no
 // text of 64 KiB compiled), the last walk stands, for up to 10 s, longer
+// while the walks before found nothing the counters could not show and
 // while keys come (ScriptShares::walkWanted). What grows unseen by the
 // counters (a function's code as it is first called, its machine code)
 // grows only from code compiled before.
@@ -222,6 +225,8 @@ bool walkWanted(ScriptShares::Clock::time_point now) {
   moved.collected = zoneCollections() != e.collectionsAtWalk;
   moved.age = now - e.walked;
   moved.sinceKey = std::chrono::milliseconds(platform::monotonicMs() - ir_lastKeyMs());
+  const size_t outside = outsideCounters();
+  moved.outside = outside > e.outsideAtWalk ? outside - e.outsideAtWalk : e.outsideAtWalk - outside;
   return e.shares.walkWanted(moved);
 }
 
@@ -258,6 +263,7 @@ void measureShares(bool forced, ScriptShares::Share* collector = nullptr) {
   // The walk moved the young objects out first: what they hold now counts
   // in their zones', and the next reading starts here.
   e.outsideCounted = outsideCounters();
+  e.outsideAtWalk = e.outsideCounted;
   e.countedAtWalk = e.meter->inUse();
   e.collectionsAtWalk = zoneCollections();
   e.compiledSinceWalk = 0;

@@ -158,19 +158,33 @@ void ScriptShares::took(Clock::time_point start, Clock::time_point end) {
 }
 
 bool ScriptShares::walkWanted(const Moved& moved) const {
+  using std::chrono::minutes;
+  using std::chrono::seconds;
   constexpr size_t kCountersMoved = size_t{1} << 20;
   constexpr size_t kCompiled = size_t{64} << 10;
-  // What pages make or drop is charged at once, keys or not.
-  if (!m_based || moved.counted >= kCountersMoved || moved.compiled >= kCompiled) return true;
-  // A walk that would only look again (after a collection, or 10 s on)
-  // comes later while the walks before found nothing moved, and waits while
-  // the viewer presses keys (one in the last 5 s: keys a second or two
-  // apart are one viewer's): a key that lands during a walk of a large heap
-  // waits for all of it. A minute of keys at most: what grows unseen by the
-  // counters (the machine code of code compiled before) stays small.
-  const bool looksAgain = (moved.collected || moved.age >= std::chrono::seconds(10)) && moved.age >= m_lookAfter;
-  return looksAgain &&
-         (moved.sinceKey >= std::chrono::seconds(5) || moved.age >= m_lookAfter + std::chrono::minutes(1));
+  // The code of a text compiled lies where no counter looks: walked for at
+  // once, keys or not.
+  if (!m_based || moved.compiled >= kCompiled) return true;
+  // A key that lands during a walk of a large heap waits for all of it
+  // (a tenth or a quarter of a second for a million objects): every other
+  // walk waits while the viewer presses keys (one in the last 5 s: keys a
+  // second or two apart are one viewer's), a minute at most. Nothing
+  // escapes a bound meanwhile: the counters show at once what the pages'
+  // zones grow by and the names a page makes (its own count holds them
+  // until a walk shares them out), and a check past a bound walks at once.
+  const bool keysCome = moved.sinceKey < seconds(5);
+  // What pages make or drop outside their zones is shared out at once.
+  if (moved.outside >= kCountersMoved) return !keysCome || moved.age >= minutes(1);
+  // Else a walk would only look again: after the pages' zones moved (they
+  // show it to the counters whole), after a collection, or 10 s on. It
+  // comes later while the walks before found nothing moved: a page that
+  // replaces its objects as it updates its data moves its counters a
+  // megabyte a second and more, and a walk of it every second or two took
+  // a twentieth of the box idling. What grows unseen by the counters (the
+  // machine code of code compiled before) stays small meanwhile.
+  const bool looksAgain =
+      (moved.counted >= kCountersMoved || moved.collected || moved.age >= seconds(10)) && moved.age >= m_lookAfter;
+  return looksAgain && (!keysCome || moved.age >= m_lookAfter + minutes(1));
 }
 
 void ScriptShares::looked(size_t beyondMoved) {

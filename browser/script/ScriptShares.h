@@ -64,7 +64,9 @@ class ScriptShares {
 
   // What moved since the last walk, as read without walking.
   struct Moved {
-    // How far every zone's counters moved, up or down.
+    // How far every zone's counters moved, up or down (the pages' objects
+    // and strings, which the counters show whole, and what no page's zone
+    // holds).
     size_t counted = 0;
     // The length of the texts compiled.
     size_t compiled = 0;
@@ -73,9 +75,15 @@ class ScriptShares {
     // Since the last walk, and since the last key the box was given.
     Clock::duration age{};
     Clock::duration sinceKey{};
+    // How far the counters moved outside the live pages' zones (the names
+    // pages made or dropped, the zones of pages that went), up or down.
+    size_t outside = 0;
   };
   // Whether a routine walk (at a check where one is due) would find
-  // anything the counters cannot show.
+  // anything the counters cannot show. None waits for what pages do
+  // between keys (one in the last 5 s) but a text compiled, whose code the
+  // counters cannot show: what they show counts at once, a check past a
+  // bound walks then, and a minute of keys at most puts a walk off.
   bool walkWanted(const Moved& moved) const;
   // After measured: how far what each page's zone holds beyond its
   // counters moved in that walk. A walk that finds nothing moved where the

@@ -168,8 +168,8 @@ TEST(SharesClock, WalksTakeATwentiethOfTheTime) {
 }
 
 // A routine walk of a large heap holds the box for tens of milliseconds: it
-// comes when something moved that the counters cannot show, and a walk that
-// would only look again waits while the viewer presses keys.
+// comes when something moved that the counters cannot show, and waits while
+// the viewer presses keys unless a text was compiled.
 TEST(SharesClock, ARoutineWalkComesWhenItWouldFindSomething) {
   using std::chrono::milliseconds;
   using std::chrono::seconds;
@@ -190,7 +190,16 @@ TEST(SharesClock, ARoutineWalkComesWhenItWouldFindSomething) {
       {"ten seconds, the last key two seconds ago", {0, 0, false, seconds(10), seconds(2)}, false},
       {"ten seconds, the last key five seconds ago", {0, 0, false, seconds(10), seconds(5)}, true},
       {"a minute of keys", {0, 0, false, seconds(60), milliseconds(200)}, true},
-      {"growth while keys come", {MiB, 0, false, seconds(2), milliseconds(200)}, true},
+      {"names made", {MiB, 0, false, seconds(2), kNoKey, MiB}, true},
+      {"names made under a megabyte", {MiB - 1, 0, false, seconds(2), kNoKey, MiB - 1}, false},
+      // A page replacing its objects moves its zone's counters: the
+      // counters show that whole, and no key waits behind a walk for it.
+      {"the pages' zones moved while keys come", {MiB, 0, false, seconds(2), milliseconds(200)}, false},
+      {"names made while keys come", {MiB, 0, false, seconds(2), milliseconds(200), MiB}, false},
+      {"names made, the last key four seconds ago", {MiB, 0, false, seconds(2), seconds(4), MiB}, false},
+      {"names made, the last key five seconds ago", {MiB, 0, false, seconds(2), seconds(5), MiB}, true},
+      {"a minute of names made while keys come", {MiB, 0, false, seconds(60), milliseconds(200), MiB}, true},
+      {"a minute of the zones moving while keys come", {MiB, 0, false, seconds(60), milliseconds(200)}, true},
       {"code compiled while keys come", {0, 64 << 10, false, seconds(2), milliseconds(200)}, true},
   };
   ScriptShares shares;
@@ -238,10 +247,15 @@ TEST(SharesClock, LooksAgainLessOftenWhileTheyFindNothing) {
   shares.measured(parts(2 * MiB, MiB), nullptr, 0);
   shares.looked(MiB);
   EXPECT_TRUE(shares.walkWanted(collectedAt(seconds(2))));
-  // What pages make is walked for at once all the same.
+  // What pages make or drop outside their zones is walked for at once all
+  // the same; their zones moving (the counters show it whole) waits for the
+  // next look.
   shares.measured(parts(2 * MiB, MiB), nullptr, 0);
   shares.looked(0);
-  EXPECT_TRUE(shares.walkWanted(Moved{MiB, 0, false, seconds(1), kNoKey}));
+  EXPECT_TRUE(shares.walkWanted(Moved{MiB, 0, false, seconds(1), kNoKey, MiB}));
+  EXPECT_FALSE(shares.walkWanted(Moved{MiB, 0, false, seconds(1), kNoKey}));
+  EXPECT_FALSE(shares.walkWanted(Moved{64 * MiB, 0, false, seconds(9), kNoKey}));
+  EXPECT_TRUE(shares.walkWanted(Moved{MiB, 0, false, seconds(10), kNoKey}));
 }
 
 }  // namespace

@@ -505,6 +505,59 @@ def test_names_made_beside_frames_that_go_stop_their_page_at_its_bound(signage, 
     end(signage, run)
 
 
+# A frame's page replacing 2,000 of its million objects every 100 ms, as a
+# page updating its data does: its zone's counters move a megabyte a second
+# and more, and a walk of the engine's heap beside it takes tens of ms.
+REPLACING = ("<html><body><script>var k = []; for (var i = 0; i < 1000000; ++i) k.push({v: i, w: i & 255});"
+             " var at = 0; function tick() { for (var j = 0; j < 2000; ++j) { var o = k[at];"
+             " k[at] = {v: o.v + 1, w: o.w}; at = (at + 1) % k.length; } setTimeout(tick, 100); } tick();"
+             "</script></body></html>\n")
+# A page keeping an array of 2 MB (250,000 numbers) every 100 ms in its own
+# zone, sending how many it kept as a picture's address after each.
+ARRAYS_PAGE = ("<html><body><img id=r src=none.png width=4 height=4>FRAMES<script>"
+               "var k = [], n = 0; function grow() { k.push(new Array(250000).fill(n++));"
+               " document.getElementById('r').src = 'names.png?' + n; setTimeout(grow, 100); }"
+               " setTimeout(grow, 0);</script></body></html>\n")
+BESIDE_REPLACING = "<iframe src=o.htm width=100 height=40></iframe>"
+GROWING_WHILE_KEYS_COME = [
+    # (name, page)
+    ("names", names_page(1, 2e6, 100).replace("FRAMES", BESIDE_REPLACING)),
+    ("arrays in its zone", ARRAYS_PAGE.replace("FRAMES", BESIDE_REPLACING)),
+]
+
+
+@pytest.mark.parametrize("name,page", GROWING_WHILE_KEYS_COME, ids=[p[0] for p in GROWING_WHILE_KEYS_COME])
+def test_a_page_growing_while_keys_come_is_stopped_at_its_bound(signage, name, page):
+    """Walks wait while the viewer presses keys, but no bound does: a page
+    keeping 2 MB names or arrays every 100 ms beside a frame that replaces
+    its objects, while a key comes every 200 ms, is stopped at its bound
+    (its names and its zone count at once), and the box runs on."""
+    browser_box(signage)
+    web = web_server(signage)
+    web.put("p.htm", page)
+    web.put("o.htm", REPLACING)
+    web.start()
+    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
+                    QJNBOX_SCRIPT_SECONDS="120")
+    remote = open(signage.box.host("/dev/input/remote"), "w")
+    try:
+        deadline = time.monotonic() + 180
+        while not [l for l in list(run.lines) if l.startswith("script stopped")]:
+            assert time.monotonic() < deadline, "the growing page was not stopped in 180 s"
+            assert run.proc.poll() is None, "the box ended"
+            remote.write("sym 0xF003\n" if len(run.lines) % 2 else "sym 0xF002\n")
+            remote.flush()
+            time.sleep(0.2)
+    finally:
+        remote.close()
+    run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=10)
+    made = last_sent(web, "/names.png")
+    print(f"{name}: stopped at {made} of 2 MB")
+    assert (SCRIPT_BOUND - NAMES_MARGIN) // 2e6 <= made <= (SCRIPT_BOUND + NAMES_MARGIN) // 2e6, made
+    assert len([l for l in run.lines if l.startswith("script stopped")]) == 1
+    end(signage, run)
+
+
 # 1 MiB of text that does not compress, in `c`.
 RANDOM_MIB = "var c = '/*'; while (c.length < (1 << 20)) c += Math.random().toString(36).slice(2); c += '*/';"
 # Six functions of 1 MiB compiled every 100 ms and none kept; the count of
