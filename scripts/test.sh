@@ -22,9 +22,12 @@ peers_log=$(mktemp)
 unsanitized_log=$(mktemp)
 peers=""
 unsanitized_build=""
-# Neither the install nor the build in the background is left half done,
-# however this script ends.
-trap 'for job in $peers $unsanitized_build; do wait "$job" 2>/dev/null || true; done
+# However this script ends, the install in the background is never left half
+# done, and the build in the background is stopped with its compilers (its
+# own process group) and waited for: a failed build of the sanitized tree
+# does not wait minutes for it.
+trap 'if [ -n "$unsanitized_build" ]; then kill -TERM -- "-$unsanitized_build" 2>/dev/null || true; fi
+  for job in $peers $unsanitized_build; do wait "$job" 2>/dev/null || true; done
   rm -f "$peers_log" "$unsanitized_log"' EXIT
 if [ "$(id -u)" -eq 0 ]; then
   bash "$here/scripts/install-deps.sh" --test-peers >"$peers_log" 2>&1 &
@@ -39,7 +42,7 @@ unsanitized="${QJN_TEST_UNSANITIZED_BUILD_DIR:-$here/build-test-rel}"
 # fresh_tree DIR COMPILER: a tree configured by another compiler cannot be
 # reused.
 fresh_tree() {
-  if [ -f "$1/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$2\$" "$1/CMakeCache.txt"; then
+  if [ -f "$1/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$2\$" "$1/CMakeCache.txt"; then
     rm -rf "$1"
   fi
 }
@@ -52,7 +55,7 @@ fresh_tree "$unsanitized" g++
 # tree's build and the fuzz targets leave idle (its configure and last
 # links, the fuzz run's last targets), with half the jobs, so that the two
 # builds' compilers fit a small machine's memory side by side.
-QJN_BUILD_JOBS=$(( ($(nproc 2>/dev/null || echo 2) + 1) / 2 )) CC=gcc CXX=g++ nice -n 19 \
+QJN_BUILD_JOBS=$(( ($(nproc 2>/dev/null || echo 2) + 1) / 2 )) CC=gcc CXX=g++ setsid nice -n 19 \
   bash "$here/scripts/build.sh" "$unsanitized" -DCMAKE_BUILD_TYPE=Release -DQJN_TESTS=OFF -DQJN_BENCH=OFF \
   >"$unsanitized_log" 2>&1 &
 unsanitized_build=$!
