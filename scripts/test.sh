@@ -19,16 +19,22 @@ bash "$here/scripts/install-deps.sh" --test-build
 # another, a core's work beside the build's. A password prompt is kept out of
 # the background: only root installs there.
 peers_log=$(mktemp)
-unsanitized_log=$(mktemp)
 peers=""
 unsanitized_build=""
+# stop_unsanitized_build: stops the build in the background with its
+# compilers (its own process group) and waits for it.
+stop_unsanitized_build() {
+  if [ -n "$unsanitized_build" ]; then
+    kill -TERM -- "-$unsanitized_build" 2>/dev/null || true
+    wait "$unsanitized_build" 2>/dev/null || true
+    unsanitized_build=""
+  fi
+}
 # However this script ends, the install in the background is never left half
-# done, and the build in the background is stopped with its compilers (its
-# own process group) and waited for: a failed build of the sanitized tree
-# does not wait minutes for it.
-trap 'if [ -n "$unsanitized_build" ]; then kill -TERM -- "-$unsanitized_build" 2>/dev/null || true; fi
-  for job in $peers $unsanitized_build; do wait "$job" 2>/dev/null || true; done
-  rm -f "$peers_log" "$unsanitized_log"' EXIT
+# done, and the build in the background is stopped: a failed build of the
+# sanitized tree does not wait minutes for it.
+trap 'stop_unsanitized_build; if [ -n "$peers" ]; then wait "$peers" 2>/dev/null || true; fi
+  rm -f "$peers_log"' EXIT
 if [ "$(id -u)" -eq 0 ]; then
   bash "$here/scripts/install-deps.sh" --test-peers >"$peers_log" 2>&1 &
   peers=$!
@@ -54,10 +60,12 @@ fresh_tree "$unsanitized" g++
 # in the background at the lowest priority, on the cores the sanitized
 # tree's build and the fuzz targets leave idle (its configure and last
 # links, the fuzz run's last targets), with half the jobs, so that the two
-# builds' compilers fit a small machine's memory side by side.
-QJN_BUILD_JOBS=$(( ($(nproc 2>/dev/null || echo 2) + 1) / 2 )) CC=gcc CXX=g++ setsid nice -n 19 \
-  bash "$here/scripts/build.sh" "$unsanitized" -DCMAKE_BUILD_TYPE=Release -DQJN_TESTS=OFF -DQJN_BENCH=OFF \
-  >"$unsanitized_log" 2>&1 &
+# builds' compilers fit a small machine's memory side by side. What is left
+# of it after the fuzz targets is built in the foreground.
+build_unsanitized=(env CC=gcc CXX=g++ bash "$here/scripts/build.sh" "$unsanitized" -DCMAKE_BUILD_TYPE=Release
+  -DQJN_TESTS=OFF -DQJN_BENCH=OFF)
+QJN_BUILD_JOBS=$(( ($(nproc 2>/dev/null || echo 2) + 1) / 2 )) setsid nice -n 19 "${build_unsanitized[@]}" \
+  >/dev/null 2>&1 &
 unsanitized_build=$!
 # The benchmarks are built too (never run here), so that none is left broken;
 # a compiler warning fails the build. The test programs' and benchmarks' own
@@ -88,20 +96,16 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # that other work already loaded.
 bash "$here/scripts/fuzz.sh" --run "$build" "${QJN_FUZZ_RUNS:-20000}"
 fuzzed=$(date +%s)
-# Its CPU seconds are counted once it has been waited for.
+# The build in the background is stopped (on a busy machine the lowest
+# priority gets next to nothing) and what is left of it is built at the
+# usual priority with every core; done, it only checks that it is. Its CPU
+# seconds are counted once it has been waited for.
 before=$(cpu)
-unsanitized_ok=1
-wait "$unsanitized_build" || unsanitized_ok=0
-unsanitized_build=""
-tail -n 3 "$unsanitized_log"
-if [ "$unsanitized_ok" = 0 ]; then
-  cat "$unsanitized_log"
-  echo "test command: building the box without sanitizers in $unsanitized failed" >&2
-  exit 1
-fi
+stop_unsanitized_build
+"${build_unsanitized[@]}"
 unsanitized_built=$(date +%s)
 echo "test command: the box without sanitizers took $(($(cpu) - before)) CPU s, built beside the build and" \
-  "the fuzz targets; waited $((unsanitized_built - fuzzed)) s for it after them"
+  "the fuzz targets, then $((unsanitized_built - fuzzed)) s after them"
 if [ -n "$peers" ]; then
   peers_ok=1
   wait "$peers" || peers_ok=0
