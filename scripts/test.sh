@@ -98,14 +98,14 @@ bash "$here/scripts/fuzz.sh" --run "$build" "${QJN_FUZZ_RUNS:-20000}"
 fuzzed=$(date +%s)
 # The build in the background is stopped (on a busy machine the lowest
 # priority gets next to nothing) and what is left of it is built at the
-# usual priority with every core; done, it only checks that it is. Its CPU
-# seconds are counted once it has been waited for.
-before=$(cpu)
+# usual priority with every core; done, it only checks that it is. (Its CPU
+# seconds count in the sum below: the shell takes in a background job's when
+# it ends, whenever that is.)
 stop_unsanitized_build
 "${build_unsanitized[@]}"
 unsanitized_built=$(date +%s)
-echo "test command: the box without sanitizers took $(($(cpu) - before)) CPU s, built beside the build and" \
-  "the fuzz targets, then $((unsanitized_built - fuzzed)) s after them"
+echo "test command: the box without sanitizers built beside the build and the fuzz targets, and" \
+  "$((unsanitized_built - fuzzed)) s after them"
 if [ -n "$peers" ]; then
   peers_ok=1
   wait "$peers" || peers_ok=0
