@@ -140,16 +140,17 @@ class Box:
         self.procs.append(proc)
         return proc
 
-    def in_memory_group(self, limit):
+    def in_memory_group(self, limit, quarantine=False):
         """Runs the boxes this test starts from now on in a memory cgroup of
         `limit` bytes (skips the test where none can be made); the box
-        fixture removes it."""
+        fixture removes it. A sanitized box keeps its quarantine there only
+        when asked (MemoryGroup.prefix)."""
         if os.geteuid() != 0:
             pytest.skip("a memory cgroup is made as root")
         self.group = MemoryGroup.make(limit)
         if self.group is None:
             pytest.skip(f"no memory controller to make a cgroup of {limit >> 20} MiB in")
-        self.prefix = self.group.prefix()
+        self.prefix = self.group.prefix(quarantine)
         return self.group
 
     def ended(self, proc):
@@ -438,20 +439,22 @@ class MemoryGroup:
     def read(self, name):
         return (self.path / name).read_text()
 
-    def prefix(self):
+    def prefix(self, quarantine=False):
         """Words before the box's command that put it into the group, where
         the group is to hold what the box holds, not what the address
-        sanitizer holds for it. Its quarantine is off: it keeps up to 256 MB
-        the box freed resident (a page's stopped scripts' memory), and a
-        sanitized box ran within a tenth of its 300 MB group with it, so a
-        stop that came a little late on a busy machine got the box killed.
+        sanitizer holds for it. Its quarantine is off unless asked for: it
+        keeps up to 256 MB the box freed resident (a page's stopped scripts'
+        memory), and a sanitized box ran within a tenth of its 300 MB group
+        with it, so a stop that came a little late on a busy machine got the
+        box killed.
         Its stacks are left unsymbolised (a report still fails the test,
         with each frame's module and offset): the leak check at the end
         symbolises to match the DirectFB blocks it lets pass, and the
         symbolizer it starts would join the group with some 60 MB of its
         own."""
-        return ["sh", "-c", 'echo $$ > "$0" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}symbolize=0:'
-                'quarantine_size_mb=0" exec "$@"', str(self.path / "cgroup.procs")]
+        options = "symbolize=0" + ("" if quarantine else ":quarantine_size_mb=0")
+        return ["sh", "-c", 'echo $$ > "$0" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}' + options
+                + '" exec "$@"', str(self.path / "cgroup.procs")]
 
     def exists(self):
         return self.path.exists()

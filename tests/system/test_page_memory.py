@@ -171,16 +171,43 @@ STRING_PAGES = [
 ]
 
 
-@pytest.fixture
-def group_of_300_mb(signage):
-    """A memory cgroup of 300 MB for the box (made as root, where there is a
-    memory controller); the box ends before the group goes."""
-    group = signage.box.in_memory_group(300 << 20)
+def memory_group(signage, limit, quarantine=False):
+    """A memory cgroup of `limit` bytes for the box (made as root, where
+    there is a memory controller); the box ends before the group goes."""
+    group = signage.box.in_memory_group(limit, quarantine)
     try:
         yield group
     finally:
         signage.close()
         group.remove()
+
+
+@pytest.fixture
+def group_of_300_mb(signage):
+    yield from memory_group(signage, 300 << 20)
+
+
+# The group of a sanitized box with its quarantine: the 300 MB of the box,
+# the quarantine's 256 MB and the sanitizers' shadow and red zones of both.
+# Those cases peaked at 205 to 257 MiB in it.
+GROUP_WITH_QUARANTINE = 1 << 30
+
+
+@pytest.fixture
+def group_of_frames(signage):
+    """The group of the cases of frames that go, come and wait in message
+    boxes, where a block used after it was freed is likeliest: 300 MB for a
+    box without sanitizers, the bound it runs within. A sanitized box keeps
+    the address sanitizer's quarantine there, which holds freed blocks back
+    from reuse (up to 256 MB), so that a block used after it was freed is
+    reported, not read from whatever took its place. Such a box holds the
+    quarantine and the sanitizers' own memory beside the box's: its group is
+    GROUP_WITH_QUARANTINE, a bound still (a page whose stop never came gets
+    its box killed within seconds, not left to grow beside the other tests
+    until the wait for its stop ends), but the 300 MB is checked on the box
+    without sanitizers."""
+    quarantine = sanitized()
+    yield from memory_group(signage, GROUP_WITH_QUARANTINE if quarantine else 300 << 20, quarantine)
 
 
 @pytest.mark.parametrize("name,files", STRING_PAGES, ids=[p[0] for p in STRING_PAGES])
@@ -394,12 +421,12 @@ TICKING_TOP = ("var held = new Float64Array(2e6).fill(1), n = 0;"
 TOTAL_LINE = "script stopped: the pages' script memory above 128 MiB"
 
 
-def test_frames_that_fill_memory_and_wait_in_message_boxes_stop_the_frames_after_them(signage, group_of_300_mb):
+def test_frames_that_fill_memory_and_wait_in_message_boxes_stop_the_frames_after_them(signage, group_of_frames):
     """The memory of a page whose run waits in a message box cannot go before
     the box closes, and it counts with the pages' bound: the two frames
     that filled first wait in their boxes, the three after them are stopped
     as they pass the bound of all pages, the top page ticks on, and the box
-    stays within its 300 MB."""
+    stays within its group (group_of_frames)."""
     browser_box(signage)
     web = web_server(signage)
     frames = "".join(f"<iframe src=f{i}.htm width=100 height=40></iframe>" for i in range(FILLING_FRAMES))
@@ -411,7 +438,7 @@ def test_frames_that_fill_memory_and_wait_in_message_boxes_stop_the_frames_after
     web.start()
     run = open_page(signage, web.url("top.htm"))
     run.wait_for("^" + re.escape(TOTAL_LINE) + "$", count=FILLING_FRAMES - 2, timeout=180)
-    assert group_of_300_mb.oom_kills() == 0
+    assert group_of_frames.oom_kills() == 0
     for _ in range(2):
         assert wait_until(lambda: box_shown(signage), 30, step=0.3)
         signage.box.sendkey("OK")
@@ -420,8 +447,8 @@ def test_frames_that_fill_memory_and_wait_in_message_boxes_stop_the_frames_after
                                      if r[0].startswith("GET /filled.png?")))
     assert filled == [0, 1]
     assert len([l for l in run.lines if l.startswith("script stopped")]) == FILLING_FRAMES - 2
-    print(f"peak {group_of_300_mb.peak() >> 20} MiB")
-    assert group_of_300_mb.oom_kills() == 0
+    print(f"peak {group_of_frames.peak() >> 20} MiB of {group_of_frames.limit >> 20}")
+    assert group_of_frames.oom_kills() == 0
     end(signage, run)
 
 
@@ -482,22 +509,22 @@ NAMES_MARGIN = 24 << 20
 
 
 @pytest.mark.parametrize("name,files,mb", NAMES_BESIDE_FRAMES, ids=[p[0] for p in NAMES_BESIDE_FRAMES])
-def test_names_made_beside_frames_that_go_stop_their_page_at_its_bound(signage, group_of_300_mb, name, files, mb):
+def test_names_made_beside_frames_that_go_stop_their_page_at_its_bound(signage, group_of_frames, name, files, mb):
     """What a page's scripts make counts while its frames go, come and wait
     in message boxes: the page making names is stopped at its bound, and the
-    box in its 300 MB is never killed."""
+    box in its group (group_of_frames) is never killed."""
     browser_box(signage)
     web = web_server(signage)
     for file, text in files.items():
         web.put(file, text)
     web.start()
-    run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
-                    QJNBOX_SCRIPT_SECONDS="120")
+    run = open_page(signage, web.url("p.htm"), QJNBOX_SCRIPT_SECONDS="120")
     run.wait_for(r"^script stopped: memory above 64 MiB$", timeout=120)
     made = last_sent(web, "/names.png")
-    print(f"{name}: stopped at {made} names of {mb} MB; {group_of_300_mb.usage() >> 20} MiB after the stop")
+    print(f"{name}: stopped at {made} names of {mb} MB; {group_of_frames.usage() >> 20} MiB after the stop, peak "
+          f"{group_of_frames.peak() >> 20} MiB of {group_of_frames.limit >> 20}")
     assert (SCRIPT_BOUND - NAMES_MARGIN) // (mb * 1e6) <= made <= (SCRIPT_BOUND + NAMES_MARGIN) // (mb * 1e6), made
-    assert group_of_300_mb.oom_kills() == 0
+    assert group_of_frames.oom_kills() == 0
     if "message box" in name:
         assert wait_until(lambda: box_shown(signage), 30, step=0.3)
         signage.box.sendkey("OK")
