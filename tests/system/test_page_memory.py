@@ -13,7 +13,7 @@ from urllib.parse import urlsplit
 
 import pytest
 
-from conftest import BUILD_DIR, SIGNAGE_SCREEN, Nginx, Running, wait_until
+from conftest import BUILD_DIR, SIGNAGE_SCREEN, Nginx, Running, busy, wait_until
 from test_page_road import browser_box, end, open_page, png, web_server
 from test_page_scripts import box_shown, sent
 
@@ -624,13 +624,14 @@ def test_a_frame_that_compiles_and_drops_code_ticks_on_beside_a_page_stopped_for
 # frame's page goes on to its next wave's, or a page of no script, 4 s after
 # it came); the top page keeps the same names as keys of its own object,
 # each wave's 2.5 s after its frames came (a name that exists costs no
-# growth), then makes a 4 MB name of its own every 200 ms, sending how many
-# it made. counts: the frames of each wave.
+# growth), then, once the last wave's frames went (settle ms more where a
+# busy machine makes them come and go late), makes a 4 MB name of its own
+# every 200 ms, sending how many it made. counts: the frames of each wave.
 def wave_name(w, i):
     return f"'{w}_{i}_' + j + base"
 
 
-def waves_files(counts):
+def waves_files(counts, settle=0):
     files = {"blank.htm": "<html><body>blank</body></html>\n"}
     for w, count in enumerate(counts):
         for i in range(count):
@@ -649,7 +650,7 @@ def waves_files(counts):
         " function take(w, i) { for (var j = 0; j < 6; ++j) mine[w + '_' + i + '_' + j + base] = 1; }"
         " function grow() { mine[(n++) + 'own' + base] = n; document.getElementById('r').src = 'names.png?' + n;"
         " setTimeout(grow, 200); }" + takes
-        + f" setTimeout(grow, {4000 * len(counts) + 2500});</script></body></html>\n")
+        + f" setTimeout(grow, {4000 * len(counts) + 2500 + settle});</script></body></html>\n")
     return files
 
 
@@ -668,7 +669,9 @@ def test_names_frames_left_count_for_the_page_keeping_them(signage, group_of_300
     the box is never killed."""
     browser_box(signage)
     web = web_server(signage)
-    for file, text in waves_files(counts).items():
+    # A frame still there when the page grows makes its names as the page
+    # passes the bound of all pages, and is rightly stopped for them too.
+    for file, text in waves_files(counts, settle=int((busy() - 1) * 4000)).items():
         web.put(file, text)
     web.start()
     run = open_page(signage, web.url("p.htm"), ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=0",
