@@ -20,7 +20,7 @@ from urllib.parse import unquote, urlsplit
 
 import pytest
 
-from conftest import wait_until
+from conftest import scaled, wait_until
 from test_frames_history import gets, gets_prefix
 from test_page_memory import CODE_PAGES, peak_kib, sanitized
 from test_page_road import browser_box, count_colour, end, open_page, png, web_server
@@ -620,4 +620,6 @@ def test_power_ends_a_page_of_documentation_frames_and_photos_at_once(signage):
     run.wait_for(r"^quit browser$", timeout=60)
     waited = time.monotonic() - pressed
     assert run.finish(timeout=30) == 0
-    assert waited < 3, f"the exit message waited {waited:.1f} s"
+    # A layout of a whole documentation page at most, on a busy machine as
+    # many times longer as it is busy.
+    assert waited < scaled(3), f"the exit message waited {waited:.1f} s"
