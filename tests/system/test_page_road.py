@@ -104,9 +104,13 @@ def test_a_page_and_its_pictures(signage):
     # The pictures' requests go out before the page is first painted.
     paint = next(i for i, line in enumerate(run.lines) if re.match(r"^trace \d+ paint \d+$", line))
     assert "trace pending 4" in run.lines[:paint]
+    # nginx logs a request once it has finished it, which on a busy machine
+    # can come after the box has the last bytes.
+    paths = ("/page.htm", "/red.png", "/slow/g0.png", "/slow/g1.png", "/slow/g2.png")
+    assert wait_until(lambda: set(paths) <= {r[0].split()[1] for r in web.requests()}, 10, step=0.1), web.requests()
     gets = {r[0].split()[1]: r for r in web.requests()}
     assert gets["/page.htm"][5] == "text/html, text/plain, image/gif, image/jpeg, video/x-ms-asf"
-    for path in ("/red.png", "/slow/g0.png", "/slow/g1.png", "/slow/g2.png"):
+    for path in paths[1:]:
         request, host, agent, status, referer, accept = gets[path]
         # The box spells the scheme in capitals.
         assert (host, agent, status, referer.lower(), accept) == (f"127.0.0.1:{web.port}", AGENT, "200", page,
