@@ -29,30 +29,22 @@ ended (on to done.htm; stopped; the box killed) and the group's peak.
 Not run by CTest: it takes minutes and its figures are read by people.
 """
 import argparse
-import os
 import shutil
 import sys
 import tempfile
 from pathlib import Path
 
-SOURCE = Path(__file__).resolve().parent.parent
-
+import box_build
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", type=Path, default=SOURCE / "build-rel",
-                        help="build folder holding qjnbox and tools/ (default build-rel)")
+    box_build.add_build_argument(parser)
     parser.add_argument("--page", choices=("both", "patterns", "functions", "hot"), default="both")
     parser.add_argument("--rounds", type=int, default=3600)
     parser.add_argument("--every", type=int, default=10, help="ms between two rounds (the page's own: 200)")
     parser.add_argument("--minutes", type=float, default=60, help="the most the page may run")
     args = parser.parse_args()
-    if not (args.build / "qjnbox").exists():
-        sys.exit(f"no {args.build / 'qjnbox'}: build the qjnbox, sendkey and fbshot targets first")
-    if os.geteuid() != 0:
-        sys.exit("a memory cgroup is made as root")
-    os.environ["QJN_BUILD_DIR"] = str(args.build.resolve())
-    sys.path.insert(0, str(SOURCE / "tests" / "system"))
+    box_build.use_build(args.build)
     import conftest
     import test_page_memory as pages
     from test_page_road import end

@@ -19,15 +19,12 @@ most resources its page image set held, how many pictures were left out
 Not run by CTest: it takes minutes and its figures are read by people.
 """
 import argparse
-import os
 import shutil
-import sys
 import tempfile
 import time
 from pathlib import Path
 
-SOURCE = Path(__file__).resolve().parent.parent
-
+import box_build
 
 def rss_mib(pid):
     with open(f"/proc/{pid}/status") as status:
@@ -69,16 +66,10 @@ def one_page(conftest, pictures, road, way, delay, steps):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", type=Path, default=SOURCE / "build-rel",
-                        help="build folder holding qjnbox and tools/ (default build-rel)")
+    box_build.add_build_argument(parser)
     parser.add_argument("--steps", type=int, default=200, help="pictures, one every 300 ms (200: a minute)")
     args = parser.parse_args()
-    if not (args.build / "qjnbox").exists():
-        sys.exit(f"no {args.build / 'qjnbox'}: build the qjnbox, sendkey and fbshot targets first")
-    if os.geteuid() != 0:
-        sys.exit("a memory cgroup is made as root")
-    os.environ["QJN_BUILD_DIR"] = str(args.build.resolve())
-    sys.path.insert(0, str(SOURCE / "tests" / "system"))
+    box_build.use_build(args.build)
     import conftest
     import test_page_pictures as pictures
     import test_page_road as road
