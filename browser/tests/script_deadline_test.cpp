@@ -10,6 +10,7 @@
 #include "browser/script/ScriptContext.h"
 #include "browser/script/ScriptEngine.h"
 #include "browser/script/ScriptWatchdog.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ class ScriptDeadline : public ::testing::Test {
 };
 
 bool pollExpired(ScriptWatchdog& dog) {
-  for (int i = 0; i < 1000; ++i) {
-    if (dog.expired()) return true;
-    usleep(10 * 1000);
-  }
-  return false;
+  return loadwait::eventually([&dog] { return dog.expired(); }, std::chrono::seconds(10),
+                              std::chrono::milliseconds(10));
 }
 
 TEST_F(ScriptDeadline, PausedAndNestedRuns) {
@@ -67,7 +65,7 @@ TEST_F(ScriptDeadline, SamplesComeEvery50MsOfRunsNotEveryRun) {
   EXPECT_LE(samples.load(), periods + 1) << "in " << periods << " periods of 50 ms";
   samples = 0;
   dog.beginRun();
-  for (int i = 0; i < 500 && samples.load() == 0; ++i) usleep(10 * 1000);
+  loadwait::eventually([&] { return samples.load() > 0; }, std::chrono::seconds(5), std::chrono::milliseconds(10));
   dog.endRun();
   EXPECT_GE(samples.load(), 1);
 }

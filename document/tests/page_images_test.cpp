@@ -22,6 +22,7 @@
 #include "layout/tree/BrowserConfig.h"
 #include "platform/TempBoxRoot.h"
 #include "signage/tests/support/VodNginx.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "webbase/markup/TagNames.h"
 #include "webbase/net/BrowserVersion.h"
 #include "webbase/net/Loader.h"
@@ -32,14 +33,10 @@ using namespace std::chrono_literals;
 
 std::string text(const String& s) { return s.data() ? std::string(s.data(), static_cast<size_t>(s.length())) : ""; }
 
+// The limit holds on an idle machine; a busy one gets longer.
 template <class F>
 bool eventually(F f, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return f();
+  return loadwait::eventually(f, limit, 10ms);
 }
 
 int countOf(const _ObList& list) {

@@ -19,6 +19,7 @@
 #include "layout/tests/support/SimScreen.h"
 #include "platform/Clock.h"
 #include "toolkit/draw/PaintPort.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "toolkit/winsys/Timer.h"
 #include "webbase/markup/TagNames.h"
 
@@ -265,10 +266,12 @@ TEST_F(Marquees, StepsGoOnWithTheRealClockWhenTheWallClockGoesBack) {
   const time_t wall = platform::wallTime();
   platform::setWallTime(wall - 3600);
   // Bounded poll: the monotonic clock goes on whatever the wall clock says.
-  for (int i = 0; i < 1000 && m->m_lOffsetX == first; ++i) {
-    usleep(5000);
-    tick();
-  }
+  loadwait::eventually(
+      [&] {
+        tick();
+        return m->m_lOffsetX != first;
+      },
+      std::chrono::seconds(5), std::chrono::milliseconds(5));
   platform::setWallTime(platform::wallTime() + 3600);
   EXPECT_LT(m->m_lOffsetX, first);
 }

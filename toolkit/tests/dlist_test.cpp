@@ -10,6 +10,7 @@
 #include "toolkit/core/Geometry.h"
 #include "toolkit/core/PackArray.h"
 #include "toolkit/core/Utility.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -96,13 +97,13 @@ TEST(DList, RectangleListComparesAllEdgesAndNeverFindsTheEmptyTail) {
 }
 
 // Another thread appends &c while a walk may be under way, and is given
-// time to get in.
+// time to get in (more on a busy machine).
 std::thread appendFromAnotherThread(TDList<int*>& list, std::atomic<bool>& added) {
   std::thread other([&list, &added] {
     list.AddTail(&c);
     added = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(50)));
   return other;
 }
 

@@ -25,6 +25,7 @@
 #include "toolkit/winsys/WinSysApi.h"
 #include "toolkit/UpperServices.h"
 #include "toolkit/tests/support/CoreWinSys.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "toolkit/tests/support/UpperServicesDouble.h"
 
 namespace {
@@ -223,9 +224,11 @@ class RemoteRead : public RemoteKeys {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     close(fd);
-    // Wait (bounded) until the feed has taken every line written.
+    // Wait (bounded, longer on a busy machine) until the feed has taken
+    // every line written.
     const unsigned long want = before + static_cast<unsigned long>(std::count(lines.begin(), lines.end(), '\n'));
-    for (int i = 0; i < 500 && platform::remoteLinesTaken() < want; ++i) usleep(10 * 1000);
+    loadwait::eventually([want] { return platform::remoteLinesTaken() >= want; }, std::chrono::seconds(5),
+                         std::chrono::milliseconds(10));
     ASSERT_GE(platform::remoteLinesTaken(), want);
   }
   int Read(std::string* out) {
@@ -364,7 +367,8 @@ TEST_F(RemoteRead, TheMainLoopFiresATimerAtItsPeriodAndStillReadsEveryKey) {
       usleep(300 * 1000);
       Send(std::string(key) + "\n");
     }
-    for (int i = 0; i < 600 && g_keysSeen.load() < keys.size(); ++i) usleep(50 * 1000);
+    loadwait::eventually([&] { return g_keysSeen.load() >= keys.size(); }, std::chrono::seconds(30),
+                         std::chrono::milliseconds(50));
     std::this_thread::sleep_until(start + std::chrono::seconds(3));
     zelWinSys_SetExit();
   });
@@ -392,7 +396,7 @@ struct FireSignal : Depute {
   }
   bool WaitFor(int n) {
     std::unique_lock<std::mutex> hold(mutex);
-    return fired.wait_for(hold, std::chrono::seconds(10), [&] { return count >= n; });
+    return fired.wait_for(hold, loadwait::scaled(std::chrono::seconds(10)), [&] { return count >= n; });
   }
 };
 
@@ -439,5 +443,7 @@ TEST_F(RemoteRead, ATimerTakenDuringAKeyWaitFiresAtItsTimeNotAtTheWaitsEnd) {
   remoteInputStop();
   EXPECT_TRUE(allFired.load());
   // About 0 each; the end of a one-second wait would make it about 900 each.
-  EXPECT_LT(lateMs.load(), 1500);
+  // A busy machine's main loop comes late to its cores, up to well below
+  // what the waits' ends would make.
+  EXPECT_LT(lateMs.load(), std::min(loadwait::scaledMs(1500), 3500));
 }

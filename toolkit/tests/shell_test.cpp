@@ -7,6 +7,7 @@
 #include "toolkit/core/Message.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "toolkit/tests/support/CoreWinSys.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -36,13 +37,10 @@ void viewApp() {
 
 void plainApp() { ++g_started; }
 
+// Bounded: 5 s on an idle machine, longer on a busy one.
 template <class F>
 bool waitFor(F condition) {
-  for (int i = 0; i < 500; ++i) {
-    if (condition()) return true;
-    usleep(10 * 1000);
-  }
-  return false;
+  return loadwait::eventually(condition, std::chrono::seconds(5), std::chrono::milliseconds(10));
 }
 
 class ShellTest : public CoreWinSys {
@@ -106,7 +104,8 @@ TEST_F(ShellTest, PenReleaseStartsOnlyInsideARealIconRectangle) {
   pen[0] = 25;
   pen[1] = 15;
   shell_->Deliver(pen);
-  usleep(50 * 1000);
+  // Time for a start that should not come (a busy machine gets longer).
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(50)));
   EXPECT_EQ(g_started, 0);
   pen[0] = 20;
   shell_->Deliver(pen);
@@ -134,7 +133,8 @@ TEST_F(ShellTest, ReturnedApplicationIsNotStartedAgain) {
   ASSERT_TRUE(waitFor([] { return g_started.load() == 1; }));
   ASSERT_TRUE(waitFor([&] { return shell_->RunningCount() == 0; }));
   zelShell_WakeUpApp(id);
-  usleep(50 * 1000);
+  // Time for a start that should not come (a busy machine gets longer).
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(50)));
   EXPECT_EQ(g_started, 1);
   ShutDown();
 }

@@ -69,12 +69,16 @@ inline int startOnFreePort(const std::function<pid_t(int)>& launch, pid_t& pid, 
     if (pid <= 0) continue;
     int status = 0;
     bool ended = false;
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-      ended = waitpid(pid, &status, WNOHANG) == pid;
-      if (ended) break;
-      if (listensAt(pid, port)) return port;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // The bound holds on an idle machine; a busy one gets longer.
+    bool up = false;
+    loadwait::eventually(
+        [&] {
+          ended = waitpid(pid, &status, WNOHANG) == pid;
+          up = !ended && listensAt(pid, port);
+          return ended || up;
+        },
+        std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(20));
+    if (up) return port;
     if (!ended) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "toolkit/tests/support/LoadWait.h"
 #include "webbase/net/HTTPJob.h"
 #include "webbase/net/HTTPPackage.h"
 #include "webbase/net/TCPSocket.h"
@@ -37,18 +38,11 @@ inline int freePort() {
   return ntohs(sa.sin_port);
 }
 
-// How many times over its cores the machine's runnable work asks for them
-// (the last minute's load average over the cores, 1 to 10).
-inline double busy() {
-  double load = 0;
-  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  if (getloadavg(&load, 1) != 1 || cores <= 0) return 1;
-  return std::min(10.0, std::max(1.0, load / static_cast<double>(cores)));
-}
-
-// A bound of `ms` on an idle machine, for how busy it is now: a peer that
-// other work keeps from its cores takes that much longer to come.
-inline int scaledMs(int ms) { return static_cast<int>(ms * busy()); }
+// How busy the machine is (1 to 10 times over its cores) and a bound that
+// holds on an idle machine stretched by it: a peer that other work keeps
+// from its cores takes that much longer to come.
+using loadwait::busy;
+using loadwait::scaledMs;
 
 // Reads a request up to its empty line plus `bodyBytes` more (bounded by a
 // time-out scaled by the machine's load; the client's close ends it at

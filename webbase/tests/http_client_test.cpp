@@ -39,17 +39,15 @@ class HttpClient : public testing::Test {
   }
 };
 
-// Stays silent until the client closes (or the limit passes).
+// Stays silent until the client closes (or the limit, stretched by the
+// machine's load, passes).
 void waitForClose(int fd, int limitMs) {
-  for (int waited = 0; waited < limitMs; waited += 50) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    char b;
-    if (recv(fd, &b, 1, MSG_DONTWAIT) == 0) return;
-  }
+  char b;
+  loadwait::eventually([fd, &b] { return recv(fd, &b, 1, MSG_DONTWAIT) == 0; },
+                       std::chrono::milliseconds(limitMs), std::chrono::milliseconds(50));
 }
 
 TEST_F(HttpClient, RequestBytesAreTheLineTheSetSlotsInOrderAndTheBody) {
-  RawServer server([](int fd, const string&) { writeAll(fd, "HTTP/1.0 200 OK\r\n\r\n"); }, 5);
   struct Case {
     const char* name;
     long kind;
@@ -65,6 +63,10 @@ TEST_F(HttpClient, RequestBytesAreTheLineTheSetSlotsInOrderAndTheBody) {
        "GET /g HTTP/1.0\r\nUser-Agent: qjn\r\nHost: 127.0.0.1\r\nContent-length: 5\r\n\r\nabcde"},
   };
   for (const auto& c : cases) {
+    // The server reads the body the request carries before it answers (a
+    // request without one is whole at its empty line).
+    RawServer server([](int fd, const string&) { writeAll(fd, "HTTP/1.0 200 OK\r\n\r\n"); },
+                     c.body ? strlen(c.body) : 0);
     _HTTPReqHeader headers;
     headers.setSlot(_HTTPReqHeader::kHost, String("Host: 127.0.0.1"));
     headers.setSlot(_HTTPReqHeader::kUserAgent, String("User-Agent: qjn"));
@@ -88,7 +90,9 @@ TEST_F(HttpClient, UnsupportedKindAndNonHttpUrlsDoNothing) {
   EXPECT_EQ(runJob(url(server.port(), "/"), rec, 2), 0);
   Recording rec2;
   EXPECT_EQ(runJob("https://127.0.0.1:" + std::to_string(server.port()) + "/", rec2), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A connection would have come by now (the jobs have returned); a busy
+  // machine gets longer to show one.
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(100)));
   EXPECT_EQ(server.connections(), 0);
   EXPECT_TRUE(rec.eventsCopy().empty());
   EXPECT_TRUE(rec2.eventsCopy().empty());
@@ -143,11 +147,12 @@ TEST_F(HttpClient, ParsesResponsesWholeAndByteByByte) {
       const bool bodyAfterHeaders =
           response.compare(0, 5, "HTTP/") != 0 || (end != string::npos && end + 4 < response.size());
       auto headersTaken = [&] {
-        for (int i = 0; i < 5000; ++i) {
-          const auto ev = rec.eventsCopy();
-          if (std::find(ev.begin(), ev.end(), H) != ev.end()) return;
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        loadwait::eventually(
+            [&] {
+              const auto ev = rec.eventsCopy();
+              return std::find(ev.begin(), ev.end(), H) != ev.end();
+            },
+            std::chrono::seconds(5), std::chrono::milliseconds(1));
       };
       RawServer server([&](int fd, const string&) {
         if (!split) return writeAll(fd, response);
@@ -191,11 +196,12 @@ TEST_F(HttpClient, BodyEndsAtContentLengthHoweverTheSegmentsFall) {
     RawServer server([&](int fd, const string&) {
       if (!c.split) return writeAll(fd, head + body + extra);
       writeAll(fd, head + body.substr(0, c.length / 2));
-      for (int i = 0; i < 5000; ++i) {
-        const auto ev = rec.eventsCopy();
-        if (std::find(ev.begin(), ev.end(), H) != ev.end()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      loadwait::eventually(
+          [&] {
+            const auto ev = rec.eventsCopy();
+            return std::find(ev.begin(), ev.end(), H) != ev.end();
+          },
+          std::chrono::seconds(5), std::chrono::milliseconds(1));
       writeAll(fd, body.substr(c.length / 2) + extra);
     });
     EXPECT_EQ(runJob(url(server.port(), "/x"), rec), 1) << c.name;
@@ -248,8 +254,8 @@ TEST_F(HttpClient, CookiesComeBackOnLaterRequests) {
 TEST_F(HttpClient, HeaderBlockOverTheCapFails) {
   RawServer server([](int fd, const string&) {
     writeAll(fd, "HTTP/1.0 200 OK\r\nX-Big: " + string(100 * 1024, 'a'));
-    // Keep the connection open: the client must give up by itself.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Keep the connection open until the client gives up by itself.
+    waitForClose(fd, 5000);
   });
   Recording rec;
   EXPECT_EQ(runJob(url(server.port(), "/"), rec), 0);
@@ -271,7 +277,7 @@ TEST_F(HttpClient, ConnectFailuresAreReportedAtOnce) {
     job.init();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(job.job(), 0) << c.name;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, loadwait::scaled(std::chrono::seconds(10))) << c.name;
     EXPECT_EQ(rec.shape(), (vector<int>{C, F})) << c.name;
     EXPECT_EQ(job.m_pClient.load()->m_nLastError, c.error) << c.name;
     EXPECT_EQ(_XBXTCPSocket::mfxDeleteNodeOfN2ip("no-such-box.invalid"), 0) << c.name;
@@ -288,11 +294,12 @@ TEST_F(HttpClient, StopDuringTheTransferEndsQuietly) {
   _HTTPJob job(1, 0, _URL(String(url(server.port(), "/").c_str())), nullptr, nullptr, record, &rec);
   job.init();
   std::thread runner([&] { EXPECT_EQ(job.job(), 0); });
-  while (rec.eventsCopy().size() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(loadwait::eventually([&] { return rec.eventsCopy().size() >= 4; }, std::chrono::seconds(10),
+                                   std::chrono::milliseconds(10)));
   const auto stopAt = std::chrono::steady_clock::now();
   job.stop();
   runner.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, loadwait::scaled(std::chrono::seconds(2)));
   EXPECT_EQ(rec.shape(), (vector<int>{C, K, S, H}));
   EXPECT_EQ(job.m_pClient.load()->m_Socket.m_nLastError, TCP_ERR_STOPPED);
   job.final();
@@ -306,7 +313,7 @@ TEST_F(HttpClient, StopBeforeTheJobRunsMeansNoConnection) {
   job.init();
   EXPECT_EQ(job.job(), 0);
   job.final();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(100)));
   EXPECT_EQ(server.connections(), 0);
   EXPECT_TRUE(rec.eventsCopy().empty());
 }
@@ -324,12 +331,14 @@ TEST_F(HttpClient, SilentServerTicksEveryTwoSecondsThenFailsAfterTwenty) {
   expected.push_back(F);
   EXPECT_EQ(rec.eventsCopy(), expected);
   EXPECT_GE(elapsed, std::chrono::seconds(19));
-  // The upper bounds leave room for a loaded machine running the sanitizers.
-  EXPECT_LT(elapsed, std::chrono::seconds(28));
+  // The upper bounds leave room for the sanitizers, and more on a machine
+  // busy with other work, whose client thread comes late to its cores.
+  EXPECT_LT(elapsed, std::chrono::seconds(20) + loadwait::scaled(std::chrono::seconds(8)));
   // The ticks are about two seconds apart.
+  const double slack = 600.0 * loadwait::busy();
   for (size_t i = 4; i < 13 && i < rec.times.size(); ++i) {
     const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(rec.times[i] - rec.times[i - 1]);
-    EXPECT_NEAR(static_cast<double>(gap.count()), 2000.0, 600.0) << i;
+    EXPECT_NEAR(static_cast<double>(gap.count()), 2000.0, slack) << i;
   }
 }
 

@@ -252,8 +252,8 @@ TEST_F(ProxyPath, RequestsGoThroughTheProxyUnlessBypassed) {
   EXPECT_EQ(viaProxy.body, "via");
   const string absolute = "HTTP://127.0.0.1:" + std::to_string(nginx.port()) + "/page?x=1";
   // The proxy may write its log line a little after it has answered.
-  for (int i = 0; i < 100 && proxy.readFile("tinyproxy.log").find(absolute) == string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  loadwait::eventually([&] { return proxy.readFile("tinyproxy.log").find(absolute) != string::npos; },
+                       std::chrono::seconds(5), std::chrono::milliseconds(50));
   EXPECT_NE(proxy.readFile("tinyproxy.log").find(absolute), string::npos) << proxy.readFile("tinyproxy.log");
 
   char pattern[] = "127.0.0.*";
@@ -261,10 +261,12 @@ TEST_F(ProxyPath, RequestsGoThroughTheProxyUnlessBypassed) {
   Recording direct;
   EXPECT_EQ(runJob(url(nginx.port(), "/page?direct=1"), direct), 1);
   EXPECT_EQ(direct.body, "via");
-  EXPECT_EQ(proxy.readFile("tinyproxy.log").find("direct=1"), string::npos);
-  for (int i = 0; i < 100 && nginx.readFile("access.log").find("direct=1") == string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  loadwait::eventually([&] { return nginx.readFile("access.log").find("direct=1") != string::npos; },
+                       std::chrono::seconds(5), std::chrono::milliseconds(50));
   EXPECT_NE(nginx.readFile("access.log").find("\"GET /page?direct=1 HTTP/1.0\""), string::npos);
+  // Checked once nginx has logged the request: had it gone through the
+  // proxy, the proxy would have logged it before.
+  EXPECT_EQ(proxy.readFile("tinyproxy.log").find("direct=1"), string::npos);
 }
 
 // The loader's jobs as they run: each holds its slot at its header block
@@ -281,11 +283,12 @@ struct Slots {
   std::map<int, size_t> endedBeforeStart;  // id -> jobs ended when it began
   std::set<int> held, released;
 
-  // Waits (bounded) until `ready` holds; the lock is taken.
+  // Waits (bounded, longer on a busy machine) until `ready` holds; the lock
+  // is taken.
   template <class Ready>
   bool waitFor(Ready ready, int seconds = 20) {
     std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(seconds), ready);
+    return changed.wait_for(lock, loadwait::scaled(std::chrono::seconds(seconds)), ready);
   }
   void release(int id) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -314,7 +317,7 @@ void holdSlot(void* user, _HTTPPackage* p) {
     s.held.insert(u->id);
     s.changed.notify_all();
     // Bounded, so that a failing test cannot leave a job thread behind.
-    s.changed.wait_for(lock, std::chrono::seconds(25), [&] { return s.released.count(u->id) > 0; });
+    s.changed.wait_for(lock, loadwait::scaled(std::chrono::seconds(25)), [&] { return s.released.count(u->id) > 0; });
     s.held.erase(u->id);
   } else if (p->m_nEvent == E || p->m_nEvent == HTTP_EVT_FAILED) {
     --s.running;
@@ -348,7 +351,8 @@ TEST(LoaderSlots, SevenSlowFetchesRunFiveAtATimeInArrivalOrder) {
   }
   // Five run and hold their slots; the other two wait.
   ASSERT_TRUE(slots.waitFor([&] { return slots.held.size() == 5; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Long enough for a sixth to have started were the slots not limited.
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(300)));
   {
     std::lock_guard<std::mutex> lock(slots.mutex);
     EXPECT_EQ(slots.held, (std::set<int>{1, 2, 3, 4, 5}));

@@ -90,17 +90,23 @@ TEST(HttpStorage, ABodyThatCannotBeStoredFails) {
       {"not HTTP: all body", "<html>" + string(100, 'a'), "", K, 1536, 32768, {C, K, S, H, F}},
   };
   for (const auto& c : cases) {
-    RawServer server([&](int fd, const string&) {
-      writeAll(fd, c.head);
-      if (c.body.empty()) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      writeAll(fd, c.body);
-    });
-    _XBXTCPSocket::mfxInitn2ipTbl();
     Starved s;
     s.at = c.at;
     s.from = c.from;
     s.below = c.below;
+    RawServer server([&](int fd, const string&) {
+      writeAll(fd, c.head);
+      if (c.body.empty()) return;
+      // The body goes once the client has handed the header block over.
+      loadwait::eventually(
+          [&] {
+            const auto ev = s.rec.eventsCopy();
+            return std::find(ev.begin(), ev.end(), H) != ev.end();
+          },
+          std::chrono::seconds(5), std::chrono::milliseconds(1));
+      writeAll(fd, c.body);
+    });
+    _XBXTCPSocket::mfxInitn2ipTbl();
     _HTTPJob job(1, 0, _URL(String(url(server.port(), "/").c_str())), nullptr, nullptr, starve, &s);
     job.init();
     EXPECT_EQ(job.job(), 0) << c.name;

@@ -73,8 +73,9 @@ class TestJob : public _Job {
     while (now > seen && !m_j.maxRunning.compare_exchange_weak(seen, now)) {
     }
     m_j.add("job", m_lID);
-    for (int i = 0; i < 1000 && !m_j.release.load() && !(m_heedsStop && m_stop.load()); ++i)
-      std::this_thread::sleep_for(5ms);
+    // Bounded (longer on a busy machine) so that a failing test cannot
+    // leave a job thread behind.
+    loadwait::eventually([this] { return m_j.release.load() || (m_heedsStop && m_stop.load()); }, 5s);
     --m_j.running;
     m_j.add("done", m_lID);
     return 1;
@@ -96,14 +97,10 @@ class TestJob : public _Job {
   std::atomic<bool> m_stop{false};
 };
 
+// The limit holds on an idle machine; a busy one gets longer.
 template <class F>
 bool eventually(F f, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return f();
+  return loadwait::eventually(f, limit);
 }
 
 class LoaderApp : public testing::Test {
@@ -122,7 +119,7 @@ TEST_F(LoaderApp, FiveSlotsAndArrivalOrder) {
   ASSERT_NE(loader, nullptr);
   for (int id = 1; id <= 7; ++id) EXPECT_EQ(loader->load(new TestJob(j, id)), 1);
   EXPECT_TRUE(eventually([&] { return j.count("job") == 5; }));
-  std::this_thread::sleep_for(100ms);
+  std::this_thread::sleep_for(loadwait::scaled(100ms));
   EXPECT_EQ(j.count("job"), 5);  // the sixth waits for a slot
   j.release = true;
   EXPECT_TRUE(eventually([&] { return j.count("deleted") == 7; }));
@@ -182,7 +179,7 @@ TEST_F(LoaderApp, NoJobStartsOnceTheProcessorHasEnded) {
   j.release = true;
   EXPECT_TRUE(eventually([&] { return j.count("deleted") == 5; }));
   EXPECT_TRUE(eventually([&] { return _Loader::m_psemaRunQue->value() == 5; }));
-  std::this_thread::sleep_for(100ms);
+  std::this_thread::sleep_for(loadwait::scaled(100ms));
   EXPECT_FALSE(j.has("init 6"));
 }
 
@@ -432,6 +429,7 @@ TEST_F(LoaderApp, RunModeOneJobRunsInsideLoad) {
 struct SlowCaller {
   nettest::Recording rec;
   std::atomic<bool> connected{false};
+  std::atomic<bool> loaderEnded{false};
 };
 
 void sleepOnConnected(void* user, _HTTPPackage* p) {
@@ -439,7 +437,9 @@ void sleepOnConnected(void* user, _HTTPPackage* p) {
   nettest::record(&s->rec, p);
   if (p->m_nEvent == HTTP_EVT_CONNECTED) {
     s->connected = true;
-    std::this_thread::sleep_for(1500ms);
+    // Busy until "LOADER" has ended (bounded: were the loader's end to wait
+    // for this callback, the test must still finish).
+    loadwait::eventually([s] { return s->loaderEnded.load(); }, 10s);
   }
 }
 
@@ -458,6 +458,7 @@ TEST(LoaderShutDown, RunModeOneJobOutlivesTheLoader) {
   });
   ASSERT_TRUE(eventually([&] { return slow.connected.load(); }));
   app.quit();
+  slow.loaderEnded = true;
   caller.join();
   EXPECT_EQ(loaded, 1);
   // Stopped by the shut-down: no end event.

@@ -36,8 +36,8 @@ class SheetNginx : public nettest::NginxServer {
   // The lines for path once it has been logged n times (nginx logs a
   // request as it ends it, which may be just after the box read the answer).
   std::vector<std::string> waitRequests(const std::string& path, size_t n) const {
-    for (int i = 0; i < 500 && requests(path).size() < n; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    loadwait::eventually([&] { return requests(path).size() >= n; }, std::chrono::seconds(10),
+                         std::chrono::milliseconds(20));
     return requests(path);
   }
 };
