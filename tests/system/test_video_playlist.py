@@ -128,7 +128,7 @@ class GatedListServer:
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 outer.requests.append(self.path)
-                outer.gate.wait(60)
+                outer.gate.wait(scaled(60))
                 body = text.encode()
                 self.send_response(200)
                 self.send_header("Content-Length", str(len(body)))
