@@ -9,7 +9,7 @@ import threading
 import time
 from pathlib import Path
 
-from conftest import QJNBOX
+from conftest import QJNBOX, scaled
 
 HEADLESS = "[screen]\nvisible=0\nwidth=640\nheight=480\n"
 
@@ -39,7 +39,7 @@ def run_with_apps(box, apps, timeout):
     # Waiting on the process, not on its output, keeps the timeout in force
     # when it hangs, and takes the end when the process ends.
     try:
-        rc = proc.wait(timeout=timeout)
+        rc = proc.wait(timeout=scaled(timeout))
     except subprocess.TimeoutExpired:
         try:
             os.killpg(proc.pid, signal.SIGKILL)
@@ -51,7 +51,7 @@ def run_with_apps(box, apps, timeout):
     # A leftover child holding the pipes open must not stall the test: the
     # check for leftovers reports it.
     for r in readers:
-        r.join(timeout=10)
+        r.join(timeout=scaled(10))
     if rc is None:
         raise AssertionError("qjnbox did not end:\n" + "\n".join(l for _, l in lines))
     return rc, lines, end, "".join(err), proc.pid

@@ -9,7 +9,7 @@ import subprocess
 import threading
 import time
 
-from conftest import BUILD_DIR, Deadline, SOURCE_DIR
+from conftest import BUILD_DIR, Deadline, SOURCE_DIR, scaled
 
 TOOLS = BUILD_DIR / "tools"
 
@@ -43,7 +43,7 @@ def read_until(q, pattern, seen, timeout):
 
 
 def test_sendkey_alone_lists_the_keys():
-    out = subprocess.run([str(TOOLS / "sendkey")], capture_output=True, text=True, timeout=10)
+    out = subprocess.run([str(TOOLS / "sendkey")], capture_output=True, text=True, timeout=scaled(10))
     assert out.returncode == 2
     words = out.stdout.split()
     for name in ("VOLUME_UP", "VOLUME_DOWN", "OK", "POWER", "MENU"):
@@ -72,17 +72,17 @@ def test_run_command_with_a_relative_root_is_up_once_and_fbshot_knows_when_it_st
 
         tool_env = dict(os.environ, QJNBOX_ROOT=str(root))
         shot = subprocess.run([str(TOOLS / "fbshot"), str(tmp_path / "live.png")], env=tool_env,
-                              capture_output=True, text=True, timeout=30)
+                              capture_output=True, text=True, timeout=scaled(30))
         assert shot.returncode == 0, shot.stderr
 
-        subprocess.run([str(TOOLS / "sendkey"), "POWER"], env=tool_env, check=True, timeout=10)
-        proc.wait(timeout=60)
-        while (line := q.get(timeout=10)) is not None:
+        subprocess.run([str(TOOLS / "sendkey"), "POWER"], env=tool_env, check=True, timeout=scaled(10))
+        proc.wait(timeout=scaled(60))
+        while (line := q.get(timeout=scaled(10))) is not None:
             seen.append(line)
         assert len([l for l in seen if l.startswith("qjnbox is up")]) == 1
 
         stale = subprocess.run([str(TOOLS / "fbshot"), str(tmp_path / "stale.png")], env=tool_env,
-                               capture_output=True, text=True, timeout=30)
+                               capture_output=True, text=True, timeout=scaled(30))
         assert stale.returncode == 3
         assert "the box is not running" in stale.stderr
         assert (tmp_path / "stale.png").stat().st_size > 0
@@ -98,7 +98,7 @@ def test_the_tools_load_only_the_libraries_they_use():
     seconds of start-up under load, where a key seemed not to be sent)."""
     for tool in ("sendkey", "fbshot"):
         libraries = subprocess.run(["ldd", str(TOOLS / tool)], check=True, capture_output=True, text=True,
-                                   timeout=30).stdout
+                                   timeout=scaled(30)).stdout
         for heavy in ("libavcodec", "libavformat", "libdirectfb", "libfreetype"):
             assert heavy not in libraries, f"{tool} loads {heavy}"
 
@@ -138,7 +138,7 @@ def test_fbshot_takes_the_rows_of_one_moment_while_the_screen_changes(tmp_path):
     slanted, their upper rows at the text's older place)."""
     fb = tmp_path / "fb0"
     fb.write_bytes(bytes(1280 * 720 * 4))
-    writer = subprocess.Popen(["/usr/bin/python3", "-c", BAND_WRITER, str(fb), "665", "50", "60"],
+    writer = subprocess.Popen(["/usr/bin/python3", "-c", BAND_WRITER, str(fb), "665", "50", str(scaled(60))],
                               stdout=subprocess.PIPE, text=True)
     try:
         assert writer.stdout.readline().strip() == "writing"
@@ -146,9 +146,9 @@ def test_fbshot_takes_the_rows_of_one_moment_while_the_screen_changes(tmp_path):
         for i in range(150):
             png = tmp_path / "band.png"
             subprocess.run([str(TOOLS / "fbshot"), "-s", "1280x720", "-r", "0,665,1280,50", "-f", str(fb), str(png)],
-                           check=True, timeout=30)
+                           check=True, timeout=scaled(30))
             rgba = subprocess.run(["/usr/bin/convert-im6.q16", str(png), "-depth", "8", "rgba:-"], check=True,
-                                  capture_output=True, timeout=30).stdout
+                                  capture_output=True, timeout=scaled(30)).stdout
             assert len(rgba) == 1280 * 50 * 4
             later = steps_read_older_later(rgba)
             if later:

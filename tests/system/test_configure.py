@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import tempfile
 
-from conftest import SOURCE_DIR
+from conftest import SOURCE_DIR, scaled
 
 # The run command's own options (scripts/run-box.sh).
 RUN_OPTIONS = ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DQJN_TESTS=OFF", "-DQJN_BENCH=OFF"]
@@ -16,7 +16,7 @@ RUN_OPTIONS = ["-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DQJN_TESTS=OFF", "-DQJN_BE
 def configure(tree):
     subprocess.run(
         ["cmake", "-S", str(SOURCE_DIR), "-B", tree, "-G", "Ninja", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"] + RUN_OPTIONS,
-        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
+        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=scaled(300))
     with open(os.path.join(tree, "compile_commands.json")) as f:
         return {entry["file"]: entry["command"] for entry in json.load(f)}
 

@@ -7,7 +7,7 @@ import subprocess
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-from conftest import Deadline, wait_until
+from conftest import Deadline, scaled, wait_until
 
 CHANNEL_UP = "sym 0xF046"
 CHANNEL_DOWN = "sym 0xF047"
@@ -16,7 +16,7 @@ INFO = "sym 0xF014"
 
 def solid_png(colour, width=320, height=180):
     return subprocess.run(["/usr/bin/convert-im6.q16", "-size", f"{width}x{height}", f"xc:{colour}", "png:-"],
-                          check=True, capture_output=True, timeout=30).stdout
+                          check=True, capture_output=True, timeout=scaled(30)).stdout
 
 
 def channel_list(*items, marquees=""):
@@ -80,16 +80,20 @@ def test_slide_shows_take_turns_centred_and_a_local_picture_stays_as_drawn(signa
     web = "".join(f"<img>{nginx_rel}</img>" for nginx_rel in ("p/red.png", "p/lime.png", "p/blue.png"))
     frames = (f'<imgframe coord="0,0,639,359" time="2">{web}</imgframe>'
               '<imgframe coord="640,0,1279,359" time="2"><img>file:///media/disk/pictures/local.png</img></imgframe>')
-    serve(signage, files, channel_list(playlist_item("Pictures", frames)))
+    nginx = serve(signage, files, channel_list(playlist_item("Pictures", frames)))
     run = signage.start()
     run.wait_for(r"^run myJPGMediaPlayer\(1\)$", timeout=30)
+
+    def web_gets():
+        return [r for r in nginx.requests() if r[0].startswith("GET /p/")]
 
     # Slide-show 0: the three pictures in turn, centred: (159, 89) to
     # (478, 268) of the window, the rest of it left alone.
     def settled_colour():
         """The picture's colour from a shot taken between two drawings (a
         shot during one can show two pictures at once)."""
-        for _ in range(20):
+        deadline = Deadline(3)
+        while deadline.left() > 0:
             shot = Shot(signage.box, 0, 0, 640, 360)
             inside = {colour_name(shot.pixel(x, y)) for x, y in ((159, 89), (319, 179), (478, 268))}
             outside = {colour_name(shot.pixel(x, y)) for x, y in ((158, 88), (479, 269), (10, 10))}
@@ -99,8 +103,11 @@ def test_slide_shows_take_turns_centred_and_a_local_picture_stays_as_drawn(signa
             time.sleep(0.05)
         raise AssertionError("the window never settled")
 
+    # A look a second until four pictures have come in turn (about 8 s of
+    # the box's 2 s a picture).
     seen = []
-    for _ in range(9):
+    deadline = Deadline(20)
+    while len(seen) < 4 and deadline.left() > 0:
         centre = settled_colour()
         if centre and (not seen or seen[-1] != centre):
             seen.append(centre)
@@ -113,7 +120,10 @@ def test_slide_shows_take_turns_centred_and_a_local_picture_stays_as_drawn(signa
     # Slide-show 1: its only, local, picture is drawn once and held.
     assert wait_until(lambda: colour_name(Shot(signage.box, 640, 0, 640, 360).pixel(319, 179)) == "magenta", 10)
     local.write_bytes(solid_png("blue"))
-    time.sleep(4)
+    # Held while slide-show 0 fetches two more of its pictures: two of their
+    # 2 s display times, each as long as a redraw of this one would take.
+    fetched = len(web_gets())
+    assert wait_until(lambda: len(web_gets()) >= fetched + 2, 10), web_gets()
     assert colour_name(Shot(signage.box, 640, 0, 640, 360).pixel(319, 179)) == "magenta"
     signage.box.sendkey("POWER")
     assert run.finish(timeout=20) == 0
@@ -129,8 +139,9 @@ def test_one_web_picture_is_fetched_every_display_time_and_no_time_holds_the_fir
     run.wait_for(r"^run myJPGMediaPlayer\(1\)$", timeout=30)
     assert wait_until(lambda: nginx.gets("/one.png"), 30)
     start = len(nginx.gets("/one.png"))
-    time.sleep(7)
-    assert len(nginx.gets("/one.png")) - start >= 3
+    # Three more display times of 2 s (within 7 s on an idle machine); the
+    # other slide-show meanwhile holds its first picture.
+    assert wait_until(lambda: len(nginx.gets("/one.png")) - start >= 3, 7), nginx.gets("/one.png")
     assert colour_name(Shot(signage.box, 640, 0, 640, 360).pixel(319, 179)) == "lime"
     assert len(nginx.gets("/first.png")) == 1
     assert nginx.gets("/second.png") == []
@@ -156,7 +167,7 @@ def test_both_utf16_byte_orders_of_a_still_text_look_the_same(signage):
     assert left.words == right.words
     # Still: drawn at the window's left edge and not moving.
     assert min(x for x, _ in left.yellow()) < 10
-    time.sleep(1)
+    time.sleep(scaled(1))
     assert Shot(signage.box, 0, 400, 640, 50).words == left.words
     signage.box.sendkey("POWER")
     assert run.finish(timeout=20) == 0
@@ -180,9 +191,7 @@ def test_running_text_moves_left_a_change_waits_for_the_old_text_and_up_scrolls_
     # The old text moves left between shots half a second apart.
     assert wait_until(lambda: (line_left() or (0, 0))[0] > 640, 30)
     first = line_left()
-    time.sleep(0.5)
-    second = line_left()
-    assert second and second[0] < first[0]
+    assert wait_until(lambda: (line_left() or first)[0] < first[0], 5), (first, line_left())
 
     # Changed while the old text is on its way: the new text shows only once
     # the old one has left on the left.
@@ -207,8 +216,7 @@ def test_running_text_moves_left_a_change_waits_for_the_old_text_and_up_scrolls_
         return min(y for _, y in pixels) if pixels else None
     assert wait_until(lambda: (column_top() or 0) > 180, 30)
     top = column_top()
-    time.sleep(0.5)
-    assert column_top() < top
+    assert wait_until(lambda: (column_top() or top) < top, 5), (top, column_top())
     signage.box.sendkey("POWER")
     assert run.finish(timeout=20) == 0
 
@@ -222,11 +230,13 @@ def test_text_without_interval_is_fetched_once_also_across_channels(signage):
     assert wait_until(lambda: Shot(signage.box, 0, 400, 1280, 50).yellow(), 30)
     changed = r"^changeChannel to XMLCHANNEL_TYPE_PLAYLIST "
     signage.box.sendkey(CHANNEL_UP)
+    # Each channel's start is given its while to fetch the text again (it
+    # must not): as long as on an idle machine, longer on a busy one.
     run.wait_for(changed, timeout=10)
-    time.sleep(2)
+    time.sleep(scaled(2))
     signage.box.sendkey(CHANNEL_DOWN)
     run.wait_for(changed, count=2, timeout=10)
-    time.sleep(2)
+    time.sleep(scaled(2))
     assert wait_until(lambda: Shot(signage.box, 0, 400, 1280, 50).yellow(), 10)
     assert len(nginx.gets("/once.txt")) == 1
     signage.box.sendkey("POWER")
@@ -250,11 +260,22 @@ def test_megabyte_text_keeps_memory_bounded_and_the_box_answers(signage):
     run = signage.start(ASAN_OPTIONS="detect_leaks=1:quarantine_size_mb=8")
     run.wait_for(r"^run  marquee thread \(0\)$", timeout=30)
     assert wait_until(lambda: Shot(signage.box, 0, 400, 1280, 50).yellow(), 30)
-    time.sleep(2)
+    # Measured once the text has been fetched again: its fetching and
+    # drawing have each run.
+    assert wait_until(lambda: len(nginx.gets("/big.txt")) >= 2, 20)
     before = resident_kib(run.proc.pid)
     nginx.put("big.txt", "W" * (1 << 20))
     assert wait_until(lambda: len(nginx.gets("/big.txt")) >= 3, 20)
-    time.sleep(4)
+
+    def wide_text():
+        pixels = Shot(signage.box, 0, 400, 1280, 50).yellow()
+        return pixels and max(x for x, _ in pixels) - min(x for x, _ in pixels) > 1000
+
+    # Measured once the megabyte text runs across the band and has been
+    # fetched twice more.
+    assert wait_until(wide_text, 30)
+    fetched = len(nginx.gets("/big.txt"))
+    assert wait_until(lambda: len(nginx.gets("/big.txt")) >= fetched + 2, 20)
     assert resident_kib(run.proc.pid) - before < 64 * 1024
     # The info key still draws the channel's name into the message band.
     band = (40, 600, 1201, 61)
@@ -265,10 +286,22 @@ def test_megabyte_text_keeps_memory_bounded_and_the_box_answers(signage):
     assert run.finish(timeout=30) == 0
 
 
+def settled_anon(pid):
+    """Waits until the box's anonymous memory holds still (three readings
+    half a second apart within 256 KiB): the channel's own start-up work
+    done. A box that never holds still is measured when the wait gives up."""
+    readings = []
+
+    def still():
+        readings.append(status_kib(pid, "RssAnon"))
+        return len(readings) >= 3 and max(readings[-3:]) - min(readings[-3:]) <= 256
+    wait_until(still, 10, step=0.5)
+
+
 def photo_jpeg(width, height, seed):
     """A JPEG of about a photograph's detail and file size."""
     return subprocess.run(["/usr/bin/convert-im6.q16", "-seed", str(seed), "-size", f"{width}x{height}", "plasma:",
-                           "jpg:-"], check=True, capture_output=True, timeout=120).stdout
+                           "jpg:-"], check=True, capture_output=True, timeout=scaled(120)).stdout
 
 
 # What the box keeps resident for speed of the pictures it showed: the pixel
@@ -304,7 +337,7 @@ def test_a_slide_show_of_many_picture_sizes_keeps_no_more_than_its_bound(signage
         return colour_name(Shot(signage.box, 0, 0, 640, 360).pixel(319, 179)) == "magenta"
 
     assert wait_until(still_shown, 60)
-    time.sleep(2)  # the channel's own start-up work done
+    settled_anon(pid)
     before = status_kib(pid, "RssAnon")
     signage.box.sendkey(CHANNEL_UP)
 
@@ -317,7 +350,7 @@ def test_a_slide_show_of_many_picture_sizes_keeps_no_more_than_its_bound(signage
         passes.append(status_kib(pid, "RssAnon"))
     signage.box.sendkey(CHANNEL_DOWN)
     assert wait_until(still_shown, 60)
-    time.sleep(2)
+    settled_anon(pid)
     after = status_kib(pid, "RssAnon")
     print(f"anonymous memory: {before} KiB before the show, {passes} after each pass, {after} after it "
           f"(+{(after - before) / 1024:.1f} MiB)")

@@ -12,7 +12,7 @@ import subprocess
 
 import pytest
 
-from conftest import BUILD_DIR, SETTLING, SIGNAGE_SCREEN, Nginx, Running, wait_until
+from conftest import BUILD_DIR, SETTLING, SIGNAGE_SCREEN, Nginx, Running, scaled, wait_until
 
 POWER = "POWER"
 AGENT = "QjnboxUpdate/200912 (uCLinux; pnx8935)"
@@ -36,7 +36,7 @@ class UpdateBox:
         self.keys = self.box.work.parent / "keys"
         self.keys.mkdir()
         subprocess.run([str(SIGNUPDATE), "keygen", str(self.keys / "secret"), str(self.keys / "public")],
-                       check=True, timeout=30)
+                       check=True, timeout=scaled(30))
         self.web = Nginx(locations=locations, log_fields=LOG_FIELDS, types="text/html htm;")
         signage.servers.append(self.web)
         signage.settings(boot_program="1", updateurl=self.web.url("fw/qjn_sh.txt"))
@@ -66,7 +66,7 @@ class UpdateBox:
         names = list(files) if hashed is None else hashed
         if sign:
             subprocess.run([str(SIGNUPDATE), "sign", str(self.keys / "secret"), str(self.web.www / "fw/qjn_sh.txt"),
-                            *names], check=True, timeout=30)
+                            *names], check=True, timeout=scaled(30))
 
     def version_file(self):
         return (self.web.www / "fw/qjn_sh.txt").read_bytes()
@@ -152,9 +152,10 @@ def drop_key(update):
 
 def sign_with_another_key(update):
     other = update.keys / "other"
-    subprocess.run([str(SIGNUPDATE), "keygen", str(other), str(update.keys / "other.pub")], check=True, timeout=30)
+    subprocess.run([str(SIGNUPDATE), "keygen", str(other), str(update.keys / "other.pub")], check=True,
+                   timeout=scaled(30))
     subprocess.run([str(SIGNUPDATE), "sign", str(other), str(update.web.www / "fw/qjn_sh.txt")], check=True,
-                   timeout=30)
+                   timeout=scaled(30))
 
 
 def change_a_file(update):

@@ -6,7 +6,7 @@ hand-over between them), each followed until its channel's content plays."""
 import re
 import time
 
-from conftest import wait_until
+from conftest import Deadline, wait_until
 from test_content_players import solid_png
 from test_player_jobs import captures, make_clip
 from test_signage_player import assert_clean_end
@@ -61,10 +61,11 @@ def green_columns(words, width):
     return {(m.start() // 4) % width for m in GREEN_WORD.finditer(words) if m.start() % 4 == 0}
 
 
-def settled(read, tries=40):
+def settled(read, timeout=2):
     """A reading taken twice alike, so not in the middle of a drawing."""
     last = read()
-    for _ in range(tries):
+    deadline = Deadline(timeout)
+    while deadline.left() > 0:
         time.sleep(0.05)
         now = read()
         if now == last:

@@ -6,7 +6,7 @@ import subprocess
 import threading
 import time
 
-from conftest import Deadline, Running, SOURCE_DIR
+from conftest import Deadline, Running, SOURCE_DIR, scaled
 
 SAMPLE = SOURCE_DIR / "box"
 
@@ -40,7 +40,7 @@ def prepare(box):
     shutil.copytree(SAMPLE, box.work, dirs_exist_ok=True,
                     ignore=shutil.ignore_patterns("root", "arial.ttf", "*_new"))
     subprocess.run(["bash", str(SOURCE_DIR / "scripts" / "prepare-box.sh"), str(box.work)],
-                   check=True, timeout=120)
+                   check=True, timeout=scaled(120))
     box.root = box.work / "root"
 
 
@@ -122,7 +122,7 @@ def text_width(box, text, size):
     out = subprocess.run(["/usr/bin/convert-im6.q16", "-background", "black", "-fill", "white",
                           "-font", str((box.work / "arial.ttf").resolve()), "-pointsize", str(size),
                           "-density", "72", f"label:{text}", "-trim", "-format", "%w", "info:"],
-                         check=True, capture_output=True, text=True, timeout=30).stdout
+                         check=True, capture_output=True, text=True, timeout=scaled(30)).stdout
     return int(out)
 
 

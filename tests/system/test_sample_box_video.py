@@ -2,6 +2,7 @@
 video under the OSD) while a channel plays, and the OSD alone with --osd."""
 import subprocess
 
+from conftest import scaled
 from test_sample_box import (MARQUEE_BAND, MORE_ICON, RIGHT, SELECTED_ICON_POINT, SLIDES, SLIDES_POINT, TODAY,
                              TODAY_POINT, VIDEO_POINT, SampleRun, Shot, near, point, prepare, wait_until)
 
@@ -97,7 +98,7 @@ def long_bars(box, seconds=90):
                     "-f", "lavfi", "-i", f"smptebars=duration={seconds}:size=320x180:rate=25",
                     "-f", "lavfi", "-i", f"sine=frequency=440:duration={seconds}",
                     "-c:v", "mpeg2video", "-b:v", "400k", "-c:a", "mp2", "-b:a", "64k", "-f", "mpegts", str(clip)],
-                   check=True, timeout=120)
+                   check=True, timeout=scaled(120))
 
 
 def test_movies_clip_set_to_4_3_shows_bars_beside_it(box):

@@ -5,6 +5,7 @@ channel up (its clip's capture grows, its screen shows), the capture of the
 clip it interrupts stops, and the power key still ends the box at once."""
 import time
 
+from conftest import scaled
 from test_sample_box import (INFO, LEFT, LOGO, LOGO_POINT, MARQUEE_BAND, NAME_WINDOW, SELECTED_ICON_POINT, SLIDES,
                              SLIDES_POINT, TEST_CARD_ICON, TODAY, TODAY_POINT, VIDEO_POINT, WELCOME, SampleRun, Shot,
                              near, prepare, text_width, wait_until)
@@ -249,7 +250,9 @@ def test_info_shows_the_channel_readably_on_every_channel(box):
         under = Shot(box, NAME_WINDOW).rgba
         if channel == 3:
             box.sendkey(INFO)
-            time.sleep(3)
+            # The key's while to show a name (it must not): as long as on an
+            # idle machine, longer on a busy one.
+            time.sleep(scaled(3))
             assert name_gone(box)
             wait_until("the menu under the name", lambda: Shot(box, NAME_WINDOW).rgba == under, timeout=10)
             continue

@@ -7,7 +7,7 @@ import time
 import zlib
 
 
-from conftest import Deadline, SOURCE_DIR
+from conftest import Deadline, SOURCE_DIR, scaled
 
 
 def sample_box(box, **setup_changes):
@@ -36,7 +36,7 @@ def boot_until(box, done, timeout=20, env=None):
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
         try:
-            proc.wait(timeout=5)
+            proc.wait(timeout=scaled(5))
         except subprocess.TimeoutExpired:
             proc.kill()
     out, err = proc.communicate()

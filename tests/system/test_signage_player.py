@@ -7,7 +7,7 @@ import socket
 import subprocess
 import time
 
-from conftest import free_port, wait_until
+from conftest import free_port, scaled, wait_until
 from test_control_server import FakeControlServer
 
 EMPTY_LIST = '<?xml version="1.0" encoding="utf-8"?>\n<ylm>\n</ylm>\n'
@@ -34,6 +34,17 @@ def assert_clean_end(signage, run, timeout=40):
     assert signage.box.log("commands.log")[-1] == "reboot"
 
 
+def connecting_cleared(signage):
+    """Waits until the "Connecting To Server" message (yellow, across the
+    middle rows) has been cleared: the list is running from then on and the
+    player takes its keys."""
+    def cleared():
+        w, h, rgba = signage.box.screenshot((0, 240, 1280, 120))
+        return not any(rgba[i + 3] > 200 and rgba[i] > 200 and rgba[i + 1] > 200 and rgba[i + 2] < 80
+                       for i in range(0, len(rgba), 4))
+    assert wait_until(cleared, 20, step=0.2), "the connecting message stays"
+
+
 def serve_list(signage, text=EMPTY_LIST, **rows):
     nginx = signage.nginx()
     nginx.put("list.ylm", text)
@@ -46,8 +57,7 @@ def test_setup_key_opens_the_setup_page_and_the_return_fetches_the_list_again(si
     nginx = serve_list(signage, boot_program="1")
     run = signage.start()
     assert wait_until(lambda: len(nginx.gets("/list.ylm")) == 1, 20)
-    # The list is running once the connecting message has been cleared.
-    time.sleep(1)
+    connecting_cleared(signage)
     signage.box.sendkey(SETUP_KEY)
     run.wait_for(r"^QTW get BROWSER_LINK_NOTIFY message file://setup/QJNBox_setup_menu.htm $")
     # The browser loads the page it was handed in its view.
@@ -63,9 +73,11 @@ def test_setup_key_does_nothing_when_the_browser_is_left_out(signage):
     nginx = serve_list(signage, boot_program="31")
     run = signage.start()
     assert wait_until(lambda: len(nginx.gets("/list.ylm")) == 1, 20)
-    time.sleep(1)
+    connecting_cleared(signage)
     signage.box.sendkey(SETUP_KEY, "OK")
-    time.sleep(2)
+    # The keys' while to open the browser or fetch the list again (neither
+    # may come): as long as on an idle machine, longer on a busy one.
+    time.sleep(scaled(2))
     assert not [l for l in run.lines if l.startswith("QTW")]
     assert len(nginx.gets("/list.ylm")) == 1
     signage.box.sendkey("POWER")
@@ -73,8 +85,9 @@ def test_setup_key_does_nothing_when_the_browser_is_left_out(signage):
 
 
 def quiet_for(conn, seconds):
-    """True when nothing arrives on the connection for `seconds`."""
-    conn.sock.settimeout(seconds)
+    """True when nothing arrives on the connection for `seconds` (as many
+    more as the machine is busy)."""
+    conn.sock.settimeout(scaled(seconds))
     try:
         data = conn.sock.recv(64)
     except socket.timeout:
@@ -130,7 +143,7 @@ def playlist_list(name="Lobby", buffering=""):
 
 def png(width, height, colour):
     return subprocess.run(["/usr/bin/convert-im6.q16", "-size", f"{width}x{height}", f"xc:{colour}", "png:-"],
-                          check=True, capture_output=True, timeout=30).stdout
+                          check=True, capture_output=True, timeout=scaled(30)).stdout
 
 
 def test_the_list_runs_direct_behind_redirects_and_as_a_file(signage):

@@ -7,9 +7,9 @@ has its own checks in test_sample_box.py.)"""
 import re
 import time
 
-from conftest import free_port, wait_until
+from conftest import free_port, scaled, wait_until
 from test_control_server import FakeControlServer
-from test_signage_player import SERVER_SETUP, assert_clean_end, playlist_list
+from test_signage_player import SERVER_SETUP, assert_clean_end, connecting_cleared, playlist_list
 
 
 def coloured_rows(shot, test):
@@ -39,8 +39,10 @@ def test_connecting_is_shown_while_the_list_comes_slowly(signage):
     signage.settings(epgurl=nginx.url("slow/list.ylm"))
     run = signage.start()
     run.wait_for(r"^testapp 0 box starting$")
-    time.sleep(3)  # the list is still coming: about 10 s at this rate
-    rows = coloured_rows(signage.box.screenshot(), yellow)
+    # Shown while the list is still coming (about 10 s at this rate): nginx
+    # logs it once it has been sent whole.
+    rows = wait_until(lambda: coloured_rows(signage.box.screenshot(), yellow), 20, step=0.2)
+    assert not nginx.gets("/slow/list.ylm"), "the list came before the message showed"
     assert rows and 280 <= rows[0] < 330, rows[:5]
     signage.box.sendkey("POWER")
     assert_clean_end(signage, run, timeout=30)
@@ -92,6 +94,17 @@ def keys_list(nginx):
             '</ylm>\n')
 
 
+def band_cleared(signage):
+    """Waits until the message band holds nothing drawn (every pixel black):
+    what the channel showed before is gone. Its picture then."""
+    def cleared():
+        shot = signage.box.screenshot((40, 600, 1201, 51))
+        return shot if not any(shot[2][i:i + 3] != b"\0\0\0" for i in range(0, len(shot[2]), 4)) else None
+    shot = wait_until(cleared, 10, step=0.2)
+    assert shot, "the message band stays drawn"
+    return shot
+
+
 def changes(run):
     return [l for l in run.lines if l.startswith("changeChannel to ")]
 
@@ -103,22 +116,27 @@ def test_number_keys_channel_up_and_info(signage):
     signage.settings(epgurl=nginx.url("list.ylm"))
     run = signage.start()
     assert wait_until(lambda: nginx.gets("/list.ylm"), 20)
-    time.sleep(1)
+    connecting_cleared(signage)
     signage.box.sendkey("1", "0")
-    time.sleep(0.5)
-    assert coloured_rows(signage.box.screenshot(), green)  # "10" in the number window
+
+    def number_shown():
+        """"10" in the number window, before the change it brings."""
+        before_change = not changes(run)
+        return before_change and coloured_rows(signage.box.screenshot(), green)
+    assert wait_until(number_shown, 10, step=0.1)
     run.wait_for(r"^changeChannel to XMLCHANNEL_TYPE_VODUI \(status=4\) $", timeout=10)
     # "2" twice within 1.2 s: the remote types the second as "a", which acts
     # as 2: "22", no such channel, nothing switches.
     before = len(changes(run))
     signage.box.sendkey("-d", "300", "2", "2")
-    time.sleep(3)
+    # The typed number's while to change the channel (it must not): as long
+    # as on an idle machine, longer on a busy one.
+    time.sleep(scaled(3))
     assert len(changes(run)) == before
     # Channel up on the last channel wraps to the first.
     signage.box.sendkey("sym 0xF046")
     run.wait_for(r"^changeChannel to XMLCHANNEL_TYPE_PLAYLIST \(status=2\) $", timeout=10)
-    time.sleep(1)
-    empty = signage.box.screenshot((40, 600, 1201, 51))
+    empty = band_cleared(signage)
     signage.box.sendkey("sym 0xF014")
     assert wait_until(lambda: signage.box.screenshot((40, 600, 1201, 51)) != empty, 10, step=0.3)
     signage.box.sendkey("POWER")
@@ -165,8 +183,7 @@ def test_a_sync_during_a_video_is_applied_at_its_end(signage):
         assert b"Changed list" not in (signage.mirror / "ylm/list.ylm").read_bytes()
         run.wait_for(r"^get wmppsStopped message, g_nMPLAY_status is 1$", timeout=30)
         assert wait_until(lambda: b"Changed list" in (signage.mirror / "ylm/list.ylm").read_bytes(), 10)
-        time.sleep(1)
-        empty = signage.box.screenshot((40, 600, 1201, 51))
+        empty = band_cleared(signage)
         signage.box.sendkey("sym 0xF014")
         assert wait_until(lambda: signage.box.screenshot((40, 600, 1201, 51)) != empty, 10, step=0.3)
         signage.box.sendkey("POWER")

@@ -12,7 +12,7 @@ import urllib.request
 
 import pytest
 
-from conftest import BoxEnded, Nginx, Running, wait_until
+from conftest import BoxEnded, Nginx, Running, scaled, wait_until
 
 # Far longer than a report of the box's end takes.
 LONG = 120
@@ -78,7 +78,7 @@ def test_a_box_the_oom_killer_of_its_memory_cgroup_ends_is_told_so(box):
 
 
 def fetch(url):
-    with urllib.request.urlopen(url, timeout=10) as answer:
+    with urllib.request.urlopen(url, timeout=scaled(10)) as answer:
         return answer.read()
 
 

@@ -14,7 +14,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import SOURCE_DIR, wait_until
+from conftest import SOURCE_DIR, scaled, wait_until
 from test_control_server import FakeControlServer
 from test_player_jobs import captures, make_clip
 
@@ -32,7 +32,7 @@ MAGENTA = (255, 0, 255)
 
 def png(width, height, colour):
     return subprocess.run(["/usr/bin/convert-im6.q16", "-size", f"{width}x{height}", f"xc:{colour}", "png:-"],
-                          check=True, capture_output=True, timeout=30).stdout
+                          check=True, capture_output=True, timeout=scaled(30)).stdout
 
 
 def channel_list(coord, entries):
@@ -128,7 +128,7 @@ class GatedListServer:
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 outer.requests.append(self.path)
-                outer.gate.wait(60)
+                outer.gate.wait(scaled(60))
                 body = text.encode()
                 self.send_response(200)
                 self.send_header("Content-Length", str(len(body)))
@@ -179,7 +179,10 @@ def test_a_timed_video_plays_once_after_the_clip_running_at_its_start(signage):
         assert files[-1] == "/media/disk/t.ts" and files[-2] == "/media/disk/s.ts"
         last_s = max(i for i, l in enumerate(run.lines) if l == "-filename is /media/disk/s.ts")
         assert "send ZELMPLAY_PLAY_MESSAGE STOP message /media/disk/s.ts" in run.lines[last_s:]
-        time.sleep(22)
+        # Not again within its five minutes: the list's next passes (the
+        # 4 s clip and the timed one passed over) leave it out.
+        played = len(job_files(run))
+        assert wait_until(lambda: job_files(run)[played:].count("/media/disk/s.ts") >= 4, 30), job_files(run)
         assert job_files(run).count("/media/disk/t.ts") == 1
         assert job_files(run)[-1] == "/media/disk/s.ts"
         power_off(signage, run)
@@ -210,7 +213,8 @@ def test_a_clock_set_back_does_not_hold_a_picture(signage):
         conn.receive_until_nul()  # the login
         assert wait_until(lambda: nginx.gets("/p.png"), 30), "\n".join(run.lines)
         # Well inside the picture's 8 s, once it shows.
-        time.sleep(2)
+        assert wait_until(lambda: all_of(signage.box.screenshot((319, 179, 1, 1)), MAGENTA), 20, step=0.2), \
+            "\n".join(run.lines)
         conn.send("STAT 2001,1,1,0,0,0,")
         conn.receive_until_nul()
         run.wait_for(r"^Mon Jan  1 00:00:0\d 2001$")
@@ -275,7 +279,7 @@ def test_the_play_log_and_the_resume_after_a_restart(signage):
             0 < record[3] < len(v2) // 2 else None
     assert wait_until(v2_position, 60), (resume_record(signage), "\n".join(run.lines[-60:]))
     run.proc.send_signal(signal.SIGKILL)
-    run.proc.wait(timeout=10)
+    run.proc.wait(timeout=scaled(10))
     position = resume_record(signage)[3]
     log = "\n".join(p.read_text() for p in (signage.mirror / "log").glob("*.log") if p.name != "resume.log")
     assert re.search(r"/media/disk/pictures/p\.png - starting Successfully\.", log), log
@@ -293,7 +297,7 @@ def test_the_play_log_and_the_resume_after_a_restart(signage):
     first = dvr_captures(signage.box)[0].read_bytes()
     assert first == v2[start:start + len(first)]
     run.proc.send_signal(signal.SIGKILL)
-    run.proc.wait(timeout=10)
+    run.proc.wait(timeout=scaled(10))
 
     # A changed list starts again from its first item with a new record.
     os.utime(listed, (time.time() + 5, time.time() + 5))
