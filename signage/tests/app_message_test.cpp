@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "signage/messages/AppMessage.h"
 #include "toolkit/tests/support/CoreWinSys.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "toolkit/winsys/ViewApi.h"
 
 namespace {
@@ -59,7 +62,7 @@ class AppMessage : public CoreWinSys {
     CoreWinSys::TearDown();
   }
   static bool waitForMessage() {
-    for (int i = 0; i < 500 && g_got.load() == 0; ++i) usleep(10 * 1000);
+    loadwait::eventually([] { return g_got.load() != 0; }, std::chrono::seconds(5));
     return g_got.load() == 1;
   }
 };
@@ -80,7 +83,7 @@ TEST_F(AppMessage, ANamedApplicationThatHasNotRunIsStartedAndGetsTheMessage) {
   // pane); a second message finds the view at once, without a second start.
   sendNotifyMessage(0, SYNC_START_NOTIFY, 5, 0, 0, 0);
   EXPECT_EQ(sendAppMessage("signage_sync_media_files", SYNC_START_NOTIFY, 11, 0, 0, 0), 1);
-  for (int i = 0; i < 500 && g_p1.load() != 11; ++i) usleep(10 * 1000);
+  loadwait::eventually([] { return g_p1.load() == 11; }, std::chrono::seconds(5));
   EXPECT_EQ(g_p1, 11);
   EXPECT_EQ(g_got, 2);
   EXPECT_EQ(g_starts, 1);
@@ -97,7 +100,12 @@ TEST_F(AppMessage, AnApplicationWithoutAViewInTimeGetsNothing) {
   // One whose view comes only after the polls: the message is not posted.
   zelShell_ManualStartWithName(receiver<1000>, 0, 0, 0, 0, "late");
   EXPECT_EQ(sendAppMessage("late", SYNC_START_NOTIFY, 0, 0, 0, 0), 0);
-  usleep(1300 * 1000);
+  // Once its view is there, a message posted to it would arrive at once.
+  EXPECT_TRUE(loadwait::eventually([] {
+    const int id = zelShell_GetApId("late");
+    return id >= 0 && zelShell_GetApHandle(id) != 0;
+  }, std::chrono::seconds(5)));
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(300)));
   EXPECT_EQ(g_got, 0);
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "signage/tests/support/FakeFtpServer.h"
 #include "signage/tests/support/Pyftpd.h"
 #include "signage/tests/support/Vsftpd.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace fs = std::filesystem;
 
@@ -236,11 +238,10 @@ class MediaSyncTest : public ::testing::Test {
   std::thread syncUntil(const std::string& staging, off_t bytes, int* result) {
     syncState().breakFlag = false;
     std::thread t([result] { *result = runSyncOnce(); });
-    struct stat sb;
-    for (int i = 0; i < 3000; ++i) {
-      if (stat(staging.c_str(), &sb) == 0 && sb.st_size >= bytes) break;
-      usleep(10 * 1000);
-    }
+    loadwait::eventually([&] {
+      struct stat sb;
+      return stat(staging.c_str(), &sb) == 0 && sb.st_size >= bytes;
+    }, std::chrono::seconds(30));
     return t;
   }
 
@@ -936,7 +937,8 @@ TEST_F(MediaSyncTest, AServerIgnoringRestAndCuttingEveryTransferPublishesNothing
   });
   // The first attempt's end shows as its QUIT; the break then ends the run
   // in its wait before the next attempt.
-  for (int i = 0; i < 6000 && !done && count(server.commands(), "QUIT") < 1; ++i) usleep(50 * 1000);
+  loadwait::eventually([&] { return done || count(server.commands(), "QUIT") >= 1; }, std::chrono::seconds(300),
+                       std::chrono::milliseconds(50));
   zelFTPDownload_Break();
   t.join();
   const std::string out = testing::internal::GetCapturedStdout();
