@@ -20,11 +20,10 @@ std::atomic<int> g_got{0};
 std::atomic<intptr_t> g_p1{0};
 std::atomic<intptr_t> g_p4{0};
 
-// Registers a view after `delayMs`, then records SYNC_START_NOTIFY.
-template <int delayMs>
-void receiver() {
-  ++g_starts;
-  usleep(delayMs * 1000);
+std::atomic<bool> g_sendReturned{false};
+
+// Registers a view, then records SYNC_START_NOTIFY until told to exit.
+void registerAndReceive() {
   zelHPORT port = zelMsgPort_Create();
   zelHVIEW view = zelView_Create(0, 0, 0, 9, 9, port);
   zelShell_RegApp(view, nullptr);
@@ -40,6 +39,21 @@ void receiver() {
   }
   zelView_Destroy(view);
   zelMsgPort_Destroy(port);
+}
+
+// Registers a view after `delayMs`.
+template <int delayMs>
+void receiver() {
+  ++g_starts;
+  usleep(delayMs * 1000);
+  registerAndReceive();
+}
+
+// Registers a view only once the sender has given up on it.
+void lateReceiver() {
+  ++g_starts;
+  loadwait::eventually([] { return g_sendReturned.load(); }, std::chrono::seconds(30));
+  registerAndReceive();
 }
 
 // Never makes a view.
@@ -98,8 +112,10 @@ TEST_F(AppMessage, AnApplicationWithoutAViewInTimeGetsNothing) {
   EXPECT_EQ(g_starts, 1);
 
   // One whose view comes only after the polls: the message is not posted.
-  zelShell_ManualStartWithName(receiver<1000>, 0, 0, 0, 0, "late");
+  g_sendReturned = false;
+  zelShell_ManualStartWithName(lateReceiver, 0, 0, 0, 0, "late");
   EXPECT_EQ(sendAppMessage("late", SYNC_START_NOTIFY, 0, 0, 0, 0), 0);
+  g_sendReturned = true;
   // Once its view is there, a message posted to it would arrive at once.
   EXPECT_TRUE(loadwait::eventually([] {
     const int id = zelShell_GetApId("late");
