@@ -233,6 +233,12 @@ class MediaSyncTest : public ::testing::Test {
                     (u.second.empty() ? "" : " " + u.second.substr(local.size())));
     return out;
   }
+  // A rate at which the test's 8 MB take a few seconds when idle, and as
+  // many times longer as the machine is busy: the half left after the test
+  // sees the first half staged gives it time to act mid-transfer.
+  static std::string pacedRate() {
+    return "local_max_rate=" + std::to_string(static_cast<long>(2000000 / loadwait::busy())) + "\n";
+  }
   // Starts a sync on its own thread; waits until `staging` holds at least
   // `bytes` bytes.
   std::thread syncUntil(const std::string& staging, off_t bytes, int* result) {
@@ -389,7 +395,7 @@ TEST_F(MediaSyncTest, BrokenTransferResumesWithRest) {
   const size_t size = 8 * 1024 * 1024;
   for (const bool replaced : {false, true}) {
     SCOPED_TRACE(replaced ? "replaced with the same size and time" : "not replaced");
-    Vsftpd ftp("local_max_rate=2000000\n");
+    Vsftpd ftp(pacedRate());
     const std::string bytes = randomBytes(size, 9);
     const std::string fresh = replaced ? randomBytes(size, 19) : bytes;
     const std::string served = ftp.tree() + "/videos/v.mp4";
@@ -433,7 +439,7 @@ TEST_F(MediaSyncTest, BrokenTransferResumesWithRest) {
 
 TEST_F(MediaSyncTest, KilledSessionReconnectsAndResumesInTheSameRun) {
   const size_t size = 8 * 1024 * 1024;
-  Vsftpd ftp("local_max_rate=2000000\n");
+  Vsftpd ftp(pacedRate());
   std::string bytes = randomBytes(size, 10);
   put(ftp.tree(), "pictures/p.jpg", bytes);
   ftp.start();
