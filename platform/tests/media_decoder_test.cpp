@@ -20,6 +20,7 @@
 #include "platform/MediaDecoder.h"
 #include "platform/TempBoxRoot.h"
 #include "platform/VideoProvider.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -163,7 +164,8 @@ TEST_F(Decoder, PausedConsumerHoldsTheWriterUntilItResumes) {
     platform::mediaDeviceWrite(h, later.data(), later.size());
     written = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A window in which a writer that was not held would have returned.
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(300)));
   EXPECT_FALSE(written);
   EXPECT_GT(platform::decoderStatus().bytesBuffered, 0u);
   platform::setDecoderPacing(false);  // releases the writer at once

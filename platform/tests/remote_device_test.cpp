@@ -14,6 +14,7 @@
 #include "platform/RcProtocolDevice.h"
 #include "platform/RemoteFifo.h"
 #include "platform/TempBoxRoot.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 using namespace platform;
 
@@ -157,9 +158,10 @@ class RemoteFeed : public ::testing::Test {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     close(fd);
-    // Wait (bounded) until the feed has taken every line written.
+    // Wait (bounded, scaled by the machine's load) until the feed has taken
+    // every line written.
     const unsigned long want = before + static_cast<unsigned long>(std::count(lines.begin(), lines.end(), '\n'));
-    for (int i = 0; i < 500 && remoteLinesTaken() < want; ++i) usleep(10 * 1000);
+    loadwait::eventually([&] { return remoteLinesTaken() >= want; }, std::chrono::seconds(5));
     ASSERT_GE(remoteLinesTaken(), want);
   }
   // The symbol of the event a wait of `seconds`/`ms` gives, or -1 for none.
@@ -193,9 +195,12 @@ TEST_F(RemoteFeed, KeyPressedDuringTheWaitEndsIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Send("OK\n");
   });
+  // A wait of a second, as many times longer as the machine is busy (the
+  // press may come that much later); the press ends it well before its end.
+  const auto wait = loadwait::scaled(std::chrono::seconds(1));
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Take(1, 0), DIKS_OK);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_EQ(Take(static_cast<unsigned>(wait.count() / 1000), static_cast<unsigned>(wait.count() % 1000)), DIKS_OK);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, wait * 9 / 10);
   press.join();
 }
 

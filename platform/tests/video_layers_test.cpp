@@ -22,6 +22,7 @@
 #include "platform/MediaDecoder.h"
 #include "platform/TempBoxRoot.h"
 #include "platform/VideoLayerStore.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ class DecodedLayers : public ::testing::TestWithParam<const char*> {
   template <typename Done>
   VideoLayerPicture waitFor(Done done) {
     VideoLayerPicture p;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + loadwait::scaled(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < deadline) {
       if (platform::readVideoLayer(root_.host("/dev/video3"), &p) && done(p)) return p;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -260,7 +261,7 @@ TEST_P(DecodedLayers, ADamagedStreamsLibraryMessagesGoToTheDecoderLogNotTheTermi
   const std::string log = root_.host(platform::kDecoderLog);
   ::testing::internal::CaptureStderr();
   play(path);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + loadwait::scaled(std::chrono::seconds(60));
   while (platform::readLogLines(platform::kDecoderLog).empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::string why;
@@ -286,7 +287,7 @@ TEST_P(DecodedLayers, ANewStreamTakesTheLastOnesPictureOffAtOnce) {
   ASSERT_TRUE(platform::readVideoLayer(file, &p));
   EXPECT_EQ(p.width, 0u);
   // Nor does it come back while the new stream has sent nothing.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(300)));
   ASSERT_TRUE(platform::readVideoLayer(file, &p));
   EXPECT_EQ(p.width, 0u);
   EXPECT_EQ(p.height, 0u);

@@ -18,6 +18,7 @@
 #include "player/net/Stream.h"
 #include "player/state/AppControlInfo.h"
 #include "player/tests/support/StreamTestKit.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "webbase/tests/LocalServers.h"
 
 namespace {
@@ -89,7 +90,8 @@ TEST_F(HttpStream, NginxRangeAnswerGivesTheWholeFile) {
   EXPECT_NE(out.find("HTTP rev : HTTP/1.1 206 Partial Content"), std::string::npos) << out.substr(0, 2000);
   EXPECT_EQ(out.find("s3cret"), std::string::npos) << "a password was printed";
   std::string log;
-  for (int i = 0; i < 100 && log.empty(); ++i, usleep(20000)) log = nginx.readFile("access.log");
+  loadwait::eventually([&] { return !(log = nginx.readFile("access.log")).empty(); }, std::chrono::seconds(2),
+                       std::chrono::milliseconds(20));
   EXPECT_NE(log.find("\"GET /movie.ts?u=viewer&p=s3cret&m=001122334455 HTTP/1.1\" 206"), std::string::npos) << log;
 }
 
@@ -187,10 +189,12 @@ std::string chunked(const std::string& body, const std::vector<size_t>& sizes) {
   return out + "0\r\nX-Trailer: end\r\n\r\n";
 }
 
-// Waits (bounded) until the client closes its end.
+// Waits until the client closes its end, at most 30 s (as many times longer
+// as the machine is busy).
 void holdOpenUntilClosed(const nettest::RawServer& server, int fd) {
   char buf[256];
-  for (int i = 0; i < 600 && !server.stopping(); ++i) {
+  const auto end = std::chrono::steady_clock::now() + loadwait::scaled(std::chrono::seconds(30));
+  while (!server.stopping() && std::chrono::steady_clock::now() < end) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 50) > 0 && recv(fd, buf, sizeof buf, 0) <= 0) return;
   }

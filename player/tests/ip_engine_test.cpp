@@ -25,6 +25,7 @@
 #include "player/tests/support/MediaBox.h"
 #include "player/tests/support/QjtcpFakeServer.h"
 #include "player/tests/support/StreamTestKit.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -53,12 +54,9 @@ using qjtcptest::Title;
 
 constexpr int kSeconds = 40;
 
+// Within `timeoutMs`, as many times longer as the machine is busy.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  for (int i = 0; i < timeoutMs / 10; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
+  return loadwait::eventually(done, std::chrono::milliseconds(timeoutMs));
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& text) {

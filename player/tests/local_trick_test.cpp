@@ -29,6 +29,7 @@
 #include "player/state/AppControlInfo.h"
 #include "player/tests/support/MediaBox.h"
 #include "player/tests/support/TestPrograms.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ constexpr const char* kClip = "/media/disk/two.ts";
 constexpr int kPiece = 98136;
 
 bool waitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 3000; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
+  return loadwait::eventually(condition, std::chrono::seconds(30));
 }
 
 std::vector<std::string> logLinesWith(const char* log, const std::string& word) {

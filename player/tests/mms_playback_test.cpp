@@ -20,6 +20,7 @@
 #include "player/tests/support/FakeMmsServer.h"
 #include "player/tests/support/MediaBox.h"
 #include "player/tests/support/TestPrograms.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -30,12 +31,9 @@ Bytes readFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// Within `timeoutMs`, as many times longer as the machine is busy.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
-  for (int i = 0; i < timeoutMs / 10; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
+  return loadwait::eventually(done, std::chrono::milliseconds(timeoutMs));
 }
 
 class MmsPlayback : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include "player/state/AppControlInfo.h"
 #include "player/tests/support/MediaBox.h"
 #include "toolkit/UpperServices.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ TEST_P(OutputModeChange, BothEncodersThenDataServicesThenFullScreenLayersAndTheM
   gfx_videoStartVideoProvider("/dev/dvb/adapter2/demux0", 0, false, "MPEG2", "MPEG1", 0);
   tvHostApp_setAspectRatio(1);
   DFBRectangle got{};
-  for (int i = 0; i < 1500 && !sameRect(got = platform::lastScreenRectangle(3), c.fitted43); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  loadwait::eventually([&] { return sameRect(got = platform::lastScreenRectangle(3), c.fitted43); },
+                       std::chrono::seconds(15));
   EXPECT_TRUE(sameRect(got, c.fitted43)) << got.x << " " << got.y << " " << got.w << " " << got.h;
   gfx_videoStopVideoProvider(0, true, true);
 }

@@ -15,6 +15,7 @@
 #include "player/provider/GfxVideo.h"
 #include "player/tests/support/MediaBox.h"
 #include "toolkit/UpperServices.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ TEST_P(AspectFitting, MainLayerGetsTheEvenFittedRectangle) {
   gfx_videoStartVideoProvider("/dev/dvb/adapter2/demux0", 0, false, "MPEG2", "MPEG1", 0);
   tvHostApp_setAspectRatio(c.aspectFlag);
   DFBRectangle got{};
-  for (int i = 0; i < 1500 && !sameRect(got = platform::lastScreenRectangle(3), c.want); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  loadwait::eventually([&] { return sameRect(got = platform::lastScreenRectangle(3), c.want); },
+                       std::chrono::seconds(15));
   EXPECT_EQ(got.x, c.want.x);
   EXPECT_EQ(got.y, c.want.y);
   EXPECT_EQ(got.w, c.want.w);

@@ -16,6 +16,7 @@
 #include "player/display/GfxOutput.h"
 #include "player/provider/GfxVideo.h"
 #include "player/tests/support/MediaBox.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -169,11 +170,7 @@ std::vector<uint8_t> pcrPacket(double seconds) {
 }
 
 bool waitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 1500; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return loadwait::eventually(condition, std::chrono::seconds(15));
 }
 
 TEST(ProviderOnDecoder, StartsShowsTheLayerAndEndsAfterTheSinkRunsDry) {

@@ -13,6 +13,7 @@
 #include "player/net/Stream.h"
 #include "player/state/AppControlInfo.h"
 #include "player/tests/support/QjtcpFakeServer.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 using qjtcptest::QjtcpFakeServer;
 using qjtcptest::Title;
@@ -97,7 +98,7 @@ TEST_F(QjtcpStream, HandshakeRepliesAndConfirmation) {
     }
     if (c.greeting) {
       ++greetings;
-      for (int i = 0; i < 200 && server.dataGreetings().size() < greetings; ++i) usleep(10000);
+      loadwait::eventually([&] { return server.dataGreetings().size() >= greetings; }, std::chrono::seconds(2));
       ASSERT_EQ(server.dataGreetings().size(), greetings);
       EXPECT_EQ(server.dataGreetings().back(), c.greeting) << c.video;
     }

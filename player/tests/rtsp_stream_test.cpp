@@ -18,6 +18,7 @@
 #include "player/net/Stream.h"
 #include "player/state/AppControlInfo.h"
 #include "player/tests/support/StreamTestKit.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "webbase/tests/LocalServers.h"
 #include "webbase/tests/NetTestKit.h"
 
@@ -50,9 +51,9 @@ class RtspServer {
     if (m_pid > 0) {
       kill(m_pid, SIGTERM);
       int status = 0;
-      for (int i = 0; i < 100 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (waitpid(m_pid, &status, WNOHANG) == 0) {
+      const bool ended = loadwait::eventually([&] { return waitpid(m_pid, &status, WNOHANG) != 0; },
+                                              std::chrono::seconds(2), std::chrono::milliseconds(20));
+      if (!ended) {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, &status, 0);
       }
@@ -62,13 +63,11 @@ class RtspServer {
   int port() const { return m_port; }
   std::string log() const { return m_dir + "/stdout.log"; }
   std::string requests() const { return streamtest::readFile(log()); }
-  // Waits (bounded) until the log holds `text`.
+  // Waits until the log holds `text`, within `timeoutMs` (as many times
+  // longer as the machine is busy).
   bool waitFor(const std::string& text, int timeoutMs = 10000) const {
-    for (int i = 0; i < timeoutMs / 20; ++i) {
-      if (requests().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return loadwait::eventually([&] { return requests().find(text) != std::string::npos; },
+                                std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(20));
   }
 
  private:
@@ -326,9 +325,11 @@ TEST(RtspSession, SlowServersEndTheSetUpAtItsDeadline) {
   for (const auto& c : cases) {
     nettest::RawServer slow([&](int fd, const std::string&) {
       trickle(slow, fd, c.answer);
-      // Silent: keep the connection until the client goes.
+      // Silent: keep the connection until the client goes (at most a
+      // minute, as many times longer as the machine is busy).
       char scratch[256];
-      for (int i = 0; i < 600 && !slow.stopping(); ++i) {
+      const auto end = std::chrono::steady_clock::now() + loadwait::scaled(std::chrono::seconds(60));
+      while (!slow.stopping() && std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 100) > 0 && recv(fd, scratch, sizeof scratch, 0) <= 0) return;
       }

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "signage/messages/AppMessage.h"
 #include "toolkit/tests/support/CoreWinSys.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "toolkit/winsys/ViewApi.h"
 
 namespace {
@@ -17,11 +20,10 @@ std::atomic<int> g_got{0};
 std::atomic<intptr_t> g_p1{0};
 std::atomic<intptr_t> g_p4{0};
 
-// Registers a view after `delayMs`, then records SYNC_START_NOTIFY.
-template <int delayMs>
-void receiver() {
-  ++g_starts;
-  usleep(delayMs * 1000);
+std::atomic<bool> g_sendReturned{false};
+
+// Registers a view, then records SYNC_START_NOTIFY until told to exit.
+void registerAndReceive() {
   zelHPORT port = zelMsgPort_Create();
   zelHVIEW view = zelView_Create(0, 0, 0, 9, 9, port);
   zelShell_RegApp(view, nullptr);
@@ -37,6 +39,21 @@ void receiver() {
   }
   zelView_Destroy(view);
   zelMsgPort_Destroy(port);
+}
+
+// Registers a view after `delayMs`.
+template <int delayMs>
+void receiver() {
+  ++g_starts;
+  usleep(delayMs * 1000);
+  registerAndReceive();
+}
+
+// Registers a view only once the sender has given up on it.
+void lateReceiver() {
+  ++g_starts;
+  loadwait::eventually([] { return g_sendReturned.load(); }, std::chrono::seconds(30));
+  registerAndReceive();
 }
 
 // Never makes a view.
@@ -59,7 +76,7 @@ class AppMessage : public CoreWinSys {
     CoreWinSys::TearDown();
   }
   static bool waitForMessage() {
-    for (int i = 0; i < 500 && g_got.load() == 0; ++i) usleep(10 * 1000);
+    loadwait::eventually([] { return g_got.load() != 0; }, std::chrono::seconds(5));
     return g_got.load() == 1;
   }
 };
@@ -80,7 +97,7 @@ TEST_F(AppMessage, ANamedApplicationThatHasNotRunIsStartedAndGetsTheMessage) {
   // pane); a second message finds the view at once, without a second start.
   sendNotifyMessage(0, SYNC_START_NOTIFY, 5, 0, 0, 0);
   EXPECT_EQ(sendAppMessage("signage_sync_media_files", SYNC_START_NOTIFY, 11, 0, 0, 0), 1);
-  for (int i = 0; i < 500 && g_p1.load() != 11; ++i) usleep(10 * 1000);
+  loadwait::eventually([] { return g_p1.load() == 11; }, std::chrono::seconds(5));
   EXPECT_EQ(g_p1, 11);
   EXPECT_EQ(g_got, 2);
   EXPECT_EQ(g_starts, 1);
@@ -95,9 +112,16 @@ TEST_F(AppMessage, AnApplicationWithoutAViewInTimeGetsNothing) {
   EXPECT_EQ(g_starts, 1);
 
   // One whose view comes only after the polls: the message is not posted.
-  zelShell_ManualStartWithName(receiver<1000>, 0, 0, 0, 0, "late");
+  g_sendReturned = false;
+  zelShell_ManualStartWithName(lateReceiver, 0, 0, 0, 0, "late");
   EXPECT_EQ(sendAppMessage("late", SYNC_START_NOTIFY, 0, 0, 0, 0), 0);
-  usleep(1300 * 1000);
+  g_sendReturned = true;
+  // Once its view is there, a message posted to it would arrive at once.
+  EXPECT_TRUE(loadwait::eventually([] {
+    const int id = zelShell_GetApId("late");
+    return id >= 0 && zelShell_GetApHandle(id) != 0;
+  }, std::chrono::seconds(5)));
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(300)));
   EXPECT_EQ(g_got, 0);
 }
 

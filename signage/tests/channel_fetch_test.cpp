@@ -19,6 +19,7 @@
 #include "toolkit/device/Setup.h"
 #include "toolkit/draw/Bitmap.h"
 #include "toolkit/tests/support/BoxRootWorkdir.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "webbase/net/BrowserVersion.h"
 #include "webbase/tests/ImageTestKit.h"
 #include "webbase/tests/LoaderThread.h"
@@ -102,10 +103,10 @@ class FetchTest : public BoxRootWorkdir {
     return zelYLMChannel_Link();
   }
   // nginx writes its log line after the answer, so this waits for it a
-  // little (bounded).
+  // little (a second, as many times longer as the machine is busy).
   int waitRequests(const std::string& path, int expected) const {
-    for (int i = 0; i < 50 && requestsFor(path) < expected; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    loadwait::eventually([&] { return requestsFor(path) >= expected; }, std::chrono::seconds(1),
+                         std::chrono::milliseconds(20));
     return requestsFor(path);
   }
   int requestsFor(const std::string& path) const {
@@ -185,8 +186,8 @@ TEST_F(FetchTest, ListRequestsCarryHostWithPortAndUserAgent) {
   ASSERT_EQ(link(nginx_.url("/hop1")), 1);
   const std::string p = std::to_string(nginx_.port());
   std::vector<std::string> log;
-  for (int i = 0; i < 50 && (log = nginx_.log()).size() < 3; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  loadwait::eventually([&] { return (log = nginx_.log()).size() >= 3; }, std::chrono::seconds(1),
+                       std::chrono::milliseconds(20));
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "GET /hop1 HTTP/1.0|127.0.0.1:" + p + "|" + kAgent);
   EXPECT_EQ(log[1], "GET /hop2 HTTP/1.0|127.0.0.1:" + p + "|" + kAgent);
@@ -210,8 +211,8 @@ TEST_F(FetchTest, OnlyTheNewestListFetchBuildsTheList) {
   ASSERT_EQ(zelSetup_SetItem_ByString("epgurl", 6, nginx_.url("/slow-hop").c_str(), -1), 1);
   int older = -1;
   std::thread slow([&] { older = zelYLMChannel_Link(); });
-  for (int i = 0; i < 500 && requestsFor("/slow-hop") == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  loadwait::eventually([&] { return requestsFor("/slow-hop") > 0; }, std::chrono::seconds(5),
+                       std::chrono::milliseconds(10));
   ASSERT_EQ(requestsFor("/slow-hop"), 1);
   const int newer = link(nginx_.url("/hall.ylm"));
   slow.join();
@@ -370,10 +371,10 @@ TEST_F(FetchTest, BreakEndsARunningFetchWithoutCallback) {
     done = true;
   });
   // Repeated, since the first break may come before the request is running.
-  for (int i = 0; i < 500 && !done; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  loadwait::eventually([&] {
     zelGetHTTPChannel_Break();
-  }
+    return done.load();
+  }, std::chrono::seconds(10), std::chrono::milliseconds(20));
   fetch.join();
   EXPECT_EQ(r.calls, 0);
 }

@@ -20,6 +20,7 @@
 #include "signage/tests/support/SignageScreen.h"
 #include "toolkit/draw/Colors.h"
 #include "toolkit/draw/Font.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "toolkit/winsys/ViewApi.h"
 
 namespace {
@@ -456,7 +457,8 @@ TEST_F(ChannelKeys, TheListOutlivesTheRunningPlayerAtExit) {
     _zel_channel_uninit();
     ended = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A window in which an exit that did not wait for the player would end.
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(200)));
   EXPECT_FALSE(ended);
   EXPECT_NE(zelYLMChannel_GetXML(), nullptr);
   g_nPlayerAppRunning = 0;

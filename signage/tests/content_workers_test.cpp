@@ -26,6 +26,7 @@
 #include "platform/BoxRoot.h"
 #include "toolkit/device/HardwareInit.h"
 #include "toolkit/tests/support/BoxRootWorkdir.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "toolkit/winsys/RemoteDepute.h"
 #include "toolkit/winsys/ViewApi.h"
 #include "webbase/tests/LoaderThread.h"
@@ -35,16 +36,13 @@
 
 namespace {
 
-// Ends a worker and releases its handle, waiting at most ten seconds.
+// Ends a worker and releases its handle, waiting at most ten seconds (as
+// many times longer as the machine is busy).
 bool releaseWithin10s(zelHTHREAD& thread) {
-  for (int i = 0; i < 1000 && thread; ++i) {
-    if (zelThread_Release(thread) == 1) {
-      thread = 0;
-      return true;
-    }
-    usleep(10 * 1000);
-  }
-  return thread == 0;
+  return loadwait::eventually([&] {
+    if (thread && zelThread_Release(thread) == 1) thread = 0;
+    return thread == 0;
+  }, std::chrono::seconds(10));
 }
 
 class ContentWorkers : public BoxRootWorkdir {
@@ -96,13 +94,11 @@ class ContentWorkers : public BoxRootWorkdir {
     return "file://" + boxPath;
   }
 
-  // True once the workers have printed `text`, within five seconds.
+  // True once the workers have printed `text`, within five seconds (scaled
+  // by the machine's load).
   bool printed(const std::string& text) {
-    for (int i = 0; i < 500; ++i) {
-      if (output().find(text) != std::string::npos) return true;
-      usleep(10 * 1000);
-    }
-    return false;
+    return loadwait::eventually([&] { return output().find(text) != std::string::npos; },
+                                std::chrono::seconds(5));
   }
 
   std::unique_ptr<LoaderThread> loader_;
@@ -287,7 +283,7 @@ TEST_F(ContentWorkers, TickerSplitsAChangedFileAndLeavesAnUnchangedOne) {
   zelYLMChannel_Keep(list, nullptr);
   xml_run_iptv_msg();
   auto lines = [&] { return messageLines(msg); };
-  for (int i = 0; i < 500 && lines().empty(); ++i) usleep(10 * 1000);
+  loadwait::eventually([&] { return !lines().empty(); }, std::chrono::seconds(5));
   EXPECT_EQ(lines(), (std::vector<std::string>{"first", "second"}));
 
   // Fetched again unchanged: the list and the line shown last stay.
@@ -295,7 +291,8 @@ TEST_F(ContentWorkers, TickerSplitsAChangedFileAndLeavesAnUnchangedOne) {
   _ObList* installed = msg->m_pLines;
   msg->m_nTickerValue = installed->m_pFirst;
   zelYLMChannel_UnlockLines();
-  sleep(3);
+  // Three intervals in which the ticker fetches the file again.
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::seconds(3)));
   zelYLMChannel_LockLines();
   EXPECT_EQ(msg->m_pLines, installed);
   EXPECT_EQ(msg->m_nTickerValue, installed->m_pFirst);
@@ -303,7 +300,7 @@ TEST_F(ContentWorkers, TickerSplitsAChangedFileAndLeavesAnUnchangedOne) {
 
   // Changed: a new list, shown from its first line.
   boxFile("/media/disk/msg.txt", "third\n");
-  for (int i = 0; i < 500 && lines() != std::vector<std::string>{"third"}; ++i) usleep(10 * 1000);
+  loadwait::eventually([&] { return lines() == std::vector<std::string>{"third"}; }, std::chrono::seconds(5));
   EXPECT_EQ(lines(), (std::vector<std::string>{"third"}));
   zelYLMChannel_LockLines();
   EXPECT_EQ(msg->m_nTickerValue, nullptr);
@@ -323,18 +320,19 @@ TEST_F(ContentWorkers, TickerLetsGoOfAListBeforeItIsReplaced) {
   zelYLMChannel_Keep(list, nullptr);
   xml_run_iptv_msg();
   ASSERT_TRUE(printed("run  marquee interval thread"));
-  for (int i = 0; i < 500 && messageLines(getMsg(list)).empty(); ++i) usleep(10 * 1000);
+  loadwait::eventually([&] { return !messageLines(getMsg(list)).empty(); }, std::chrono::seconds(5));
   ASSERT_EQ(messageLines(getMsg(list)), std::vector<std::string>{"first"});
 
   iptv_msg_clear_content();
   zelYLMChannel_Drop();
-  sleep(3);  // three intervals in which a ticker still serving it would fetch
+  // Three intervals in which a ticker still serving it would fetch.
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::seconds(3)));
 
   _RSSChannelXML* next = liveList(1, 0);
   getMsg(next)->m_urlSrc = String(boxFile("/media/disk/next.txt", "second\r\n").c_str());
   zelYLMChannel_Keep(next, nullptr);
   xml_run_iptv_msg();
-  for (int i = 0; i < 500 && messageLines(getMsg(next)).empty(); ++i) usleep(10 * 1000);
+  loadwait::eventually([&] { return !messageLines(getMsg(next)).empty(); }, std::chrono::seconds(5));
   EXPECT_EQ(messageLines(getMsg(next)), std::vector<std::string>{"second"});
   quit_iptv_msg_thread();
   EXPECT_TRUE(releaseWithin10s(g_hAdplay_Thread[8]));
@@ -387,7 +385,9 @@ TEST_F(ContentWorkers, RunningTextsLetGoOfAListBeforeItIsFreed) {
   std::atomic<bool> released{false};
   nettest::RawServer server([&](int fd, const std::string& request) {
     if (request.find("/held") != std::string::npos)
-      for (int i = 0; i < 3000 && !released; ++i) usleep(10 * 1000);
+      // Held past the stop's wait below, so a stop that waited for the
+      // fetch fails there rather than returning when the hold ends.
+      loadwait::eventually([&] { return released.load(); }, std::chrono::seconds(60));
     const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nrunning text\n";
     if (write(fd, reply.data(), reply.size()) < 0) return;
   });
@@ -416,11 +416,12 @@ TEST_F(ContentWorkers, RunningTextsLetGoOfAListBeforeItIsFreed) {
     initial_marquee();
     xml_run_marquee();
     if (c.phase == Phase::kHeldInFetch) {
-      for (int i = 0; i < 1000 && server.connections() == before; ++i) usleep(10 * 1000);
+      loadwait::eventually([&] { return server.connections() > before; }, std::chrono::seconds(10));
       ASSERT_GT(server.connections(), before);
     } else if (c.phase == Phase::kBetweenFetches) {
       ASSERT_TRUE(printed("marquee interval thread (1)"));
-      usleep(300 * 1000);
+      // Past its first fetch, into the interval's pause.
+      std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(300)));
     }
     // The reload, as the sync's refresh makes it.
     std::atomic<bool> waited{false};
@@ -429,7 +430,7 @@ TEST_F(ContentWorkers, RunningTextsLetGoOfAListBeforeItIsFreed) {
       wait_pause_marquee();
       waited = true;
     });
-    for (int i = 0; i < 3000 && !waited; ++i) usleep(10 * 1000);
+    loadwait::eventually([&] { return waited.load(); }, std::chrono::seconds(30));
     EXPECT_TRUE(waited.load());
     released = true;
     stopping.join();
@@ -439,7 +440,7 @@ TEST_F(ContentWorkers, RunningTextsLetGoOfAListBeforeItIsFreed) {
     const int handedOver = server.connections();
     zelYLMChannel_Keep(textList(nettest::url(server.port(), "/next.txt")), nullptr);
     xml_run_marquee();
-    for (int i = 0; i < 1000 && server.connections() == handedOver; ++i) usleep(10 * 1000);
+    loadwait::eventually([&] { return server.connections() > handedOver; }, std::chrono::seconds(10));
     EXPECT_GT(server.connections(), handedOver);
     quit_marquee_thread();
     for (int slot = 4; slot <= 7; ++slot) EXPECT_TRUE(releaseWithin10s(g_hAdplay_Thread[slot])) << slot;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "signage/tests/support/FakeFtpServer.h"
 #include "signage/tests/support/Pyftpd.h"
 #include "signage/tests/support/Vsftpd.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace fs = std::filesystem;
 
@@ -231,16 +233,21 @@ class MediaSyncTest : public ::testing::Test {
                     (u.second.empty() ? "" : " " + u.second.substr(local.size())));
     return out;
   }
+  // A rate at which the test's 8 MB take a few seconds when idle, and as
+  // many times longer as the machine is busy: the half left after the test
+  // sees the first half staged gives it time to act mid-transfer.
+  static std::string pacedRate() {
+    return "local_max_rate=" + std::to_string(static_cast<long>(2000000 / loadwait::busy())) + "\n";
+  }
   // Starts a sync on its own thread; waits until `staging` holds at least
   // `bytes` bytes.
   std::thread syncUntil(const std::string& staging, off_t bytes, int* result) {
     syncState().breakFlag = false;
     std::thread t([result] { *result = runSyncOnce(); });
-    struct stat sb;
-    for (int i = 0; i < 3000; ++i) {
-      if (stat(staging.c_str(), &sb) == 0 && sb.st_size >= bytes) break;
-      usleep(10 * 1000);
-    }
+    loadwait::eventually([&] {
+      struct stat sb;
+      return stat(staging.c_str(), &sb) == 0 && sb.st_size >= bytes;
+    }, std::chrono::seconds(30));
     return t;
   }
 
@@ -388,7 +395,7 @@ TEST_F(MediaSyncTest, BrokenTransferResumesWithRest) {
   const size_t size = 8 * 1024 * 1024;
   for (const bool replaced : {false, true}) {
     SCOPED_TRACE(replaced ? "replaced with the same size and time" : "not replaced");
-    Vsftpd ftp("local_max_rate=2000000\n");
+    Vsftpd ftp(pacedRate());
     const std::string bytes = randomBytes(size, 9);
     const std::string fresh = replaced ? randomBytes(size, 19) : bytes;
     const std::string served = ftp.tree() + "/videos/v.mp4";
@@ -432,7 +439,7 @@ TEST_F(MediaSyncTest, BrokenTransferResumesWithRest) {
 
 TEST_F(MediaSyncTest, KilledSessionReconnectsAndResumesInTheSameRun) {
   const size_t size = 8 * 1024 * 1024;
-  Vsftpd ftp("local_max_rate=2000000\n");
+  Vsftpd ftp(pacedRate());
   std::string bytes = randomBytes(size, 10);
   put(ftp.tree(), "pictures/p.jpg", bytes);
   ftp.start();
@@ -936,7 +943,8 @@ TEST_F(MediaSyncTest, AServerIgnoringRestAndCuttingEveryTransferPublishesNothing
   });
   // The first attempt's end shows as its QUIT; the break then ends the run
   // in its wait before the next attempt.
-  for (int i = 0; i < 6000 && !done && count(server.commands(), "QUIT") < 1; ++i) usleep(50 * 1000);
+  loadwait::eventually([&] { return done || count(server.commands(), "QUIT") >= 1; }, std::chrono::seconds(300),
+                       std::chrono::milliseconds(50));
   zelFTPDownload_Break();
   t.join();
   const std::string out = testing::internal::GetCapturedStdout();

@@ -27,6 +27,7 @@
 #include "toolkit/draw/Font.h"
 #include "toolkit/draw/PaintPort.h"
 #include "toolkit/tests/support/BoxRootWorkdir.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "toolkit/winsys/Desktop.h"
 #include "toolkit/winsys/RemoteDepute.h"
 #include "toolkit/winsys/Shell.h"
@@ -125,8 +126,7 @@ class OsdScreen : public BoxRootWorkdir {
     zelXMLUI_SET_STATUS(0);
     ASSERT_NE(zelFont_GetTextWidth(nullptr, "Mute", -1, 40, 40, 0), 0) << "no system font";
     zelShell_AutoStart(zelVolChannelAPP, 0, 0, 0, 0);
-    for (int i = 0; i < 500 && !registered(); ++i) usleep(10 * 1000);
-    ASSERT_TRUE(registered());
+    ASSERT_TRUE(loadwait::eventually(registered, std::chrono::seconds(5)));
   }
   void TearDown() override {
     endApplication();
@@ -152,7 +152,7 @@ class OsdScreen : public BoxRootWorkdir {
     if (registered()) {
       tagMessage exit{zelShell_GetApHandle(zelShell_GetApId("volume")), zelMSG_EXIT, 0, 0, 0, 0, 0};
       zelMsgPort_Send(&exit);
-      for (int i = 0; i < 500 && registered(); ++i) usleep(10 * 1000);
+      loadwait::eventually([] { return !registered(); }, std::chrono::seconds(5));
     }
     zelShell_Exit();
     shell->ExitApps();
@@ -186,13 +186,10 @@ class OsdScreen : public BoxRootWorkdir {
       for (int x = r.left; x <= r.right; ++x) n += frame[static_cast<size_t>(y) * 1280 + x] == value;
     return n;
   }
-  // Bounded wait for what the application's thread does on a message.
+  // Bounded wait (scaled by the machine's load) for what the application's
+  // thread does on a message.
   bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
-      if (done()) return true;
-      usleep(10 * 1000);
-    }
-    return done();
+    return loadwait::eventually(done, std::chrono::seconds(5));
   }
   // A full-screen window standing for the signage player's main window.
   void makeMainWindow() {

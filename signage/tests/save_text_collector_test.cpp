@@ -13,6 +13,7 @@
 
 #include "signage/control/ControlPauses.h"
 #include "signage/control/SaveTextCollector.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -53,10 +54,10 @@ class SaveTextCollector : public ::testing::Test {
 
 TEST_F(SaveTextCollector, SegmentsWithinThePauseMakeOneText) {
   std::string block = "SAVE_MACID_SETTING [netw";
-  // Gaps far below the pause, so that a loaded machine cannot stretch one
-  // past it.
+  // Gaps far below the pause (as many times longer as the machine is busy),
+  // so that a loaded machine cannot stretch one past it.
   sendLater({"ork]\nnetmode=\"3\"\n", "[group]\nplayername=\"x\"\n"}, 20);
-  EXPECT_EQ(control::collectSaveText(reader(), &block, 2000), Collected::kWhole);
+  EXPECT_EQ(control::collectSaveText(reader(), &block, loadwait::scaledMs(2000)), Collected::kWhole);
   EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\nnetmode=\"3\"\n[group]\nplayername=\"x\"\n");
 }
 
@@ -77,7 +78,7 @@ TEST_F(SaveTextCollector, APauseEndsTheText) {
 TEST_F(SaveTextCollector, TheSendersCloseEndsTheText) {
   std::string block = "SAVE_MACID_SETTING ";
   sendLater({"[network]\n"}, 10, true);
-  EXPECT_EQ(control::collectSaveText(reader(), &block, 5000), Collected::kClosed);
+  EXPECT_EQ(control::collectSaveText(reader(), &block, loadwait::scaledMs(5000)), Collected::kClosed);
   EXPECT_EQ(block, "SAVE_MACID_SETTING [network]\n");
 }
 
@@ -105,8 +106,8 @@ TEST_F(SaveTextCollector, TheTextRunsOnUntilQuietOrItsEnd) {
     sendLater(c.segments, c.gapMs);
     size_t end = 0;
     control::TextEndScan scan(control::kUnknownTextStart);
-    // A quiet time far beyond the gaps.
-    EXPECT_EQ(control::collectSaveText(reader(), &block, 3000, 1000, &scan, &end), Collected::kWhole) << c.what;
+    // A quiet time far beyond the gaps, however busy the machine.
+    EXPECT_EQ(control::collectSaveText(reader(), &block, loadwait::scaledMs(3000), 1000, &scan, &end), Collected::kWhole) << c.what;
     EXPECT_EQ(block, c.block) << c.what;
     EXPECT_EQ(end, c.end) << c.what;
   }

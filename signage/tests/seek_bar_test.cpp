@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "signage/vod/PlayerBar.h"
 #include "signage/vod/SeekSteps.h"
 #include "toolkit/tests/support/CoreWinSys.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -100,11 +103,7 @@ class SeekBar : public CoreWinSys {
 
   // Waits (bounded) until the bar's thread reports `state`.
   static bool waitState(const _PlayerBar& bar, int state) {
-    for (int i = 0; i < 300; ++i) {
-      if (bar.m_nState == state) return true;
-      usleep(10000);
-    }
-    return false;
+    return loadwait::eventually([&] { return bar.m_nState == state; }, std::chrono::seconds(3));
   }
 
   RemoteDepute port_;
@@ -162,8 +161,9 @@ TEST_F(SeekBar, ForwardStopsAtTheEnd) {
   g_position = 95;
   _PlayerBar bar(kHost, reinterpret_cast<zelHPORT>(&port_));
   ASSERT_EQ(bar.run(true), 1);
-  for (int i = 0; i < 300 && bar.m_nSeekTime < 100; ++i) usleep(10000);
-  usleep(300000);
+  loadwait::eventually([&] { return bar.m_nSeekTime >= 100; }, std::chrono::seconds(3));
+  // Further steps would go past the end within this window.
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(300)));
   EXPECT_EQ(bar.m_nSeekTime, 100);
   EXPECT_EQ(bar.m_nFill, 500);
   ASSERT_EQ(bar.play(), 1);
@@ -183,7 +183,7 @@ TEST_F(SeekBar, ConfirmSeeksToTheTimeShownCancelGoesBack) {
     ASSERT_EQ(bar.run(true), 1);
     if (c.moved) {
       ASSERT_TRUE(waitState(bar, 3));
-      for (int i = 0; i < 300 && bar.m_nSeekTime == 700; ++i) usleep(10000);
+      loadwait::eventually([&] { return bar.m_nSeekTime != 700; }, std::chrono::seconds(3));
     } else {
       bar.run(true);  // held: state 2, nothing moves
       bar.m_bHold = 1;

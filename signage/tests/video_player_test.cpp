@@ -25,6 +25,7 @@
 #include "signage/tests/support/RecordingPlayerCalls.h"
 #include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/CoreWinSys.h"
+#include "toolkit/tests/support/LoadWait.h"
 
 namespace {
 
@@ -60,10 +61,11 @@ class StdoutTap {
     fputs(text_.c_str(), stdout);
     fflush(stdout);
   }
-  // True when line appears count times within the time-out.
+  // True when line appears count times within the time-out (as many times
+  // longer as the machine is busy).
   bool waitFor(const std::string& line, int count = 1, std::chrono::seconds timeout = 20s) {
     std::unique_lock<std::mutex> hold(lock_);
-    return cond_.wait_for(hold, timeout, [&] { return occurrences(line) >= count; });
+    return cond_.wait_for(hold, loadwait::scaled(timeout), [&] { return occurrences(line) >= count; });
   }
   std::string text() {
     std::lock_guard<std::mutex> hold(lock_);
@@ -137,17 +139,13 @@ class VideoPlaylist : public CoreWinSys {
     set_pause_videoplayer();
     g_nMPLAY_status = 1;
     quit_video_player_thread();
-    bool released = false;
-    for (int i = 0; i < 1000 && !released; ++i) {
-      released = zelThread_Release(slot) == 1;
-      if (!released) usleep(10 * 1000);
-    }
+    const bool released = loadwait::eventually([&] { return zelThread_Release(slot) == 1; }, 10s);
     ASSERT_TRUE(released) << "the playlist thread did not end";
     slot = 0;
   }
 
   // Runs call on a thread of its own; false when it has not returned within
-  // the limit (the thread is then left behind, so the test fails instead of
+  // the limit (scaled by the machine's load) (the thread is then left behind, so the test fails instead of
   // hanging).
   static bool returnsWithin(void (*call)(), std::chrono::seconds limit) {
     auto done = std::make_shared<std::promise<void>>();
@@ -156,7 +154,7 @@ class VideoPlaylist : public CoreWinSys {
       call();
       done->set_value();
     }).detach();
-    return returned.wait_for(limit) == std::future_status::ready;
+    return returned.wait_for(loadwait::scaled(limit)) == std::future_status::ready;
   }
   // Pauses as the stop-all does; false when the pause is not acknowledged.
   static bool pauseWithin(std::chrono::seconds limit) {

@@ -21,6 +21,7 @@
 #include "toolkit/device/HardwareInit.h"
 #include "toolkit/device/Setup.h"
 #include "toolkit/tests/support/CoreWinSys.h"
+#include "toolkit/tests/support/LoadWait.h"
 #include "webbase/net/Loader.h"
 
 namespace {
@@ -103,14 +104,10 @@ class VodPages : public CoreWinSys {
 
   // Waits (bounded) until the icon holds its picture canvas.
   static bool waitPicture(_RSSChannelVODUI_IMG* icon) {
-    for (int i = 0; i < 500; ++i) {
-      {
-        std::lock_guard<std::mutex> lock(vodMenuLock());
-        if (icon->m_pImagePort) return true;
-      }
-      usleep(20000);
-    }
-    return false;
+    return loadwait::eventually([icon] {
+      std::lock_guard<std::mutex> lock(vodMenuLock());
+      return icon->m_pImagePort != nullptr;
+    }, std::chrono::seconds(10));
   }
   static uint32_t pixel(int x, int y) {
     std::lock_guard<std::mutex> lock(vodMenuLock());
@@ -195,7 +192,7 @@ TEST_F(VodPages, PagesBorrowFromThePageShown) {
   EXPECT_EQ(own->m_nX, 40);
   // The page's own logo is fetched and drawn at its place.
   nginx_.waitRequests("/logo4.png", 1);
-  for (int i = 0; i < 250 && pixel(45, 35) != zelBLUE; ++i) usleep(20000);
+  loadwait::eventually([&] { return pixel(45, 35) == zelBLUE; }, std::chrono::seconds(5));
   EXPECT_EQ(pixel(45, 35), zelBLUE);
 
   // The next page borrows it and, as the page it came from goes, owns it.
@@ -256,7 +253,8 @@ TEST_F(VodPages, PicturesByTypeOrBytesAndRedirected) {
     if (c.shown) {
       EXPECT_TRUE(waitPicture(icon)) << c.column;
     } else {
-      usleep(200000);
+      // A window in which a picture that is fetched would come.
+      std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(200)));
       std::lock_guard<std::mutex> lock(vodMenuLock());
       EXPECT_EQ(icon->m_pImagePort, nullptr);
       EXPECT_EQ(icon->m_pImage, nullptr);
@@ -296,11 +294,12 @@ TEST_F(VodPages, AnswerForAPageLeftIsDropped) {
   nginx_.put("page3.xml", rowPage({"img/none.png"}));
   startHome();
   ASSERT_EQ(load("/page2.xml"), 1);
-  for (int i = 0; i < 100 && nginx_.requests("/slow/noise.png").empty(); ++i) usleep(20000);
+  loadwait::eventually([&] { return !nginx_.requests("/slow/noise.png").empty(); }, std::chrono::seconds(2),
+                       std::chrono::milliseconds(20));
   ASSERT_EQ(load("/page3.xml"), 1);
   // The slow answer ends (cut off or complete) without reaching page 3.
   ASSERT_TRUE(nginx_.waitRequests("/slow/noise.png", 1, 20000));
-  usleep(300000);
+  std::this_thread::sleep_for(loadwait::scaled(std::chrono::milliseconds(300)));
   _RSSChannelVODUI_IMG* icon = vodtest::icon(shown(), 0, 0);
   std::lock_guard<std::mutex> lock(vodMenuLock());
   EXPECT_EQ(icon->m_pImagePort, nullptr);

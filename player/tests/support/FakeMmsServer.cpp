@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "toolkit/tests/support/LoadWait.h"
+
 namespace testdouble {
 
 namespace {
@@ -177,7 +179,7 @@ std::vector<MmsClientMessage> FakeMmsServer::messages() const {
 
 bool FakeMmsServer::waitForMessages(size_t count) const {
   std::unique_lock<std::mutex> hold(lock_);
-  return arrived_.wait_for(hold, std::chrono::seconds(30), [&] { return messages_.size() >= count; });
+  return arrived_.wait_for(hold, loadwait::scaled(std::chrono::seconds(30)), [&] { return messages_.size() >= count; });
 }
 
 void FakeMmsServer::record(const MmsClientMessage& m) {

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "toolkit/tests/support/LoadWait.h"
+
 namespace qjtcptest {
 
 struct Title {
@@ -63,13 +65,10 @@ class QjtcpFakeServer {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_dataGreetings;
   }
-  // Waits (bounded) until `n` control texts have arrived.
+  // Waits until `n` control texts have arrived, within `timeoutMs` (as many
+  // times longer as the machine is busy).
   bool waitControlTexts(size_t n, int timeoutMs = 5000) const {
-    for (int i = 0; i < timeoutMs / 10; ++i) {
-      if (controlTexts().size() >= n) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return loadwait::eventually([&] { return controlTexts().size() >= n; }, std::chrono::milliseconds(timeoutMs));
   }
 
  private:

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "toolkit/tests/support/LoadWait.h"
+
 extern char** environ;
 
 namespace testdouble {
@@ -26,7 +28,7 @@ int runProgram(const std::vector<std::string>& argv, const std::string& logPath,
   const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  const auto deadline = std::chrono::steady_clock::now() + loadwait::scaled(std::chrono::seconds(timeoutSeconds));
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {

@@ -12,12 +12,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "toolkit/tests/support/LoadWait.h"
 
 class FakeFtpServer {
  public:
@@ -135,7 +138,7 @@ class FakeFtpServer {
   }
   int openData() {
     if (pasvListener_ >= 0) {
-      int fd = readable(pasvListener_, 5000) ? accept(pasvListener_, nullptr, nullptr) : -1;
+      int fd = readable(pasvListener_, loadwait::scaledMs(5000)) ? accept(pasvListener_, nullptr, nullptr) : -1;
       close(pasvListener_);
       pasvListener_ = -1;
       return fd;

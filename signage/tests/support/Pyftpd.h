@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "toolkit/tests/support/LoadWait.h"
 
 class Pyftpd {
  public:
@@ -55,21 +58,19 @@ class Pyftpd {
             end.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 300 && port_ == 0; ++i) {
+    loadwait::eventually([&] {
       std::ifstream(portFile) >> port_;
-      if (port_ == 0) usleep(50 * 1000);
-    }
+      return port_ != 0;
+    }, std::chrono::seconds(15), std::chrono::milliseconds(50));
     if (port_ == 0) throw std::runtime_error("pyftpdlib did not start");
   }
   void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      usleep(50 * 1000);
+    if (loadwait::eventually([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, std::chrono::seconds(5),
+                             std::chrono::milliseconds(50))) {
+      pid_ = -1;
+      return;
     }
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "toolkit/tests/support/LoadWait.h"
 #include "webbase/tests/LocalServers.h"
 
 namespace vodtest {
@@ -31,13 +32,11 @@ class VodNginx : public nettest::NginxServer {
   // The same URL as the box writes it (scheme in capitals).
   std::string boxUrl(const std::string& path) const { return "HTTP" + url(path).substr(4); }
 
-  // Waits (bounded) until `path` has been logged `n` times.
+  // Waits until `path` has been logged `n` times, within `timeoutMs` (as
+  // many times longer as the machine is busy).
   bool waitRequests(const std::string& path, size_t n, int timeoutMs = 10000) const {
-    for (int i = 0; i < timeoutMs / 20; ++i) {
-      if (requests(path).size() >= n) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return loadwait::eventually([&] { return requests(path).size() >= n; },
+                                std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(20));
   }
 };
 
