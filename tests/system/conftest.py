@@ -202,7 +202,7 @@ class Box:
         # seconds for a core; killed early, its keys would never be sent.
         self.check_running()
         subprocess.run([str(BUILD_DIR / "tools" / "sendkey"), *events], env=self.env(),
-                       check=True, timeout=60)
+                       check=True, timeout=scaled(60))
 
     def log(self, name):
         path = self.host(f"/var/log/{name}")
@@ -216,7 +216,8 @@ class Box:
         args = [str(BUILD_DIR / "tools" / "fbshot")] + (["--osd"] if osd else [])
         if rect:
             args += ["-r", ",".join(str(v) for v in rect)]
-        shot = subprocess.run(args + [str(png)], env=self.env(), capture_output=True, text=True, timeout=30)
+        shot = subprocess.run(args + [str(png)], env=self.env(), capture_output=True, text=True,
+                              timeout=scaled(30))
         # Status 3: the box has stopped and this is the last frame it drew,
         # which is what a test that ran a box to its end looks at.
         if shot.returncode not in (0, 3):
@@ -263,7 +264,7 @@ class Running:
         left holding the pipes bounds that), then the test fails with its
         status."""
         for r in self.readers:
-            r.join(timeout=10)
+            r.join(timeout=scaled(10))
         err = "".join(self.err)[-3000:]
         return BoxEnded(f"{self.box.ended(self.proc)} while waiting for {waited_for}; its last lines:\n"
                         + "\n".join(self.lines[-40:]) + (f"\nits errors:\n{err}" if err else ""))
@@ -586,7 +587,7 @@ class Nginx:
     def stop(self):
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()
-            self.proc.wait(timeout=10)
+            self.proc.wait(timeout=scaled(10))
 
     def remove(self):
         self.stop()

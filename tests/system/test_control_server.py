@@ -141,17 +141,25 @@ class FakeControlServer:
             self.accepted.put(Connection(conn))
 
     def connection(self, timeout=15):
-        try:
-            return self.accepted.get(timeout=timeout)
-        except queue.Empty:
-            raise AssertionError(f"the box did not connect within {timeout} s")
+        deadline = Deadline(timeout)
+        while True:
+            try:
+                return self.accepted.get(timeout=max(0.01, min(deadline.left(), 0.5)))
+            except queue.Empty:
+                if deadline.left() <= 0:
+                    raise AssertionError(f"the box did not connect within {deadline.waited():.0f} s")
 
     def no_connection(self, seconds):
-        try:
-            self.accepted.get(timeout=seconds)
-        except queue.Empty:
-            return True
-        return False
+        """No connection came for `seconds` (as many more as the machine is
+        busy: a box held from its cores would call later)."""
+        deadline = Deadline(seconds)
+        while deadline.left() > 0:
+            try:
+                self.accepted.get(timeout=max(0.01, min(deadline.left(), 0.5)))
+                return False
+            except queue.Empty:
+                pass
+        return True
 
     def stop(self):
         if self.listener:

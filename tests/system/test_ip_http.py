@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from conftest import SOURCE_DIR, VISIBLE, start_server
+from conftest import SOURCE_DIR, VISIBLE, scaled, start_server
 from test_player_jobs import Player, captures, make_clip
 
 MAC = "00:11:22:33:44:55"
@@ -55,7 +55,7 @@ http {{
     def close(self):
         self.proc.send_signal(signal.SIGQUIT)
         try:
-            self.proc.wait(timeout=10)
+            self.proc.wait(timeout=scaled(10))
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()

@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import wait_until
+from conftest import scaled, wait_until
 from test_player_jobs import Player, captures, make_clip
 
 _names = itertools.count()
@@ -21,10 +21,10 @@ class Namespace:
     def __init__(self):
         self.name = f"qjn{os.getpid()}n{next(_names)}"
         self.procs = []
-        subprocess.run(["ip", "netns", "add", self.name], check=True, timeout=10)
+        subprocess.run(["ip", "netns", "add", self.name], check=True, timeout=scaled(10))
         for cmd in (["ip", "link", "set", "lo", "up"], ["ip", "link", "set", "lo", "multicast", "on"],
                     ["ip", "route", "add", "224.0.0.0/4", "dev", "lo"]):
-            subprocess.run(self.prefix + cmd, check=True, timeout=10)
+            subprocess.run(self.prefix + cmd, check=True, timeout=scaled(10))
 
     @property
     def prefix(self):
@@ -49,7 +49,7 @@ class Namespace:
             if proc.poll() is None:
                 proc.kill()
             proc.wait()
-        subprocess.run(["ip", "netns", "del", self.name], timeout=10)
+        subprocess.run(["ip", "netns", "del", self.name], timeout=scaled(10))
 
 
 @pytest.fixture
@@ -81,7 +81,7 @@ def slice_at(sent, cap):
 
 def stop(proc):
     proc.send_signal(signal.SIGINT)
-    proc.wait(timeout=10)
+    proc.wait(timeout=scaled(10))
 
 
 def job_with_table(box, netns, items):
@@ -131,7 +131,7 @@ def test_a_silent_sender_ends_the_stream_which_restarts_once_then_the_job_ends(b
     sender = netns.sender(clip, "224.1.1.3", 9001, "FirstService", box.work / "first.ts")
     player = job_with_table(box, netns, ["10 224.1.1.3 first.example 9001 -"])
     player.wait_for(r"^run ip_feed$")
-    time.sleep(1)
+    grown(box, 1)  # a second of the stream came
     stop(sender)
     player.wait_for(r"checkEndOfIPStream  repeat play", timeout=20)
     player.wait_for(r"jobs msg 10001 1 0", timeout=20)
@@ -145,12 +145,14 @@ def test_a_sender_back_in_time_keeps_the_channel_playing(box, netns):
     sender = netns.sender(clip, "224.1.1.3", 9001, "FirstService", box.work / "first.ts")
     player = job_with_table(box, netns, ["10 224.1.1.3 first.example 9001 -"])
     player.wait_for(r"^run ip_feed$")
-    time.sleep(1)
+    grown(box, 1)  # a second of the stream came
     sender.send_signal(signal.SIGSTOP)
     player.wait_for(r"Connection closed - stopping receive", timeout=20)
     sender.send_signal(signal.SIGCONT)
     player.wait_for(r"^run ip_feed$", count=2, timeout=20)
-    time.sleep(3)
+    # Three seconds of the stream again: a stream that found its sender
+    # silent would have ended a second into the silence.
+    grown(box, 2, 3 * RATE // 8)
     player.send("status")
     player.wait_for(r"jobs status 2")  # the job still plays
     assert (1, 0) not in player.messages()
@@ -166,8 +168,11 @@ def test_a_silent_rtp_stream_is_timed_out_by_the_monitor(box, netns):
     sender = netns.sender(clip, "224.1.1.5", 9002, "RtpService", box.work / "rtp.ts", rtp=True)
     player = job_with_table(box, netns, ["9 224.1.1.5 rtp.example 9002 -"])
     player.wait_for(r"^run ip_feed$")
+    # The stream under way: the silence begins when the sender stops.
+    grown(box, 1, 188 * 100)
     stop(sender)
-    # Silence shorter than the monitor's window does not end the stream.
+    # Silence shorter than the monitor's window (its own clock's) does not
+    # end the stream.
     time.sleep(4)
     assert not [l for l in player.run.lines if "stream->monitor timeout" in l]
     player.wait_for(r"stream->monitor timeout @", timeout=20)

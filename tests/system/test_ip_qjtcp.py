@@ -38,7 +38,7 @@ class FakeServer:
 
     def close(self):
         self.proc.terminate()
-        self.proc.wait(timeout=10)
+        self.proc.wait(timeout=scaled(10))
         self.reader.join()
 
 
@@ -71,7 +71,7 @@ def test_a_title_seeks_and_a_seek_while_paused_is_refused(box, title, server):
         server.wait_for(line)
     # The seek's new data connection may come a little after its SEEKTO.
     with server.cond:
-        server.cond.wait_for(lambda: server.lines.count("data user_confirmation") >= 2, 15)
+        server.cond.wait_for(lambda: server.lines.count("data user_confirmation") >= 2, scaled(15))
         assert server.lines.count("data user_confirmation") == 2
     player.wait_for(r"^run ip_feed$", count=2)
     grown(box, 2, 188 * 100)

@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import SOURCE_DIR, start_server, wait_until
+from conftest import SOURCE_DIR, scaled, start_server, wait_until
 from test_ip_http import MAC, nginx, settings_box  # noqa: F401 (nginx is a fixture)
 from test_player_jobs import Player, captures, make_clip
 
@@ -18,6 +18,9 @@ SCRIPT = SOURCE_DIR / "player" / "tests" / "support" / "rtsp_server.py"
 # several of them.
 SESSION_TIMEOUT = 10
 PLAYED = 4 * SESSION_TIMEOUT
+# What the decoder is fed at the stream's pace (300 kbit/s) in that time, the
+# set-up taking the first seconds.
+FED = (PLAYED - SESSION_TIMEOUT) * 300000 // 8
 
 
 @pytest.fixture
@@ -34,7 +37,7 @@ def rtsp_server(box):
         yield port, log
     finally:
         proc.terminate()
-        proc.wait(timeout=10)
+        proc.wait(timeout=scaled(10))
 
 
 def pids(data):
@@ -48,7 +51,16 @@ def test_a_live_rtsp_item_plays_without_end_and_is_torn_down_at_stop(box, rtsp_s
     player.send(f"item 11 127.0.0.1 localhost {port} live")
     player.send("job type=12 id=1 table=1")
     player.wait_for(r"^run ip_feed$", timeout=30)
-    time.sleep(PLAYED)
+    started = time.monotonic()
+
+    def fed():
+        dvr = [c for c in captures(box) if c.name.endswith("dvr0")]
+        return sum(c.stat().st_size for c in dvr)
+    # The stream's pace: far past the server's session timeout once the
+    # decoder has what it checks below.
+    assert wait_until(lambda: fed() > FED, PLAYED + 30), f"only {fed()} bytes reached the decoder"
+    # The item plays on for the whole time, by the server's clock.
+    time.sleep(max(0.0, PLAYED - (time.monotonic() - started)))
     player.send("status")
     player.wait_for(r"jobs status 2")
     assert (1, 0) not in player.messages()
@@ -64,7 +76,7 @@ def test_a_live_rtsp_item_plays_without_end_and_is_torn_down_at_stop(box, rtsp_s
     data = dvr[0].read_bytes()
     # The decoder is fed whole packets at the stream's pace all along (the
     # set-up takes the first seconds): far past the server's session timeout.
-    assert len(data) % 188 == 0 and len(data) > (PLAYED - SESSION_TIMEOUT) * 300000 // 8
+    assert len(data) % 188 == 0 and len(data) > FED
     assert {0, 256, 257} <= pids(data)
     filters = [l for l in box.log("demux.log") if "DMX_SET_PES_FILTER" in l]
     assert [l.split(" pid ")[1].split(" ")[0] for l in filters] == ["256", "257", "256"]

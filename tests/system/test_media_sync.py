@@ -16,7 +16,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from conftest import Deadline, Running, SOURCE_DIR, free_port, start_server
+from conftest import Deadline, Running, SOURCE_DIR, free_port, scaled, start_server, wait_until
 
 HEADLESS = ("[screen]\nvisible=0\nwidth=640\nheight=480\n"
             "[system]\nflash=\"0\"\nsetup_file=\"setup_value.ini\"\n")
@@ -94,7 +94,7 @@ class Vsftpd:
     def stop(self):
         if self.proc:
             self.proc.terminate()
-            self.proc.wait(timeout=10)
+            self.proc.wait(timeout=scaled(10))
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -123,12 +123,9 @@ class Pyftpd:
             ["/usr/bin/python3", str(SOURCE_DIR / "signage/tests/support/pyftpd.py"), "--root", str(self.tree),
              "--port-file", str(port_file), "--log", str(self.dir / "commands.log"), "--cut", cut,
              "--lifetime", "300", *extra], stdin=subprocess.DEVNULL)
-        for _ in range(300):
-            if port_file.exists():
-                self.port = int(port_file.read_text())
-                return
-            time.sleep(0.05)
-        raise AssertionError("pyftpdlib did not start")
+        if not wait_until(lambda: port_file.exists() and port_file.read_text().strip(), 15):
+            raise AssertionError("pyftpdlib did not start")
+        self.port = int(port_file.read_text())
 
     def commands(self):
         path = self.dir / "commands.log"
@@ -137,7 +134,7 @@ class Pyftpd:
     def stop(self):
         if self.proc:
             self.proc.terminate()
-            self.proc.wait(timeout=10)
+            self.proc.wait(timeout=scaled(10))
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -203,8 +200,8 @@ def test_no_sync_without_auto_sync(box):
     try:
         run.wait_for(r"^testapp 1 signage_sync_media_files not started$")
         run.wait_for(r"^testapp 0 signage_player registered")
-        time.sleep(1)
-        assert "USER" not in ftp.log()
+        # Room for a sync that was not to start to log in.
+        assert not wait_until(lambda: "USER" in ftp.log(), 1), ftp.log()
     finally:
         stop_box(run)
         ftp.stop()

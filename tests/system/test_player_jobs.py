@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from conftest import VISIBLE, Running, free_port
+from conftest import VISIBLE, Running, free_port, scaled, wait_until
 
 FIFO = "/tmp/qjnbox-jobs"
 
@@ -53,13 +53,13 @@ def make_clip(path, seconds=2, programmes=1, muxrate=None):
     if muxrate:
         args += ["-muxrate", str(muxrate)]  # constant rate, padded with null packets
     args += ["-f", "mpegts", str(path)]
-    subprocess.run(args, check=True, timeout=60)
+    subprocess.run(args, check=True, timeout=scaled(60))
     return path
 
 
 def probe_pids(path):
     out = subprocess.run(["ffprobe", "-v", "error", "-show_programs", "-show_streams", "-of", "json", str(path)],
-                         check=True, capture_output=True, text=True, timeout=30).stdout
+                         check=True, capture_output=True, text=True, timeout=scaled(30)).stdout
     data = json.loads(out)
     programs = data.get("programs") or [{"streams": data["streams"], "pcr_pid": None}]
     result = []
@@ -94,7 +94,8 @@ def test_a_job_offered_while_one_is_pending_is_dropped(box):
     player.send("cmd stop")
     player.wait_for(r"jobs msg 10001 3 2")
     player.wait_for(r"jobs msg 10001 1 0", count=2)
-    time.sleep(0.3)
+    # Room for the dropped job to start, were it kept.
+    wait_until(lambda: len(player.messages()) > 4, 0.3)
     lines = player.finish()
     assert player.messages() == [(3, 1), (1, 0), (3, 2), (1, 0)]
     runs = [l for l in lines if re.match(r"testapp 0 jobs run \d", l)]

@@ -12,7 +12,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import SOURCE_DIR
+from conftest import SOURCE_DIR, scaled
 from conftest import Nginx as BoxNginx
 from conftest import wait_until as box_wait_until
 from osd_screen import Shot
@@ -29,6 +29,19 @@ def wait_until(done, timeout, step=0.1):
     """The fixture's wait, polling less often: many of these looks take a
     screen shot."""
     return box_wait_until(done, timeout, step)
+
+
+def shot_when(vod, ready, timeout=15):
+    """The screen once ready(shot) has held on two shots in a row (a screen
+    caught half drawn holds it on one at most), else the last shot taken:
+    the checks after it say what is wrong."""
+    shots = []
+
+    def settled():
+        shots.append(vod.shot())
+        return len(shots) > 1 and ready(shots[-2]) and ready(shots[-1])
+    wait_until(settled, timeout, step=0.2)
+    return shots[-1]
 
 
 def png(colour, w=141, h=180, noisy=False):
@@ -207,26 +220,28 @@ def test_menu_frame_pictures_logo_and_wrapping_keys(vod):
         vod.settings(epgurl=nginx.url("list.ylm"))
         vod.start()
         assert wait_until(lambda: len(nginx.gets("/img/orange.png")) > 0, 30)
-        time.sleep(2)
-        shot = vod.shot()
+
+        def first_screen(shot):
+            return (pixel(shot, 561, 268)[:2] == (255, 255) == pixel(shot, 718, 452)[:2]
+                    and pixel(shot, 574, 275) == COLOURS[names[4]] == pixel(shot, 704, 444)
+                    and pixel(shot, 25, 15) == (255, 255, 0))
+        shot = shot_when(vod, first_screen)
         assert pixel(shot, 561, 268)[:2] == (255, 255) and pixel(shot, 718, 452)[:2] == (255, 255)
         # Row 1 selects its icon 3 (of the middle 7): picture colour names[4].
         assert pixel(shot, 574, 275) == COLOURS[names[4]] == pixel(shot, 704, 444)
         assert pixel(shot, 25, 15) == (255, 255, 0)  # the logo
         for _ in range(4):
             vod.box.sendkey(LEFT)
-        time.sleep(1)
-        shot = vod.shot()
+        shot = shot_when(vod, lambda shot: pixel(shot, 600, 300) == (0, 0, 0))
         # Left from the first icon selects the last: the 404 picture's placeholder.
         assert pixel(shot, 600, 300) == (0, 0, 0)
         vod.box.sendkey(DOWN)
-        time.sleep(1)
-        shot = vod.shot()
+        shot = shot_when(vod, lambda shot: pixel(shot, 840, 360) == (0, 0, 0) == pixel(shot, 200, 360))
         # The 2-icon row: slots it does not fill are black, with no sides.
         assert pixel(shot, 840, 360) == (0, 0, 0) and pixel(shot, 200, 360) == (0, 0, 0)
         vod.box.sendkey(DOWN)  # from the last row to the first
-        time.sleep(1)
-        assert pixel(vod.shot(), 600, 300) == COLOURS[names[3]]
+        shot = shot_when(vod, lambda shot: pixel(shot, 600, 300) == COLOURS[names[3]])
+        assert pixel(shot, 600, 300) == COLOURS[names[3]]
     finally:
         nginx.close()
 
@@ -269,21 +284,22 @@ def test_pages_load_with_headers_and_back_key(vod):
         moved = nginx.gets("/img/blue.png")[0]
         assert moved[3] == "image/gif, image/jpeg, image/png" and moved[4].endswith("/moved/blue.png")
         assert centre_is("cyan", 440, 360)  # served as application/octet-stream
-        time.sleep(2)
+        # Page2's slow picture, still coming, is never drawn on page3.
+        time.sleep(scaled(2))
         shot = vod.shot()
         seen = [pixel(shot, x, y) for x in range(60, 1220, 20) for y in (100, 360, 600)]
         assert not [p for p in seen if p[0] > 200 and p[1] < 60 and p[2] > 200]
         assert pixel(shot, 25, 15) == (255, 255, 0)  # a page without a logo keeps the shown one
         vod.box.sendkey("OK")  # a page answering 404: nothing changes
         assert wait_until(lambda: [g for g in nginx.gets("/page404.xml") if g[-1] == "404"], 10)
-        time.sleep(1)
+        time.sleep(scaled(1))  # room for what the box might wrongly do with the answer
         shot = vod.shot()
         assert pixel(shot, 600, 300) == COLOURS["blue"] and pixel(shot, 440, 360) == COLOURS["cyan"]
         for colour, x, y in (("red", 440, 360), ("orange", 600, 300)):  # page2, then the home page
             vod.box.sendkey(BACK)
             assert centre_is(colour, x, y)
         vod.box.sendkey(BACK)  # on the home page: no change
-        time.sleep(1)
+        time.sleep(scaled(1))
         shot = vod.shot()
         assert pixel(shot, 600, 300) == COLOURS["orange"] and pixel(shot, 440, 360) == (0, 0, 0)
         # A page behind a 302 loads: page3's last icon links to page2 through a redirect.
@@ -564,9 +580,11 @@ def test_seek_bar_on_a_stream(vod, tmp_path):
         vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), local_path="/media/disk/")
         vod.start()
         assert menu_shown(vod)
+        before = captures(vod.box)
         vod.box.sendkey("OK")
         assert wait_until(lambda: server.greetings, 10)
-        time.sleep(2)
+        # The keys go to the player once it plays.
+        wait_growing(vod.box, before)
 
         def bar_shown():
             shot = vod.shot()
@@ -577,12 +595,13 @@ def test_seek_bar_on_a_stream(vod, tmp_path):
 
         vod.box.sendkey(SEEK_FORWARD)
         assert wait_until(bar_shown, 5, step=0.2)
+        before = captures(vod.box)
         vod.box.sendkey("OK")  # seek there
         assert wait_until(lambda: len(seeks()) == 1, 5)
         assert wait_until(lambda: not bar_shown(), 5, step=0.2)
         # The stream goes on from there on a new data connection.
         assert wait_until(lambda: server.greetings.count("user_confirmation") == 2, 10)
-        time.sleep(2)
+        wait_growing(vod.box, before)  # played on from there
         vod.box.sendkey(SEEK_FORWARD)
         assert wait_until(bar_shown, 5, step=0.2)
         vod.box.sendkey(STOP)  # cancel: back to where the bar started
@@ -600,13 +619,16 @@ def test_no_seek_bar_on_a_stream_without_total_time(vod, tmp_path):
     try:
         vod_xml = f'<vod><frame><icon href="QJTCP://127.0.0.1:{server.port}/movie.ts">M</icon></frame></vod>'
         vod.settings(epgurl=vod.put("ylm/list.ylm", menu_list(vod_xml)), local_path="/media/disk/")
-        vod.start()
+        run = vod.start()
         assert menu_shown(vod)
+        before = captures(vod.box)
         vod.box.sendkey("OK")
         assert wait_until(lambda: "user_confirmation" in server.greetings, 10)
-        time.sleep(2)
+        wait_growing(vod.box, before)  # the keys go to the player once it plays
         vod.box.sendkey(SEEK_FORWARD)
-        time.sleep(1)
+        # The bar asks for the stream's total time and, without one, is
+        # not drawn.
+        run.wait_for(r"^total length is 0 seconds$")
         shot = vod.shot()
         assert pixel(shot, 210, 560) != (170, 170, 170) and pixel(shot, 1119, 564) != (170, 170, 170)
         assert vod.signage.run.proc.poll() is None
@@ -622,7 +644,8 @@ def test_sample_box_movies_menu(vod, tmp_path):
     subprocess.run(["bash", str(SOURCE_DIR / "scripts" / "prepare-box.sh"), str(target)], check=True, timeout=300)
     shutil.copytree(target / "root" / "media", vod.box.root / "media", dirs_exist_ok=True)
     vod.settings()
-    vod.start()
-    time.sleep(3)
+    run = vod.start()
+    # The channel keys are taken once the first channel plays.
+    run.wait_for(r"^\./tvHostApp_qjnbox .*-filename ", timeout=30)
     vod.box.sendkey("3")
     assert wait_until(lambda: pixel(vod.shot(), 561, 268)[:2] == (255, 255), 20, step=0.3)
