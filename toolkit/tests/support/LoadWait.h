@@ -8,16 +8,28 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace loadwait {
 
 // How many times over its cores the machine's runnable work asks for them
-// (the last minute's load average over the cores, 1 to 10).
+// (1 to 10): the larger of the last minute's load average and the threads
+// runnable at this moment, over the cores. The average alone lags a minute
+// behind work that has just started (a test run's first tests).
 inline double busy() {
-  double load = 0;
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  if (getloadavg(&load, 1) != 1 || cores <= 0) return 1;
+  double load = 0;
+  if (FILE* f = fopen("/proc/loadavg", "r")) {
+    double average = 0;
+    long runnable = 0;
+    if (fscanf(f, "%lf %*f %*f %ld", &average, &runnable) == 2)
+      load = std::max(average, static_cast<double>(runnable));
+    fclose(f);
+  } else if (getloadavg(&load, 1) != 1) {
+    load = 0;
+  }
+  if (cores <= 0) return 1;
   return std::min(10.0, std::max(1.0, load / static_cast<double>(cores)));
 }
 
@@ -27,17 +39,20 @@ inline std::chrono::milliseconds scaled(std::chrono::milliseconds idle) {
 }
 inline int scaledMs(int ms) { return static_cast<int>(ms * busy()); }
 
-// Polls `f` until it holds or the limit (stretched by busy()) has passed;
-// returns whether it held.
+// Polls `f` until it holds or the limit has passed, stretched by busy() (the
+// most it has been since the wait began); returns whether it held.
 template <class F>
 bool eventually(F f, std::chrono::milliseconds limit = std::chrono::seconds(20),
                 std::chrono::milliseconds step = std::chrono::milliseconds(5)) {
-  const auto end = std::chrono::steady_clock::now() + scaled(limit);
-  while (std::chrono::steady_clock::now() < end) {
+  const auto start = std::chrono::steady_clock::now();
+  double scale = busy();
+  for (int polls = 0;; ++polls) {
     if (f()) return true;
+    // Reading the load costs a file read: once every 20 polls.
+    if (polls % 20 == 19) scale = std::max(scale, busy());
+    if (std::chrono::steady_clock::now() - start >= limit * scale) return f();
     std::this_thread::sleep_for(step);
   }
-  return f();
 }
 
 }  // namespace loadwait
