@@ -102,6 +102,9 @@ def test_a_page_holding_itself_stops_at_the_nesting_limit(signage):
     run = open_page(signage, web.url("self.htm"))
     # The top page and eight pages nested inside it; the ninth is refused.
     assert wait_until(lambda: len(gets(web, "/self.htm")) >= 9, 60, step=0.5)
+    # The ninth is refused as the eighth nested page, laid out, makes its
+    # views.
+    run.wait_for(r"^trace \d+ layout ", count=9, timeout=60)
     run.wait_for(r"^trace pending 0$", timeout=60)
     assert len(gets(web, "/self.htm")) == 9
     end(signage, run)
@@ -209,9 +212,11 @@ def test_a_frame_removed_while_its_page_waits_in_a_box(signage, name, script):
     web = web_server(signage)
     web.put("f.htm", f"<html><body>before<script>{script}</script>after <img src=after.png width=4 height=4>"
             "</body></html>\n")
+    # The frame's box comes within 8 s, as many more as the machine is busy.
     web.put("p.htm", page("#FFFFFF", "<img id=pic src=none.png width=4 height=4><div id=d>"
                           "<iframe src=f.htm width=300 height=100></iframe></div><script>setTimeout(function () {"
-                          " document.d.innerHTML = ''; document.pic.src = 'removed.png'; }, 8000);</script>"))
+                          f" document.d.innerHTML = ''; document.pic.src = 'removed.png'; }}, {scaled(8000):.0f});"
+                          "</script>"))
     web.start()
     run = open_page(signage, web.url("p.htm"))
     assert wait_until(lambda: box_shown(signage), 30, step=0.3), name

@@ -390,9 +390,11 @@ def test_a_frame_removed_before_its_reactions_run(signage):
     web.put("f.htm", "<html><body><script>setTimeout(function () { Promise.resolve().then(function () {"
             f" location.href = 'http://127.0.0.1:{web.port}/r?ran=reaction'; }}); alert('wait'); }}, 100);</script>"
             "</body></html>\n")
+    # The alert comes within 8 s, as many more as the machine is busy.
     web.put("p.htm", "<html><body><img id=pic src=none.png width=4 height=4><div id=d>"
             "<iframe src=f.htm frameborder=0></iframe></div><script>setTimeout(function () {"
-            f" document.d.innerHTML = 'gone'; document.pic.src = 'http://127.0.0.1:{web.port}/removed.png'; }}, 8000);"
+            f" document.d.innerHTML = 'gone'; document.pic.src = 'http://127.0.0.1:{web.port}/removed.png'; }},"
+            f" {scaled(8000):.0f});"
             "</script></body></html>\n")
     web.start()
     run = open_page(signage, web.url("p.htm"))
