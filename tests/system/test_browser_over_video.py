@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from conftest import Nginx
+from conftest import Nginx, scaled
 from test_player_jobs import make_clip
 from test_sample_box import SampleRun, Shot, near, point
 from test_sample_box import wait_until as poll
@@ -113,10 +113,11 @@ def test_nothing_of_the_browser_over_full_screen_video(box, tmp_path, name, relo
         poll("the Hall's clip again", lambda: see_through_centre(box), timeout=30)
         if reloads:
             # The page left goes with its timer: nothing more is loaded
-            # behind the signage.
-            time.sleep(1)
+            # behind the signage (a load under way may end first; 4 s for
+            # another, as many more as the machine is busy).
+            time.sleep(scaled(1))
             loads = len(web.gets("/busy.htm"))
-            time.sleep(4)
+            time.sleep(scaled(4))
             assert len(web.gets("/busy.htm")) == loads
         assert browser_on_screen(box) == (0, False)
 

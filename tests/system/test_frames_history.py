@@ -136,6 +136,10 @@ def test_a_page_naming_itself_as_its_frame_stops_at_the_view_limit(signage):
     # Two frames a level: the 64 views of the top page are reached before
     # the eighth level.
     assert wait_until(lambda: len(gets(web, "/self.htm")) >= 64, 120, step=0.5)
+    # The refusal comes as a page that arrived makes its frames' views:
+    # each page asked for has arrived.
+    assert wait_until(lambda: len([l for l in run.lines if re.match(r"^trace \d+ fetch ", l)])
+                      >= len(gets(web, "/self.htm")), 60, step=0.3)
     run.wait_for(r"^trace pending 0$", timeout=120)
     assert len(gets(web, "/self.htm")) <= 65
     end(signage, run)

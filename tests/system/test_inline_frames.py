@@ -5,7 +5,7 @@ import time
 
 import pytest
 
-from conftest import wait_until
+from conftest import busy, scaled, wait_until
 from test_frames_history import BACK, BLUE, GREEN, OK, RED, gets, page, shows_at
 from test_page_road import browser_box, count_colour, end, open_page, png, web_server
 from test_page_scripts import box_shown
@@ -102,6 +102,9 @@ def test_a_page_holding_itself_stops_at_the_nesting_limit(signage):
     run = open_page(signage, web.url("self.htm"))
     # The top page and eight pages nested inside it; the ninth is refused.
     assert wait_until(lambda: len(gets(web, "/self.htm")) >= 9, 60, step=0.5)
+    # The ninth is refused as the eighth nested page, laid out, makes its
+    # views.
+    run.wait_for(r"^trace \d+ layout ", count=9, timeout=60)
     run.wait_for(r"^trace pending 0$", timeout=60)
     assert len(gets(web, "/self.htm")) == 9
     end(signage, run)
@@ -145,20 +148,26 @@ def test_frames_refreshing_themselves_leave_their_page_alive(signage):
     assert wait_until(lambda: shows_at(signage, 900, 400, BLUE), 30, step=0.3)
     signage.box.sendkey(OK)
     assert wait_until(lambda: gets(web, "/p.htm"), 20, step=0.3)
-    started = time.monotonic()
+    started, load = time.monotonic(), busy()
     # The pictures take about 3 s each to arrive; all are drawn.
     assert wait_until(lambda: count_colour(signage.box.screenshot(osd=False), (0, 255, 0), PICTURES) > 3 * 3000,
                       60, step=0.5)
+    # The page lives on its own for 15 s.
     time.sleep(max(0.0, 15 - (time.monotonic() - started)))
     # The clock is still moving on the screen.
     first = signage.box.screenshot(CLOCK, osd=False)
     assert wait_until(lambda: signage.box.screenshot(CLOCK, osd=False) != first, 10, step=0.3)
-    elapsed = time.monotonic() - started
+    # Both frames still refresh: each is asked for again after the 15 s.
+    metas, reloads = len(gets(web, "/meta.htm")), len(gets(web, "/reload.htm"))
+    assert wait_until(lambda: len(gets(web, "/meta.htm")) > metas and len(gets(web, "/reload.htm")) > reloads,
+                      10, step=0.3), (metas, reloads)
+    elapsed, load = time.monotonic() - started, max(load, busy())
     metas, reloads = len(gets(web, "/meta.htm")), len(gets(web, "/reload.htm"))
     # About one a second and one every two seconds (the sanitized box on a
-    # busy machine takes longer a load).
-    assert elapsed / 3 <= metas <= elapsed + 2, (metas, elapsed)
-    assert elapsed / 6 <= reloads <= elapsed / 2 + 2, (reloads, elapsed)
+    # busy machine takes longer a load: at least a third of that, as many
+    # times fewer as the machine is busy; never more).
+    assert elapsed / 3 / load <= metas <= elapsed + 2, (metas, elapsed, load)
+    assert elapsed / 6 / load <= reloads <= elapsed / 2 + 2, (reloads, elapsed, load)
     assert len(gets(web, "/p.htm")) == 1
     for i in (1, 2, 3):
         assert len(gets(web, f"/late/{i}.png")) == 1
@@ -166,7 +175,9 @@ def test_frames_refreshing_themselves_leave_their_page_alive(signage):
     # again.
     signage.box.sendkey(BACK)
     assert wait_until(lambda: shows_at(signage, 900, 400, BLUE), 20, step=0.3)
-    time.sleep(3)
+    # Nothing of p.htm comes back in 3 s (as many more as the machine is
+    # busy).
+    time.sleep(scaled(3))
     assert shows_at(signage, 900, 400, BLUE)
     assert len(gets(web, "/p.htm")) == 1
     end(signage, run)
@@ -201,16 +212,20 @@ def test_a_frame_removed_while_its_page_waits_in_a_box(signage, name, script):
     web = web_server(signage)
     web.put("f.htm", f"<html><body>before<script>{script}</script>after <img src=after.png width=4 height=4>"
             "</body></html>\n")
+    # The frame's box comes within 8 s, as many more as the machine is busy.
     web.put("p.htm", page("#FFFFFF", "<img id=pic src=none.png width=4 height=4><div id=d>"
                           "<iframe src=f.htm width=300 height=100></iframe></div><script>setTimeout(function () {"
-                          " document.d.innerHTML = ''; document.pic.src = 'removed.png'; }, 8000);</script>"))
+                          f" document.d.innerHTML = ''; document.pic.src = 'removed.png'; }}, {scaled(8000):.0f});"
+                          "</script>"))
     web.start()
     run = open_page(signage, web.url("p.htm"))
     assert wait_until(lambda: box_shown(signage), 30, step=0.3), name
     assert not web.gets("/removed.png"), "the frame went before its box came"
     assert wait_until(lambda: web.gets("/removed.png"), 30, step=0.3)
     signage.box.sendkey(OK)
-    time.sleep(2)
+    # The box answered goes, and the removed frame's page does not go on:
+    # 2 s (as many more as the machine is busy) for it to show.
+    time.sleep(scaled(2))
     assert run.proc.poll() is None, "".join(run.err)[-3000:]
     # The removed frame's page was read no further.
     assert not web.gets("/after.png")

@@ -10,6 +10,7 @@ import subprocess
 
 import pytest
 
+from conftest import scaled
 from test_page_road import count_colour
 from test_page_text import ink_lines, magick_width, shown_ink_lines, shown_page
 
@@ -24,7 +25,7 @@ def lines_of(signage, body, head="", picture=False):
         path = signage.box.host("/setup/p.png")
         path.parent.mkdir(parents=True, exist_ok=True)
         subprocess.run(["/usr/bin/convert-im6.q16", "-size", "60x150", "xc:#99CCFF", str(path)],
-                       check=True, timeout=30)
+                       check=True, timeout=scaled(30))
     return shown_ink_lines(signage, PAGE_START.format(head=head) + body + PAGE_END)
 
 

@@ -13,7 +13,7 @@ from urllib.parse import urlsplit
 
 import pytest
 
-from conftest import BUILD_DIR, SIGNAGE_SCREEN, Nginx, Running, busy, wait_until
+from conftest import BUILD_DIR, SIGNAGE_SCREEN, Deadline, Nginx, Running, busy, wait_until
 from test_page_road import browser_box, end, open_page, png, web_server
 from test_page_scripts import box_shown, sent
 
@@ -568,9 +568,9 @@ def test_a_page_growing_while_keys_come_is_stopped_at_its_bound(signage, name, p
                     QJNBOX_SCRIPT_SECONDS="120")
     remote = open(signage.box.host("/dev/input/remote"), "w")
     try:
-        deadline = time.monotonic() + 180
+        deadline = Deadline(180)
         while not [l for l in list(run.lines) if l.startswith("script stopped")]:
-            assert time.monotonic() < deadline, "the growing page was not stopped in 180 s"
+            assert deadline.left() > 0, f"the growing page was not stopped in {deadline.waited():.0f} s"
             assert run.proc.poll() is None, "the box ended"
             remote.write("sym 0xF003\n" if len(run.lines) % 2 else "sym 0xF002\n")
             remote.flush()
@@ -836,8 +836,8 @@ def rounds_in_memory_group(signage, group, page, sent_as, timeout):
                     QJNBOX_SCRIPT_SECONDS="120")
     ends = re.compile(r"(?i)^(hyperLink .*/done\.htm|script stopped: .*)$")
     samples, seen, ended = [], 0, None
-    deadline = time.monotonic() + timeout
-    while ended is None and time.monotonic() < deadline and run.proc.poll() is None:
+    deadline = Deadline(timeout)
+    while ended is None and deadline.left() > 0 and run.proc.poll() is None:
         lines = run.lines[seen:]
         seen += len(lines)
         ended = next((l for l in lines if ends.match(l)), None)

@@ -13,7 +13,7 @@ import zlib
 
 import pytest
 
-from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running, free_port, wait_until
+from conftest import SIGNAGE_SCREEN, SOURCE_DIR, Nginx, Running, free_port, scaled, wait_until
 
 POWER = "POWER"
 AGENT = "Qjmarlovin/qjn_ylm2 (uClinux 2.4.22-mambo; EM8620)"
@@ -473,7 +473,7 @@ class ScriptedServer:
 
     def _serve(self, conn):
         with conn:
-            conn.settimeout(30)
+            conn.settimeout(scaled(30))
             request = b""
             try:
                 while b"\r\n\r\n" not in request:
@@ -552,7 +552,7 @@ def test_an_answer_without_content_type_of_other_bytes_leaves_another_clients_fe
             raise
 
     def doc(conn):
-        list_started.wait(30)
+        list_started.wait(scaled(30))
         answer("just some words\n")(conn)
 
     peer = ScriptedServer({"list.ylm": slow_list, "doc": doc})
@@ -592,7 +592,7 @@ def test_a_dropped_connection_overtaken_by_a_fast_page(signage):
     def drop(conn):
         conn.sendall(b"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000\r\n\r\n<html><body>")
         time.sleep(2)
-        overtaken.wait(40)
+        overtaken.wait(scaled(40))
         # Whether the box hung up first: then no failure can come.
         conn.setblocking(False)
         try:

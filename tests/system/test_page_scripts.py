@@ -12,7 +12,7 @@ from urllib.parse import parse_qsl, urlsplit
 
 import pytest
 
-from conftest import SIGNAGE_SCREEN, Running, wait_until
+from conftest import SIGNAGE_SCREEN, Running, scaled, wait_until
 from test_page_road import browser_box, count_colour, end, open_page, web_server
 
 GREEN = (0, 255, 0)
@@ -327,7 +327,7 @@ def cpu_load(busy):
         for p in spinners:
             p.kill()
         for p in spinners:
-            p.wait(timeout=10)
+            p.wait(timeout=scaled(10))
 
 
 @pytest.mark.parametrize("busy", [0, max(2, (os.cpu_count() or 2) // 2)], ids=["idle", "busy"])
@@ -390,9 +390,11 @@ def test_a_frame_removed_before_its_reactions_run(signage):
     web.put("f.htm", "<html><body><script>setTimeout(function () { Promise.resolve().then(function () {"
             f" location.href = 'http://127.0.0.1:{web.port}/r?ran=reaction'; }}); alert('wait'); }}, 100);</script>"
             "</body></html>\n")
+    # The alert comes within 8 s, as many more as the machine is busy.
     web.put("p.htm", "<html><body><img id=pic src=none.png width=4 height=4><div id=d>"
             "<iframe src=f.htm frameborder=0></iframe></div><script>setTimeout(function () {"
-            f" document.d.innerHTML = 'gone'; document.pic.src = 'http://127.0.0.1:{web.port}/removed.png'; }}, 8000);"
+            f" document.d.innerHTML = 'gone'; document.pic.src = 'http://127.0.0.1:{web.port}/removed.png'; }},"
+            f" {scaled(8000):.0f});"
             "</script></body></html>\n")
     web.start()
     run = open_page(signage, web.url("p.htm"))
@@ -400,7 +402,9 @@ def test_a_frame_removed_before_its_reactions_run(signage):
     assert not web.gets("/removed.png"), "the frame went before its alert came"
     assert wait_until(lambda: web.gets("/removed.png"), 30, step=0.3)
     signage.box.sendkey("OK")
-    time.sleep(2)
+    # The reaction, had it run, would have come right after the alert: 2 s
+    # (as many more as the machine is busy) for it to show.
+    time.sleep(scaled(2))
     assert not sent(web, "/r")
     assert run.proc.poll() is None
     end(signage, run)

@@ -8,7 +8,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import SIGNAGE_SCREEN, Running
+from conftest import SIGNAGE_SCREEN, Running, scaled
 
 FACES = Path("/usr/share/fonts/truetype/liberation2")
 WORDS = "Readable page words"
@@ -29,7 +29,7 @@ def magick_width(face, text, size):
     out = subprocess.run(["/usr/bin/convert-im6.q16", "-background", "white", "-fill", "black",
                           "-font", str(face), "-pointsize", str(size), "-density", "72",
                           f"label:{text}", "-trim", "-format", "%w", "info:"],
-                         check=True, capture_output=True, text=True, timeout=30).stdout
+                         check=True, capture_output=True, text=True, timeout=scaled(30)).stdout
     return int(out)
 
 

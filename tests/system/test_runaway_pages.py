@@ -258,7 +258,9 @@ def test_a_page_that_posts_in_a_loop_still_takes_f1_and_power(signage, name, scr
     web.start()
     run = open_page(signage, web.url("flood.htm"))
     assert wait_until(lambda: web.gets("/flood.htm"), 20)
-    time.sleep(2)  # the script is under way
+    # The page's first paint: its onload, which starts the loop, runs
+    # right after it.
+    run.wait_for(r"^trace \d+ shown ", timeout=30)
     signage.box.sendkey(F1)
     run.wait_for(r"^testapp 1 invoke msg 20005 0 0 0 0$", timeout=30)
     end(signage, run)
@@ -614,7 +616,8 @@ def test_power_ends_a_page_of_documentation_frames_and_photos_at_once(signage):
     run = open_page(signage, web.url("frames.htm"))
     assert wait_until(lambda: len([r for r in web.requests() if r[0].startswith("GET /slow/") and ".htm" in r[0]]) >= 3,
                       60, step=0.1)
-    time.sleep(1)  # frames finish one after another
+    # Frames finish one after another from the first on.
+    run.wait_for(r"^trace status Homepage data is receive ok!$", count=2, timeout=60)
     pressed = time.monotonic()
     signage.box.sendkey("POWER")
     run.wait_for(r"^quit browser$", timeout=60)

@@ -15,7 +15,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import BUILD_DIR, SIGNAGE_SCREEN, SOURCE_DIR, Running
+from conftest import BUILD_DIR, SIGNAGE_SCREEN, SOURCE_DIR, Running, scaled
 
 REVIEWED = Path(__file__).resolve().parent / "data"
 PAGES = {"setup-menu": "QJNBox_setup_menu.htm", "server-setup": "QJNBox_server_setup_menu.htm"}
@@ -41,22 +41,22 @@ def shown_page(signage, name):
         run.wait_for(r"^trace \d+ blit \d+$", timeout=30)
         run.wait_for(r"^trace pending 0$", timeout=30)
         png = box.work.parent / f"{name}.png"
-        subprocess.run([str(BUILD_DIR / "tools" / "fbshot"), str(png)], env=box.env(), check=True, timeout=30)
+        subprocess.run([str(BUILD_DIR / "tools" / "fbshot"), str(png)], env=box.env(), check=True, timeout=scaled(30))
         picture = png.read_bytes()
     finally:
         box.sendkey("POWER")
         run.wait_for(r"^quit browser$", timeout=20)
         assert run.finish(timeout=20) == 0
     size = subprocess.run(["/usr/bin/identify-im6.q16", "-format", "%w %h", str(png)],
-                          check=True, capture_output=True, text=True, timeout=30).stdout.split()
+                          check=True, capture_output=True, text=True, timeout=scaled(30)).stdout.split()
     rgba = subprocess.run(["/usr/bin/convert-im6.q16", str(png), "-depth", "8", "rgba:-"],
-                          check=True, capture_output=True, timeout=30).stdout
+                          check=True, capture_output=True, timeout=scaled(30)).stdout
     return picture, (int(size[0]), int(size[1]), rgba)
 
 
 def rgb_of(path):
     return subprocess.run(["/usr/bin/convert-im6.q16", str(path), "-depth", "8", "rgb:-"],
-                          check=True, capture_output=True, timeout=30).stdout
+                          check=True, capture_output=True, timeout=scaled(30)).stdout
 
 
 def compare_with_reviewed(box, name, picture):
@@ -92,7 +92,7 @@ def magick_width(text, size=16):
     out = subprocess.run(["/usr/bin/convert-im6.q16", "-background", "white", "-fill", "black",
                           "-font", str(FACE), "-pointsize", str(size), "-density", "72",
                           f"label:{text}", "-trim", "-format", "%w", "info:"],
-                         check=True, capture_output=True, text=True, timeout=30).stdout
+                         check=True, capture_output=True, text=True, timeout=scaled(30)).stdout
     return int(out)
 
 

@@ -7,7 +7,7 @@ import subprocess
 import time
 
 
-from conftest import BUILD_DIR, SOURCE_DIR, Running
+from conftest import BUILD_DIR, SOURCE_DIR, Running, scaled, wait_until
 
 TEXTENTER, CLICKED, LISTTOGGLE, COMBOSELCHANGE = 1210, 1200, 1206, 1205
 DOWN = "sym 0xF003"
@@ -62,12 +62,37 @@ def pixel(png, x, y):
 
 def screenshot(box, name):
     path = box.work / name
-    shot = subprocess.run([str(BUILD_DIR / "tools" / "fbshot"), str(path)], env=box.env(), timeout=20)
+    shot = subprocess.run([str(BUILD_DIR / "tools" / "fbshot"), str(path)], env=box.env(), timeout=scaled(20))
     assert shot.returncode in (0, 3)  # 3: the last frame of a box that has ended
     return path
 
 
 BLACK = {"black", "srgba(0,0,0,1)", "srgb(0,0,0)"}
+# The combo box lies at (20, 200)-(219, 219) with rows of 16 pixels: its
+# drop-down of three rows is a panel 58 high centred on the box's bottom
+# edge, 5 pixels wider on each side: (15, 191)-(224, 248).
+# (Its right and bottom edges are drawn dark, so the corners are
+# checked where the light edges meet them.) Points (drawn, black):
+DROPPED = ([(15, 191), (224, 191), (15, 248), (120, 245)], [(14, 191), (225, 191), (15, 249), (120, 190)])
+# Closed: only the box itself is left.
+CLOSED = ([(20, 200), (219, 200), (20, 219), (219, 219)], [(15, 191), (224, 248), (120, 245), (19, 210), (220, 210)])
+
+
+def drawn(png, points):
+    lit, dark = points
+    return all(pixel(png, x, y) not in BLACK for x, y in lit) and all(pixel(png, x, y) in BLACK for x, y in dark)
+
+
+def screenshot_once_drawn(box, name, points):
+    """A screenshot taken once the screen shows the points as they should
+    be (the last one taken if it never does, for the test's own checks)."""
+    shots = []
+
+    def shot():
+        shots.append(screenshot(box, name))
+        return drawn(shots[-1], points)
+    wait_until(shot, 20, step=0.3)
+    return shots[-1]
 
 
 def test_form_navigation_notifies_the_view(box):
@@ -86,12 +111,10 @@ def test_form_navigation_notifies_the_view(box):
     run.wait_for(rf"form msg {LISTTOGGLE} p1 3")
     box.sendkey("TAB")
     run.wait_for(r"form focus 4")
-    time.sleep(1.5)
-    open_png = screenshot(box, "open.png")
+    open_png = screenshot_once_drawn(box, "open.png", DROPPED)
     box.sendkey(DOWN, DOWN, "OK")
     run.wait_for(rf"form msg {COMBOSELCHANGE} p1 4", count=2)
-    time.sleep(1.5)
-    closed_png = screenshot(box, "closed.png")
+    closed_png = screenshot_once_drawn(box, "closed.png", CLOSED)
     box.sendkey("POWER")
     assert run.finish() == 0
     assert texts(run) == ["123"]
@@ -106,20 +129,11 @@ def test_form_navigation_notifies_the_view(box):
     ]
     # Selection 0 set at start; Down Down OK selected the third item.
     assert [l.split()[-1] for l in run.lines if l.startswith("testapp 0 form selection")] == ["0", "2"]
-    # The combo box lies at (20, 200)-(219, 219) with rows of 16 pixels: its
-    # drop-down of three rows is a panel 58 high centred on the box's bottom
-    # edge, 5 pixels wider on each side: (15, 191)-(224, 248).
-    # (Its right and bottom edges are drawn dark, so the corners are
-    # checked where the light edges meet them.)
-    for x, y in [(15, 191), (224, 191), (15, 248), (120, 245)]:
-        assert pixel(open_png, x, y) not in BLACK, (x, y)
-    for x, y in [(14, 191), (225, 191), (15, 249), (120, 190)]:
-        assert pixel(open_png, x, y) in BLACK, (x, y)
-    # Closed: only the box itself is left.
-    for x, y in [(20, 200), (219, 200), (20, 219), (219, 219)]:
-        assert pixel(closed_png, x, y) not in BLACK, (x, y)
-    for x, y in [(15, 191), (224, 248), (120, 245), (19, 210), (220, 210)]:
-        assert pixel(closed_png, x, y) in BLACK, (x, y)
+    for png, (lit, dark) in ((open_png, DROPPED), (closed_png, CLOSED)):
+        for x, y in lit:
+            assert pixel(png, x, y) not in BLACK, (png.name, x, y)
+        for x, y in dark:
+            assert pixel(png, x, y) in BLACK, (png.name, x, y)
 
 
 def test_broadcast_key_reaches_a_list_box_and_the_box_goes_on(box):
