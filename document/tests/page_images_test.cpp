@@ -207,6 +207,13 @@ TEST_F(PageImages, FilePicturesOnlyForTrustedPages) {
   ASSERT_TRUE(nginx.waitRequests("/img/fromfile.png", 1));
   const auto lines = nginx.requests("/img/fromfile.png");
   EXPECT_EQ(lines[0].substr(lines[0].rfind('|', lines[0].size() - 5)), "|-|200") << lines[0];
+  // nginx logs the request before the loader hands the picture over: it
+  // arrives, then the record starts anew for the next page.
+  ASSERT_TRUE(eventually([] {
+    for (const auto& a : image_double::arrivals())
+      if (!a.file) return true;
+    return false;
+  }));
 
   image_double::clear();
   auto web = page(nginx.url("/img/page.htm"));
