@@ -325,6 +325,10 @@ class Running:
             r.join()
         err = "".join(self.err)
         assert "Sanitizer" not in err and "runtime error" not in err, err
+        if rc < 0 and not self.proc.signalled:
+            # Killed by a signal nobody here sent (a crash): what it said
+            # last tells where.
+            raise self._ended("its end")
         return rc
 
     def key_messages(self, index=0, kind="keys"):

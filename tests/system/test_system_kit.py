@@ -117,3 +117,14 @@ def test_a_port_taken_before_nginx_binds_it_costs_a_try_on_another(how):
     finally:
         web.remove()
         holder.close()
+
+
+def test_a_box_that_dies_of_a_signal_fails_its_end_with_its_last_lines(box):
+    """A crash at the end (no test sent the signal) is not a status to
+    compare: the test fails with what the box said last."""
+    run = Running(box, "idle")
+    run.wait_for(r"^testapp 0 idle registered ", timeout=60)
+    os.kill(run.proc.pid, signal.SIGABRT)
+    with pytest.raises(BoxEnded) as ended:
+        run.finish()
+    assert "SIGABRT" in str(ended.value) and "testapp 0 idle registered" in str(ended.value), ended.value
