@@ -140,26 +140,27 @@ class FakeControlServer:
                 return
             self.accepted.put(Connection(conn))
 
-    def connection(self, timeout=15):
-        deadline = Deadline(timeout)
+    def _accepted_within(self, seconds):
+        """The next connection the box made within `seconds` (as many more
+        as the machine is busy: a box held from its cores calls later), or
+        None, with the deadline."""
+        deadline = Deadline(seconds)
         while True:
             try:
-                return self.accepted.get(timeout=max(0.01, min(deadline.left(), 0.5)))
+                return self.accepted.get(timeout=max(0.01, min(deadline.left(), 0.5))), deadline
             except queue.Empty:
                 if deadline.left() <= 0:
-                    raise AssertionError(f"the box did not connect within {deadline.waited():.0f} s")
+                    return None, deadline
+
+    def connection(self, timeout=15):
+        conn, deadline = self._accepted_within(timeout)
+        if conn is None:
+            raise AssertionError(f"the box did not connect within {deadline.waited():.0f} s")
+        return conn
 
     def no_connection(self, seconds):
-        """No connection came for `seconds` (as many more as the machine is
-        busy: a box held from its cores would call later)."""
-        deadline = Deadline(seconds)
-        while deadline.left() > 0:
-            try:
-                self.accepted.get(timeout=max(0.01, min(deadline.left(), 0.5)))
-                return False
-            except queue.Empty:
-                pass
-        return True
+        """No connection came for `seconds`."""
+        return self._accepted_within(seconds)[0] is None
 
     def stop(self):
         if self.listener:
